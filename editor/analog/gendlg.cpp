@@ -11,12 +11,14 @@
 #include "model/message.h"
 #include "model/records.h"
 #include "model/resids.h"
+#include "model/state.h"
 #include "schematic/select.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 #include <iterator>
@@ -450,7 +452,22 @@ void applyPage(HWND dialog, const Page &page)
     if (label) RepaintCircuit();
 }
 
-const SubDialog kNetlistButton = {idAnalogNetlist, RunDeviceDataDialog};
+// "Netlist...": the device data dialog edits the generator in place. What
+// it changes is part of this editing: counted at the editing's final OK,
+// taken back by its Cancel (EditSignalGen keeps the data it started with).
+int runNetlist(HWND owner, UINT message, UINT id, UINT lo, UINT hi)
+{
+    const int32_t changes = Circuit.Changes;
+    int code = RunDeviceDataDialog(owner, message, id, lo, hi);
+    if (Circuit.Changes != changes) {
+        edited = true;
+        Circuit.Changes = changes;
+        if (changes == 0) UpdateCircuitTitle();
+    }
+    return code;
+}
+
+const SubDialog kNetlistButton = {idAnalogNetlist, runNetlist};
 
 void startPage(HWND dialog)
 {
@@ -692,6 +709,10 @@ void EditSignalGen()
     HWND owner = ModelFrameWindow();
     int16_t kept[kPins];
     std::memcpy(kept, gen->pins, sizeof kept);
+    // The device data "Netlist..." may edit: strings, flags, prefixes.
+    ObjListNode keptData{};
+    CopyListDeviceData(&keptData, gen);
+    const int16_t keptFlags = gen->flags;
     currentGen = gen;
     edited = false;
     acTaken = false;
@@ -706,6 +727,11 @@ void EditSignalGen()
             // Cancel, a page that could not be made, or OK without a change:
             // the generator as it was.
             std::memcpy(gen->pins, kept, sizeof kept);
+            if (edited) {
+                CopyListDeviceData(gen, &keptData);
+                gen->flags = keptFlags;
+                RepaintCircuit();
+            }
             break;
         }
         IndicateChange();
@@ -715,5 +741,6 @@ void EditSignalGen()
         DrawDeviceInWindow(gen, 0);
         break;
     }
+    std::free(keptData.s.data);
     currentGen = nullptr;
 }

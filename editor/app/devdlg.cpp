@@ -90,6 +90,7 @@ void setCheck(HWND dialog, int id, bool on)
 
 ObjListNode *dataDevice; // the device edited
 bool saveToLibrary;      // "Save..." was confirmed
+std::string dataShown;   // the controls as they were filled
 
 struct StringField {
     int id, size; // size: characters kept + 1
@@ -146,6 +147,7 @@ void startDeviceData(HWND dialog)
     SetDlgItemText(dialog, idZirovPrefix, prefixText(d->s.zirovPrefix).c_str());
     SetDlgItemText(dialog, idDesigPrefix, d->s.desigPrefix);
     CenterWindow(dialog);
+    dataShown = DialogControls(dialog);
 }
 
 // The bus data with every white-space character removed.
@@ -202,7 +204,9 @@ std::string busDataError(const ObjListNode *d, const std::string &bus)
     return parseError;
 }
 
-bool acceptDeviceData(HWND dialog)
+// Checks the fields; a change is counted when they differ from what was
+// shown, or when the library's record takes them (toLibrary).
+bool takeDeviceData(HWND dialog, bool toLibrary)
 {
     std::string bus = withoutBlanks(DlgText(dialog, idBus, 64));
     if (!bus.empty()) {
@@ -217,9 +221,15 @@ bool acceptDeviceData(HWND dialog)
             FieldErrorId(dialog, id, msgFirstAlphabetic);
             return false;
         }
-    IndicateChange();
+    // OK on the data as it was shown changes nothing.
+    if (toLibrary || DialogControls(dialog) != dataShown) IndicateChange();
     SetDlgItemText(dialog, idBus, bus.c_str());
     return true;
+}
+
+bool acceptDeviceData(HWND dialog)
+{
+    return takeDeviceData(dialog, false);
 }
 
 void applyDeviceFlags(HWND dialog, ObjListNode *d)
@@ -282,7 +292,7 @@ BOOL deviceDataCommand(HWND dialog, int id, int)
 {
     if (id != idSave) return FALSE;
     if (DisplayMessage(msgLibraryDataChanged, MB_YESNO | MB_ICONEXCLAMATION) != IDYES) return TRUE;
-    if (!acceptDeviceData(dialog)) return TRUE;
+    if (!takeDeviceData(dialog, true)) return TRUE;
     saveToLibrary = true;
     EndDialog(dialog, IDOK);
     applyDeviceData(dialog);

@@ -633,7 +633,14 @@ int GetMacroFile(HWND dialog, FileReply *reply, int nameField, int list, bool op
             return 0;
         }
     } else {
-        // The first copy creates the file again.
+        // The first copy creates the file again; a file the user made
+        // read-only is neither replaced nor removed.
+        if (FSReadOnly(reply->path)) {
+            warn(FormatMessageText("Could not save '%s': %s. ", reply->path, OSErrToStr(fLckdErr))
+                     .c_str());
+            forgetFile(dialog, reply, nameField);
+            return 0;
+        }
         FSDelete(reply->path);
         SendDlgItemMessage(dialog, list, LB_RESETCONTENT, 0, 0);
     }

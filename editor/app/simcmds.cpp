@@ -463,11 +463,13 @@ void SaveCircuitCmd(bool saveAs)
     if (Circuit.Changes != 0 && Circuit.Changes != App.LastRunChanges)
         App.LastRunChanges = kStaleResults;
     HWND owner = Sheet.IsMainWnd ? Sheet.MainWnd : App.MainhWnd;
+    const FileReply before = Files.FileName;
     if (saveAs &&
         !GetFile(owner, &Files.FileName, "Circuit (*.cir)|*.cir*|", msgSaveCircuit, false, true))
         return;
     const char *err;
-    if (!SaveCircuitOfferingSaveAs(owner, &err)) {
+    bool saved = SaveCircuitOfferingSaveAs(owner, &err, before);
+    if (!saved) {
         if (!err) return; // the user kept the read-only file and chose no other
         MessageBox(owner, err, nullptr, MB_OK | MB_ICONEXCLAMATION);
     }
@@ -480,7 +482,9 @@ void SaveCircuitCmd(bool saveAs)
             DigitalRun.simRunning = 0;
         }
     }
-    if (saveAs || App.LastRunChanges == kStaleResults) {
+    // A Save As that did not land leaves the circuit, and its results, under
+    // the name it had.
+    if ((saveAs && saved) || App.LastRunChanges == kStaleResults) {
         App.LastRunChanges = Circuit.Changes;
         DeleteSimFiles();
     }

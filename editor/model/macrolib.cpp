@@ -305,11 +305,14 @@ const char *RewriteMacroLibrary(HWND owner, bool reload, FileReply *macroLib, bo
 {
     std::string name = macroName ? macroName : "";
     std::string insertName, replaceName;
+    // The macro deleted leaves the editor's library only once the file is
+    // written without it: a refused or failed write keeps both.
+    ObjLibNode *deleted = nullptr;
     if (deleteMode) {
         for (ObjLibNode *l = Circuit.ObjLibListHead->next; l != Circuit.ObjLibListHead; l = l->next)
             if (StrMinusTildeCmp(l->name, name.c_str()) == 0) {
                 name = l->name;
-                DisposeOfObjLibNode(l);
+                deleted = l;
                 break;
             }
         DisposeOfCircuit();
@@ -426,6 +429,7 @@ const char *RewriteMacroLibrary(HWND owner, bool reload, FileReply *macroLib, bo
         FSClose(out.ref);
         FSDelete(macroLib->path);
     }
+    if (deleted) DisposeOfObjLibNode(deleted);
     Circuit.Changes = 0;
     DisposeOfCircuit();
     if (reload) {

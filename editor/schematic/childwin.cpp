@@ -383,18 +383,21 @@ LRESULT CHILDWNDPROC(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
-bool SaveCircuitOfferingSaveAs(HWND owner, const char **error)
+bool SaveCircuitOfferingSaveAs(HWND owner, const char **error, const FileReply &before)
 {
     *error = nullptr;
-    while (FSReadOnly(Files.FileName.path)) {
-        if (DisplayMessage(msgCircuitReadOnly, MB_YESNO | MB_ICONEXCLAMATION,
-                           Files.FileName.path) != IDYES ||
-            !ModelHooks.app.getFile(owner, &Files.FileName, "Circuit (*.cir)|*.cir|",
-                                    msgSaveCircuit, false, true))
-            return false;
-    }
-    *error = SaveHeaderCircuit();
-    return !*error;
+    bool saved = true;
+    while (saved && FSReadOnly(Files.FileName.path))
+        saved = DisplayMessage(msgCircuitReadOnly, MB_YESNO | MB_ICONEXCLAMATION,
+                               Files.FileName.path) == IDYES &&
+                ModelHooks.app.getFile(owner, &Files.FileName, "Circuit (*.cir)|*.cir|",
+                                       msgSaveCircuit, false, true);
+    if (saved) *error = SaveHeaderCircuit();
+    if (saved && !*error) return true;
+    // The circuit keeps the name it is stored under.
+    Files.FileName = before;
+    UpdateCircuitTitle();
+    return false;
 }
 
 int AskSaveChanges(HWND owner, const char *macroName)
@@ -421,12 +424,13 @@ int AskSaveChanges(HWND owner, const char *macroName)
             FormatMessageText("Save changes to the circuit:\r'%s'", Files.FileName.path);
         answer = MessageBox(owner, q.c_str(), "Circuit Changed", MB_YESNOCANCEL | MB_ICONQUESTION);
         if (answer == IDYES) {
+            const FileReply before = Files.FileName;
             if (SaveNeedsName() &&
                 !ModelHooks.app.getFile(owner, &Files.FileName, "Circuit (*.cir)|*.cir|",
                                         msgSaveCircuit, false, true))
                 return IDCANCEL;
             if (Circuit.SimChanges != Circuit.Changes) DeleteSimFiles();
-            if (!SaveCircuitOfferingSaveAs(owner, &error) && !error) return IDCANCEL;
+            if (!SaveCircuitOfferingSaveAs(owner, &error, before) && !error) return IDCANCEL;
         } else if (answer == IDNO && Circuit.Changes > 0 && Circuit.SimChanges > 0) {
             DeleteSimFiles();
         }

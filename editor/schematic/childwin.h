@@ -4,6 +4,8 @@
 
 #include "model/winapi.h"
 
+struct FileReply;
+
 // Registers the class "SchemtrxEdit"; true when registered.
 bool CHILDWIN(HINSTANCE instance);
 // Creates the circuit window in the frame's client area; IsMainWnd.
@@ -20,4 +22,6 @@ int AskSaveChanges(HWND owner, const char *macroName);
 // Saves the circuit under its name. A read-only circuit file is not
 // replaced: the user is told and offered Save As. True when saved; false
 // with *error the reason when the save failed, null when the user stopped.
-bool SaveCircuitOfferingSaveAs(HWND owner, const char **error);
+// A save that does not land gives the circuit back its name before (the
+// name it had before a Save As chose this one), title and all.
+bool SaveCircuitOfferingSaveAs(HWND owner, const char **error, const FileReply &before);

@@ -78,7 +78,8 @@ void fill(HWND dlg, FileDlg &f)
     for (const std::string &d : dirs)
         SendDlgItemMessage(dlg, ID_DIRS, LB_ADDSTRING, 0, (LPARAM)("[" + d + "]").c_str());
     // The directory line stays clear of the buttons: a path too wide for it
-    // keeps its end, after "...".
+    // keeps its end, after "...", cut between characters (never before a
+    // continuation byte of UTF-8).
     HWND line = GetDlgItem(dlg, ID_DIRTEXT);
     RECT room{};
     GetClientRect(line, &room);
@@ -90,7 +91,7 @@ void fill(HWND dlg, FileDlg &f)
     };
     std::string shown = f.dir;
     for (size_t cut = 1; cut < f.dir.size() && width(shown) > room.right; cut++)
-        shown = "..." + f.dir.substr(cut);
+        if (((unsigned char)f.dir[cut] & 0xC0) != 0x80) shown = "..." + f.dir.substr(cut);
     if (old) SelectObject(dc, old);
     ReleaseDC(line, dc);
     SetDlgItemText(dlg, ID_DIRTEXT, shown.c_str());

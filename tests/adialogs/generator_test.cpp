@@ -12,6 +12,7 @@
 #include "model/shared.h"
 #include "plat.h"
 #include "schematic/select.h"
+#include "schematic/sheet.h"
 
 #include <cstring>
 #include <string>
@@ -238,4 +239,50 @@ TEST_F(Generator, EveryWaveformButtonOpensItsPageAndCancelChangesNothing)
         EXPECT_EQ(zirov(), before);
         EXPECT_EQ(std::memcmp(pins, gen->pins, sizeof pins), 0);
     }
+}
+
+// "Netlist..." of a page edits the generator's device data with the rest of
+// the editing: its OK without a change counts none, and a later Cancel of
+// the page takes its edit back; only the final OK of an edit counts it.
+// Before the mend the device data's OK counted a change at once, which no
+// Cancel took back, and the edit stayed.
+TEST_F(Generator, NetlistEditsCountOnlyWithTheFinalOk)
+{
+    constexpr int kNetlist = 10407, kLabelField = 10173;
+    // The title marks no change.
+    ASSERT_EQ(Circuit.Changes, 0);
+    auto marked = [] {
+        char text[300] = "";
+        GetWindowText(Sheet.MainWnd, text, sizeof text);
+        return std::strchr(text, '*') != nullptr;
+    };
+    const std::string before = label();
+    const int32_t changes = Circuit.Changes;
+    // OK in the device data without a change, then OK of the page.
+    edit({
+        [](HWND page) { Click(page, kNetlist); },
+        [](HWND data) { Click(data, IDOK); },
+        [](HWND page) { Click(page, IDOK); },
+    });
+    EXPECT_EQ(Circuit.Changes, changes);
+    EXPECT_FALSE(marked());
+    // A new label, then Cancel of the page; then the same with OK.
+    auto newLabel = [this](int pageButton) {
+        edit({
+            [](HWND page) { Click(page, kNetlist); },
+            [](HWND data) {
+                Type(data, kLabelField, "mine");
+                Click(data, IDOK);
+            },
+            [pageButton](HWND page) { Click(page, pageButton); },
+        });
+    };
+    newLabel(IDCANCEL);
+    EXPECT_EQ(Circuit.Changes, changes);
+    EXPECT_FALSE(marked());
+    EXPECT_EQ(label(), before);
+    newLabel(IDOK);
+    EXPECT_GT(Circuit.Changes, changes);
+    EXPECT_TRUE(marked());
+    EXPECT_EQ(label(), "mine");
 }

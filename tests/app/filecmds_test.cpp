@@ -85,6 +85,20 @@ std::string DeepFolder(std::string base, size_t length)
     return base;
 }
 
+// Runs act while the file system refuses to grow any file past 1 KiB.
+void UnderAFullDisk(const std::function<void()> &act)
+{
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit old;
+    getrlimit(RLIMIT_FSIZE, &old);
+    struct rlimit small = old;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    act();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+}
+
 const std::string kLowpass = std::string(PKG_SOURCE_DIR) + "/examples/lowpass.cir";
 
 class FileCommands : public StartedEditor {
@@ -331,41 +345,58 @@ TEST_F(FileCommands, AFailedMergeKeepsTheChangesToAskAbout)
 
 // File > Open (Ctrl+O) in a deep folder: the directory line of the dialog
 // stays clear of the OK button and shows the folder's end after "...",
-// whole within its own width.
+// whole within its own width. A folder named in UTF-8 is cut between its
+// characters (before the mend the cut could fall inside one).
 TEST_F(StartedEditor, OpenDialogKeepsItsDirectoryLineClearOfTheButtons)
 {
-    std::string deep = dir + "/a_folder_with_a_rather_long_name/and_another_one_inside";
-    ASSERT_EQ(mkdir((dir + "/a_folder_with_a_rather_long_name").c_str(), 0755), 0);
-    ASSERT_EQ(mkdir(deep.c_str(), 0755), 0);
-    ASSERT_EQ(chdir(deep.c_str()), 0);
-    bool shown = false;
-    std::string line;
-    RECT text{}, ok{};
-    int width = 0;
-    plat_set_modal_hook([&](HWND dlg) {
-        if (shown) return;
-        shown = true;
-        HWND dirLine = GetDlgItem(dlg, 1088);
-        char buf[512] = {};
-        GetWindowText(dirLine, buf, sizeof buf);
-        line = buf;
-        GetWindowRect(dirLine, &text);
-        GetWindowRect(GetDlgItem(dlg, IDOK), &ok);
-        HDC dc = GetDC(dirLine);
-        HFONT old = (HFONT)SelectObject(dc, (HFONT)SendMessage(dirLine, WM_GETFONT, 0, 0));
-        width = LOWORD(GetTextExtent(dc, buf, (int)line.size()));
-        SelectObject(dc, old);
-        ReleaseDC(dirLine, dc);
-        plat_input_key_stroke(VK_ESCAPE, 0, FALSE, FALSE, FALSE);
-    });
-    Stroke('O', true);
-    plat_set_modal_hook(nullptr);
-    ASSERT_TRUE(shown);
-    RECT both;
-    EXPECT_FALSE(IntersectRect(&both, &text, &ok)) << "the directory line runs under OK";
-    EXPECT_LE(width, text.right - text.left) << line;
-    EXPECT_EQ(line.substr(0, 3), "...") << line;
-    EXPECT_EQ(line.substr(line.size() - 10), "one_inside") << line;
+    // Twenty of "\u0152", two bytes each, the second a narrow character of
+    // its own when it stands alone.
+    std::string wide;
+    for (int i = 0; i < 20; i++)
+        wide += "\u0152";
+    struct Case {
+        std::string outer, inner;
+    } cases[] = {
+        {"a_folder_with_a_rather_long_name", "and_another_one_inside"},
+        {wide, "inside"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.inner);
+        const std::string outer = dir + "/" + c.outer, deep = outer + "/" + c.inner;
+        ASSERT_EQ(mkdir(outer.c_str(), 0755), 0);
+        ASSERT_EQ(mkdir(deep.c_str(), 0755), 0);
+        ASSERT_EQ(chdir(deep.c_str()), 0);
+        bool shown = false;
+        std::string line;
+        RECT text{}, ok{};
+        int width = 0;
+        plat_set_modal_hook([&](HWND dlg) {
+            if (shown) return;
+            shown = true;
+            HWND dirLine = GetDlgItem(dlg, 1088);
+            char buf[512] = {};
+            GetWindowText(dirLine, buf, sizeof buf);
+            line = buf;
+            GetWindowRect(dirLine, &text);
+            GetWindowRect(GetDlgItem(dlg, IDOK), &ok);
+            HDC dc = GetDC(dirLine);
+            HFONT old = (HFONT)SelectObject(dc, (HFONT)SendMessage(dirLine, WM_GETFONT, 0, 0));
+            width = LOWORD(GetTextExtent(dc, buf, (int)line.size()));
+            SelectObject(dc, old);
+            ReleaseDC(dirLine, dc);
+            plat_input_key_stroke(VK_ESCAPE, 0, FALSE, FALSE, FALSE);
+        });
+        Stroke('O', true);
+        plat_set_modal_hook(nullptr);
+        ASSERT_TRUE(shown);
+        RECT both;
+        EXPECT_FALSE(IntersectRect(&both, &text, &ok)) << "the directory line runs under OK";
+        EXPECT_LE(width, text.right - text.left) << line;
+        ASSERT_GT(line.size(), 3u);
+        EXPECT_EQ(line.substr(0, 3), "...") << line;
+        EXPECT_NE((unsigned char)line[3] & 0xC0, 0x80) << "a character cut: " << line;
+        EXPECT_EQ(line.substr(line.size() - 6), c.inner.substr(c.inner.size() - 6)) << line;
+    }
 }
 
 // Files that open with devices left out, or with bytes their version field
@@ -430,17 +461,8 @@ TEST_F(FileCommands, AFailedSaveKeepsAFileWithTheLongestPath)
     OpenByKeys(path);
     ASSERT_STREQ(Files.FileName.path, path.c_str());
     PlaceDevice("AND", 300, 300);
-    // The file system refuses to grow any file past 1 KiB.
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit old;
-    getrlimit(RLIMIT_FSIZE, &old);
-    struct rlimit small = old;
-    small.rlim_cur = 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     plat_clear_message_boxes();
-    Stroke('S', true);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    UnderAFullDisk([] { Stroke('S', true); });
     EXPECT_TRUE(Shown("Disk full"));
     EXPECT_EQ(ReadFileBytes(path), bytes);
     EXPECT_TRUE(TemporaryFiles(path.substr(0, path.rfind('/'))).empty());
@@ -778,6 +800,65 @@ TEST_F(FileCommands, AReadOnlyCircuitIsNotReplacedAndSaveAsIsOffered)
         for (const std::string &f : {real, link, other})
             fs::remove(f);
     }
+}
+
+// A Save As that does not land (the file chosen is read-only and no other
+// is taken, or the disk is full) leaves the circuit its name, its title, its
+// changed mark and its results; the next Save goes to the file it came
+// from. Before the mend the circuit took the chosen name at once, so that
+// later saves went there and the title named a file that was never written.
+TEST_F(FileCommands, AFailedSaveAsKeepsTheCircuitsName)
+{
+    const std::string kept = dir + "/kept.cir", readOnly = dir + "/ro.cir";
+    const std::string full = dir + "/full.cir", results = dir + "/kept.RAW";
+    SaveTwoDevices(kept);
+    WriteFileBytes(readOnly, {1, 2, 3});
+    ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+    auto title = [] {
+        char text[300] = "";
+        GetWindowText(Sheet.MainWnd, text, sizeof text);
+        return std::string(text);
+    };
+    auto saveAs = [this](const std::string &name) {
+        FileDialogs dialogs("Save", name);
+        PostMessage(App.MainhWnd, WM_COMMAND, cmdSaveAs, 0);
+        Pump();
+        EXPECT_EQ(dialogs.met, 1);
+    };
+    auto refused = [&] {
+        plat_clear_message_boxes();
+        plat_answer_message_box("already exists", IDYES);
+        plat_answer_message_box("read-only", IDNO);
+        saveAs(readOnly);
+        EXPECT_TRUE(Shown("is read-only")) << "the save went no further than the box";
+        EXPECT_STREQ(Files.FileName.path, kept.c_str());
+        EXPECT_EQ(ReadFileBytes(readOnly), (std::vector<uint8_t>{1, 2, 3}));
+    };
+    // Unchanged since saved: the results of the circuit stay with it.
+    WriteFileBytes(results, {7});
+    refused();
+    UnderAFullDisk([&] { saveAs(full); });
+    EXPECT_STREQ(Files.FileName.path, kept.c_str());
+    EXPECT_TRUE(FileExists(results));
+
+    PlaceDevice("AND", 300, 300);
+    const std::string shown = title();
+    ASSERT_NE(shown.find("kept.cir*"), std::string::npos) << shown;
+    refused();
+    EXPECT_EQ(title(), shown);
+    EXPECT_NE(Circuit.Changes, 0);
+
+    plat_clear_message_boxes();
+    UnderAFullDisk([&] { saveAs(full); });
+    EXPECT_TRUE(Shown("Disk full"));
+    EXPECT_STREQ(Files.FileName.path, kept.c_str());
+    EXPECT_EQ(title(), shown);
+    EXPECT_NE(Circuit.Changes, 0);
+
+    const std::vector<uint8_t> before = ReadFileBytes(kept);
+    Stroke('S', true);
+    EXPECT_EQ(Circuit.Changes, 0);
+    EXPECT_NE(ReadFileBytes(kept), before);
 }
 
 // The same for the model library: a read-only MODEL.DAT (also behind a

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -202,6 +203,45 @@ TEST_F(MacroTest, DeleteMacroRefusedKeepsTheRowAndTheMacro)
     EXPECT_TRUE(inLibrary("Alpha"));
 }
 
+// A user library the user has made read-only (mode 444) is neither
+// replaced nor removed by Delete Macro: the delete is refused with the box
+// a save to it gives, and the library, the macro and its row stay. Before
+// the mend deleting the last macro removed the file.
+TEST_F(MacroTest, DeleteMacroLeavesAReadOnlyLibrary)
+{
+    const char *lib = Files.UserLibReply.path;
+    auto remove = [this](const char *name) {
+        plat_answer_message_box("work area will be cleared", IDYES);
+        std::vector<std::string> rows;
+        Script script({{"Macro Utilities",
+                        [name](HWND d) {
+                            const std::vector<std::string> all = Rows(d, idUtilList);
+                            auto at = std::find(all.begin(), all.end(), name);
+                            ASSERT_NE(at, all.end());
+                            ClickRow(d, idUtilList, (int)(at - all.begin()));
+                        }},
+                       {"Macro Utilities", [](HWND d) { Click(d, idDelete); }},
+                       {"Macro Utilities", [&](HWND d) {
+                            rows = Rows(d, idUtilList);
+                            Click(d, 10043);
+                        }}});
+        Command(4051);
+        EXPECT_EQ(script.done, 3u);
+        return rows;
+    };
+    // Beta goes while the library may be written; Alpha is then the last.
+    EXPECT_EQ(remove("Beta"), std::vector<std::string>{"Alpha"});
+    ASSERT_EQ(chmod(lib, 0444), 0);
+    const std::vector<uint8_t> bytes = ReadFileBytes(lib);
+    plat_clear_message_boxes();
+    EXPECT_EQ(remove("Alpha"), std::vector<std::string>{"Alpha"});
+    ASSERT_EQ(BoxTexts().size(), 2u);
+    EXPECT_EQ(BoxTexts()[1], "Could not save '" + std::string(lib) + "': File locked. ");
+    EXPECT_EQ(ReadFileBytes(lib), bytes);
+    EXPECT_TRUE(inLibrary("Alpha"));
+    chmod(lib, 0644);
+}
+
 TEST_F(MacroTest, SaveMacroCommandSavesWithoutShowingTheList)
 {
     DefineMacro("Delta");
@@ -240,21 +280,41 @@ TEST_F(MacroTest, CopierSidesMustBeDifferentFiles)
     EXPECT_TRUE(inLibrary("Alpha")) << "the library list was not read again";
 }
 
+// New... of the copier's right side starts the chosen library again,
+// unless the user made it read-only (mode 444): that file is refused with
+// the box a save to it gives, and stays. Before the mend it was removed.
 TEST_F(MacroTest, CopierNewDeletesTheChosenFile)
 {
+    const std::string path = dir + "/NEW.LIB";
     FileReply other;
-    SetReplyPath(&other, (dir + "/NEW.LIB").c_str());
-    saveMacro("Zeta", &other, false);
-    ASSERT_TRUE(fs::exists(dir + "/NEW.LIB"));
-    plat_answer_message_box("already exists", IDYES);
-    Script script(
-        {onCopier([](HWND d) { Click(d, idToNew); }), {"Open User Library File", [&](HWND d) {
-                                                           SetText(d, 1152, dir + "/NEW.LIB");
-                                                           SendMessage(d, WM_COMMAND, IDOK, 0);
-                                                       }}});
-    Command(4052);
-    EXPECT_EQ(script.done, 2u);
-    EXPECT_FALSE(fs::exists(dir + "/NEW.LIB"));
+    SetReplyPath(&other, path.c_str());
+    for (bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly);
+        saveMacro("Zeta", &other, false);
+        ASSERT_TRUE(fs::exists(path));
+        if (readOnly) ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+        plat_clear_message_boxes();
+        plat_answer_message_box("already exists", IDYES);
+        std::string shown = "?";
+        Script script({onCopier([](HWND d) { Click(d, idToNew); }),
+                       {"Open User Library File",
+                        [&](HWND d) {
+                            SetText(d, 1152, path);
+                            SendMessage(d, WM_COMMAND, IDOK, 0);
+                        }},
+                       onCopier([&](HWND d) {
+                           shown = GetText(d, idToName);
+                           SendMessage(d, WM_COMMAND, IDCANCEL, 0);
+                       })});
+        Command(4052);
+        EXPECT_EQ(script.done, 3u);
+        EXPECT_EQ(fs::exists(path), readOnly);
+        if (readOnly) {
+            EXPECT_EQ(BoxTexts().back(), "Could not save '" + path + "': File locked. ");
+            EXPECT_EQ(shown, "") << "the right side has no file";
+            chmod(path.c_str(), 0644);
+        }
+    }
 }
 
 TEST_F(MacroTest, OpeningTheSourceLibraryClearsTheWorkAreaOnlyWhenAllowed)
