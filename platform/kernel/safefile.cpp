@@ -107,6 +107,34 @@ SfileResult giveName(SfileSave *save)
     return SF_FAILED;
 }
 
+// Makes the save's temporary file in the target's folder. The file is made
+// without a name where the file system can: it gets one only in the instant
+// before it takes the target's place, so there is nothing to plant a link at
+// or to remove meanwhile. Elsewhere it is made new, never through a link,
+// under a name chosen at random.
+SfileResult makeTemp(SfileSave *save)
+{
+    save->temp.clear();
+    int fd = open(save->folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        std::string name = namePrefix(*save) + "XXXXXX" + kSuffix;
+        std::vector<char> buffer(name.begin(), name.end());
+        buffer.push_back(0);
+        fd = mkostemps(buffer.data(), (int)sizeof kSuffix - 1, O_CLOEXEC);
+        if (fd >= 0) save->temp = buffer.data();
+    }
+    if (fd < 0)
+        return errno == EACCES || errno == EPERM    ? SF_DENIED
+               : errno == ENOSPC || errno == EDQUOT ? SF_DISK_FULL
+                                                    : SF_FAILED;
+    save->fd = fd;
+    struct stat made;
+    fstat(fd, &made);
+    save->device = made.st_dev;
+    save->inode = made.st_ino;
+    return SF_OK;
+}
+
 } // namespace
 
 SfileResult sfile_Check(const char *target, struct stat *found)
@@ -134,29 +162,9 @@ SfileResult sfile_Begin(const char *target, SfileSave *save)
     save->target = resolved(target);
     size_t slash = save->target.rfind('/');
     save->folder = slash == std::string::npos ? "./" : save->target.substr(0, slash + 1);
-    // The file is made without a name where the file system can: it gets
-    // one only in the instant before it takes the target's place, so there
-    // is nothing to plant a link at or to remove meanwhile. Elsewhere it is
-    // made new, never through a link, under a name chosen at random.
-    int fd = open(save->folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-        std::string name = namePrefix(*save) + "XXXXXX" + kSuffix;
-        std::vector<char> buffer(name.begin(), name.end());
-        buffer.push_back(0);
-        fd = mkostemps(buffer.data(), (int)sizeof kSuffix - 1, O_CLOEXEC);
-        if (fd >= 0) save->temp = buffer.data();
-    }
-    if (fd < 0)
-        return save->result = errno == EACCES || errno == EPERM    ? SF_DENIED
-                              : errno == ENOSPC || errno == EDQUOT ? SF_DISK_FULL
-                                                                   : SF_FAILED;
-    save->fd = fd;
-    struct stat made;
-    fstat(fd, &made);
-    save->device = made.st_dev;
-    save->inode = made.st_ino;
+    if (SfileResult r = makeTemp(save)) return save->result = r;
     // The target's permission bits, or those a new file would have.
-    fchmod(fd, S_ISREG(st.st_mode) ? st.st_mode & 07777 : newFileMode());
+    fchmod(save->fd, S_ISREG(st.st_mode) ? st.st_mode & 07777 : newFileMode());
     return SF_OK;
 }
 
@@ -181,6 +189,85 @@ bool sfile_Write(SfileSave *save, const void *bytes, size_t size)
     return true;
 }
 
+namespace {
+
+// Whether the name holds the file this save made (not a link, not another's).
+bool holdsOurs(const SfileSave &save, const std::string &name)
+{
+    struct stat st;
+    return lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == save.device &&
+           st.st_ino == save.inode;
+}
+
+// Copies the save's bytes into a new temporary file that takes the place of
+// the one whose name was taken from it (a file that lost its last name can
+// get no other). The new file keeps the old one's descriptor number, so a
+// stream the caller still holds closes it.
+SfileResult renewTemp(SfileSave *save)
+{
+    struct stat old;
+    if (fstat(save->fd, &old) != 0) return SF_FAILED;
+    SfileSave fresh;
+    fresh.folder = save->folder;
+    fresh.target = save->target;
+    if (SfileResult r = makeTemp(&fresh)) return r;
+    fchmod(fresh.fd, old.st_mode & 07777);
+    std::vector<char> buffer(1 << 16);
+    SfileResult r = SF_OK;
+    for (off_t at = 0; !r;) {
+        ssize_t got = pread(save->fd, buffer.data(), buffer.size(), at);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) r = SF_FAILED;
+        if (got <= 0) break;
+        if (sfile_Write(&fresh, buffer.data(), (size_t)got))
+            at += got;
+        else
+            r = fresh.result;
+    }
+    if (!r && fsync(fresh.fd) != 0) r = writeFailure(errno);
+    if (!r && dup2(fresh.fd, save->fd) < 0) r = SF_FAILED;
+    if (r && !fresh.temp.empty()) unlink(fresh.temp.c_str());
+    close(fresh.fd);
+    if (r) return r;
+    save->temp = fresh.temp;
+    save->device = fresh.device;
+    save->inode = fresh.inode;
+    return SF_OK;
+}
+
+// Moves the file this save made into the target's place. Between the
+// check of the temporary name and the move, someone with the folder's
+// rights may put a link of their own at that name, and the move then
+// carries the link into the target's place: the target is looked at after
+// the move, and while it is no regular file the bytes go into a new
+// temporary file that is moved in turn. A regular file there is this
+// save's, or that of a save which came just after it (another editor's).
+SfileResult putInPlace(SfileSave *save)
+{
+    constexpr int kTries = 16;
+    for (int tries = 0; tries < kTries; tries++) {
+        if (tries > 0)
+            if (SfileResult r = renewTemp(save)) return r;
+        if (save->temp.empty())
+            if (SfileResult r = giveName(save)) return r;
+        // What stands at the name otherwise was put there by someone else
+        // and is left alone.
+        bool ours = holdsOurs(*save, save->temp);
+        if (ours && rename(save->temp.c_str(), save->target.c_str()) != 0) {
+            SfileResult r = errno == EACCES || errno == EPERM ? SF_DENIED : SF_FAILED;
+            if (holdsOurs(*save, save->temp)) unlink(save->temp.c_str());
+            save->temp.clear();
+            return r;
+        }
+        save->temp.clear();
+        struct stat st;
+        if (ours && lstat(save->target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return SF_OK;
+    }
+    return SF_FAILED;
+}
+
+} // namespace
+
 SfileResult sfile_End(SfileSave *save, bool keep)
 {
     if (!keep && !save->result) save->result = SF_FAILED;
@@ -189,17 +276,10 @@ SfileResult sfile_End(SfileSave *save, bool keep)
     // The target is checked again: it may have changed while the bytes
     // were written.
     if (!save->result) save->result = sfile_Check(save->target.c_str(), nullptr);
-    if (!save->result && save->temp.empty()) save->result = giveName(save);
+    if (!save->result) save->result = putInPlace(save);
     if (!save->temp.empty()) {
-        // The name must still be the file this save made: what stands there
-        // otherwise was put there by someone else and is left alone.
-        struct stat st;
-        bool ours = lstat(save->temp.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-                    st.st_dev == save->device && st.st_ino == save->inode;
-        if (!save->result && !ours) save->result = SF_FAILED;
-        if (!save->result && rename(save->temp.c_str(), save->target.c_str()) != 0)
-            save->result = errno == EACCES || errno == EPERM ? SF_DENIED : SF_FAILED;
-        if (save->result && ours) unlink(save->temp.c_str());
+        // A failed save removes its temporary file, but only its own.
+        if (holdsOurs(*save, save->temp)) unlink(save->temp.c_str());
         save->temp.clear();
     }
     if (save->fd >= 0 && !save->callerCloses && close(save->fd) != 0 && !save->result)
