@@ -13,7 +13,6 @@
 /* ---------------------------------------------------------------- decks (deck.cpp) */
 
 void inp_spsource(FILE *fp, bool comfile, const char *filename);
-constexpr int LS_DECK = 3;
 
 /* ---------------------------------------------------------------- circuit */
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-static void inp_list(FILE *fp, card *deck, card *extras, int type);
+static void inp_list(FILE *fp, card *deck, card *extras);
 
 namespace {
 
@@ -122,7 +122,7 @@ void apply_options(circ *ct, card *options)
 void deck_listing(circ *ct, card *deck, card *options)
 {
     if (FILE *f = tmpfile()) {
-        inp_list(f, deck, options, LS_DECK);
+        inp_list(f, deck, options);
         if (fflush(f) == 0 && !ferror(f)) {
             ct->ci_listFile = f;
             return;
@@ -131,7 +131,7 @@ void deck_listing(circ *ct, card *deck, card *options)
     }
     size_t size = 0;
     if (FILE *f = open_memstream(&ct->ci_listing, &size)) {
-        inp_list(f, deck, options, LS_DECK);
+        inp_list(f, deck, options);
         fclose(f);
     }
 }
@@ -323,9 +323,8 @@ void list_cards(ListText &out, card *deck)
 
 } // namespace
 
-static void inp_list(FILE *fp, card *deck, card *extras, int type)
+static void inp_list(FILE *fp, card *deck, card *extras)
 {
-    if (type != LS_DECK) return;
     ListText out{fp, {}};
     list_cards(out, deck);
     list_cards(out, extras);
