@@ -4,6 +4,7 @@
 //
 // Usage: schemtrx_demo CIRCUIT [SCREENSHOT.png]
 #include "app/app.h"
+#include "bin/start.h"
 #include "model/cirfile.h"
 #include "plat.h"
 #include "schematic/sheet.h"
@@ -17,19 +18,7 @@ namespace {
 // stop; the exit code.
 int runDemo(const char *circuit, const char *screenshot)
 {
-    if (!plat_init(PLAT_BACKEND_AUTO)) {
-        const char *why = plat_init_failure();
-        std::fprintf(stderr, "schemtrx_demo: %s\n", *why ? why : "the window layer cannot start");
-        return 1;
-    }
-    char err[512] = "";
-    std::string dir = plat_module_dir((const void *)&runDemo);
-    if (!StartSchemtrx(dir.c_str(), err, sizeof err)) {
-        if (!plat_termination_signal())
-            std::fprintf(stderr, "schemtrx_demo: %s\n", err[0] ? err : "the editor cannot start");
-        plat_shutdown();
-        return 1;
-    }
+    if (!StartEditorProgram("schemtrx_demo")) return 1;
     if (const char *failed = LoadCircuitFile(Sheet.MainWnd, lcOpen, circuit))
         std::fprintf(stderr, "schemtrx_demo: %s: %s\n", circuit, failed);
     int code = 0;

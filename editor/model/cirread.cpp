@@ -277,20 +277,20 @@ void readDevices(BodyRead &b, const char *macroName, BodyMap &map)
         d->clone = nullptr;
         d->flags &= ~0x001F;
         bool symbol = macroBody && i == 1;
-        if (IsMacroType(d->type) && d->name[0] && !symbol && !inLibrary(d->name, sizeof d->name)) {
-            // A macro that the library no longer holds is left out as any
-            // device the library lacks, and the rest of the circuit, or of
-            // the macro holding it, is read.
-            std::string macro(d->name, strnlen(d->name, sizeof d->name));
-            if (macroBody)
-                noteMacroLeftOut(*b.messages, macroName, macro.c_str());
-            else
-                b.messages->push_back({missingText(macro.c_str()), nullptr, true, macro});
-            FreeListNode(d);
-            map.devices.push_back(nullptr);
-            continue;
-        }
         if (IsMacroType(d->type) && d->name[0] && !symbol) {
+            if (!inLibrary(d->name, sizeof d->name)) {
+                // A macro that the library no longer holds is left out as
+                // any device the library lacks, and the rest of the circuit,
+                // or of the macro holding it, is read.
+                std::string macro(d->name, strnlen(d->name, sizeof d->name));
+                if (macroBody)
+                    noteMacroLeftOut(*b.messages, macroName, macro.c_str());
+                else
+                    b.messages->push_back({missingText(macro.c_str()), nullptr, true, macro});
+                FreeListNode(d);
+                map.devices.push_back(nullptr);
+                continue;
+            }
             if (!MacroExpandDevice(b, d)) {
                 FreeListNode(d);
                 return;

@@ -177,6 +177,30 @@ OSErr copyDrawing(int16_t in, LibOut *out, const ObjLibNode &lib)
     return copyBytes(in, out, (int64_t)shapes * kShapeImage);
 }
 
+// Steps through the count entries of a macro library open at in, past its
+// start (length the file's size): each entry's record is read and handed to
+// entry with whether it is the last, and entry reads what follows it. A body
+// may not run into the entry after it. The first error; the walk also stops
+// before an entry once *stop is set.
+template <class Entry>
+OSErr walkEntries(int16_t in, int16_t count, int32_t length, const OSErr *stop, Entry entry)
+{
+    OSErr err = noErr;
+    for (int j = 1; j <= count && !err && !(stop && *stop); j++) {
+        int32_t next;
+        if ((err = ReadEntryOffset(in, j == count, length, &next))) break;
+        auto *lib = (ObjLibNode *)std::calloc(1, sizeof(ObjLibNode));
+        if (!lib) return paramErr;
+        err = FSReadLibNode(in, lib, true);
+        if (!err) err = entry(*lib, j == count);
+        FreeLibNode(lib);
+        int32_t at;
+        if (!err && next && !(err = GetFPos(in, &at)))
+            err = at > next ? badFormatErr : SetFPos(in, 1, next);
+    }
+    return err;
+}
+
 // Writes the macro under definition as a new entry.
 void writeNewMacro(LibOut &out, HWND owner)
 {
@@ -251,23 +275,14 @@ std::vector<std::string> LibraryMacroUsers(const FileReply *macroLib, const char
     int16_t count = 0;
     int32_t length = 0;
     GetEOF(in, &length);
-    OSErr err = ReadUserLibStart(in, &count);
-    for (int j = 1; j <= count && !err; j++) {
-        int32_t next;
-        if ((err = ReadEntryOffset(in, j == count, length, &next))) break;
-        auto *lib = (ObjLibNode *)std::calloc(1, sizeof(ObjLibNode));
-        if (!lib) break;
-        Entry entry;
-        err = FSReadLibNode(in, lib, true);
-        if (!err) entry.name = lib->name;
-        if (!err) err = copyDrawing(in, nullptr, *lib);
-        if (!err) err = copyBody(in, nullptr, &entry.held);
-        FreeLibNode(lib);
-        if (!err) entries.push_back(std::move(entry));
-        int32_t at;
-        if (!err && next && !(err = GetFPos(in, &at)))
-            err = at > next ? badFormatErr : SetFPos(in, 1, next);
-    }
+    if (ReadUserLibStart(in, &count) == noErr)
+        walkEntries(in, count, length, nullptr, [&](const ObjLibNode &lib, bool) {
+            Entry entry{lib.name};
+            OSErr err = copyDrawing(in, nullptr, lib);
+            if (!err) err = copyBody(in, nullptr, &entry.held);
+            if (!err) entries.push_back(std::move(entry));
+            return err;
+        });
     FSClose(in);
     // A macro that holds a user uses the macro too, however deep.
     auto holds = [](const Entry &e, const std::string &macro) {
@@ -370,37 +385,24 @@ const char *RewriteMacroLibrary(HWND owner, bool reload, FileReply *macroLib, bo
     if (!out.err) out.err = FSWrite(out.ref, 22, kUserLibHeading);
     ModelBeginWait();
     bool newWritten = false;
-    OSErr readErr = noErr;
     int32_t length = 0;
     if (in >= 0) GetEOF(in, &length);
-    for (int j = 1; j <= count && !readErr && !out.err; j++) {
-        int32_t next;
-        if ((readErr = ReadEntryOffset(in, j == count, length, &next))) break;
-        auto *lib = (ObjLibNode *)std::calloc(1, sizeof(ObjLibNode));
-        if (!lib) {
-            readErr = paramErr;
-            break;
-        }
-        readErr = FSReadLibNode(in, lib, true);
-        bool keep = deleteMode ? lib->name != name : lib->name != replaceName;
+    OSErr readErr = walkEntries(in, count, length, &out.err, [&](ObjLibNode &lib, bool last) {
+        bool keep = deleteMode ? lib.name != name : lib.name != replaceName;
         LibOut *target = keep ? &out : nullptr;
-        if (!readErr && keep) {
+        if (keep) {
             startEntry(out);
-            if (!out.err) out.err = FSWriteLibNode(out.ref, lib);
+            if (!out.err) out.err = FSWriteLibNode(out.ref, &lib);
         }
-        if (!readErr) readErr = copyDrawing(in, target, *lib);
-        if (!readErr) readErr = copyBody(in, target);
-        if (!readErr && !deleteMode && !newWritten &&
-            (StrMinusTildeCmp(lib->name, insertName.c_str()) == 0 || j == count)) {
+        OSErr err = copyDrawing(in, target, lib);
+        if (!err) err = copyBody(in, target);
+        if (!err && !deleteMode && !newWritten &&
+            (StrMinusTildeCmp(lib.name, insertName.c_str()) == 0 || last)) {
             writeNewMacro(out, owner);
             newWritten = true;
         }
-        FreeLibNode(lib);
-        // A body may not run into the entry after it.
-        int32_t at;
-        if (!readErr && next && !(readErr = GetFPos(in, &at)))
-            readErr = at > next ? badFormatErr : SetFPos(in, 1, next);
-    }
+        return err;
+    });
     // The counted macros end the library; more bytes mean a count that does
     // not match the body, and such a library is left as it is.
     int32_t end;

@@ -52,9 +52,8 @@ void InitNodeStateRing()
 
 void ClearNodeStates()
 {
-    for (int row = 0; row < kNodeRows; row++)
-        for (int node = 1; node <= kMaxNode; node++)
-            NodeRing.NodeStates[row][node] = Unknown;
+    for (int node = 1; node <= kMaxNode; node++)
+        ForceNodeState(node, Unknown);
 }
 
 int16_t RingRow(int position)

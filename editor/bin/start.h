@@ -1,0 +1,33 @@
+// Start of the editor's programs: the window layer and the editor brought up
+// alike for SCHEMTRX and its demonstration driver.
+#pragma once
+
+#include "app/app.h"
+#include "plat.h"
+
+#include <cstdio>
+#include <string>
+
+// Starts the window layer and the editor on the resources in the program's
+// folder. A refused start says why on stderr after "program: ", stops what
+// was started and gives false.
+inline bool StartEditorProgram(const char *program)
+{
+    if (!plat_init(PLAT_BACKEND_AUTO)) {
+        const char *why = plat_init_failure();
+        std::fprintf(stderr, "%s: %s\n", program, *why ? why : "the window layer cannot start");
+        return false;
+    }
+    char err[512] = "";
+    std::string dir = plat_module_dir((const void *)&StartEditorProgram);
+    if (!StartSchemtrx(dir.c_str(), err, sizeof err)) {
+        // A refused start fails, also when the editor has told the user why
+        // in a message box of its own (a damaged DEVICE.LIB, for one); a
+        // start ended by a signal is no refusal.
+        if (!plat_termination_signal())
+            std::fprintf(stderr, "%s: %s\n", program, err[0] ? err : "the editor cannot start");
+        plat_shutdown();
+        return false;
+    }
+    return true;
+}
