@@ -207,7 +207,8 @@ uint32_t next_char(const char *text, int n, int *len)
     const auto *s = (const unsigned char *)text;
     *len = 1;
     unsigned c = s[0];
-    if (c >= 0x80 && c < 0xA0) {
+    if (c < 0x80) return c; // most text: one byte, one character
+    if (c < 0xA0) {
         static const uint16_t cp1252[32] = {
             0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
             0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
@@ -237,14 +238,17 @@ uint32_t next_char(const char *text, int n, int *len)
 const Glyph &glyph(const Real &r, uint32_t code)
 {
     GlyphSet *set = r.glyphs ? r.glyphs : glyph_set(r.faceIndex, r.xppem, r.yppem);
-    if (code >= 256) {
+    Glyph *slot;
+    if (code < 256) {
+        if (set->rendered[code]) return set->glyph[code];
+        set->rendered[code] = true;
+        slot = &set->glyph[code];
+    } else {
         auto [at, fresh] = set->more.try_emplace(code);
         if (!fresh) return at->second;
-    } else if (set->rendered[code]) {
-        return set->glyph[code];
+        slot = &at->second;
     }
-    if (code < 256) set->rendered[code] = true;
-    Glyph &g = code < 256 ? set->glyph[code] : set->more[code];
+    Glyph &g = *slot;
     FT_Face f = face(r.faceIndex);
     if (!f) {
         g.adv = r.avg;

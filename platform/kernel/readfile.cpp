@@ -15,8 +15,11 @@ BOOL plat_read_file(const char *path, std::string *text, size_t most, uint64_t *
     int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return FALSE;
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        int error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    int error = fstat(fd, &st) != 0   ? errno
+                : S_ISREG(st.st_mode) ? 0
+                : S_ISDIR(st.st_mode) ? EISDIR
+                                      : EINVAL;
+    if (error) {
         close(fd);
         errno = error;
         return FALSE;

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <ctime>
 #include <mutex>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -27,6 +26,14 @@ constexpr size_t kRandomChars = 6; // as many as the system's own temporary name
 SfileResult writeFailure(int err)
 {
     return err == ENOSPC || err == EDQUOT || err == EFBIG ? SF_DISK_FULL : SF_FAILED;
+}
+
+// Why a file or a name could not be made in the target's folder.
+SfileResult makeFailure(int err)
+{
+    return err == EACCES || err == EPERM    ? SF_DENIED
+           : err == ENOSPC || err == EDQUOT ? SF_DISK_FULL
+                                            : SF_FAILED;
 }
 
 // The permission bits a new file gets: 0666 less the process's mask. The
@@ -99,10 +106,7 @@ SfileResult giveName(SfileSave *save)
             save->temp = name;
             return SF_OK;
         }
-        if (errno != EEXIST)
-            return errno == EACCES || errno == EPERM    ? SF_DENIED
-                   : errno == ENOSPC || errno == EDQUOT ? SF_DISK_FULL
-                                                        : SF_FAILED;
+        if (errno != EEXIST) return makeFailure(errno);
     }
     return SF_FAILED;
 }
@@ -123,10 +127,7 @@ SfileResult makeTemp(SfileSave *save)
         fd = mkostemps(buffer.data(), (int)sizeof kSuffix - 1, O_CLOEXEC);
         if (fd >= 0) save->temp = buffer.data();
     }
-    if (fd < 0)
-        return errno == EACCES || errno == EPERM    ? SF_DENIED
-               : errno == ENOSPC || errno == EDQUOT ? SF_DISK_FULL
-                                                    : SF_FAILED;
+    if (fd < 0) return makeFailure(errno);
     save->fd = fd;
     struct stat made;
     fstat(fd, &made);

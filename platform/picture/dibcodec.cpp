@@ -264,11 +264,8 @@ bool dib_WriteBmp(const char *path, const uint8_t *packed, size_t n)
     wr16(h, 0);
     wr16(h, 0);
     wr32(h, uint32_t(d.bitsOffset + 14));
-    SfileSave save;
-    if (sfile_Begin(path, &save)) return false;
-    sfile_Write(&save, h.data(), h.size());
-    sfile_Write(&save, packed, n);
-    return sfile_End(&save, true) == SF_OK;
+    h.insert(h.end(), packed, packed + n);
+    return sfile_Save(path, h.data(), h.size()) == SF_OK;
 }
 
 bool dib_ReadBmp(const char *path, std::vector<uint8_t> &packed)

@@ -87,8 +87,7 @@ SfileResult pdf_Close(PdfDoc *d, bool keep)
     cairo_surface_destroy(d->surface);
     // A write that failed is the save's own failure (a full disk); a
     // drawing failure otherwise.
-    SfileResult result = sfile_End(&d->save, keep && drawn);
-    if (keep && !drawn && !result) result = SF_FAILED;
+    SfileResult result = sfile_End(&d->save, keep && drawn); // SF_OK only kept and drawn
     delete d;
     return keep ? result : SF_FAILED;
 }
