@@ -232,7 +232,7 @@ void SetRunDim()
     if (!Settings.fAnalogMode) {
         enable(menu, cmdScopeProbe, true);
         enable(menu, cmdDigitalOptions, true);
-    } else if (DigitalRun.simRunning && !AnalogRunActive()) {
+    } else if (DigitalRun.simRunning) {
         enableRange(menu, cmdSave, cmdPrintWaveforms, true);
         enable(menu, cmdCopyCircuit, true);
         enable(menu, cmdCopyWaveforms, true);

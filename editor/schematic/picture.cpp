@@ -135,6 +135,18 @@ bool beginBitmap(HDC like, SIZE size, BitmapCanvas *c)
     return true;
 }
 
+// Deselects the bitmap and deletes the context; the bitmap is returned, or
+// deleted when not kept.
+HBITMAP endBitmap(BitmapCanvas *c, bool keep)
+{
+    if (c->old) SelectObject(c->dc, c->old);
+    if (c->dc) DeleteDC(c->dc);
+    HBITMAP bitmap = c->bitmap;
+    if (!keep && bitmap) DeleteObject(bitmap);
+    *c = BitmapCanvas{};
+    return keep ? bitmap : nullptr;
+}
+
 // The bitmap of a picture: at 100 %, or, for a circuit too large for the
 // largest bitmap the window layer makes, at the largest of 50 %, 25 %, ...
 // that it makes, with the sheet mapping of that scale. False when none.
@@ -147,23 +159,10 @@ bool beginPictureBitmap(HDC like, SIZE size, bool circuit, BitmapCanvas *c)
             if (scale != 100) SheetMapping(c->dc, scale);
             return true;
         }
-        if (c->dc) DeleteDC(c->dc);
-        *c = BitmapCanvas{};
+        endBitmap(c, false);
         if (!circuit) break;
     }
     return false;
-}
-
-// Deselects the bitmap and deletes the context; the bitmap is returned, or
-// deleted when not kept.
-HBITMAP endBitmap(BitmapCanvas *c, bool keep)
-{
-    if (c->old) SelectObject(c->dc, c->old);
-    if (c->dc) DeleteDC(c->dc);
-    HBITMAP bitmap = c->bitmap;
-    if (!keep && bitmap) DeleteObject(bitmap);
-    *c = BitmapCanvas{};
-    return keep ? bitmap : nullptr;
 }
 
 // The clipboard block of a recorded metafile: the isotropic mode, the
