@@ -269,10 +269,6 @@ struct CKTcircuit {
     // Junctions start and limit their steps from the critical voltage of
     // their own temperature and size: the operating point's last resort.
     unsigned CKTownVcrit : 1;
-    // Every Newton iteration searches its pivots anew, as the matrix of the
-    // iteration before may hold pivots that its gains have made tiny: the
-    // operating point's retry with adaptive source steps.
-    unsigned CKTpivotEachIter : 1;
     unsigned CKTkeepOpInfo : 1;
     int CKTtroubleNode;
     GENinstance *CKTtroubleElt;
@@ -417,7 +413,11 @@ void CKTcopyState(CKTcircuit *ckt, int from, int to);
 // Newton iteration and the operating point (ni/niiter, ckt/cktop)
 // ---------------------------------------------------------------------------
 
-int NIiter(CKTcircuit *ckt, int maxIter);
+// Newton iteration to convergence, at most maxIter iterations. With
+// pivotEachIter every iteration searches its pivots anew, as the matrix of
+// the iteration before may hold pivots that its gains have made tiny (the
+// operating point's retry with adaptive source steps).
+int NIiter(CKTcircuit *ckt, int maxIter, bool pivotEachIter = false);
 int NIconvTest(CKTcircuit *ckt);
 int CKTconvTest(CKTcircuit *ckt);
 // The operating point with its fall-backs; when every way fails, the stop

@@ -217,6 +217,16 @@ struct SpMatrix {
     SpLink *rowCell;
     int orderStep;       // step of the ordering in progress, else 0
     SpCompiled compiled; // contiguous layout of the factors
+    // Fill-ins are made after every other cell, so the cells from the first
+    // fill-in on (its block's place in `blocks` and its reference) are
+    // fill-ins, until a cell is made or handed out otherwise (fillsMixed).
+    // Fill-ins dropped by spStripFills wait in freeFills (linked by down)
+    // for the next ones.
+    int fillMarked;
+    int fillMarkBlock;
+    std::uint32_t fillMarkRef;
+    int fillsMixed;
+    SpLink freeFills;
 };
 
 // Width in characters of the printed matrix table.
@@ -238,6 +248,11 @@ void spSetComplex(SpMatrix *matrix);
 int spGetSize(SpMatrix *matrix, int external);
 int spElementCount(SpMatrix *matrix);
 int spFillinCount(SpMatrix *matrix);
+// Drops every fill-in, so that the next factorisation searches a new order
+// on the matrix's own cells alone; the order of rows and columns stays. Only
+// a matrix none of whose fill-ins was ever handed out (as an element) can
+// drop them: false, and nothing done, otherwise or when it has none.
+bool spStripFills(SpMatrix *matrix);
 int SP_Error(SpMatrix *matrix);
 void spWhereSingular(SpMatrix *matrix, int *row, int *col);
 

@@ -1,6 +1,7 @@
 // MOSFET circuits from netlists: the model card's level picks the device
 // type, CMOS inverters switch where hand analysis puts them, rings of five
-// oscillate at the estimated period, the pole of an amplifier, and operating
+// oscillate at the estimated period, rings of 101 and 91 from their balance
+// in the fundamental mode, the pole of an amplifier, and operating
 // points that only the retry with adaptive source steps finds.
 #include <gtest/gtest.h>
 
@@ -392,6 +393,71 @@ TEST(MosCircuits, RingOf101InvertersFindsItsOperatingPoint)
     ASSERT_NE(op, nullptr);
     for (int i = 1; i <= 101; i++)
         EXPECT_NEAR(re(*op, 0, "V(" + std::to_string(i) + ")"), 2.5, 1e-6) << i;
+}
+
+// A ring of n level-1 inverters, node i driving node i + 1 (mod n), 20 fF
+// on every node; from the operating point (every node at the switching
+// point, 2.5 V) unless uic, which starts every node at 0 V.
+std::string balancedRing(int n, const std::string &stop, bool uic)
+{
+    std::string net = "ring\n.model nm nmos level=1 vto=0.7 kp=50u gamma=0.4 lambda=0.02\n"
+                      ".model pm pmos level=1 vto=-0.7 kp=20u gamma=0.4 lambda=0.02\nvdd 1 0 5\n";
+    for (int i = 0; i < n; i++) {
+        std::string k = std::to_string(i), a = "n" + k, b = "n" + std::to_string((i + 1) % n);
+        net += "mp" + k + " " + b + " " + a + " 1 1 pm w=5u l=1u\n";
+        net += "mn" + k + " " + b + " " + a + " 0 0 nm w=2u l=1u\n";
+        net += "c" + k + " " + b + " 0 20f\n";
+    }
+    return net + ".tran 0.1n " + stop + (uic ? " uic" : "") + "\n.end\n";
+}
+
+// The times node n0 rises through 2.5 V.
+std::vector<double> risesOfN0(const RawPlot &p)
+{
+    std::vector<double> up;
+    for (size_t i = 1; i < p.points.size(); i++) {
+        double a = re(p, i - 1, "n0") - 2.5, b = re(p, i, "n0") - 2.5;
+        if (a < 0 && b >= 0) {
+            double t0 = re(p, i - 1, "time"), t1 = re(p, i, "time");
+            up.push_back(t0 + (t1 - t0) * -a / (b - a));
+        }
+    }
+    return up;
+}
+
+// Rings of 101 and 91 inverters from their operating point. The first
+// time step's pivot search once found, at that balance point, the gains
+// where the operating point's searches had left the diagonal and took them
+// as pivots: the factors grew without bound and the run stopped at time 0
+// ("Timestep too small"), or ran slowly and seeded the third mode (three
+// waves round the ring, a third of the period). The ring leaves its
+// balance by the rounding of its steps and must then oscillate in its
+// fundamental mode: one wave round the ring, the period of the same ring
+// started from 0 V. By hand, a stage's delay is about C / gm at the
+// switching point (gm = 360 uS for both devices): 56 ps, so the period
+// 2 n C / gm lies near 11 ns at 101 stages; the stages' full swing makes it
+// longer, but well above the third mode's.
+TEST(MosCircuits, BalancedRingsRunFromTheirOperatingPointInTheFundamentalMode)
+{
+    for (int n : {101, 91}) {
+        SimRun fromOp = simana("balanced" + std::to_string(n), balancedRing(n, "64n", false));
+        ASSERT_EQ(fromOp.exitCode, 0) << fromOp.messages;
+        SimRun fromZero = simana("balanced_uic" + std::to_string(n), balancedRing(n, "64n", true));
+        ASSERT_EQ(fromZero.exitCode, 0) << fromZero.messages;
+        const RawPlot *op = fromOp.plot("Transient Analysis");
+        const RawPlot *zero = fromZero.plot("Transient Analysis");
+        ASSERT_NE(op, nullptr);
+        ASSERT_NE(zero, nullptr);
+        EXPECT_NEAR(re(*op, op->points.size() - 1, "time"), 64e-9, 1e-15);
+        EXPECT_NEAR(re(*op, 0, "n0"), 2.5, 1e-6);
+        std::vector<double> upOp = risesOfN0(*op), upZero = risesOfN0(*zero);
+        ASSERT_GE(upOp.size(), 3u) << n;
+        ASSERT_GE(upZero.size(), 3u) << n;
+        double periodOp = upOp.back() - upOp[upOp.size() - 2];
+        double periodZero = upZero.back() - upZero[upZero.size() - 2];
+        EXPECT_GT(periodZero, 2 * n * 20e-15 / 360e-6) << n;
+        EXPECT_NEAR(periodOp, periodZero, 0.05 * periodZero) << n;
+    }
 }
 
 class MosLevel : public ::testing::TestWithParam<int> {};

@@ -291,6 +291,62 @@ void loadRing(SpMatrix *m, int n)
     }
 }
 
+// The fill-ins of earlier orders are dropped, and a new order makes its
+// own, taking the dropped cells again; the solution is that of the matrix.
+// A matrix that handed a cell out after its first fill-in (which may be a
+// fill-in, and is then an element) keeps them all.
+TEST(SparseOrder, StrippedFillinsAreMadeAgainByTheNextOrder)
+{
+    const int n = 8;
+    int status;
+    SpMatrix *m = spCreate(0, 0, &status);
+    std::vector<double *> diag(n + 1), right(n + 1), left(n + 1);
+    for (int i = 1; i <= n; i++) {
+        int next = i % n + 1;
+        diag[i] = spGetElement(m, i, i);
+        right[i] = spGetElement(m, i, next);
+        left[i] = spGetElement(m, next, i);
+    }
+    auto load = [&](double d) {
+        spClear(m);
+        for (int i = 1; i <= n; i++) {
+            *diag[i] = d;
+            *right[i] = -1.0;
+            *left[i] = -1.0;
+        }
+    };
+    const int elements = spElementCount(m);
+    EXPECT_FALSE(spStripFills(m)); // none yet
+    load(4.0);
+    ASSERT_EQ(spOrderAndFactor(m, nullptr, 0.001, 0.0, 1), 0);
+    const int fills = spFillinCount(m);
+    ASSERT_GT(fills, 0);
+    EXPECT_EQ(spElementCount(m), elements + fills);
+    const int blocks = m->blockCount;
+
+    load(3.0);
+    ASSERT_TRUE(spStripFills(m));
+    EXPECT_EQ(spFillinCount(m), 0);
+    EXPECT_EQ(spElementCount(m), elements);
+    EXPECT_EQ(m->orderNeeded, 1);
+    ASSERT_EQ(spFactor(m), 0); // orders afresh
+    EXPECT_EQ(spFillinCount(m), fills);
+    EXPECT_EQ(spElementCount(m), elements + fills);
+    EXPECT_EQ(m->blockCount, blocks); // the dropped cells taken again
+    // Each row sums to 3 - 2 = 1: x = 1 solves b = 1.
+    std::vector<double> b(n + 1, 1.0);
+    b[0] = 0;
+    spSolve(m, b.data(), b.data(), nullptr, nullptr);
+    for (int i = 1; i <= n; i++)
+        EXPECT_NEAR(b[i], 1.0, 1e-14) << i;
+
+    spGetElement(m, 1, 1); // handed out after the fill-ins
+    load(4.0);
+    EXPECT_FALSE(spStripFills(m));
+    EXPECT_EQ(spFillinCount(m), fills);
+    spDestroy(m);
+}
+
 TEST(SparseOrder, FillinAllocationFailureStopsWithNoMemoryAndForcesReordering)
 {
     int status;

@@ -144,10 +144,9 @@ static int adaptiveSourceStepping(CKTcircuit *ckt, int firstMode, int continueMo
     const long long budget = 20LL * maxIter + ckt->CKTstat->STATnumIter;
     const int mode = ckt->CKTmode, troubleNode = ckt->CKTtroubleNode;
     GENinstance *troubleElt = ckt->CKTtroubleElt;
-    ckt->CKTpivotEachIter = 1;
     ckt->CKTmode = firstMode;
     ckt->CKTsrcFact = 0;
-    int error = NIiter(ckt, maxIter);
+    int error = NIiter(ckt, maxIter, true);
     ckt->CKTmode = continueMode;
     SolvedPoint last;
     double fact = 0, step = maxStep;
@@ -155,7 +154,7 @@ static int adaptiveSourceStepping(CKTcircuit *ckt, int firstMode, int continueMo
         last.keep(ckt);
         double next = std::min(1.0, fact + step);
         ckt->CKTsrcFact = next;
-        error = NIiter(ckt, maxIter);
+        error = NIiter(ckt, maxIter, true);
         if (error == 0) {
             fact = next;
             step = std::min(maxStep, 2 * step);
@@ -166,7 +165,6 @@ static int adaptiveSourceStepping(CKTcircuit *ckt, int firstMode, int continueMo
         last.restore(ckt);
         error = 0;
     }
-    ckt->CKTpivotEachIter = 0;
     ckt->CKTsrcFact = 1;
     if (error) {
         ckt->CKTmode = mode;

@@ -49,7 +49,27 @@ static bool sameRhs(const CKTcircuit *ckt)
     return std::memcmp(ckt->CKTrhs + 1, ckt->CKTrhsLoaded + 1, n * sizeof(double)) == 0;
 }
 
-int NIiter(CKTcircuit *ckt, int maxIter)
+// The relative pivot threshold of a search for a matrix at a balance of
+// high gain (a ring of inverters at its switching point), where the gains
+// dwarf the diagonal, when what made the diagonal large before has just
+// come back:
+// - the transient starts from the operating point. The operating point's
+//   searches, made at that balance, left its gains in the places the next
+//   search takes for the diagonal. At the first time step the capacitors'
+//   companions make the true diagonals large again, but under the usual
+//   threshold the gains still pass as pivots: the factors grow, the order,
+//   kept for the whole run, fills in, and the solution is lost (or, where
+//   it is not, the run is slow and the errors of its solves seed other
+//   modes of oscillation than the first). That search drops the fill-ins of
+//   the operating point's orders first (a retry that searched at every
+//   iteration leaves the union of all of them), so that the transient's
+//   order fills in no more than a run's from initial conditions.
+// This threshold turns down the pivots that are small against their
+// columns, so the search takes the large entries, and the searches after
+// it (under the usual threshold) find them on the diagonal.
+constexpr double BALANCE_PIVOT_REL = 0.1;
+
+int NIiter(CKTcircuit *ckt, int maxIter, bool pivotEachIter)
 {
     int iterno = 0;
     int ipass = 0;
@@ -81,14 +101,17 @@ int NIiter(CKTcircuit *ckt, int maxIter)
             }
             ckt->CKTniState |= NI_DID_PREORDER;
         }
-        if ((ckt->CKTmode & INIT_JUNCTION) || ((ckt->CKTmode & INIT_TRANSIENT) && iterno == 1) ||
-            ckt->CKTpivotEachIter)
+        bool transientStart = (ckt->CKTmode & INIT_TRANSIENT) && iterno == 1;
+        if ((ckt->CKTmode & INIT_JUNCTION) || transientStart || pivotEachIter)
             ckt->CKTniState |= NI_SHOULD_REORDER;
 
         if (ckt->CKTniState & NI_SHOULD_REORDER) {
+            double relTol = ckt->CKTpivotRelTol;
+            bool fromOp = transientStart && !(ckt->CKTmode & MODE_USE_IC);
+            if (fromOp) SMPstripFills(ckt->CKTmatrix);
+            if (fromOp) relTol = std::max(relTol, BALANCE_PIVOT_REL);
             std::uint64_t start = now();
-            error = SMPreorder(ckt->CKTmatrix, ckt->CKTpivotAbsTol, ckt->CKTpivotRelTol,
-                               ckt->CKTdiagGmin);
+            error = SMPreorder(ckt->CKTmatrix, ckt->CKTpivotAbsTol, relTol, ckt->CKTdiagGmin);
             stat->STATticks[STAT_REORDER] += now() - start;
             if (error) {
                 reportSingular(ckt);

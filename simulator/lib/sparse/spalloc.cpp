@@ -394,10 +394,72 @@ SpLink spcGetElement(SpMatrix *matrix)
     return SpLink::of(matrix->nextCell++);
 }
 
-// Fill-ins come from the same blocks as the other cells.
+// Fill-ins come from the same blocks as the other cells, after them; a
+// fill-in dropped before is taken first.
 SpLink spcGetFillin(SpMatrix *matrix)
 {
-    return spcGetElement(matrix);
+    SpMatrix *m = matrix;
+    if (SpCell *cell = m->freeFills) {
+        SpLink taken = m->freeFills;
+        m->freeFills = cell->down;
+        return taken;
+    }
+    SpLink made = spcGetElement(m);
+    if (made.reference() && !m->fillMarked) {
+        m->fillMarked = 1;
+        m->fillMarkBlock = m->blockCount - 1;
+        m->fillMarkRef = made.reference();
+    }
+    return made;
+}
+
+bool spStripFills(SpMatrix *matrix)
+{
+    SP_CHECK(matrix);
+    SpMatrix *m = matrix;
+    if (!m->fillMarked || m->fillsMixed || m->fillinCount == 0 || m->orderStep || !m->rowListsBuilt)
+        return false;
+    // The place of each block of the matrix in the order they were taken.
+    std::uint32_t highest = 0;
+    for (int i = 0; i < m->blockCount; i++)
+        highest = std::max(highest, m->blocks[i]);
+    std::vector<int> place(highest + 1, -1);
+    for (int i = 0; i < m->blockCount; i++)
+        place[m->blocks[i]] = i;
+    auto isFill = [&](SpLink link) {
+        std::uint32_t ref = link.reference();
+        int at = place[ref >> SP_BLOCK_SHIFT];
+        return at > m->fillMarkBlock || (at == m->fillMarkBlock && ref >= m->fillMarkRef);
+    };
+    int dropped = 0;
+    for (int r = 1; r <= m->size; r++)
+        for (SpLink *link = &m->rowHead[r]; *link;) {
+            if (isFill(*link))
+                *link = (*link)->right;
+            else
+                link = &(*link)->right;
+        }
+    for (int c = 1; c <= m->size; c++) {
+        if (m->diagCells[c] && isFill(m->diagCells[c])) m->diagCells[c] = nullptr;
+        for (SpLink *link = &m->colHead[c]; *link;) {
+            if (!isFill(*link)) {
+                link = &(*link)->down;
+                continue;
+            }
+            SpLink fill = *link;
+            *link = fill->down;
+            fill->down = m->freeFills;
+            m->freeFills = fill;
+            dropped++;
+        }
+    }
+    m->cellCount -= dropped;
+    m->fillinCount = 0;
+    m->orderNeeded = 1;
+    m->isFactored = 0;
+    m->compiled.valid = 0;
+    m->compiled.loadedValid = 0;
+    return true;
 }
 
 // ---------------------------------------------------------------------------

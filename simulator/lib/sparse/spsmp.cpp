@@ -109,6 +109,11 @@ int SMPreorder(SMPmatrix *matrix, double pivTol, double pivRel, double gmin)
     return spOrderAndFactor(matrix, nullptr, pivRel, pivTol, 1);
 }
 
+void SMPstripFills(SMPmatrix *matrix)
+{
+    spStripFills(matrix);
+}
+
 int SMPluFac(SMPmatrix *matrix, double pivTol, double gmin)
 {
     spSetReal(matrix);
