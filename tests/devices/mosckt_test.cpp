@@ -1,8 +1,9 @@
 // MOSFET circuits from netlists: the model card's level picks the device
 // type, CMOS inverters switch where hand analysis puts them, rings of five
 // oscillate at the estimated period, rings of 101 and 91 from their balance
-// in the fundamental mode, the pole of an amplifier, and operating
-// points that only the retry with adaptive source steps finds.
+// in the fundamental mode, the pole of an amplifier, operating points with
+// nodesets at a balance, and operating points that only the retry with
+// adaptive source steps finds.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -458,6 +459,28 @@ TEST(MosCircuits, BalancedRingsRunFromTheirOperatingPointInTheFundamentalMode)
         EXPECT_GT(periodZero, 2 * n * 20e-15 / 360e-6) << n;
         EXPECT_NEAR(periodOp, periodZero, 0.05 * periodZero) << n;
     }
+}
+
+// The ring of 101 with a nodeset of every node at its operating point. The
+// first iterations hold the nodes there, and the order searched then pivots
+// on the devices' output conductances; released, the nodes met gains 55
+// times those conductances, the factors overflowed in that order (and in
+// any the usual threshold lets a new search take), and every way to the
+// operating point failed ("Iteration limit reached"). Found now directly.
+TEST(MosCircuits, BalancedRingWithNodesetsAtItsOperatingPointFindsIt)
+{
+    std::string net = balancedRing(101, "1n", false);
+    std::string nodesets;
+    for (int i = 0; i < 101; i++)
+        nodesets += ".nodeset v(n" + std::to_string(i) + ")=2.5\n";
+    net.replace(net.find(".tran"), std::string::npos, nodesets + ".op\n.end\n");
+    SimRun r = simana("balanced_nodesets", net);
+    ASSERT_EQ(r.exitCode, 0) << r.messages;
+    EXPECT_EQ(r.messages.find("stepping"), std::string::npos) << r.messages;
+    const RawPlot *op = r.plot("Operating Point");
+    ASSERT_NE(op, nullptr);
+    for (int i = 0; i < 101; i++)
+        EXPECT_NEAR(re(*op, 0, "n" + std::to_string(i)), 2.5, 1e-6) << i;
 }
 
 class MosLevel : public ::testing::TestWithParam<int> {};

@@ -51,8 +51,13 @@ static bool sameRhs(const CKTcircuit *ckt)
 
 // The relative pivot threshold of a search for a matrix at a balance of
 // high gain (a ring of inverters at its switching point), where the gains
-// dwarf the diagonal, when what made the diagonal large before has just
-// come back:
+// dwarf the diagonal, when what made the diagonal large before is gone or
+// has just come back:
+// - the nodesets' conductances leave the matrix. The order searched while
+//   they ruled the diagonal pivots on the devices' small output
+//   conductances, and the factors overflow; under the usual threshold a new
+//   search takes those pivots again, as each passes the threshold alone
+//   while together they let the factors grow without bound.
 // - the transient starts from the operating point. The operating point's
 //   searches, made at that balance, left its gains in the places the next
 //   search takes for the diagonal. At the first time step the capacitors'
@@ -73,6 +78,7 @@ int NIiter(CKTcircuit *ckt, int maxIter, bool pivotEachIter)
 {
     int iterno = 0;
     int ipass = 0;
+    bool nodesetsLeft = false; // the nodesets left the matrix: search under BALANCE_PIVOT_REL
     STATistics *stat = ckt->CKTstat;
 
     if ((ckt->CKTmode & MODE_TRANSIENT_OP) && (ckt->CKTmode & MODE_USE_IC)) {
@@ -102,14 +108,15 @@ int NIiter(CKTcircuit *ckt, int maxIter, bool pivotEachIter)
             ckt->CKTniState |= NI_DID_PREORDER;
         }
         bool transientStart = (ckt->CKTmode & INIT_TRANSIENT) && iterno == 1;
-        if ((ckt->CKTmode & INIT_JUNCTION) || transientStart || pivotEachIter)
+        if ((ckt->CKTmode & INIT_JUNCTION) || transientStart || pivotEachIter || nodesetsLeft)
             ckt->CKTniState |= NI_SHOULD_REORDER;
 
         if (ckt->CKTniState & NI_SHOULD_REORDER) {
             double relTol = ckt->CKTpivotRelTol;
             bool fromOp = transientStart && !(ckt->CKTmode & MODE_USE_IC);
             if (fromOp) SMPstripFills(ckt->CKTmatrix);
-            if (fromOp) relTol = std::max(relTol, BALANCE_PIVOT_REL);
+            if (fromOp || nodesetsLeft) relTol = std::max(relTol, BALANCE_PIVOT_REL);
+            nodesetsLeft = false;
             std::uint64_t start = now();
             error = SMPreorder(ckt->CKTmatrix, ckt->CKTpivotAbsTol, relTol, ckt->CKTdiagGmin);
             stat->STATticks[STAT_REORDER] += now() - start;
@@ -173,7 +180,10 @@ int NIiter(CKTcircuit *ckt, int maxIter, bool pivotEachIter)
             setInitState(ckt, INIT_FIX);
             ckt->CKTniState |= NI_SHOULD_REORDER;
         } else if (mode & INIT_FIX) {
-            if (ckt->CKTnoncon == 0) setInitState(ckt, INIT_FLOAT);
+            if (ckt->CKTnoncon == 0) {
+                setInitState(ckt, INIT_FLOAT);
+                nodesetsLeft = ckt->CKThadNodeset;
+            }
             ipass = 1;
         } else if (mode & INIT_SMALL_SIGNAL) {
             setInitState(ckt, INIT_FLOAT);
