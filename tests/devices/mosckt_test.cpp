@@ -70,18 +70,25 @@ std::string ring(const std::string &models, const std::string &geometry = "w=100
            "\n.end\n";
 }
 
-// The mean period of node 1 rising through VDD / 2, the first rise left
-// out; 0 with fewer than three rises.
-double period(const RawPlot &p)
+// The times a node rises through 2.5 V (half the 5 V supply).
+std::vector<double> rises(const RawPlot &p, const std::string &node)
 {
     std::vector<double> up;
     for (size_t i = 1; i < p.points.size(); i++) {
-        double a = re(p, i - 1, "V(1)") - 2.5, b = re(p, i, "V(1)") - 2.5;
+        double a = re(p, i - 1, node) - 2.5, b = re(p, i, node) - 2.5;
         if (a < 0 && b >= 0) {
             double t0 = re(p, i - 1, "time"), t1 = re(p, i, "time");
             up.push_back(t0 + (t1 - t0) * -a / (b - a));
         }
     }
+    return up;
+}
+
+// The mean period of node 1 rising through VDD / 2, the first rise left
+// out; 0 with fewer than three rises.
+double period(const RawPlot &p)
+{
+    std::vector<double> up = rises(p, "V(1)");
     return up.size() < 3 ? 0 : (up.back() - up[1]) / (up.size() - 2);
 }
 
@@ -412,20 +419,6 @@ std::string balancedRing(int n, const std::string &stop, bool uic)
     return net + ".tran 0.1n " + stop + (uic ? " uic" : "") + "\n.end\n";
 }
 
-// The times node n0 rises through 2.5 V.
-std::vector<double> risesOfN0(const RawPlot &p)
-{
-    std::vector<double> up;
-    for (size_t i = 1; i < p.points.size(); i++) {
-        double a = re(p, i - 1, "n0") - 2.5, b = re(p, i, "n0") - 2.5;
-        if (a < 0 && b >= 0) {
-            double t0 = re(p, i - 1, "time"), t1 = re(p, i, "time");
-            up.push_back(t0 + (t1 - t0) * -a / (b - a));
-        }
-    }
-    return up;
-}
-
 // Rings of 101 and 91 inverters from their operating point. The first
 // time step's pivot search once found, at that balance point, the gains
 // where the operating point's searches had left the diagonal and took them
@@ -451,7 +444,7 @@ TEST(MosCircuits, BalancedRingsRunFromTheirOperatingPointInTheFundamentalMode)
         ASSERT_NE(zero, nullptr);
         EXPECT_NEAR(re(*op, op->points.size() - 1, "time"), 64e-9, 1e-15);
         EXPECT_NEAR(re(*op, 0, "n0"), 2.5, 1e-6);
-        std::vector<double> upOp = risesOfN0(*op), upZero = risesOfN0(*zero);
+        std::vector<double> upOp = rises(*op, "n0"), upZero = rises(*zero, "n0");
         ASSERT_GE(upOp.size(), 3u) << n;
         ASSERT_GE(upZero.size(), 3u) << n;
         double periodOp = upOp.back() - upOp[upOp.size() - 2];
