@@ -171,13 +171,70 @@ TEST(ArbitrarySource, TimeIsRefusedAtTheFirstLoad)
                               ".op\n"
                               ".end\n");
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.messages, "Note: starting Gmin stepping\r\nWarning: Gmin step failed\r\n"
+    // The message file says why once, at set-up.
+    EXPECT_EQ(r.messages, "Fatal error: b1: \"time\" cannot be used in an expression\r\n"
+                          "Note: starting Gmin stepping\r\nWarning: Gmin step failed\r\n"
                           "Warning: Gmin stepping failed\r\nNote: starting source stepping\r\n"
                           "Warning: source stepping failed\r\n"
                           "doAnalyses: No such parameter on this device\r\n"
                           "run simulation(s) aborted\r\n");
     const RawPlot *op = r.plot("Operating Point");
     EXPECT_TRUE(!op || op->points.empty());
+}
+
+// tanh of a large argument is +-1 with slope 0 (its slope's formula goes
+// through cosh^2, which overflows): the operating point is found, and a
+// comparator that saturates follows its input through a transient.
+TEST(ArbitrarySource, SaturatedTanhRuns)
+{
+    SimRun op = simana("tanh_op", "tanh of a large argument\n"
+                                  "v2 2 0 1\n"
+                                  "b1 1 0 v = tanh(1000*v(2))\n"
+                                  "r1 1 0 1k\n"
+                                  ".op\n"
+                                  ".end\n");
+    ASSERT_EQ(op.exitCode, 0) << op.messages;
+    EXPECT_EQ(op.messages, "");
+    const RawPlot *p = op.plot("Operating Point");
+    ASSERT_NE(p, nullptr);
+    EXPECT_NEAR(re(*p, 0, "V(1)"), 1.0, 1e-12);
+
+    SimRun tran = simana("tanh_cmp", "comparator\n"
+                                     "vp p 0 dc 0 sin(0 1 1k)\n"
+                                     "vn n 0 0\n"
+                                     "b1 1 0 v = 5*tanh(1e4*(v(p)-v(n)))\n"
+                                     "r1 1 0 1k\n"
+                                     ".tran 10u 2m\n"
+                                     ".end\n");
+    ASSERT_EQ(tran.exitCode, 0) << tran.messages;
+    const RawPlot *t = tran.plot("Transient Analysis");
+    ASSERT_NE(t, nullptr);
+    ASSERT_GE(t->points.size(), 200u);
+    EXPECT_NEAR(re(*t, t->points.size() - 1, "time"), 2e-3, 1e-12);
+    int high = 0, low = 0;
+    for (size_t i = 0; i < t->points.size(); i++) {
+        // Within the Newton tolerance of the solution it stopped at.
+        double vp = re(*t, i, "p"), v1 = re(*t, i, "V(1)");
+        EXPECT_NEAR(v1, 5 * std::tanh(1e4 * vp), 1e-3 * 5 + 1e-6) << i;
+        high += v1 > 4.99;
+        low += v1 < -4.99;
+    }
+    EXPECT_GT(high, 50);
+    EXPECT_GT(low, 50);
+}
+
+// exp(1000) has no finite value: the run fails, and the message file says
+// why at each attempt.
+TEST(ArbitrarySource, AnOverflowingExpressionFailsWithItsReason)
+{
+    SimRun r = simana("exp_op", "exp of a large argument\n"
+                                "v2 2 0 1\n"
+                                "b1 1 0 v = exp(1000*v(2))\n"
+                                "r1 1 0 1k\n"
+                                ".op\n"
+                                ".end\n");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.messages.rfind("Error: 1000 out of range for exp\r\n", 0), 0u) << r.messages;
 }
 
 TEST(ArbitrarySource, ExpressionErrorsAreReportedOnTheCard)

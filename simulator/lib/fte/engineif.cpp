@@ -216,16 +216,24 @@ int if_run(CKTcircuit *ckt, const char *what, wordlist *, INPtables *)
     if (!err) return 0;
     ft_sperror(err, "doAnalyses");
     // Standard error and the listing also say where the run stopped, so
-    // that the place in the circuit can be found.
-    const char *note = CKTtakeStopNote();
+    // that the place in the circuit can be found. A run stopped by an
+    // element whose load failed (an expression without a finite value) has
+    // that element and its reason in the note, and its code (a bare
+    // "parameter" text) says nothing more.
+    int failedCode = 0;
+    const char *note = CKTtakeStopNote(&failedCode);
     if (*note) {
-        char *text = if_errstring(err);
-        std::string why = text ? text : "";
-        cp_free(text);
-        while (!why.empty() && (why.back() == '\n' || why.back() == '\r'))
-            why.pop_back();
-        ft_say("%s: %s", why.c_str(), note);
-        stop_notes += why + ": " + note + "\n";
+        std::string line = note;
+        if (failedCode != err) {
+            char *text = if_errstring(err);
+            std::string why = text ? text : "";
+            cp_free(text);
+            while (!why.empty() && (why.back() == '\n' || why.back() == '\r'))
+                why.pop_back();
+            line = why + ": " + line;
+        }
+        ft_say("%s", line.c_str());
+        stop_notes += line + "\n";
     }
     return err == ERR_PAUSE ? 1 : 2;
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -40,22 +41,36 @@ ASRCmodel *firstModel(GENmodel *models)
     return reinterpret_cast<ASRCmodel *>(models);
 }
 
+// The text of an expression that names "time", which no load can give.
+const char *const ASRC_TIME_REASON = "\"time\" cannot be used in an expression";
+
 // The expression's value at the last solution into *value, its derivatives
-// into asrc_derivs; 0 or ERR_BAD_PARAMETER.
+// into asrc_derivs; 0, or the code of a failure, whose reason then names
+// the source in a failed run's note.
 int evaluate(ASRCinstance *here, CKTcircuit *ckt, double *value)
 {
     IFparseTree *tree = here->ASRCtree;
+    GENinstance *inst = reinterpret_cast<GENinstance *>(here);
     size_t n = static_cast<size_t>(tree->numVars);
     if (asrc_vals.size() < n) {
         asrc_vals.resize(n);
         asrc_derivs.resize(n);
     }
     for (size_t i = 0; i < n; i++) {
-        if (here->ASRCvarEq[i] == ASRC_NO_EQ) return ERR_BAD_PARAMETER;
+        if (here->ASRCvarEq[i] == ASRC_NO_EQ) {
+            CKTnoteFailure(ckt, inst, ERR_BAD_PARAMETER, ASRC_TIME_REASON);
+            return ERR_BAD_PARAMETER;
+        }
         asrc_vals[i] = ckt->CKTrhsOld[here->ASRCvarEq[i]];
     }
-    if (tree->IFeval(tree, ckt->CKTgmin, value, asrc_vals.data(), asrc_derivs.data()))
-        return ERR_BAD_PARAMETER;
+    // A value or slope that is not finite fails with the evaluator's own
+    // code and its message's reason.
+    int error = tree->IFeval(tree, ckt->CKTgmin, value, asrc_vals.data(), asrc_derivs.data());
+    if (error) {
+        CKTnoteFailure(ckt, inst, error, tree->IFreason);
+        return error;
+    }
+    if (ckt->CKTfailedElt == inst) ckt->CKTfailedElt = nullptr;
     return 0;
 }
 
@@ -178,6 +193,15 @@ int ASRCsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *)
                 return ERR_BAD_PARAMETER;
             int error = variableEquations(here, ckt);
             if (error) return error;
+            // An expression of "time" sets up, and says once why every
+            // load of it fails.
+            for (int i = 0; i < here->ASRCtree->numVars; i++)
+                if (here->ASRCvarEq[i] == ASRC_NO_EQ) {
+                    IFuid names[1] = {here->ASRCname};
+                    std::string text = std::string("%s: ") + ASRC_TIME_REASON;
+                    SPfrontEnd->IFerror(SEVERITY_FATAL, text.c_str(), names);
+                    break;
+                }
 
             // A voltage source always stamps its incidence entries, so that
             // its branch row stands also for a constant expression.
