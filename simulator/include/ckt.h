@@ -276,14 +276,16 @@ struct CKTcircuit {
     unsigned CKTkeepOpInfo : 1;
     int CKTtroubleNode;
     GENinstance *CKTtroubleElt;
-    // The element whose last load could not be done at all (an expression
-    // without a finite value), with the code it answered and why; it is
-    // named with that reason, not as a convergence trouble, while it is
-    // the trouble element. Set by CKTnoteFailure, cleared by the element
+    // The element whose last load found no finite value (an expression at
+    // exp(1000)), with the code of that failure and the reason; while it is
+    // the trouble element it is named with that reason, not as a
+    // convergence trouble. Set by CKTnoteFailure, cleared by the element
     // once it loads again.
-    GENinstance *CKTfailedElt;
-    int CKTfailedCode;
-    char CKTfailedWhy[160];
+    struct {
+        GENinstance *elt;
+        int code;
+        char why[160];
+    } CKTfailed;
     // Highest index of the six solver vectors (they have CKTvecSize + 1
     // entries): the larger of the matrix size and the last equation number,
     // so every equation in use has an entry. Set by NIreinit.

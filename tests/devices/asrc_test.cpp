@@ -223,8 +223,32 @@ TEST(ArbitrarySource, SaturatedTanhRuns)
     EXPECT_GT(low, 50);
 }
 
+// An expression without a finite value or slope at a guess of the
+// iteration (ln 0, 0^-0.5 and exp(1/0) at the first guess of 0 V) lets the
+// iteration move on to the solution, where it has one.
+TEST(ArbitrarySource, NoFiniteValueAtAGuessIsPassedOver)
+{
+    struct {
+        const char *expr;
+        double value;
+    } cases[] = {
+        {"ln(v(2))", std::log(2.0)},
+        {"v(2)^0.5", std::sqrt(2.0)},
+        {"exp(1/v(2))", std::exp(0.5)},
+        {"v(2)^v(3)", 8},
+    };
+    for (auto c : cases) {
+        SimRun r = simana("guess", std::string("guess\nv2 2 0 2\nv3 3 0 3\nb1 1 0 v = ") + c.expr +
+                                       "\nr1 1 0 1k\n.op\n.end\n");
+        ASSERT_EQ(r.exitCode, 0) << c.expr << "\n" << r.messages;
+        const RawPlot *p = r.plot("Operating Point");
+        ASSERT_NE(p, nullptr) << c.expr;
+        EXPECT_NEAR(re(*p, 0, "V(1)"), c.value, 1e-9 * c.value) << c.expr;
+    }
+}
+
 // exp(1000) has no finite value: the run fails, and the message file says
-// why at each attempt.
+// why.
 TEST(ArbitrarySource, AnOverflowingExpressionFailsWithItsReason)
 {
     SimRun r = simana("exp_op", "exp of a large argument\n"

@@ -871,15 +871,18 @@ TEST(Program, StopsSayWhere)
          ".model nn nmos level=1 vto=0.8 kp=50u\n.model pp pmos level=1 vto=-0.8 kp=25u\n"
          ".op\n.end\n",
          "simana: Matrix is singular: operating point not found: trouble with node \"x\"\n"},
-        // An expression without a finite value stops the run with the
-        // message file's reason and the source's name, not with the text
-        // of the code the source answered.
+        // An expression without a finite value at the solution stops the
+        // run with the message file's reason and the source's name, not
+        // with the text of the code the source answered.
         {"expression", "t\nv2 2 0 1\nb1 1 0 v = exp(1000*v(2))\nr1 1 0 1k\n.op\n.end\n",
-         "simana: operating point not found: b1: 1000 out of range for exp\n"},
+         "simana: Iteration limit reached: operating point not found: b1: 1000 out of range for "
+         "exp\n"},
         {"tran expression",
          "t\nv2 2 0 1\nb1 1 0 v = exp(1000*v(2))\nr1 1 0 1k\n.tran 1u 10u\n.end\n",
-         "simana: transient analysis stopped at time 0, last step 0: b1: 1000 out of range for "
-         "exp\n"},
+         "simana: Iteration limit reached: transient analysis stopped at time 0, last step 0: b1: "
+         "1000 out of range for exp\n"},
+        {"negative infinity", "t\nv2 2 0 1\nb1 1 0 v = ln(v(2)-1)\nr1 1 0 1k\n.op\n.end\n",
+         "simana: Iteration limit reached: operating point not found: b1: 0 out of range for ln\n"},
         {"time", "t\nv2 2 0 1\nb1 1 0 v = time*v(2)\nr1 1 0 1k\n.op\n.end\n",
          "simana: operating point not found: b1: \"time\" cannot be used in an expression\n"},
     };

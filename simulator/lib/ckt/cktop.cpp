@@ -144,6 +144,7 @@ static int adaptiveSourceStepping(CKTcircuit *ckt, int firstMode, int continueMo
     const long long budget = 20LL * maxIter + ckt->CKTstat->STATnumIter;
     const int mode = ckt->CKTmode, troubleNode = ckt->CKTtroubleNode;
     GENinstance *troubleElt = ckt->CKTtroubleElt;
+    const auto failed = ckt->CKTfailed;
     ckt->CKTpivotEachIter = 1;
     ckt->CKTmode = firstMode;
     ckt->CKTsrcFact = 0;
@@ -172,6 +173,7 @@ static int adaptiveSourceStepping(CKTcircuit *ckt, int firstMode, int continueMo
         ckt->CKTmode = mode;
         ckt->CKTtroubleNode = troubleNode;
         ckt->CKTtroubleElt = troubleElt;
+        ckt->CKTfailed = failed;
         return error;
     }
     note(SEVERITY_NOTE, "operating point found by source stepping with adaptive steps");
@@ -302,8 +304,8 @@ static bool addCulprit(CKTcircuit *ckt, TextBuf &buf)
 {
     if (ckt->CKTtroubleNode)
         buf.add("trouble with node \"%s\"", CKTnodName(ckt, ckt->CKTtroubleNode));
-    else if (ckt->CKTtroubleElt && ckt->CKTtroubleElt == ckt->CKTfailedElt)
-        buf.add("%s: %s", nameOr(ckt->CKTtroubleElt->GENname), ckt->CKTfailedWhy);
+    else if (ckt->CKTtroubleElt && ckt->CKTtroubleElt == ckt->CKTfailed.elt)
+        buf.add("%s: %s", nameOr(ckt->CKTtroubleElt->GENname), ckt->CKTfailed.why);
     else if (ckt->CKTtroubleElt)
         buf.add("trouble with %s-instance %s", nameOr(ckt->CKTtroubleElt->GENmodPtr->GENmodName),
                 nameOr(ckt->CKTtroubleElt->GENname));
@@ -375,17 +377,17 @@ void CKTnoteTrouble(CKTcircuit *ckt)
     std::size_t used = std::strlen(stopNote);
     std::snprintf(stopNote + used, sizeof stopNote - used, ": %s", buf.text);
     bool failed =
-        !ckt->CKTtroubleNode && ckt->CKTtroubleElt && ckt->CKTtroubleElt == ckt->CKTfailedElt;
-    stopFailedCode = failed ? ckt->CKTfailedCode : 0;
+        !ckt->CKTtroubleNode && ckt->CKTtroubleElt && ckt->CKTtroubleElt == ckt->CKTfailed.elt;
+    stopFailedCode = failed ? ckt->CKTfailed.code : 0;
 }
 
 void CKTnoteFailure(CKTcircuit *ckt, GENinstance *elt, int code, const char *why)
 {
     ckt->CKTtroubleNode = 0;
     ckt->CKTtroubleElt = elt;
-    ckt->CKTfailedElt = elt;
-    ckt->CKTfailedCode = code;
-    std::snprintf(ckt->CKTfailedWhy, sizeof ckt->CKTfailedWhy, "%s", why && *why ? why : "?");
+    ckt->CKTfailed.elt = elt;
+    ckt->CKTfailed.code = code;
+    std::snprintf(ckt->CKTfailed.why, sizeof ckt->CKTfailed.why, "%s", why && *why ? why : "?");
 }
 
 // An analysis whose operating point failed stops there; one that goes on to

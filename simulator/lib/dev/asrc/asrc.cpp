@@ -45,8 +45,15 @@ ASRCmodel *firstModel(GENmodel *models)
 const char *const ASRC_TIME_REASON = "\"time\" cannot be used in an expression";
 
 // The expression's value at the last solution into *value, its derivatives
-// into asrc_derivs; 0, or the code of a failure, whose reason then names
-// the source in a failed run's note.
+// into asrc_derivs; 0, or the code of a failure that no iteration can mend.
+//
+// An expression without a finite value or slope at this solution (ln 0 at
+// a first guess of 0 V, v^0.5 there, exp of a wild guess) gives the
+// source's last value with no slopes and counts it as not converged: the
+// iteration moves on, as it would from a value beyond its tolerance, and
+// where the circuit's solution has a finite value it gets there. A run
+// that never gets past it (exp(1000) at the solution) ends naming the
+// source and the evaluator's reason.
 int evaluate(ASRCinstance *here, CKTcircuit *ckt, double *value)
 {
     IFparseTree *tree = here->ASRCtree;
@@ -63,14 +70,16 @@ int evaluate(ASRCinstance *here, CKTcircuit *ckt, double *value)
         }
         asrc_vals[i] = ckt->CKTrhsOld[here->ASRCvarEq[i]];
     }
-    // A value or slope that is not finite fails with the evaluator's own
-    // code and its message's reason.
     int error = tree->IFeval(tree, ckt->CKTgmin, value, asrc_vals.data(), asrc_derivs.data());
-    if (error) {
+    if (error == ERR_PARAMETER_VALUE) {
+        *value = here->ASRCprevValue;
+        std::fill(asrc_derivs.begin(), asrc_derivs.begin() + static_cast<std::ptrdiff_t>(n), 0.0);
+        ckt->CKTnoncon++;
         CKTnoteFailure(ckt, inst, error, tree->IFreason);
-        return error;
+        return 0;
     }
-    if (ckt->CKTfailedElt == inst) ckt->CKTfailedElt = nullptr;
+    if (error) return error;
+    if (ckt->CKTfailed.elt == inst) ckt->CKTfailed.elt = nullptr;
     return 0;
 }
 
