@@ -171,12 +171,12 @@ TEST(ArbitrarySource, TimeIsRefusedAtTheFirstLoad)
                               ".op\n"
                               ".end\n");
     EXPECT_EQ(r.exitCode, 1);
-    // The message file says why once, at set-up.
-    EXPECT_EQ(r.messages, "Fatal error: b1: \"time\" cannot be used in an expression\r\n"
-                          "Note: starting Gmin stepping\r\nWarning: Gmin step failed\r\n"
+    // The message file says why where the run stops.
+    EXPECT_EQ(r.messages, "Note: starting Gmin stepping\r\nWarning: Gmin step failed\r\n"
                           "Warning: Gmin stepping failed\r\nNote: starting source stepping\r\n"
                           "Warning: source stepping failed\r\n"
-                          "doAnalyses: No such parameter on this device\r\n"
+                          "Error: operating point not found: b1: \"time\" cannot be used in an "
+                          "expression\r\n"
                           "run simulation(s) aborted\r\n");
     const RawPlot *op = r.plot("Operating Point");
     EXPECT_TRUE(!op || op->points.empty());
@@ -241,6 +241,7 @@ TEST(ArbitrarySource, NoFiniteValueAtAGuessIsPassedOver)
         SimRun r = simana("guess", std::string("guess\nv2 2 0 2\nv3 3 0 3\nb1 1 0 v = ") + c.expr +
                                        "\nr1 1 0 1k\n.op\n.end\n");
         ASSERT_EQ(r.exitCode, 0) << c.expr << "\n" << r.messages;
+        EXPECT_EQ(r.messages, "") << c.expr; // the guesses passed over say nothing
         const RawPlot *p = r.plot("Operating Point");
         ASSERT_NE(p, nullptr) << c.expr;
         EXPECT_NEAR(re(*p, 0, "V(1)"), c.value, 1e-9 * c.value) << c.expr;
@@ -258,7 +259,11 @@ TEST(ArbitrarySource, AnOverflowingExpressionFailsWithItsReason)
                                 ".op\n"
                                 ".end\n");
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.messages.rfind("Error: 1000 out of range for exp\r\n", 0), 0u) << r.messages;
+    EXPECT_NE(r.messages.find("Error: Iteration limit reached: operating point not found: b1: "
+                              "1000 out of range for exp\r\n"),
+              std::string::npos)
+        << r.messages;
+    EXPECT_EQ(r.messages.find("No such parameter"), std::string::npos) << r.messages;
 }
 
 TEST(ArbitrarySource, ExpressionErrorsAreReportedOnTheCard)

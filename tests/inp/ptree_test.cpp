@@ -411,10 +411,12 @@ TEST_F(Exprs, FunctionLibraryValues)
     EXPECT_EQ(errs.text(), "");
 }
 
+// A failed evaluation writes nothing: its reason is kept for the caller.
 TEST_F(Exprs, OutOfRangeResultsAreErrors)
 {
     EXPECT_TRUE(std::isnan(value("1/0")));
-    EXPECT_EQ(errs.text(), "Error: 1, 0 out of range for /\n");
+    EXPECT_EQ(errs.text(), "");
+    EXPECT_STREQ(PTreason(), "1, 0 out of range for /");
     EXPECT_EQ(value("1/0", 1e-12), 1e12);
 
     INPparseTree *t = parse("1/v(1)");
@@ -428,14 +430,19 @@ TEST_F(Exprs, OutOfRangeResultsAreErrors)
     ASSERT_NE(t, nullptr);
     x = 1000;
     EXPECT_EQ(t->p.IFeval(&t->p, 0, &r, &x, &d), ERR_PARAMETER_VALUE);
-    EXPECT_EQ(capture.text(), "Error: 1000 out of range for exp\n");
+    EXPECT_STREQ(t->p.IFreason, "1000 out of range for exp");
+    EXPECT_EQ(capture.text(), "");
+    x = 1;
+    EXPECT_EQ(t->p.IFeval(&t->p, 0, &r, &x, &d), 0);
+    EXPECT_STREQ(t->p.IFreason, "");
 }
 
 // Every function of the language far from zero and near it: where the
 // value and the slope are finite they are given, even when a step of the
 // slope's formula overflows (tanh's 1/cosh^2, atan's 1/(x^2 + 1)); values
 // by hand or by the library, slopes by hand. Where the value itself is not
-// finite, the evaluation fails with the place where it was lost.
+// finite, the evaluation fails, its reason naming the place where the
+// value was lost.
 TEST_F(Exprs, EveryFunctionAtLargeAndSmallArguments)
 {
     const double pi = 3.141592653589793, ln10 = std::log(10.0), ln2 = std::log(2.0);
@@ -516,7 +523,7 @@ TEST_F(Exprs, EveryFunctionAtLargeAndSmallArguments)
         double r = 7, d = 7, x = c.x;
         EXPECT_EQ(t->p.IFeval(&t->p, 0.0, &r, &x, &d), ERR_PARAMETER_VALUE) << c.text;
         EXPECT_EQ(r, 7) << c.text;
-        EXPECT_EQ(capture.text(), std::string("Error: ") + c.why + "\n") << c.text;
+        EXPECT_EQ(capture.text(), "") << c.text;
         EXPECT_STREQ(t->p.IFreason, c.why) << c.text;
     }
 }

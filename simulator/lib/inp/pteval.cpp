@@ -64,9 +64,10 @@ double value(const INPparseNode *tree, const double *vals, Lost &lost, int *erro
 }
 
 // Evaluates one tree into *res. A result that is not finite fails, with
-// the message of the node where the value was lost, and *res is left as it
-// was; a result that is not finite only because a variable was not passes
-// on unchanged.
+// the reason of the node where the value was lost kept for the caller (an
+// expression source passes over such a guess of its iteration, and says
+// why only when the run stops there), and *res is left as it was; a result
+// that is not finite only because a variable was not passes on unchanged.
 int PTeval(const INPparseNode *tree, double gmin, double *res, const double *vals)
 {
     PTfudge_factor = gmin;
@@ -81,7 +82,6 @@ int PTeval(const INPparseNode *tree, double gmin, double *res, const double *val
         else
             snprintf(failure, sizeof failure, "%g, %g out of range for %s", lost.a, lost.b,
                      at->funcname);
-        fprintf(cp_errstream(), "Error: %s\n", failure);
         return ERR_PARAMETER_VALUE;
     }
     *res = r;

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 #include <vector>
 
 namespace {
@@ -202,16 +201,6 @@ int ASRCsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *)
                 return ERR_BAD_PARAMETER;
             int error = variableEquations(here, ckt);
             if (error) return error;
-            // An expression of "time" sets up, and says once why every
-            // load of it fails.
-            for (int i = 0; i < here->ASRCtree->numVars; i++)
-                if (here->ASRCvarEq[i] == ASRC_NO_EQ) {
-                    IFuid names[1] = {here->ASRCname};
-                    std::string text = std::string("%s: ") + ASRC_TIME_REASON;
-                    SPfrontEnd->IFerror(SEVERITY_FATAL, text.c_str(), names);
-                    break;
-                }
-
             // A voltage source always stamps its incidence entries, so that
             // its branch row stands also for a constant expression.
             int n = here->ASRCtree->numVars;
