@@ -272,6 +272,16 @@ struct CKTcircuit {
     unsigned CKTkeepOpInfo : 1;
     int CKTtroubleNode;
     GENinstance *CKTtroubleElt;
+    // The element whose last load found no finite value (an expression at
+    // exp(1000)), with the code of that failure and the reason; while it is
+    // the trouble element it is named with that reason, not as a
+    // convergence trouble. Set by CKTnoteFailure, cleared by the element
+    // once it loads again.
+    struct {
+        GENinstance *elt;
+        int code;
+        char why[160];
+    } CKTfailed;
     // Highest index of the six solver vectors (they have CKTvecSize + 1
     // entries): the larger of the matrix size and the last equation number,
     // so every equation in use has an entry. Set by NIreinit.
@@ -432,10 +442,16 @@ char *CKTtrouble(CKTcircuit *ckt, const char *message);
 // "<analysis> stopped at <place> <at>, last step <step>".
 void CKTnoteStop(const char *analysis, const char *place, double at, double step);
 // Adds to the note the node or the device whose convergence failed last,
-// when the circuit records one: ": trouble with node "x"".
+// when the circuit records one: ": trouble with node "x"", or the element
+// whose load failed with its reason: ": b1: 1000 out of range for exp".
 void CKTnoteTrouble(CKTcircuit *ckt);
-// The last note (empty when none) and forgets it.
-const char *CKTtakeStopNote();
+// The last note (empty when none) and forgets it. *failedCode, when given,
+// gets the code of the load failure the note names (0 when it names none):
+// the run's code is then no reason of its own, the note says why.
+const char *CKTtakeStopNote(int *failedCode = nullptr);
+// An element's load failed with code for the reason why: the element
+// becomes the trouble element, named with its reason.
+void CKTnoteFailure(CKTcircuit *ckt, GENinstance *elt, int code, const char *why);
 
 // ---------------------------------------------------------------------------
 // Integration, truncation error, breakpoints and accepting a time point

@@ -53,6 +53,10 @@ FILE *inp_openfile(const char *path, const char *mode, const char **why);
 // FIFO), or null: for a regular file, and for a path that is not there.
 const char *inp_notafile(const char *path);
 void inp_casefix(char *text);
+// The byte as the run's files and standard error show it: '_' for a control
+// byte (below 32, and 127), which a terminal would act on; white space
+// (tab to carriage return) stays where `keepBlanks` asks.
+char inp_shown(char c, bool keepBlanks);
 
 // Why the last reading stopped (the message it wrote), or "" when it read
 // the whole netlist.

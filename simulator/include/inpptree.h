@@ -124,6 +124,8 @@ INPparseNode *PTfuncNode(const PTfuncRow &row, INPparseNode *arg);
 
 // The value of the expression and its derivative by every variable.
 int IFeval(IFparseTree *tree, double gmin, double *result, double *vals, double *derivs);
+// Why the last evaluation failed (the text every tree's IFreason points at).
+const char *PTreason();
 
 // Conductance floor of the evaluation in progress; read by PTdivide and PTatanh.
 extern double PTfudge_factor;

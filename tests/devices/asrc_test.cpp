@@ -171,13 +171,99 @@ TEST(ArbitrarySource, TimeIsRefusedAtTheFirstLoad)
                               ".op\n"
                               ".end\n");
     EXPECT_EQ(r.exitCode, 1);
+    // The message file says why where the run stops.
     EXPECT_EQ(r.messages, "Note: starting Gmin stepping\r\nWarning: Gmin step failed\r\n"
                           "Warning: Gmin stepping failed\r\nNote: starting source stepping\r\n"
                           "Warning: source stepping failed\r\n"
-                          "doAnalyses: No such parameter on this device\r\n"
+                          "Error: operating point not found: b1: \"time\" cannot be used in an "
+                          "expression\r\n"
                           "run simulation(s) aborted\r\n");
     const RawPlot *op = r.plot("Operating Point");
     EXPECT_TRUE(!op || op->points.empty());
+}
+
+// tanh of a large argument is +-1 with slope 0 (its slope's formula goes
+// through cosh^2, which overflows): the operating point is found, and a
+// comparator that saturates follows its input through a transient.
+TEST(ArbitrarySource, SaturatedTanhRuns)
+{
+    SimRun op = simana("tanh_op", "tanh of a large argument\n"
+                                  "v2 2 0 1\n"
+                                  "b1 1 0 v = tanh(1000*v(2))\n"
+                                  "r1 1 0 1k\n"
+                                  ".op\n"
+                                  ".end\n");
+    ASSERT_EQ(op.exitCode, 0) << op.messages;
+    EXPECT_EQ(op.messages, "");
+    const RawPlot *p = op.plot("Operating Point");
+    ASSERT_NE(p, nullptr);
+    EXPECT_NEAR(re(*p, 0, "V(1)"), 1.0, 1e-12);
+
+    SimRun tran = simana("tanh_cmp", "comparator\n"
+                                     "vp p 0 dc 0 sin(0 1 1k)\n"
+                                     "vn n 0 0\n"
+                                     "b1 1 0 v = 5*tanh(1e4*(v(p)-v(n)))\n"
+                                     "r1 1 0 1k\n"
+                                     ".tran 10u 2m\n"
+                                     ".end\n");
+    ASSERT_EQ(tran.exitCode, 0) << tran.messages;
+    const RawPlot *t = tran.plot("Transient Analysis");
+    ASSERT_NE(t, nullptr);
+    ASSERT_GE(t->points.size(), 200u);
+    EXPECT_NEAR(re(*t, t->points.size() - 1, "time"), 2e-3, 1e-12);
+    int high = 0, low = 0;
+    for (size_t i = 0; i < t->points.size(); i++) {
+        // Within the Newton tolerance of the solution it stopped at.
+        double vp = re(*t, i, "p"), v1 = re(*t, i, "V(1)");
+        EXPECT_NEAR(v1, 5 * std::tanh(1e4 * vp), 1e-3 * 5 + 1e-6) << i;
+        high += v1 > 4.99;
+        low += v1 < -4.99;
+    }
+    EXPECT_GT(high, 50);
+    EXPECT_GT(low, 50);
+}
+
+// An expression without a finite value or slope at a guess of the
+// iteration (ln 0, 0^-0.5 and exp(1/0) at the first guess of 0 V) lets the
+// iteration move on to the solution, where it has one.
+TEST(ArbitrarySource, NoFiniteValueAtAGuessIsPassedOver)
+{
+    struct {
+        const char *expr;
+        double value;
+    } cases[] = {
+        {"ln(v(2))", std::log(2.0)},
+        {"v(2)^0.5", std::sqrt(2.0)},
+        {"exp(1/v(2))", std::exp(0.5)},
+        {"v(2)^v(3)", 8},
+    };
+    for (auto c : cases) {
+        SimRun r = simana("guess", std::string("guess\nv2 2 0 2\nv3 3 0 3\nb1 1 0 v = ") + c.expr +
+                                       "\nr1 1 0 1k\n.op\n.end\n");
+        ASSERT_EQ(r.exitCode, 0) << c.expr << "\n" << r.messages;
+        EXPECT_EQ(r.messages, "") << c.expr; // the guesses passed over say nothing
+        const RawPlot *p = r.plot("Operating Point");
+        ASSERT_NE(p, nullptr) << c.expr;
+        EXPECT_NEAR(re(*p, 0, "V(1)"), c.value, 1e-9 * c.value) << c.expr;
+    }
+}
+
+// exp(1000) has no finite value: the run fails, and the message file says
+// why.
+TEST(ArbitrarySource, AnOverflowingExpressionFailsWithItsReason)
+{
+    SimRun r = simana("exp_op", "exp of a large argument\n"
+                                "v2 2 0 1\n"
+                                "b1 1 0 v = exp(1000*v(2))\n"
+                                "r1 1 0 1k\n"
+                                ".op\n"
+                                ".end\n");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.messages.find("Error: Iteration limit reached: operating point not found: b1: "
+                              "1000 out of range for exp\r\n"),
+              std::string::npos)
+        << r.messages;
+    EXPECT_EQ(r.messages.find("No such parameter"), std::string::npos) << r.messages;
 }
 
 TEST(ArbitrarySource, ExpressionErrorsAreReportedOnTheCard)

@@ -411,10 +411,12 @@ TEST_F(Exprs, FunctionLibraryValues)
     EXPECT_EQ(errs.text(), "");
 }
 
+// A failed evaluation writes nothing: its reason is kept for the caller.
 TEST_F(Exprs, OutOfRangeResultsAreErrors)
 {
     EXPECT_TRUE(std::isnan(value("1/0")));
-    EXPECT_EQ(errs.text(), "Error: 1, 0 out of range for /\n");
+    EXPECT_EQ(errs.text(), "");
+    EXPECT_STREQ(PTreason(), "1, 0 out of range for /");
     EXPECT_EQ(value("1/0", 1e-12), 1e12);
 
     INPparseTree *t = parse("1/v(1)");
@@ -428,7 +430,102 @@ TEST_F(Exprs, OutOfRangeResultsAreErrors)
     ASSERT_NE(t, nullptr);
     x = 1000;
     EXPECT_EQ(t->p.IFeval(&t->p, 0, &r, &x, &d), ERR_PARAMETER_VALUE);
-    EXPECT_EQ(capture.text(), "Error: 1000 out of range for exp\n");
+    EXPECT_STREQ(t->p.IFreason, "1000 out of range for exp");
+    EXPECT_EQ(capture.text(), "");
+    x = 1;
+    EXPECT_EQ(t->p.IFeval(&t->p, 0, &r, &x, &d), 0);
+    EXPECT_STREQ(t->p.IFreason, "");
+}
+
+// Every function of the language far from zero and near it: where the
+// value and the slope are finite they are given, even when a step of the
+// slope's formula overflows (tanh's 1/cosh^2, atan's 1/(x^2 + 1)); values
+// by hand or by the library, slopes by hand. Where the value itself is not
+// finite, the evaluation fails, its reason naming the place where the
+// value was lost.
+TEST_F(Exprs, EveryFunctionAtLargeAndSmallArguments)
+{
+    const double pi = 3.141592653589793, ln10 = std::log(10.0), ln2 = std::log(2.0);
+    struct {
+        const char *text;
+        double x, value, slope;
+    } cases[] = {
+        {"tanh(v(1))", 1000, 1, 0},
+        {"tanh(v(1))", -1000, -1, 0},
+        {"tanh(v(1))", 400, 1, 0}, // cosh finite, its square not
+        {"tanh(v(1))", 1e-20, 1e-20, 1},
+        {"5*tanh(1e4*v(1))", 1, 5, 0}, // a comparator, saturated
+        {"atan(v(1))", 1e200, pi / 2, 0},
+        {"atan(v(1))", -1e200, -pi / 2, 0},
+        {"atan(v(1))", 1e-20, 1e-20, 1},
+        {"asinh(v(1))", 1e200, 200 * ln10 + ln2, 1e-200},
+        {"asinh(v(1))", -1e10, -(10 * ln10 + ln2), 1e-10},
+        {"asinh(v(1))", 1e-20, 1e-20, 1},
+        {"acosh(v(1))", 1e200, 200 * ln10 + ln2, 1e-200},
+        {"atanh(v(1))", 1e-20, 1e-20, 1},
+        {"atanh(v(1))", -0.999999, std::atanh(-0.999999), 1 / (1 - 0.999999 * 0.999999)},
+        {"exp(v(1))", -1000, 0, 0},
+        {"exp(-(v(1)^2))", 1e200, 0, 0},
+        {"exp(v(1))", 1e-20, 1, 1},
+        {"sinh(v(1))", 700, std::sinh(700.0), std::cosh(700.0)},
+        {"cosh(v(1))", -700, std::cosh(700.0), -std::sinh(700.0)},
+        {"sinh(v(1))", 1e-20, 1e-20, 1},
+        {"cosh(v(1))", 1e-20, 1, 1e-20},
+        {"sin(v(1))", 1e-20, 1e-20, 1},
+        {"cos(v(1))", 1e-20, 1, -1e-20},
+        {"tan(v(1))", 1e-20, 1e-20, 1},
+        {"sin(v(1))", 1e16, std::sin(1e16), std::cos(1e16)},
+        {"asin(v(1))", 1e-20, 1e-20, 1},
+        {"acos(v(1))", 1e-20, pi / 2 - 1e-20, -1},
+        {"ln(v(1))", 1e300, 300 * ln10, 1e-300},
+        {"ln(v(1))", 1e-300, -300 * ln10, 1e300},
+        {"log(v(1))", 1e300, 300, 1 / (ln10 * 1e300)},
+        {"sqrt(v(1))", 1e300, 1e150, 0.5e-150},
+        {"sqrt(v(1))", 1e-300, 1e-150, 0.5e150},
+        {"v(1)^2", 1e-200, 0, 2e-200},
+        {"2^v(1)", -2000, 0, 0},
+        {"1/v(1)", 1e300, 1e-300, 0},
+        {"v(1)/(1+v(1))", 1e200, 1, 0},
+        {"abs(v(1))", -1e300, 1e300, -1},
+        {"uramp(v(1))", 1e300, 1e300, 1},
+        {"u(v(1))+sgn(v(1))", -1e300, -1, 0},
+        {"-v(1)", 1e300, -1e300, -1},
+    };
+    for (auto c : cases) {
+        INPparseTree *t = parse(c.text);
+        ASSERT_NE(t, nullptr) << c.text;
+        double r = NAN, d = NAN, x = c.x;
+        ASSERT_EQ(t->p.IFeval(&t->p, 0.0, &r, &x, &d), 0) << c.text << " at " << c.x;
+        // A slope whose formula overflowed midway is exactly 0 where the
+        // true one is below about 1e-154.
+        EXPECT_NEAR(r, c.value, 1e-12 * std::fabs(c.value)) << c.text << " at " << c.x;
+        EXPECT_NEAR(d, c.slope, 1e-12 * std::fabs(c.slope) + 1e-154) << c.text << " at " << c.x;
+    }
+    EXPECT_EQ(errs.text(), "");
+
+    struct {
+        const char *text;
+        double x;
+        const char *why;
+    } lost[] = {
+        {"exp(v(1))", 1000, "1000 out of range for exp"},
+        {"sinh(v(1))", -1000, "-1000 out of range for sinh"},
+        {"cosh(v(1))", -1000, "-1000 out of range for cosh"},
+        {"2*ln(v(1))", 0, "0 out of range for ln"},
+        {"asin(v(1))", 2, "2 out of range for asin"},
+        {"v(1)^2", 1e200, "1e+200, 2 out of range for ^"},
+        {"exp(-ln(v(1)))", 0, "0 out of range for ln"},
+    };
+    for (auto c : lost) {
+        ErrCapture capture;
+        INPparseTree *t = parse(c.text);
+        ASSERT_NE(t, nullptr) << c.text;
+        double r = 7, d = 7, x = c.x;
+        EXPECT_EQ(t->p.IFeval(&t->p, 0.0, &r, &x, &d), ERR_PARAMETER_VALUE) << c.text;
+        EXPECT_EQ(r, 7) << c.text;
+        EXPECT_EQ(capture.text(), "") << c.text;
+        EXPECT_STREQ(t->p.IFreason, c.why) << c.text;
+    }
 }
 
 TEST_F(Exprs, AFailedEvaluationWritesOnlyTheDerivativesBeforeIt)

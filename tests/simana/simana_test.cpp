@@ -377,6 +377,14 @@ TEST(Program, EveryFailedRunSaysWhyInOneLine)
         {"CR alone", "t\rv1 1 0 1\r.op\r", "", "deck.net ends its lines with CR alone"},
         {"missing include", "t\n.include nofile.lib\n.op\n", "",
          ".include nofile.lib at line 2 of deck.net: No such file or directory"},
+        // Control bytes of a name would act on the terminal: they show as
+        // '_', as in the listing.
+        {"control bytes in an include name",
+         "t\n.include \"a\x1b[2Jb\x07"
+         "c\x08\x7f\x01\"\n.op\n",
+         "", ".include \"a_[2Jb_c___\" at line 2 of deck.net: No such file or directory"},
+        {"control bytes in the netlist's name", good, "n\x1b[2Jx\x07.net n.raw",
+         "cannot open the netlist n_[2Jx_.net: No such file or directory"},
         {"subcircuit recursion", "t\n.subckt a 1\nx1 1 a\n.ends\nx1 1 a\nv1 1 0 1\n.op\n", "",
          "deck.net: infinite subckt recursion"},
         {"definitions too deep", defs, "",
@@ -418,6 +426,9 @@ TEST(Program, EveryFailedRunSaysWhyInOneLine)
         EXPECT_NE(why.find(c.why), std::string::npos) << c.name << ": " << why;
         EXPECT_EQ(std::count(why.begin(), why.end(), '\n'), 1) << c.name << ": " << why;
         EXPECT_EQ(why.back(), '\n') << c.name;
+        EXPECT_TRUE(std::none_of(why.begin(), why.end() - 1, [](char b) {
+            return static_cast<unsigned char>(b) < 32 || b == 127;
+        })) << c.name;
     }
 }
 
@@ -860,6 +871,20 @@ TEST(Program, StopsSayWhere)
          ".model nn nmos level=1 vto=0.8 kp=50u\n.model pp pmos level=1 vto=-0.8 kp=25u\n"
          ".op\n.end\n",
          "simana: Matrix is singular: operating point not found: trouble with node \"x\"\n"},
+        // An expression without a finite value at the solution stops the
+        // run with the message file's reason and the source's name, not
+        // with the text of the code the source answered.
+        {"expression", "t\nv2 2 0 1\nb1 1 0 v = exp(1000*v(2))\nr1 1 0 1k\n.op\n.end\n",
+         "simana: Iteration limit reached: operating point not found: b1: 1000 out of range for "
+         "exp\n"},
+        {"tran expression",
+         "t\nv2 2 0 1\nb1 1 0 v = exp(1000*v(2))\nr1 1 0 1k\n.tran 1u 10u\n.end\n",
+         "simana: Iteration limit reached: transient analysis stopped at time 0, last step 0: b1: "
+         "1000 out of range for exp\n"},
+        {"negative infinity", "t\nv2 2 0 1\nb1 1 0 v = ln(v(2)-1)\nr1 1 0 1k\n.op\n.end\n",
+         "simana: Iteration limit reached: operating point not found: b1: 0 out of range for ln\n"},
+        {"time", "t\nv2 2 0 1\nb1 1 0 v = time*v(2)\nr1 1 0 1k\n.op\n.end\n",
+         "simana: operating point not found: b1: \"time\" cannot be used in an expression\n"},
     };
     for (auto c : cases) {
         fs::path work = fresh_work(std::string("stops_") + c.name);

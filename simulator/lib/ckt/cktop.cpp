@@ -144,6 +144,7 @@ static int adaptiveSourceStepping(CKTcircuit *ckt, int firstMode, int continueMo
     const long long budget = 20LL * maxIter + ckt->CKTstat->STATnumIter;
     const int mode = ckt->CKTmode, troubleNode = ckt->CKTtroubleNode;
     GENinstance *troubleElt = ckt->CKTtroubleElt;
+    const auto failed = ckt->CKTfailed;
     ckt->CKTmode = firstMode;
     ckt->CKTsrcFact = 0;
     int error = NIiter(ckt, maxIter, true);
@@ -170,6 +171,7 @@ static int adaptiveSourceStepping(CKTcircuit *ckt, int firstMode, int continueMo
         ckt->CKTmode = mode;
         ckt->CKTtroubleNode = troubleNode;
         ckt->CKTtroubleElt = troubleElt;
+        ckt->CKTfailed = failed;
         return error;
     }
     note(SEVERITY_NOTE, "operating point found by source stepping with adaptive steps");
@@ -300,6 +302,8 @@ static bool addCulprit(CKTcircuit *ckt, TextBuf &buf)
 {
     if (ckt->CKTtroubleNode)
         buf.add("trouble with node \"%s\"", CKTnodName(ckt, ckt->CKTtroubleNode));
+    else if (ckt->CKTtroubleElt && ckt->CKTtroubleElt == ckt->CKTfailed.elt)
+        buf.add("%s: %s", nameOr(ckt->CKTtroubleElt->GENname), ckt->CKTfailed.why);
     else if (ckt->CKTtroubleElt)
         buf.add("trouble with %s-instance %s", nameOr(ckt->CKTtroubleElt->GENmodPtr->GENmodName),
                 nameOr(ckt->CKTtroubleElt->GENname));
@@ -354,11 +358,13 @@ char *CKTtrouble(CKTcircuit *ckt, const char *message)
 // ---------------------------------------------------------------------------
 
 static char stopNote[256];
+static int stopFailedCode; // the code of the load failure the note names
 
 void CKTnoteStop(const char *analysis, const char *place, double at, double step)
 {
     std::snprintf(stopNote, sizeof stopNote, "%s stopped at %s %.10g, last step %.10g", analysis,
                   place, at, step);
+    stopFailedCode = 0;
 }
 
 void CKTnoteTrouble(CKTcircuit *ckt)
@@ -368,6 +374,18 @@ void CKTnoteTrouble(CKTcircuit *ckt)
     if (!addCulprit(ckt, buf)) return;
     std::size_t used = std::strlen(stopNote);
     std::snprintf(stopNote + used, sizeof stopNote - used, ": %s", buf.text);
+    bool failed =
+        !ckt->CKTtroubleNode && ckt->CKTtroubleElt && ckt->CKTtroubleElt == ckt->CKTfailed.elt;
+    stopFailedCode = failed ? ckt->CKTfailed.code : 0;
+}
+
+void CKTnoteFailure(CKTcircuit *ckt, GENinstance *elt, int code, const char *why)
+{
+    ckt->CKTtroubleNode = 0;
+    ckt->CKTtroubleElt = elt;
+    ckt->CKTfailed.elt = elt;
+    ckt->CKTfailed.code = code;
+    std::snprintf(ckt->CKTfailed.why, sizeof ckt->CKTfailed.why, "%s", why && *why ? why : "?");
 }
 
 // An analysis whose operating point failed stops there; one that goes on to
@@ -375,13 +393,16 @@ void CKTnoteTrouble(CKTcircuit *ckt)
 static void noteOpFailure(CKTcircuit *ckt)
 {
     std::snprintf(stopNote, sizeof stopNote, "operating point not found");
+    stopFailedCode = 0;
     CKTnoteTrouble(ckt);
 }
 
-const char *CKTtakeStopNote()
+const char *CKTtakeStopNote(int *failedCode)
 {
     static char taken[sizeof stopNote];
     std::memcpy(taken, stopNote, sizeof taken);
+    if (failedCode) *failedCode = taken[0] ? stopFailedCode : 0;
     stopNote[0] = '\0';
+    stopFailedCode = 0;
     return taken;
 }

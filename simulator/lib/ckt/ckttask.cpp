@@ -257,6 +257,7 @@ void CKTcopyOptions(CKTcircuit *ckt, const TSKtask *task)
     ckt->CKTkeepOpInfo = task->TSKkeepOpInfo;
     ckt->CKTtroubleNode = 0;
     ckt->CKTtroubleElt = nullptr;
+    ckt->CKTfailed.elt = nullptr;
 }
 
 int CKTrefuse(JOB *job, const char *reason)

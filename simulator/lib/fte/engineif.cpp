@@ -214,18 +214,29 @@ int if_run(CKTcircuit *ckt, const char *what, wordlist *, INPtables *)
     ft_curckt->ci_curOpt = ft_curckt->ci_defOpt;
     int err = ft_sim->doAnalyses(ckt, 1, ft_curckt->ci_curTask);
     if (!err) return 0;
-    ft_sperror(err, "doAnalyses");
     // Standard error and the listing also say where the run stopped, so
-    // that the place in the circuit can be found.
-    const char *note = CKTtakeStopNote();
+    // that the place in the circuit can be found. A run stopped by an
+    // element that found no finite value (an expression at exp(1000)) has
+    // that element and the reason in the note, which the message file gets
+    // too (the guesses before it said nothing); where the run's code is
+    // that failure's own, its text (a bare "parameter" text) says nothing
+    // more and is left out.
+    int failedCode = 0;
+    const char *note = CKTtakeStopNote(&failedCode);
+    if (!*note || failedCode != err) ft_sperror(err, "doAnalyses");
     if (*note) {
-        char *text = if_errstring(err);
-        std::string why = text ? text : "";
-        cp_free(text);
-        while (!why.empty() && (why.back() == '\n' || why.back() == '\r'))
-            why.pop_back();
-        ft_say("%s: %s", why.c_str(), note);
-        stop_notes += why + ": " + note + "\n";
+        std::string line = note;
+        if (failedCode != err) {
+            char *text = if_errstring(err);
+            std::string why = text ? text : "";
+            cp_free(text);
+            while (!why.empty() && (why.back() == '\n' || why.back() == '\r'))
+                why.pop_back();
+            line = why + ": " + line;
+        }
+        if (failedCode) fprintf(cp_err, "Error: %s\n", line.c_str());
+        ft_say("%s", line.c_str());
+        stop_notes += line + "\n";
     }
     return err == ERR_PAUSE ? 1 : 2;
 }

@@ -1,6 +1,7 @@
 // Reasons on standard error: every line the program writes there goes
 // through ft_say, and the run keeps the first error its message file got.
 #include "ftedefs.h"
+#include "inpdefs.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -59,6 +60,11 @@ void ft_say(const char *format, ...)
     std::string line = text;
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
         line.pop_back();
+    // Names from the netlist (an include's, a source's) may hold control
+    // bytes, which would act on the user's terminal: they show as in the
+    // listing.
+    for (char &c : line)
+        c = inp_shown(c, false);
     fprintf(stderr, "simana: %s\n", line.c_str());
     said = true;
 }

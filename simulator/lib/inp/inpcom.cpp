@@ -525,11 +525,14 @@ void inp_casefix(char *text)
             s = close;
             continue;
         }
-        unsigned char c = static_cast<unsigned char>(*s);
-        bool white = (c >= 9 && c <= 13) || c == 32;
-        if (!white && !(c >= 32 && c <= 126))
-            *s = '_';
-        else if (c >= 'A' && c <= 'Z')
-            *s = static_cast<char>(c - 'A' + 'a');
+        *s = inp_shown(*s, true);
+        if (*s >= 'A' && *s <= 'Z') *s = static_cast<char>(*s - 'A' + 'a');
     }
+}
+
+char inp_shown(char c, bool keepBlanks)
+{
+    unsigned char u = static_cast<unsigned char>(c);
+    if (keepBlanks && u >= 9 && u <= 13) return c;
+    return u < 32 || u == 127 ? '_' : c;
 }

@@ -585,6 +585,7 @@ void INPgetTree(char **line, INPparseTree **pt, CKTcircuit *ckt, INPtables *tab)
     tree->p.varTypes = types;
     tree->p.vars = values;
     tree->p.IFeval = IFeval;
+    tree->p.IFreason = PTreason();
     tree->tree = p;
     if (numvalues > 0) {
         tree->derivs = static_cast<INPparseNode **>(tmalloc(sizeof(INPparseNode *) * numvalues));

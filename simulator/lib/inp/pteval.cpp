@@ -5,32 +5,100 @@
 
 #include <cmath>
 
-static int PTeval(INPparseNode *tree, double gmin, double *res, double *vals);
-
 double PTfudge_factor = 0.0;
 
 namespace {
 
-// What a routine answers for a result it cannot give; the evaluator reports
-// it. This is also what the mathematics library answers on overflow.
+// What a routine answers for a result it cannot give, as the mathematics
+// library does on overflow; the evaluator reports it unless the whole
+// expression still has a finite value.
 const double PT_HUGE = HUGE_VAL;
 
-constexpr double TWO_PI = 6.283185307179586;
-constexpr double PI = 3.141592653589793;
+// ------------------------------------------------------------- evaluation
 
-// a less whole periods, the count of periods truncated toward zero.
-double reduced(double a, double period)
+// Why the last evaluation failed, as its message said it (less the word
+// "Error: " and the line end); every tree's IFreason points here.
+char failure[128];
+
+// The first node of an evaluation whose result was infinite or not a
+// number although its operands were finite: where the value was lost.
+struct Lost {
+    const INPparseNode *node = nullptr;
+    double a = 0, b = 0;
+};
+
+// The value of a node by IEEE arithmetic. An intermediate result may
+// overflow while the whole still has a finite value (1/cosh(u)^2 for a
+// large u is 0, the slope of tanh there); only the result of the whole
+// decides, and the first loss is kept for its message.
+double value(const INPparseNode *tree, const double *vals, Lost &lost, int *error)
 {
-    return a - period * std::trunc(a / period);
+    switch (tree->type) {
+    case PTN_CONST: return tree->constant;
+    case PTN_VAR: return vals[tree->valueIndex];
+    case PTN_FUNC: {
+        double a = value(tree->left, vals, lost, error);
+        double r = tree->function.fn(a);
+        if (!lost.node && std::isfinite(a) && !std::isfinite(r)) lost = {tree, a, 0};
+        return r;
+    }
+    case PTN_ADD:
+    case PTN_SUB:
+    case PTN_MUL:
+    case PTN_DIV:
+    case PTN_POW: {
+        double a = value(tree->left, vals, lost, error);
+        double b = value(tree->right, vals, lost, error);
+        double r = tree->function.op(a, b);
+        if (!lost.node && std::isfinite(a) && std::isfinite(b) && !std::isfinite(r))
+            lost = {tree, a, b};
+        return r;
+    }
+    default:
+        if (!*error) {
+            fprintf(cp_errstream(), "Internal Error: bad node type %d\n", tree->type);
+            *error = ERR_INTERNAL;
+        }
+        return 0.0;
+    }
+}
+
+// Evaluates one tree into *res. A result that is not finite fails, with
+// the reason of the node where the value was lost kept for the caller (an
+// expression source passes over such a guess of its iteration, and says
+// why only when the run stops there), and *res is left as it was; a result
+// that is not finite only because a variable was not passes on unchanged.
+int PTeval(const INPparseNode *tree, double gmin, double *res, const double *vals)
+{
+    PTfudge_factor = gmin;
+    Lost lost;
+    int error = 0;
+    double r = value(tree, vals, lost, &error);
+    if (error) return error;
+    if (!std::isfinite(r) && lost.node) {
+        const INPparseNode *at = lost.node;
+        if (at->type == PTN_FUNC)
+            snprintf(failure, sizeof failure, "%g out of range for %s", lost.a, at->funcname);
+        else
+            snprintf(failure, sizeof failure, "%g, %g out of range for %s", lost.a, lost.b,
+                     at->funcname);
+        return ERR_PARAMETER_VALUE;
+    }
+    *res = r;
+    return 0;
 }
 
 } // namespace
 
-// ------------------------------------------------------------- evaluation
+const char *PTreason()
+{
+    return failure;
+}
 
 int IFeval(IFparseTree *ptree, double gmin, double *result, double *vals, double *derivs)
 {
     INPparseTree *tree = reinterpret_cast<INPparseTree *>(ptree);
+    failure[0] = '\0';
     int error = PTeval(tree->tree, gmin, result, vals);
     if (error) return error;
     for (int i = 0; i < tree->p.numVars; i++) {
@@ -38,47 +106,6 @@ int IFeval(IFparseTree *ptree, double gmin, double *result, double *vals, double
         if (error) return error;
     }
     return 0;
-}
-
-static int PTeval(INPparseNode *tree, double gmin, double *res, double *vals)
-{
-    PTfudge_factor = gmin;
-    switch (tree->type) {
-    case PTN_CONST: *res = tree->constant; return 0;
-    case PTN_VAR: *res = vals[tree->valueIndex]; return 0;
-    case PTN_FUNC: {
-        double a;
-        int error = PTeval(tree->left, gmin, &a, vals);
-        if (error) return error;
-        double r = tree->function.fn(a);
-        if (r == PT_HUGE) {
-            fprintf(cp_errstream(), "Error: %g out of range for %s\n", a, tree->funcname);
-            return ERR_PARAMETER_VALUE;
-        }
-        *res = r;
-        return 0;
-    }
-    case PTN_ADD:
-    case PTN_SUB:
-    case PTN_MUL:
-    case PTN_DIV:
-    case PTN_POW: {
-        double a, b;
-        int error = PTeval(tree->left, gmin, &a, vals);
-        if (!error) error = PTeval(tree->right, gmin, &b, vals);
-        if (error) return error;
-        double r = tree->function.op(a, b);
-        if (r == PT_HUGE) {
-            fprintf(cp_errstream(), "Error: %g, %g out of range for %s\n", a, b, tree->funcname);
-            return ERR_PARAMETER_VALUE;
-        }
-        *res = r;
-        return 0;
-    }
-    default:
-        fprintf(cp_errstream(), "Internal Error: bad node type %d\n", tree->type);
-        return ERR_INTERNAL;
-    }
 }
 
 // ------------------------------------------------------------- operators
@@ -158,17 +185,20 @@ double PTexp(double a)
 {
     return std::exp(a);
 }
+// The library reduces the argument by its periods exactly; a reduction by
+// a rounded 2 pi here would be off by the rounding times the periods
+// (0.4 rad at 1e16).
 double PTsin(double a)
 {
-    return std::sin(reduced(a, TWO_PI));
+    return std::sin(a);
 }
 double PTcos(double a)
 {
-    return std::cos(reduced(a, TWO_PI));
+    return std::cos(a);
 }
 double PTtan(double a)
 {
-    return std::tan(reduced(a, PI));
+    return std::tan(a);
 }
 double PTasin(double a)
 {
@@ -194,15 +224,18 @@ double PTtanh(double a)
 {
     return std::tanh(a);
 }
+// The library's inverse hyperbolic functions: ln(a + sqrt(a^2 + 1)) and its
+// kin written out lose everything to rounding or overflow far from zero
+// (asinh(-1e10) would be ln 0) and their digits near zero.
 double PTasinh(double a)
 {
-    return std::log(a + std::sqrt(a * a + 1.0));
+    return std::asinh(a);
 }
 
 double PTacosh(double a)
 {
     if (a < 1.0) a = 1.0;
-    return std::log(a + std::sqrt(a * a - 1.0));
+    return std::acosh(a);
 }
 
 double PTatanh(double a)
@@ -211,5 +244,5 @@ double PTatanh(double a)
         a = -1.0 + PTfudge_factor + 1e-10;
     else if (a > 1.0)
         a = 1.0 - PTfudge_factor - 1e-10;
-    return std::log((1.0 + a) / (1.0 - a)) / 2.0;
+    return std::atanh(a);
 }

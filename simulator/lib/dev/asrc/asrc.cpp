@@ -40,22 +40,45 @@ ASRCmodel *firstModel(GENmodel *models)
     return reinterpret_cast<ASRCmodel *>(models);
 }
 
+// The text of an expression that names "time", which no load can give.
+const char *const ASRC_TIME_REASON = "\"time\" cannot be used in an expression";
+
 // The expression's value at the last solution into *value, its derivatives
-// into asrc_derivs; 0 or ERR_BAD_PARAMETER.
+// into asrc_derivs; 0, or the code of a failure that no iteration can mend.
+//
+// An expression without a finite value or slope at this solution (ln 0 at
+// a first guess of 0 V, v^0.5 there, exp of a wild guess) gives the
+// source's last value with no slopes and counts it as not converged: the
+// iteration moves on, as it would from a value beyond its tolerance, and
+// where the circuit's solution has a finite value it gets there. A run
+// that never gets past it (exp(1000) at the solution) ends naming the
+// source and the evaluator's reason.
 int evaluate(ASRCinstance *here, CKTcircuit *ckt, double *value)
 {
     IFparseTree *tree = here->ASRCtree;
+    GENinstance *inst = reinterpret_cast<GENinstance *>(here);
     size_t n = static_cast<size_t>(tree->numVars);
     if (asrc_vals.size() < n) {
         asrc_vals.resize(n);
         asrc_derivs.resize(n);
     }
     for (size_t i = 0; i < n; i++) {
-        if (here->ASRCvarEq[i] == ASRC_NO_EQ) return ERR_BAD_PARAMETER;
+        if (here->ASRCvarEq[i] == ASRC_NO_EQ) {
+            CKTnoteFailure(ckt, inst, ERR_BAD_PARAMETER, ASRC_TIME_REASON);
+            return ERR_BAD_PARAMETER;
+        }
         asrc_vals[i] = ckt->CKTrhsOld[here->ASRCvarEq[i]];
     }
-    if (tree->IFeval(tree, ckt->CKTgmin, value, asrc_vals.data(), asrc_derivs.data()))
-        return ERR_BAD_PARAMETER;
+    int error = tree->IFeval(tree, ckt->CKTgmin, value, asrc_vals.data(), asrc_derivs.data());
+    if (error == ERR_PARAMETER_VALUE) {
+        *value = here->ASRCprevValue;
+        std::fill(asrc_derivs.begin(), asrc_derivs.begin() + static_cast<std::ptrdiff_t>(n), 0.0);
+        ckt->CKTnoncon++;
+        CKTnoteFailure(ckt, inst, error, tree->IFreason);
+        return 0;
+    }
+    if (error) return error;
+    if (ckt->CKTfailed.elt == inst) ckt->CKTfailed.elt = nullptr;
     return 0;
 }
 
@@ -178,7 +201,6 @@ int ASRCsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *)
                 return ERR_BAD_PARAMETER;
             int error = variableEquations(here, ckt);
             if (error) return error;
-
             // A voltage source always stamps its incidence entries, so that
             // its branch row stands also for a constant expression.
             int n = here->ASRCtree->numVars;
