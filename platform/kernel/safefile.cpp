@@ -193,7 +193,10 @@ SfileResult sfile_Begin(const char *target, SfileSave *save)
 {
     *save = SfileSave{};
     struct stat st;
-    if (SfileResult r = sfile_Check(target, &st)) return save->result = r;
+    if (SfileResult r = sfile_Check(target, &st)) {
+        if (r == SF_DENIED || (r == SF_FAILED && target && *target)) save->reason = errno;
+        return save->result = r;
+    }
     save->target = resolved(target);
     size_t slash = save->target.rfind('/');
     save->folder = slash == std::string::npos ? "./" : save->target.substr(0, slash + 1);
