@@ -707,9 +707,10 @@ TEST_F(FileCommands, ASaveKeepsTheOwnerAndGroupOfEveryFileTheEditorWrites)
 // a group, and a circuit of its own in a folder it may not write: the save
 // cannot keep the owner, or may not make its file, and says so with the
 // reason before anything is replaced, offering Save As; No keeps the file
-// and the changes, Yes and another name saves there. Before the mend the
-// shared files were given to the saving user and its own group, and the
-// folder gave only "File permission error".
+// and the changes, Yes and another name saves there. The user library of
+// another user is not replaced either, and the failure says why. Before the
+// mend the shared files were given to the saving user and its own group,
+// and the folder gave only "File permission error".
 TEST_F(FileCommands, ASaveThatCannotKeepTheOwnerOrMayNotWriteSaysWhyAndOffersSaveAs)
 {
     constexpr uid_t kUser = 4321;
@@ -717,6 +718,7 @@ TEST_F(FileCommands, ASaveThatCannotKeepTheOwnerOrMayNotWriteSaysWhyAndOffersSav
     const std::string shared = dir + "/shared", locked = dir + "/locked";
     const std::string theirs = shared + "/theirs.cir", model = shared + "/MODEL.DAT";
     const std::string mine = locked + "/mine.cir", other = shared + "/other.cir";
+    const std::string library = shared + "/USER.LIB";
     if (geteuid() != 0) GTEST_SKIP() << "only root may make files of other users";
     ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
     for (const std::string &folder : {shared, locked})
@@ -726,14 +728,16 @@ TEST_F(FileCommands, ASaveThatCannotKeepTheOwnerOrMayNotWriteSaysWhyAndOffersSav
     WriteFileBytes(theirs, ReadFileBytes(kLowpass));
     WriteFileBytes(mine, ReadFileBytes(kLowpass));
     fs::copy_file(std::string(PKG_BINARY_DIR) + "/bin/MODEL.DAT", model);
-    for (const std::string &file : {theirs, model})
+    fs::copy_file(dir + "/USER.LIB", library);
+    for (const std::string &file : {theirs, model, library})
         ASSERT_EQ(chown(file.c_str(), 65534, kShared), 0);
     ASSERT_EQ(chown(mine.c_str(), kUser, kUserGroup), 0);
-    for (const std::string &file : {theirs, model, mine})
+    for (const std::string &file : {theirs, model, library, mine})
         ASSERT_EQ(chmod(file.c_str(), 0660), 0);
     const std::vector<uint8_t> theirBytes = ReadFileBytes(theirs);
     const std::vector<uint8_t> modelBytes = ReadFileBytes(model);
     const std::vector<uint8_t> myBytes = ReadFileBytes(mine);
+    const std::vector<uint8_t> libraryBytes = ReadFileBytes(library);
     const std::string owner = "its owner and group (nobody:4322) cannot be kept: "
                               "Operation not permitted";
     int status = RunAsUser(kUser, kUserGroup, kShared, [&] {
@@ -783,6 +787,13 @@ TEST_F(FileCommands, ASaveThatCannotKeepTheOwnerOrMayNotWriteSaysWhyAndOffersSav
                                            "replace files in its folder: Permission denied.\r"
                                            "Save the circuit under another name?");
         EXPECT_NE(Circuit.Changes, 0);
+
+        // The user library of another user: the save says why it failed.
+        EXPECT_TRUE(SetReplyPath(&Files.UserLibReply, library.c_str()));
+        ObjListNode *sym = DefineMacro("AMP");
+        AddWire(sym, 2, Place("Resistor~", 0, 0), 1, {{20, 0}, {-20, 0}});
+        const char *err = SaveMacroCircuit(App.MainhWnd, false, &Files.UserLibReply, false, "");
+        EXPECT_EQ(std::string(err ? err : ""), "Could not save '" + library + "': " + owner + ". ");
         return ::testing::Test::HasFailure() ? 1 : 0;
     });
     if (status < 0) GTEST_SKIP() << "only root may take another user";
