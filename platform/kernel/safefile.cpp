@@ -311,7 +311,9 @@ int moveOver(const std::string &from, const std::string &to, bool *exchanged)
     if (*exchanged) return 0;
     // A target that does not exist (yet) is not exchanged, nor on a file
     // system without the exchange.
-    if (errno != ENOENT && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return -1;
+    if (errno != ENOENT && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP &&
+        errno != EXDEV)
+        return -1;
     return rename(from.c_str(), to.c_str());
 }
 

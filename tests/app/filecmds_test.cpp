@@ -115,6 +115,33 @@ protected:
         EXPECT_EQ(Circuit.Changes, 0);
         return ReadFileBytes(name);
     }
+    // Ctrl+S on a changed circuit whose file the save may not replace: one
+    // box of the caption and text, answered No, keeps the file and the
+    // changes; Yes (the box's text holds answer) and the name other saves
+    // there, and file stays as it was.
+    void RefusedThenSavedElsewhere(const char *answer, const std::string &caption,
+                                   const std::string &text, const std::string &file,
+                                   const std::string &other)
+    {
+        const std::vector<uint8_t> before = ReadFileBytes(file);
+        plat_clear_message_boxes();
+        plat_answer_message_box(answer, IDNO);
+        Stroke('S', true);
+        ASSERT_EQ(boxes().size(), 1u);
+        EXPECT_EQ(boxes()[0].caption, caption);
+        EXPECT_EQ(boxes()[0].text, text);
+        EXPECT_EQ(ReadFileBytes(file), before);
+        EXPECT_NE(Circuit.Changes, 0);
+        plat_answer_message_box(answer, IDYES);
+        {
+            FileDialogs dialogs("Save", other);
+            Stroke('S', true);
+            EXPECT_EQ(dialogs.met, 1);
+        }
+        EXPECT_EQ(Circuit.Changes, 0);
+        EXPECT_STREQ(Files.FileName.path, other.c_str());
+        EXPECT_EQ(ReadFileBytes(file), before);
+    }
     void OpenByKeys(const std::string &name)
     {
         FileDialogs dialogs("Open", name);
@@ -744,25 +771,10 @@ TEST_F(FileCommands, ASaveThatCannotKeepTheOwnerOrMayNotWriteSaysWhyAndOffersSav
         // The circuit of another user.
         EXPECT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, theirs.c_str()), nullptr);
         PlaceDevice("AND", 300, 300);
-        plat_clear_message_boxes();
-        plat_answer_message_box("not replaced", IDNO);
-        Stroke('S', true);
-        EXPECT_EQ(boxes().size(), 1u);
-        if (!boxes().empty()) {
-            EXPECT_EQ(boxes()[0].caption, "CANNOT SAVE");
-            EXPECT_EQ(boxes()[0].text, "'" + theirs + "'\ris not replaced:\r" + owner +
-                                           ".\rSave the circuit under another name?");
-        }
-        EXPECT_EQ(ReadFileBytes(theirs), theirBytes);
-        EXPECT_NE(Circuit.Changes, 0);
-        plat_answer_message_box("not replaced", IDYES);
-        {
-            FileDialogs dialogs("Save", other);
-            Stroke('S', true);
-            EXPECT_EQ(dialogs.met, 1);
-        }
-        EXPECT_EQ(Circuit.Changes, 0);
-        EXPECT_STREQ(Files.FileName.path, other.c_str());
+        RefusedThenSavedElsewhere("not replaced", "CANNOT SAVE",
+                                  "'" + theirs + "'\ris not replaced:\r" + owner +
+                                      ".\rSave the circuit under another name?",
+                                  theirs, other);
 
         // The model library of another user.
         EXPECT_TRUE(SetReplyPath(&Files.ModelLib, model.c_str()));
@@ -798,8 +810,8 @@ TEST_F(FileCommands, ASaveThatCannotKeepTheOwnerOrMayNotWriteSaysWhyAndOffersSav
     });
     if (status < 0) GTEST_SKIP() << "only root may take another user";
     EXPECT_EQ(status, 0) << "the user's editor met failures (above)";
-    for (const auto &[file, bytes] :
-         {std::pair{theirs, theirBytes}, std::pair{model, modelBytes}, std::pair{mine, myBytes}}) {
+    for (const auto &[file, bytes] : {std::pair{theirs, theirBytes}, std::pair{model, modelBytes},
+                                      std::pair{library, libraryBytes}, std::pair{mine, myBytes}}) {
         SCOPED_TRACE(file);
         EXPECT_EQ(ReadFileBytes(file), bytes);
         struct stat st;
@@ -948,28 +960,12 @@ TEST_F(FileCommands, AReadOnlyCircuitIsNotReplacedAndSaveAsIsOffered)
         if (opened == link) ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
         ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, opened.c_str()), nullptr);
         ASSERT_EQ(chmod(real.c_str(), 0444), 0);
-        const std::vector<uint8_t> before = ReadFileBytes(real);
         PlaceDevice("AND", 300, 300);
-        plat_clear_message_boxes();
-        plat_answer_message_box("read-only", IDNO);
-        Stroke('S', true);
-        ASSERT_EQ(boxes().size(), 1u);
-        EXPECT_EQ(boxes()[0].caption, "READ-ONLY FILE");
-        EXPECT_EQ(boxes()[0].text, "'" + opened +
-                                       "'\ris read-only: Save does not replace it.\r"
-                                       "Save the circuit under another name?");
-        EXPECT_EQ(ReadFileBytes(real), before);
-        EXPECT_NE(Circuit.Changes, 0);
-
-        plat_answer_message_box("read-only", IDYES);
-        {
-            FileDialogs dialogs("Save", other);
-            Stroke('S', true);
-            EXPECT_EQ(dialogs.met, 1);
-        }
-        EXPECT_EQ(Circuit.Changes, 0);
-        EXPECT_STREQ(Files.FileName.path, other.c_str());
-        EXPECT_EQ(ReadFileBytes(real), before);
+        RefusedThenSavedElsewhere("read-only", "READ-ONLY FILE",
+                                  "'" + opened +
+                                      "'\ris read-only: Save does not replace it.\r"
+                                      "Save the circuit under another name?",
+                                  real, other);
         EXPECT_TRUE(FileExists(other));
         for (const std::string &f : {real, link, other})
             fs::remove(f);
