@@ -206,12 +206,15 @@ int UpdateModelData(const std::string &fullName, const char *text)
     if (result == 0) {
         bool opened;
         OSErr err = FSSaveBytes(Files.ModelLib.path, bytes, size, &opened);
-        // A read-only library is not replaced: the user is told and may save
-        // it under another name, which is then the model library.
+        // A library the save may not replace (read-only, an owner or group
+        // the new file cannot be given, a folder the user may not write) is
+        // not replaced: the user is told why and may save it under another
+        // name, which is then the model library.
         FileReply other = Files.ModelLib;
-        while (err == fLckdErr) {
-            if (DisplayMessage(msgModelLibraryReadOnly, MB_YESNO | MB_ICONEXCLAMATION,
-                               other.path) != IDYES ||
+        while (FSSaveRefused(err)) {
+            if (DisplayMessage(
+                    err == fLckdErr ? msgModelLibraryReadOnly : msgModelLibraryNotReplaced,
+                    MB_YESNO | MB_ICONEXCLAMATION, other.path, FSSaveReason().c_str()) != IDYES ||
                 !GetFile(ModelFrameWindow(), &other, "Model (*.dat)|*.dat|", msgSaveModelLibrary,
                          false, false)) {
                 std::free(bytes);

@@ -75,7 +75,10 @@ bool SaveSettingsColors(const int16_t *colors)
     // Written beside the old file and put in its place only when every byte
     // is on the disk, so a failed write keeps the old colours.
     if (OSErr err = FSSaveBytes(kSettingsFile, record, kSettingsSize)) {
-        DisplayMessage(err == fLckdErr ? msgSettingsReadOnly : msgSettingsNotUpdated, MB_OK);
+        if (err == fLckdErr)
+            DisplayMessage(msgSettingsReadOnly, MB_OK);
+        else
+            DisplayMessage(msgSettingsNotSaved, MB_OK, FSSaveReason().c_str());
         return false;
     }
     return true;

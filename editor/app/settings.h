@@ -22,7 +22,8 @@ bool ReadSettingsColors(int16_t *colors);
 
 // Save Selections: writes the 32 colour codes into the settings file,
 // keeping its other bytes. The file must exist (msgSettingsNotOpened otherwise); a
-// read-only file is not replaced (msgSettingsReadOnly), a failed write is
-// reported (msgSettingsNotUpdated); either leaves the old file as it was.
+// read-only file is not replaced (msgSettingsReadOnly), a failed save is
+// reported with its reason (msgSettingsNotSaved); either leaves the old file
+// as it was.
 // True when the file was rewritten.
 bool SaveSettingsColors(const int16_t *colors);

@@ -51,7 +51,10 @@ uint32_t DisplayFlags();
 void ApplyDisplayFlags(uint32_t flags);
 
 /* ---- Writer --------------------------------------------------------------- */
-const char *SaveHeaderCircuit();
+// Saves the circuit under Files.FileName; null, or the message of the
+// failure (with code, when given, the file layer's code of a save that
+// failed in the file layer, else noErr).
+const char *SaveHeaderCircuit(OSErr *code = nullptr);
 const char *SaveCircuitOnly(int16_t refNum);
 OSErr FSWriteListNode(int16_t refNum, const ObjListNode *device);
 OSErr SaveText(TextNode *head, int16_t refNum);

@@ -300,15 +300,18 @@ HeaderWindows currentWindows()
 
 } // namespace
 
-const char *SaveHeaderCircuit()
+const char *SaveHeaderCircuit(OSErr *code)
 {
+    OSErr unused;
+    if (!code) code = &unused;
+    *code = noErr;
     ModelHooks.sheet.endTextEdit();
     if (AvailableDiskSpace(Files.FileName.path) < (uint32_t)CircuitInfo(nullptr, 0))
         return "Insufficient disk space.";
     // Everything goes to a temporary file beside the circuit file, which takes
     // the circuit file's place only when every write succeeded.
     int16_t ref;
-    if (OSErr err = FSOpenTemp(Files.FileName.path, &ref)) return OSErrToStr(err);
+    if ((*code = FSOpenTemp(Files.FileName.path, &ref))) return OSErrToStr(*code);
     ModelHooks.sheet.changeUndo();
     ModelHooks.analog.updateShadowList();
     HeaderWindows h = currentWindows();
@@ -330,6 +333,7 @@ const char *SaveHeaderCircuit()
     if (!err && !bodyError) err = WriteTrailer(ref);
     // A failed body stops the move as a failed header or trailer write does.
     OSErr done = FSCommitTemp(ref, err ? err : bodyError ? ioErr : noErr);
+    *code = err ? err : bodyError ? noErr : done;
     if (err || bodyError || done)
         return err ? OSErrToStr(err) : bodyError ? bodyError : OSErrToStr(done);
     FileHeader.SavedWindows = h;

@@ -331,6 +331,7 @@ const char *OSErrToStr(OSErr code)
         "Duplicate file name",
         "Not a regular file",
         "Path too long",
+        "Owner or group cannot be kept",
     };
     if (code >= 0 && code < (OSErr)(sizeof texts / sizeof texts[0])) return texts[code];
     return "Undefine OS error";
@@ -351,18 +352,40 @@ OSErr saveErrCode(SfileResult result)
     case SF_READ_ONLY: return fLckdErr;
     case SF_DENIED: return permErr;
     case SF_DISK_FULL: return dskFulErr;
+    case SF_OWNER: return ownerErr;
     default: return ioErr;
     }
 }
 
+std::string saveReason;
+
+// Records why a save of target failed (nothing when it did not) and gives
+// its code.
+OSErr saveFailed(const std::string &target, SfileResult result, int reason)
+{
+    if (result) saveReason = sfile_Reason(target.c_str(), result, reason);
+    return saveErrCode(result);
+}
+
 } // namespace
+
+const std::string &FSSaveReason()
+{
+    return saveReason;
+}
+
+bool FSSaveRefused(OSErr err)
+{
+    return err == fLckdErr || err == ownerErr || err == permErr;
+}
 
 OSErr FSOpenTemp(const char *target, int16_t *refNum)
 {
     if (!target) return bdNamErr;
+    saveReason.clear();
     if (freeSlot() < 0) return tmfoErr;
     SfileSave save;
-    if (SfileResult r = sfile_Begin(target, &save)) return saveErrCode(r);
+    if (SfileResult r = sfile_Begin(target, &save)) return saveFailed(target, r, save.reason);
     FILE *f = fdopen(save.fd, "w+b");
     if (!f) {
         sfile_End(&save, false);
@@ -393,10 +416,14 @@ OSErr FSCommitTemp(int16_t refNum, OSErr err)
     // The file is moved while its stream is still open, then closed.
     SfileSave save = std::move(s->save);
     s->save = SfileSave{};
-    OSErr placed = saveErrCode(sfile_End(&save, !err));
+    SfileResult result = sfile_End(&save, !err);
+    OSErr placed = err ? noErr : saveFailed(save.target, result, save.reason);
     OSErr closeErr = FSClose(refNum);
     if (!err) err = placed;
-    return err ? err : closeErr;
+    if (!err) err = closeErr;
+    if (err && saveReason.empty()) saveReason = OSErrToStr(err);
+    if (!err) saveReason.clear();
+    return err;
 }
 
 OSErr FSSaveBytes(const char *target, const void *bytes, size_t size, bool *opened)

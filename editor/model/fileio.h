@@ -34,6 +34,7 @@ constexpr OSErr renameErr = 18;  // the rename itself failed
 constexpr OSErr dupFNErr = 19;   // the rename target exists or is open
 constexpr OSErr notFileErr = 20; // the path names a folder, a device or a pipe
 constexpr OSErr pathLenErr = 21; // the path is longer than a FileReply holds
+constexpr OSErr ownerErr = 22;   // a save cannot keep the file's owner or group
 
 constexpr int kFileSlots = 25;
 constexpr int kPathMax = 256;
@@ -99,7 +100,10 @@ bool FSReadOnly(const char *path);
 // target's place only after every write succeeded and the bytes are on the
 // disk (see sfile_Begin). A target that exists and is not a regular file
 // gives notFileErr, a read-only one (no write bit for anyone, or one the
-// user may not write) fLckdErr; either stays as it is.
+// user may not write) fLckdErr; either stays as it is. A target whose owner
+// or group the system does not let this user give the new file gives
+// ownerErr, one in a folder where the user may not make or replace files
+// permErr: neither is replaced.
 
 // Makes and opens the temporary file for target. Closing the slot with
 // FSClose abandons the save.
@@ -112,6 +116,14 @@ OSErr FSCommitTemp(int16_t refNum, OSErr err);
 // FSOpenTemp and FSCommitTemp). The first error, or 0; opened (when given)
 // tells whether the temporary file could be made at all.
 OSErr FSSaveBytes(const char *target, const void *bytes, size_t size, bool *opened = nullptr);
+// Why the last save that failed here failed, in words for a message ("it
+// is read-only", "its owner and group (nobody:nogroup) cannot be kept:
+// Operation not permitted", ...); empty after a save that landed.
+const std::string &FSSaveReason();
+// Whether a save's error is a refusal of the target's own state (read-only,
+// an owner or group that cannot be kept, a folder the user may not write):
+// the file stays as it was, and the user may save under another name.
+bool FSSaveRefused(OSErr err);
 
 // ---- File names ------------------------------------------------------------
 void limitFileName(char *dest, const char *path, int limit);

@@ -365,7 +365,7 @@ const char *RewriteMacroLibrary(HWND owner, bool reload, FileReply *macroLib, bo
         return err == notFileErr
                    ? fail(FormatMessageText("Could not create/open '%s'. ", macroLib->path))
                    : fail(FormatMessageText("Could not save '%s': %s. ", macroLib->path,
-                                            OSErrToStr(err)));
+                                            FSSaveReason().c_str()));
     auto abandon = [&](int16_t in, const std::string &text) {
         if (in >= 0) FSClose(in);
         FSClose(out.ref); // the temporary file goes with it
@@ -426,7 +426,8 @@ const char *RewriteMacroLibrary(HWND owner, bool reload, FileReply *macroLib, bo
         if ((err = FSCommitTemp(out.ref, err)))
             return fail(newLibrary
                             ? FormatMessageText("Could not create/open '%s'. ", macroLib->path)
-                            : std::string(OSErrToStr(err)));
+                            : FormatMessageText("Could not save '%s': %s. ", macroLib->path,
+                                                FSSaveReason().c_str()));
     } else {
         FSClose(out.ref);
         FSDelete(macroLib->path);

@@ -387,12 +387,22 @@ bool SaveCircuitOfferingSaveAs(HWND owner, const char **error, const FileReply &
 {
     *error = nullptr;
     bool saved = true;
-    while (saved && FSReadOnly(Files.FileName.path))
-        saved = DisplayMessage(msgCircuitReadOnly, MB_YESNO | MB_ICONEXCLAMATION,
-                               Files.FileName.path) == IDYES &&
+    while (saved) {
+        // A file the save may not replace (read-only, an owner or group the
+        // new file cannot be given, a folder the user may not write) stays
+        // as it is: the user is told why and may save under another name.
+        OSErr refused = FSReadOnly(Files.FileName.path) ? fLckdErr : noErr;
+        if (!refused) {
+            *error = SaveHeaderCircuit(&refused);
+            if (!*error || !FSSaveRefused(refused)) break;
+            *error = nullptr;
+        }
+        saved = DisplayMessage(refused == fLckdErr ? msgCircuitReadOnly : msgCircuitNotReplaced,
+                               MB_YESNO | MB_ICONEXCLAMATION, Files.FileName.path,
+                               FSSaveReason().c_str()) == IDYES &&
                 ModelHooks.app.getFile(owner, &Files.FileName, "Circuit (*.cir)|*.cir|",
                                        msgSaveCircuit, false, true);
-    if (saved) *error = SaveHeaderCircuit();
+    }
     if (saved && !*error) return true;
     // The circuit keeps the name it is stored under.
     Files.FileName = before;

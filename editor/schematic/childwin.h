@@ -19,8 +19,10 @@ int NextZoom(int scale, bool in);
 // when there is nothing to save) or IDCANCEL (cancelled, or the save
 // failed, which is reported).
 int AskSaveChanges(HWND owner, const char *macroName);
-// Saves the circuit under its name. A read-only circuit file is not
-// replaced: the user is told and offered Save As. True when saved; false
+// Saves the circuit under its name. A circuit file the save may not replace
+// (read-only, an owner or group the new file cannot be given, a folder the
+// user may not write) is not replaced: the user is told why and offered
+// Save As. True when saved; false
 // with *error the reason when the save failed, null when the user stopped.
 // A save that does not land gives the circuit back its name before (the
 // name it had before a Save As chose this one), title and all.

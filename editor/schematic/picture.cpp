@@ -270,9 +270,15 @@ bool writePictureFile(const char *path, const ImageWriter &header, const void *b
     return FSCommitTemp(ref, err) == noErr;
 }
 
-void reportUnwritten(const char *path)
+// Says the picture file at path was not written; after a save that failed,
+// with the reason.
+void reportUnwritten(const char *path, bool saveFailed)
 {
-    DisplayMessage(msgPictureNotWritten, MB_OK | MB_ICONEXCLAMATION, path);
+    if (saveFailed && !FSSaveReason().empty())
+        DisplayMessage(msgPictureNotSaved, MB_OK | MB_ICONEXCLAMATION, path,
+                       FSSaveReason().c_str());
+    else
+        DisplayMessage(msgPictureNotWritten, MB_OK | MB_ICONEXCLAMATION, path);
 }
 
 // Pixels per inch of a window's context.
@@ -407,14 +413,14 @@ void SaveMetaFileCircuit(HWND window, int what, int waveforms)
     PlaceableBounds bounds = PlaceableBoundsOf(size.cx, size.cy, dpi.x, dpi.y);
     HDC dc = beginMetafile(size);
     if (!dc) {
-        reportUnwritten(reply.path);
+        reportUnwritten(reply.path, false);
         return;
     }
     if (!waveforms) Print.DoMetaStuff = 1;
     drawExport(dc, window, what, waveforms, 1);
     HMETAFILE metafile = CloseMetaFile(dc);
     if (!SaveMetaFile(reply.path, metafile, bounds.right, bounds.bottom, bounds.unitsPerInch))
-        reportUnwritten(reply.path);
+        reportUnwritten(reply.path, metafile != nullptr);
     if (metafile) DeleteMetaFile(metafile);
     Print.DoMetaStuff = 0;
 }
@@ -462,6 +468,6 @@ void SaveDIBCircuit(HWND window, int what, int waveforms)
     if (!dib)
         DisplayMessage(msgNoMemory, MB_OK | MB_ICONEXCLAMATION);
     else if (!WRITEDIB(reply.path, dib))
-        reportUnwritten(reply.path);
+        reportUnwritten(reply.path, true);
     if (dib) GlobalFree(dib);
 }

@@ -33,6 +33,7 @@ enum {
     kNotAFile = 450,
     kReadOnlyFile = 460,
     kFileDenied = 470,
+    kOwnerNotKept = 480,
     kNoDialog = 9999,
 };
 constexpr int kDialogPages = 12;
@@ -124,20 +125,25 @@ void showPrintMessage(HWND window, int id, MsgArg a, MsgArg b)
 
 // Says why a job's file could not be begun or saved when that is the file's
 // own state (a pipe or a folder at its name, a read-only file, a folder that
-// may not be written): 0 after the message; else the message id of the
+// may not be written, an owner or group the new file cannot be given): 0
+// after the message; else the message id of the
 // failure (a full disk, any other) for fail.
 int fileFailure(int code)
 {
-    std::string path;
-    int id;
-    switch (plat_printer_file(job.printer, &path)) {
+    std::string path, why;
+    int id, reason;
+    switch (plat_printer_file(job.printer, &path, &reason)) {
     case SF_NOT_FILE: id = kNotAFile; break;
     case SF_READ_ONLY: id = kReadOnlyFile; break;
     case SF_DENIED: id = kFileDenied; break;
+    case SF_OWNER:
+        id = kOwnerNotKept;
+        why = sfile_Reason(path.c_str(), SF_OWNER, reason);
+        break;
     case SF_DISK_FULL: return kNoDiskSpace;
     default: return code == SP_OUTOFDISK ? kNoDiskSpace : kPrintFailure;
     }
-    showPrintMessage(job.window, id, path.c_str(), {});
+    showPrintMessage(job.window, id, path.c_str(), why.c_str());
     return 0;
 }
 

@@ -72,6 +72,8 @@ enum SfileResult {
     SF_DENIED,    // no permission to make the temporary file or to replace
     SF_DISK_FULL, // the file system is out of room, or the file past its limit
     SF_FAILED,    // any other failure
+    SF_OWNER,     // the target's owner or group cannot be given to the new
+                  // file (the system refuses this user the change): kept
 };
 
 struct stat;
@@ -85,6 +87,7 @@ struct SfileSave {
     std::string temp;               // the temporary file's name, while it has one
     uint64_t device = 0, inode = 0; // the temporary file's identity
     SfileResult result = SF_OK;     // the first failure
+    int reason = 0;                 // the system's error number of it, 0 where none
 };
 
 // Whether target may be replaced by a save (a missing one may): SF_OK,
@@ -92,7 +95,10 @@ struct SfileSave {
 // status (st_mode 0 when it does not exist).
 SfileResult sfile_Check(const char *target, struct stat *found = nullptr);
 // Starts a save: checks the target and makes its temporary file, with the
-// target's permission bits (a new file's: 0666 less the mask).
+// target's owner, group and permission bits (a new file's: the folder's
+// choice of owner and group, 0666 less the mask). Where the system refuses
+// this user the target's owner or group, SF_OWNER before anything is
+// written, and the target stays as it is.
 SfileResult sfile_Begin(const char *target, SfileSave *save);
 // Writes all the bytes, or records the failure; false after any failure.
 bool sfile_Write(SfileSave *save, const void *bytes, size_t size);
@@ -103,6 +109,12 @@ bool sfile_Write(SfileSave *save, const void *bytes, size_t size);
 SfileResult sfile_End(SfileSave *save, bool keep);
 // Saves bytes as the whole of target.
 SfileResult sfile_Save(const char *target, const void *bytes, size_t size);
+// The same, giving the system's error number of a failure in reason.
+SfileResult sfile_Save(const char *target, const void *bytes, size_t size, int *reason);
+// Why a save of target ended with result (reason: the system's error number,
+// 0 where none), in words for a message: "it is read-only", "its owner and
+// group (nobody:nogroup) cannot be kept: Operation not permitted", ...
+std::string sfile_Reason(const char *target, SfileResult result, int reason);
 
 /* Global memory --------------------------------------------------------- */
 

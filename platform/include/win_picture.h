@@ -173,5 +173,6 @@ void plat_fail_next_end_page(int code);
 int plat_printer_pages(HDC hdc);
 // The file of a printer context's job (a PDF printer's, the document's or
 // the output given), and why it could not be begun (StartDoc) or saved
-// (EndDoc): an SfileResult, SF_OK when nothing failed.
-int plat_printer_file(HDC hdc, std::string *path);
+// (EndDoc): an SfileResult, SF_OK when nothing failed, and the system's
+// error number of it in *reason when given.
+int plat_printer_file(HDC hdc, std::string *path, int *reason = nullptr);

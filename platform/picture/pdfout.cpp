@@ -23,14 +23,17 @@ cairo_status_t writeOut(void *closure, const unsigned char *data, unsigned int l
 
 } // namespace
 
-PdfDoc *pdf_Open(const char *path, double widthPt, double heightPt, SfileResult *result)
+PdfDoc *pdf_Open(const char *path, double widthPt, double heightPt, SfileResult *result,
+                 int *reason)
 {
     *result = SF_FAILED;
+    if (reason) *reason = 0;
     if (!path || !*path || widthPt <= 0 || heightPt <= 0) return nullptr;
     PdfDoc *d = new PdfDoc;
     // The file is checked and its temporary file made before anything is
     // written: a pipe or a folder at the name is refused, never waited on.
     if ((*result = sfile_Begin(path, &d->save))) {
+        if (reason) *reason = d->save.reason;
         delete d;
         return nullptr;
     }
@@ -78,7 +81,7 @@ bool pdf_Page(PdfDoc *d, const uint32_t *px, int w, int h)
     return cairo_status(d->cr) == CAIRO_STATUS_SUCCESS;
 }
 
-SfileResult pdf_Close(PdfDoc *d, bool keep)
+SfileResult pdf_Close(PdfDoc *d, bool keep, int *reason)
 {
     if (!d) return SF_FAILED;
     cairo_destroy(d->cr);
@@ -88,6 +91,7 @@ SfileResult pdf_Close(PdfDoc *d, bool keep)
     // A write that failed is the save's own failure (a full disk); a
     // drawing failure otherwise.
     SfileResult result = sfile_End(&d->save, keep && drawn); // SF_OK only kept and drawn
+    if (reason) *reason = d->save.reason;
     delete d;
     return keep ? result : SF_FAILED;
 }

@@ -133,12 +133,15 @@ bool mf_ReadFile(const char *path, std::vector<uint8_t> &bits);
 
 struct PdfDoc;
 // The PDF file at path, saved whole when it closes (see sfile_Begin); null
-// with the reason in *result when it cannot be begun.
-PdfDoc *pdf_Open(const char *path, double widthPt, double heightPt, SfileResult *result);
+// with the reason in *result (and the system's error number in *reason,
+// when given) when it cannot be begun.
+PdfDoc *pdf_Open(const char *path, double widthPt, double heightPt, SfileResult *result,
+                 int *reason = nullptr);
 bool pdf_Page(PdfDoc *d, const uint32_t *px, int w, int h);
 // Ends the document: with keep the file takes its place (SF_OK), otherwise
-// nothing of it stays and what was at the path is kept.
-SfileResult pdf_Close(PdfDoc *d, bool keep);
+// nothing of it stays and what was at the path is kept. The system's error
+// number of a failure in *reason, when given.
+SfileResult pdf_Close(PdfDoc *d, bool keep, int *reason = nullptr);
 int pdf_PageCount(const PdfDoc *d);
 
 /* Metafile handles ------------------------------------------------------- */

@@ -25,6 +25,7 @@ struct PrnJob {
     PdfDoc *pdf = nullptr;
     std::string path, docName;
     SfileResult fileResult = SF_OK; // why the file could not be begun or ended
+    int fileReason = 0;             // the system's error number of it
     bool inPage = false;
     int pages = 0;
     HBITMAP page = nullptr; // the bitmap pages are drawn into
@@ -186,7 +187,7 @@ int StartDoc(HDC hdc, const DOCINFO *info)
     } else
         j->path = info && info->lpszOutput && *info->lpszOutput ? info->lpszOutput
                                                                 : defaultOutput(j->docName.c_str());
-    j->pdf = pdf_Open(j->path.c_str(), j->widthPt, j->heightPt, &j->fileResult);
+    j->pdf = pdf_Open(j->path.c_str(), j->widthPt, j->heightPt, &j->fileResult, &j->fileReason);
     if (!j->pdf) return SP_ERROR;
     j->pages = 0;
     static int nextJob = 1;
@@ -241,7 +242,7 @@ int EndDoc(HDC hdc)
     PrnJob *j = job(hdc);
     if (!j || !j->pdf) return SP_ERROR;
     if (j->inPage) EndPage(hdc);
-    j->fileResult = pdf_Close(j->pdf, true);
+    j->fileResult = pdf_Close(j->pdf, true, &j->fileReason);
     j->pdf = nullptr;
     dropPage(*j, plat_dc(hdc));
     if (j->fileResult == SF_DISK_FULL) return SP_OUTOFDISK;
@@ -276,11 +277,13 @@ int plat_printer_pages(HDC hdc)
     return j ? j->pages : 0;
 }
 
-int plat_printer_file(HDC hdc, std::string *path)
+int plat_printer_file(HDC hdc, std::string *path, int *reason)
 {
     PrnJob *j = job(hdc);
+    if (reason) *reason = 0;
     if (!j) return SF_FAILED;
     if (path) *path = j->path;
+    if (reason) *reason = j->fileReason;
     return j->fileResult;
 }
 

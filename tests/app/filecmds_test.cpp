@@ -1,7 +1,8 @@
 // File commands on damaged and special files, driven through the started
 // editor by keys and posted commands: Open, Save, Merge and closing; saves
 // that fail, files that are pipes or read-only, links planted at saves'
-// names, two editors saving one circuit, paths too long to keep.
+// names, two editors saving one circuit, paths too long to keep, files of
+// other users and folders the user may not write.
 #include "appfix.h"
 #include "hangguard.h"
 
@@ -17,6 +18,7 @@
 #include "model/message.h"
 #include "model/shared.h"
 #include "plat.h"
+#include "planter.h"
 #include "schematic/colors.h"
 #include "schematic/sheet.h"
 
@@ -112,6 +114,33 @@ protected:
         Stroke('S', true);
         EXPECT_EQ(Circuit.Changes, 0);
         return ReadFileBytes(name);
+    }
+    // Ctrl+S on a changed circuit whose file the save may not replace: one
+    // box of the caption and text, answered No, keeps the file and the
+    // changes; Yes (the box's text holds answer) and the name other saves
+    // there, and file stays as it was.
+    void RefusedThenSavedElsewhere(const char *answer, const std::string &caption,
+                                   const std::string &text, const std::string &file,
+                                   const std::string &other)
+    {
+        const std::vector<uint8_t> before = ReadFileBytes(file);
+        plat_clear_message_boxes();
+        plat_answer_message_box(answer, IDNO);
+        Stroke('S', true);
+        ASSERT_EQ(boxes().size(), 1u);
+        EXPECT_EQ(boxes()[0].caption, caption);
+        EXPECT_EQ(boxes()[0].text, text);
+        EXPECT_EQ(ReadFileBytes(file), before);
+        EXPECT_NE(Circuit.Changes, 0);
+        plat_answer_message_box(answer, IDYES);
+        {
+            FileDialogs dialogs("Save", other);
+            Stroke('S', true);
+            EXPECT_EQ(dialogs.met, 1);
+        }
+        EXPECT_EQ(Circuit.Changes, 0);
+        EXPECT_STREQ(Files.FileName.path, other.c_str());
+        EXPECT_EQ(ReadFileBytes(file), before);
     }
     void OpenByKeys(const std::string &name)
     {
@@ -574,68 +603,225 @@ TEST_F(FileCommands, ResultNamesOfTheLongestPathAreWhole)
     EXPECT_EQ(CountDevices(0), devices + 1) << "the circuit saved is read back";
 }
 
-// A link planted at a name a save of old wrote through (a dangling one, as
-// anyone may plant in a shared folder) takes nothing over: each save makes a
-// file of its own, the target stays a file holding the new bytes, nothing is
-// written where the link points and the link is left alone. Before the
-// first mend the save wrote through the link and then put the link in the
-// target's place. The same holds for every file the editor saves; the
-// circuit's own link is followed, as ever.
-TEST_F(FileCommands, ALinkAtATemporaryNameTakesNoSaveOver)
+namespace {
+
+// The files the editor saves, each with the way the user saves it, in the
+// working folder: the circuit (opened behind a link), the user library, the
+// model library and the settings file. The circuit comes first: saving the
+// user library closes it.
+struct EditorSave {
+    const char *what;
+    std::string target;
+    std::function<void()> save;
+};
+
+std::vector<EditorSave> EditorSaves(const std::string &dir)
 {
-    fs::create_directory(dir + "/elsewhere");
-    const std::string planted = dir + "/elsewhere/planted";
     const std::string circuit = dir + "/in.cir", real = dir + "/real.cir";
     WriteFileBytes(real, ReadFileBytes(kLowpass));
-    ASSERT_EQ(symlink(real.c_str(), circuit.c_str()), 0);
-    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), nullptr);
+    EXPECT_EQ(symlink(real.c_str(), circuit.c_str()), 0);
+    EXPECT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), nullptr);
     for (const std::string file : {"MODEL.DAT", kSettingsFile})
         fs::copy_file(std::string(PKG_BINARY_DIR) + "/bin/" + file, dir + "/" + file);
-    struct Case {
-        const char *what;
-        std::string target, temp;
-        std::function<void()> save;
-    };
-    const Case cases[] = {
-        {"circuit", real, real + ".TMP",
+    return {
+        {"circuit", real,
          [] {
              PlaceDevice("AND", 300, 300);
              Stroke('S', true);
-             EXPECT_EQ(Circuit.Changes, 0);
          }},
-        {"user library", dir + "/USER.LIB", dir + "/USERLIB.TMP",
+        {"user library", dir + "/USER.LIB",
          [] {
              ObjListNode *sym = DefineMacro("AMP");
              AddWire(sym, 2, Place("Resistor~", 0, 0), 1, {{20, 0}, {-20, 0}});
-             EXPECT_EQ(SaveMacroCircuit(App.MainhWnd, false, &Files.UserLibReply, false, ""),
-                       nullptr);
+             SaveMacroCircuit(App.MainhWnd, false, &Files.UserLibReply, false, "");
          }},
-        {"model library", dir + "/MODEL.DAT", dir + "/MODEL.TMP",
-         [] { EXPECT_EQ(UpdateModelData("DX", "*X\n.MODEL DX D()\n"), 0); }},
-        {"settings", dir + "/" + kSettingsFile, dir + "/" + kSettingsFile + ".TMP",
+        {"model library", dir + "/MODEL.DAT", [] { UpdateModelData("DX", "*X\n.MODEL DX D()\n"); }},
+        {"settings", dir + "/" + kSettingsFile,
          [] {
              int16_t colors[32];
              std::copy(Drawing.DefinedColors, Drawing.DefinedColors + 32, colors);
              colors[0] = (int16_t)(colors[0] == 10 ? 11 : 10);
-             EXPECT_TRUE(SaveSettingsColors(colors));
+             SaveSettingsColors(colors);
          }},
     };
-    for (const Case &c : cases) {
+}
+
+} // namespace
+
+// A link put at the temporary name each save really uses, in the instant
+// between the save's check of the name and its move: the save puts the link
+// back where it was and saves its bytes whole in the target's place;
+// nothing is written where the link points. The same holds for every file
+// the editor saves; the circuit's own link is followed, as ever. Before
+// the first mend the save wrote through a link at its temporary name; before
+// the last the move carried the link into the target's place, and kept it
+// there when the save gave up.
+TEST_F(FileCommands, ALinkAtATemporaryNameTakesNoSaveOver)
+{
+    fs::create_directory(dir + "/elsewhere");
+    const std::string planted = dir + "/elsewhere/planted";
+    for (const EditorSave &c : EditorSaves(dir)) {
         SCOPED_TRACE(c.what);
         const std::vector<uint8_t> before = ReadFileBytes(c.target);
-        ASSERT_EQ(symlink(planted.c_str(), c.temp.c_str()), 0);
         plat_clear_message_boxes();
-        c.save();
+        std::string at;
+        {
+            Planter planter(true, 1, planted);
+            c.save();
+            EXPECT_EQ(planter.planted, 1);
+            at = planter.at;
+        }
         EXPECT_TRUE(boxes().empty()) << boxes()[0].text;
         struct stat st;
         ASSERT_EQ(lstat(c.target.c_str(), &st), 0);
         EXPECT_TRUE(S_ISREG(st.st_mode)) << "the target is a file, not the link";
         EXPECT_NE(ReadFileBytes(c.target), before) << "the new bytes are in the target";
-        EXPECT_TRUE(fs::is_symlink(c.temp)) << "what was planted is left alone";
+        EXPECT_EQ(at.rfind(c.target + ".", 0), 0u) << at << ": the name beside the target";
+        EXPECT_TRUE(fs::is_symlink(at)) << "what was planted is left alone";
         EXPECT_FALSE(FileExists(planted)) << "nothing was written through the link";
-        fs::remove(c.temp);
+        fs::remove(at);
     }
-    EXPECT_TRUE(fs::is_symlink(circuit)) << "the circuit's link stays";
+    EXPECT_TRUE(fs::is_symlink(dir + "/in.cir")) << "the circuit's link stays";
+    EXPECT_TRUE(TemporaryFiles(dir).empty());
+}
+
+// A save that meets a link at its temporary name at every try gives up
+// with a box and leaves the old file in place, never the link.
+TEST_F(FileCommands, ASaveThatGivesUpLeavesTheOldFileInPlace)
+{
+    const std::string planted = dir + "/planted";
+    const std::string real = dir + "/real.cir";
+    const std::vector<EditorSave> saves = EditorSaves(dir);
+    const std::vector<uint8_t> before = ReadFileBytes(real);
+    plat_clear_message_boxes();
+    {
+        Planter planter(true, 1000, planted);
+        saves[0].save();
+        EXPECT_GT(planter.planted, 1);
+    }
+    EXPECT_EQ(boxes().size(), 1u);
+    struct stat st;
+    ASSERT_EQ(lstat(real.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << "the old file, not the link";
+    EXPECT_EQ(ReadFileBytes(real), before);
+    EXPECT_NE(Circuit.Changes, 0);
+    EXPECT_FALSE(FileExists(planted));
+}
+
+// Root saving the files of another user keeps their owner, group and mode:
+// the owner can still read them. Before the mend every one became root's.
+TEST_F(FileCommands, ASaveKeepsTheOwnerAndGroupOfEveryFileTheEditorWrites)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+    for (const EditorSave &c : EditorSaves(dir)) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(chown(c.target.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(chmod(c.target.c_str(), 0600), 0);
+        const std::vector<uint8_t> before = ReadFileBytes(c.target);
+        plat_clear_message_boxes();
+        c.save();
+        EXPECT_TRUE(boxes().empty()) << boxes()[0].text;
+        EXPECT_NE(ReadFileBytes(c.target), before);
+        struct stat st;
+        ASSERT_EQ(stat(c.target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(st.st_gid, 65534u);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+    }
+}
+
+// A user saving a circuit and a model library of another user shared through
+// a group, and a circuit of its own in a folder it may not write: the save
+// cannot keep the owner, or may not make its file, and says so with the
+// reason before anything is replaced, offering Save As; No keeps the file
+// and the changes, Yes and another name saves there. The user library of
+// another user is not replaced either, and the failure says why. Before the
+// mend the shared files were given to the saving user and its own group,
+// and the folder gave only "File permission error".
+TEST_F(FileCommands, ASaveThatCannotKeepTheOwnerOrMayNotWriteSaysWhyAndOffersSaveAs)
+{
+    constexpr uid_t kUser = 4321;
+    constexpr gid_t kUserGroup = 4321, kShared = 4322;
+    const std::string shared = dir + "/shared", locked = dir + "/locked";
+    const std::string theirs = shared + "/theirs.cir", model = shared + "/MODEL.DAT";
+    const std::string mine = locked + "/mine.cir", other = shared + "/other.cir";
+    const std::string library = shared + "/USER.LIB";
+    if (geteuid() != 0) GTEST_SKIP() << "only root may make files of other users";
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    for (const std::string &folder : {shared, locked})
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    ASSERT_EQ(chown(shared.c_str(), 0, kShared), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 0775), 0);
+    WriteFileBytes(theirs, ReadFileBytes(kLowpass));
+    WriteFileBytes(mine, ReadFileBytes(kLowpass));
+    fs::copy_file(std::string(PKG_BINARY_DIR) + "/bin/MODEL.DAT", model);
+    fs::copy_file(dir + "/USER.LIB", library);
+    for (const std::string &file : {theirs, model, library})
+        ASSERT_EQ(chown(file.c_str(), 65534, kShared), 0);
+    ASSERT_EQ(chown(mine.c_str(), kUser, kUserGroup), 0);
+    for (const std::string &file : {theirs, model, library, mine})
+        ASSERT_EQ(chmod(file.c_str(), 0660), 0);
+    const std::vector<uint8_t> theirBytes = ReadFileBytes(theirs);
+    const std::vector<uint8_t> modelBytes = ReadFileBytes(model);
+    const std::vector<uint8_t> myBytes = ReadFileBytes(mine);
+    const std::vector<uint8_t> libraryBytes = ReadFileBytes(library);
+    const std::string owner = "its owner and group (nobody:4322) cannot be kept: "
+                              "Operation not permitted";
+    int status = RunAsUser(kUser, kUserGroup, kShared, [&] {
+        // The circuit of another user.
+        EXPECT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, theirs.c_str()), nullptr);
+        PlaceDevice("AND", 300, 300);
+        RefusedThenSavedElsewhere("not replaced", "CANNOT SAVE",
+                                  "'" + theirs + "'\ris not replaced:\r" + owner +
+                                      ".\rSave the circuit under another name?",
+                                  theirs, other);
+
+        // The model library of another user.
+        EXPECT_TRUE(SetReplyPath(&Files.ModelLib, model.c_str()));
+        plat_clear_message_boxes();
+        plat_answer_message_box("not replaced", IDNO);
+        EXPECT_EQ(UpdateModelData("DX", "*X\n.MODEL DX D()\n"), kModelLibraryLeft);
+        EXPECT_EQ(boxes().size(), 1u);
+        if (!boxes().empty())
+            EXPECT_EQ(boxes()[0].text, "The model library\r" + model + "\ris not replaced:\r" +
+                                           owner + ".\rSave the library under another name?");
+
+        // The user's own circuit in a folder it may not write.
+        EXPECT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, mine.c_str()), nullptr);
+        PlaceDevice("AND", 300, 300);
+        plat_clear_message_boxes();
+        plat_answer_message_box("not replaced", IDNO);
+        Stroke('S', true);
+        EXPECT_EQ(boxes().size(), 1u);
+        if (!boxes().empty())
+            EXPECT_EQ(boxes()[0].text, "'" + mine +
+                                           "'\ris not replaced:\rthis user may not make or "
+                                           "replace files in its folder: Permission denied.\r"
+                                           "Save the circuit under another name?");
+        EXPECT_NE(Circuit.Changes, 0);
+
+        // The user library of another user: the save says why it failed.
+        EXPECT_TRUE(SetReplyPath(&Files.UserLibReply, library.c_str()));
+        ObjListNode *sym = DefineMacro("AMP");
+        AddWire(sym, 2, Place("Resistor~", 0, 0), 1, {{20, 0}, {-20, 0}});
+        const char *err = SaveMacroCircuit(App.MainhWnd, false, &Files.UserLibReply, false, "");
+        EXPECT_EQ(std::string(err ? err : ""), "Could not save '" + library + "': " + owner + ". ");
+        return ::testing::Test::HasFailure() ? 1 : 0;
+    });
+    if (status < 0) GTEST_SKIP() << "only root may take another user";
+    EXPECT_EQ(status, 0) << "the user's editor met failures (above)";
+    for (const auto &[file, bytes] : {std::pair{theirs, theirBytes}, std::pair{model, modelBytes},
+                                      std::pair{library, libraryBytes}, std::pair{mine, myBytes}}) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(ReadFileBytes(file), bytes);
+        struct stat st;
+        ASSERT_EQ(stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, file == mine ? kUser : 65534u);
+    }
+    struct stat st;
+    ASSERT_EQ(stat(other.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kUser) << "Save As made the user's own file";
+    EXPECT_TRUE(TemporaryFiles(shared).empty());
 }
 
 // A link re-planted, while the circuit is saved again and again, at the
@@ -774,28 +960,12 @@ TEST_F(FileCommands, AReadOnlyCircuitIsNotReplacedAndSaveAsIsOffered)
         if (opened == link) ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
         ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, opened.c_str()), nullptr);
         ASSERT_EQ(chmod(real.c_str(), 0444), 0);
-        const std::vector<uint8_t> before = ReadFileBytes(real);
         PlaceDevice("AND", 300, 300);
-        plat_clear_message_boxes();
-        plat_answer_message_box("read-only", IDNO);
-        Stroke('S', true);
-        ASSERT_EQ(boxes().size(), 1u);
-        EXPECT_EQ(boxes()[0].caption, "READ-ONLY FILE");
-        EXPECT_EQ(boxes()[0].text, "'" + opened +
-                                       "'\ris read-only: Save does not replace it.\r"
-                                       "Save the circuit under another name?");
-        EXPECT_EQ(ReadFileBytes(real), before);
-        EXPECT_NE(Circuit.Changes, 0);
-
-        plat_answer_message_box("read-only", IDYES);
-        {
-            FileDialogs dialogs("Save", other);
-            Stroke('S', true);
-            EXPECT_EQ(dialogs.met, 1);
-        }
-        EXPECT_EQ(Circuit.Changes, 0);
-        EXPECT_STREQ(Files.FileName.path, other.c_str());
-        EXPECT_EQ(ReadFileBytes(real), before);
+        RefusedThenSavedElsewhere("read-only", "READ-ONLY FILE",
+                                  "'" + opened +
+                                      "'\ris read-only: Save does not replace it.\r"
+                                      "Save the circuit under another name?",
+                                  real, other);
         EXPECT_TRUE(FileExists(other));
         for (const std::string &f : {real, link, other})
             fs::remove(f);

@@ -162,7 +162,8 @@ TEST_F(EditorTest, AFailedWriteIsReportedAndKeepsTheOldFile)
         EXPECT_FALSE(SaveSettingsColors(changed));
     }
     ASSERT_EQ(plat_message_boxes().size(), 1u);
-    EXPECT_EQ(plat_message_boxes()[0].text, "Unable to update SCHEMTRX.DAT");
+    EXPECT_EQ(plat_message_boxes()[0].text,
+              "SCHEMTRX.DAT could not be saved:\rDisk full.\rThe colours were not saved.");
     EXPECT_EQ(plat_message_boxes()[0].caption, "ERROR");
     EXPECT_EQ(ReadFileBytes(kSettingsFile), stored);
 }

@@ -192,7 +192,9 @@ TEST_F(ColorTest, AFailedRewriteShowsTheWriteErrorAndKeepsTheOldFile)
         stepsRun = script.done;
     }
     EXPECT_EQ(stepsRun, 4u) << "the dialog was still open after the failed save";
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Unable to update SCHEMTRX.DAT"});
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{
+                              "SCHEMTRX.DAT could not be saved:\rDisk full.\rThe colours were "
+                              "not saved."});
     EXPECT_EQ(ReadFileBytes(kSettingsFile), stored);
     EXPECT_EQ(colours(), before);
 }

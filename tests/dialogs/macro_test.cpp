@@ -236,7 +236,7 @@ TEST_F(MacroTest, DeleteMacroLeavesAReadOnlyLibrary)
     plat_clear_message_boxes();
     EXPECT_EQ(remove("Alpha"), std::vector<std::string>{"Alpha"});
     ASSERT_EQ(BoxTexts().size(), 2u);
-    EXPECT_EQ(BoxTexts()[1], "Could not save '" + std::string(lib) + "': File locked. ");
+    EXPECT_EQ(BoxTexts()[1], "Could not save '" + std::string(lib) + "': it is read-only. ");
     EXPECT_EQ(ReadFileBytes(lib), bytes);
     EXPECT_TRUE(inLibrary("Alpha"));
     chmod(lib, 0644);

@@ -1,16 +1,21 @@
 // Kernel services: profile strings on our own WIN.INI, global memory blocks
-// behind checked handles, and starting and waiting for another program.
+// behind checked handles, starting and waiting for another program, and
+// saving a file whole.
 #include <gtest/gtest.h>
 
 #include "kernel_int.h"
+#include "plat_kernel.h"
+#include "planter.h"
 #include "scratch.h"
 #include "win_kernel.h"
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -320,4 +325,149 @@ TEST(KernelCalls, CatchThrowAndProcInstances)
     auto inst = MakeProcInstance(&testProc, nullptr);
     EXPECT_EQ(inst, &testProc);
     FreeProcInstance(inst);
+}
+
+/* Saving a file whole ---------------------------------------------------- */
+
+namespace {
+
+// An unprivileged user of the tests, its own group, and a group it shares
+// files through; and the owner of the files it shares.
+constexpr uid_t kUser = 4321;
+constexpr gid_t kUserGroup = 4321, kShared = 4322;
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNogroup = 65534;
+
+struct SafeFile : ::testing::Test {
+    ScratchDir scratch{"safefile"};
+    std::string dir = scratch.path();
+    static void put(const std::string &path, const std::string &text)
+    {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    static struct stat status(const std::string &path)
+    {
+        struct stat st {};
+        EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+        return st;
+    }
+};
+
+} // namespace
+
+// Root saving a file of another user keeps its owner, group and mode: the
+// owner can still read it. Before the mend the new file was root's, with the
+// old mode, and nobody could no longer read their own 0600 file.
+TEST_F(SafeFile, RootKeepsTheOwnerGroupAndModeOfTheFileItReplaces)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+    for (mode_t mode : {0600, 02640}) {
+        const std::string target = dir + "/c.cir";
+        put(target, "old");
+        ASSERT_EQ(chown(target.c_str(), kNobody, kNogroup), 0);
+        ASSERT_EQ(chmod(target.c_str(), mode), 0);
+        int reason = -1;
+        EXPECT_EQ(sfile_Save(target.c_str(), "new", 3, &reason), SF_OK);
+        EXPECT_EQ(reason, 0);
+        struct stat st = status(target);
+        EXPECT_EQ(st.st_uid, kNobody);
+        EXPECT_EQ(st.st_gid, kNogroup);
+        EXPECT_EQ(st.st_mode & 07777, mode) << "the set-id bit survives the change of owner";
+        EXPECT_EQ(slurp(target), "new");
+        EXPECT_TRUE(TemporaryFiles(dir).empty());
+    }
+}
+
+// A user saving a file it shares through a group: the group is kept where
+// the user may give it (its own file); where the owner or the group cannot
+// be kept (another user's file, also in a folder that passes its group on)
+// the save is refused with the reason before anything is written, and the
+// file stays as it was; a folder the user may not write refuses with its
+// reason. Before the mend the first save gave the file the user's own
+// group, and the next two gave another user's file to the saving user.
+TEST_F(SafeFile, AUserKeepsASharedGroupOrIsRefusedBeforeAnythingChanges)
+{
+    struct Case {
+        const char *what;
+        mode_t folderMode;
+        gid_t folderGroup;
+        uid_t owner;
+        gid_t group;
+        SfileResult result;
+        int reason;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"the user's own file, the group shared", 0775, kShared, kUser, kShared, SF_OK, 0, ""},
+        {"another user's file", 0775, kShared, kNobody, kShared, SF_OWNER, EPERM,
+         "its owner and group (nobody:4322) cannot be kept: Operation not permitted"},
+        {"another user's file in a folder passing its group on", 02775, kShared, kNobody, kShared,
+         SF_OWNER, EPERM,
+         "its owner and group (nobody:4322) cannot be kept: Operation not permitted"},
+        {"the user's own file in a folder it may not write", 0755, 0, kUser, kUserGroup, SF_DENIED,
+         EACCES, "this user may not make or replace files in its folder: Permission denied"},
+    };
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = dir + "/" + std::to_string(n++);
+        const std::string target = folder + "/c.cir";
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        if (geteuid() == 0) {
+            ASSERT_EQ(chown(folder.c_str(), 0, c.folderGroup), 0);
+            ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
+        }
+        put(target, "old");
+        if (geteuid() == 0) ASSERT_EQ(chown(target.c_str(), c.owner, c.group), 0);
+        ASSERT_EQ(chmod(target.c_str(), c.owner == kUser ? 0640 : 0660), 0);
+        // The child gives back the result and the error number of its save.
+        int got = RunAsUser(kUser, kUserGroup, kShared, [&] {
+            int reason = 0;
+            SfileResult r = sfile_Save(target.c_str(), "new", 3, &reason);
+            return (int)r | (reason << 3);
+        });
+        if (got < 0) GTEST_SKIP() << "only root may take another user";
+        EXPECT_EQ(got & 7, c.result);
+        EXPECT_EQ(got >> 3, c.reason) << std::strerror(got >> 3);
+        EXPECT_EQ(sfile_Reason(target.c_str(), c.result, c.reason), c.said);
+        struct stat st = status(target);
+        EXPECT_EQ(st.st_uid, c.owner);
+        EXPECT_EQ(st.st_gid, c.group);
+        EXPECT_EQ(slurp(target), c.result == SF_OK ? "new" : "old");
+        EXPECT_TRUE(TemporaryFiles(folder).empty());
+    }
+}
+
+// Something put at the temporary name the save really uses, in the instant
+// between its check and its move, is never taken for the save: a link put
+// there once is put back and the save's bytes land in a new file; a save
+// that meets one at every try gives up and leaves the old file in place,
+// never the link; a regular file put there is not taken as the save's
+// either. Before the mend the link moved into the target's place and stayed
+// there when the save gave up, and a regular file put there was taken for
+// the save's own.
+TEST_F(SafeFile, WhatIsPutAtTheTemporaryNameIsNeverTakenForTheSave)
+{
+    const std::string target = dir + "/c.cir", elsewhere = dir + "/elsewhere";
+    for (bool link : {true, false})
+        for (int times : {1, 1000}) {
+            SCOPED_TRACE(std::string(link ? "a link" : "a file") + " put " + std::to_string(times) +
+                         " times");
+            put(target, "old");
+            std::string at;
+            {
+                Planter planter(link, times, elsewhere);
+                EXPECT_EQ(sfile_Save(target.c_str(), "new", 3), times == 1 ? SF_OK : SF_FAILED);
+                EXPECT_GT(planter.planted, 0);
+                at = planter.at;
+            }
+            struct stat st = status(target);
+            EXPECT_TRUE(S_ISREG(st.st_mode)) << "the target is a file, never the link";
+            EXPECT_EQ(slurp(target), times == 1 ? "new" : "old");
+            EXPECT_FALSE(fs::exists(elsewhere)) << "nothing was written through the link";
+            if (link) EXPECT_TRUE(fs::is_symlink(at)) << "what was put there stays";
+            for (const std::string &name : TemporaryFiles(dir))
+                fs::remove(dir + "/" + name);
+        }
 }

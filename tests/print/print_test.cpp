@@ -20,12 +20,14 @@
 #include "schematic/repaint.h"
 #include "schematic/sheet.h"
 #include "hangguard.h"
+#include "scratch.h"
 
 #include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -560,6 +562,42 @@ TEST_F(PrintTest, APrintFileMadeReadOnlyStays)
     EXPECT_EQ(TakeBoxes(),
               ReplacedThen(pdf, "Cannot print to\r" + pdf + ":\rthe file is read-only"));
     EXPECT_EQ(ReadFileBytes(pdf), (std::vector<uint8_t>{'o', 'l', 'd'}));
+}
+
+// A PDF of another user printed over: root keeps its owner, group and mode;
+// a user who cannot give the new file that owner is told why and the file
+// stays. Before the mend the new PDF was the printing user's.
+TEST_F(PrintTest, PrintingOverAnotherUsersPdfKeepsItsOwnerOrSaysWhy)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "only root may make files of other users";
+    const std::string pdf = dir + "/theirs.pdf";
+    WriteFileBytes(pdf, {'o', 'l', 'd'});
+    ASSERT_EQ(chown(pdf.c_str(), 65534, 4322), 0);
+    ASSERT_EQ(chmod(pdf.c_str(), 0660), 0);
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    ASSERT_EQ(chown(dir.c_str(), 0, 4322), 0);
+    ASSERT_EQ(chmod(dir.c_str(), 0775), 0);
+    int status = RunAsUser(4321, 4321, 4322, [&] {
+        Script({PrintToFile(), NamePrintFile(pdf)});
+        EXPECT_FALSE(PrintCircuit(Sheet.MainWnd, 0));
+        EXPECT_EQ(TakeBoxes(), ReplacedThen(pdf, "Cannot print to\r" + pdf +
+                                                     ":\rits owner and group (nobody:4322) "
+                                                     "cannot be kept: Operation not permitted"));
+        return ::testing::Test::HasFailure() ? 1 : 0;
+    });
+    if (status < 0) GTEST_SKIP() << "only root may take another user";
+    EXPECT_EQ(status, 0) << "the user's editor met failures (above)";
+    EXPECT_EQ(ReadFileBytes(pdf), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    EXPECT_TRUE(TemporaryFiles(dir).empty());
+
+    Script({PrintToFile(), NamePrintFile(pdf)});
+    EXPECT_TRUE(PrintCircuit(Sheet.MainWnd, 0));
+    EXPECT_GT(PdfPages(pdf), 0);
+    struct stat st;
+    ASSERT_EQ(stat(pdf.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 4322u);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
 }
 
 TEST_F(PrintTest, WaveformsPrintOnOnePage)

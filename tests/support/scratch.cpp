@@ -14,8 +14,11 @@
 #include <string>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -125,4 +128,24 @@ FileSizeLimit::~FileSizeLimit()
     now.rlim_cur = old_;
     setrlimit(RLIMIT_FSIZE, &now);
     std::signal(SIGXFSZ, oldSignal_);
+}
+
+int RunAsUser(uid_t uid, gid_t gid, gid_t member, const std::function<int()> &act)
+{
+    if (geteuid() != 0) return -1;
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        gid_t groups[] = {member};
+        if (setgroups(1, groups) != 0 || setgid(gid) != 0 || setuid(uid) != 0) _exit(125);
+        int status = act();
+        std::fflush(nullptr);
+        _exit(status);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status)) return 1000;
+    return WEXITSTATUS(status) == 125 ? -1 : WEXITSTATUS(status);
 }

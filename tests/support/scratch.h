@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 // A folder made afresh under the temporary folder ($TMPDIR, else /tmp) as
@@ -70,6 +72,14 @@ private:
 // The saves' temporary files in a folder (names ending in ".TMP"), sorted:
 // none is left once a save has ended, however it ended.
 std::vector<std::string> TemporaryFiles(const std::string &folder);
+
+// Runs act in a child process of this one as the user uid, with the group
+// gid and the one further group member (a user who may share files through
+// it): the child's exit status is what act gives back (0 for all well), or
+// 1000 where it ended otherwise. -1 where this process may not take
+// another user (it is not root), and act did not run. A test calls it
+// from a folder the user can reach.
+int RunAsUser(uid_t uid, gid_t gid, gid_t member, const std::function<int()> &act);
 
 // Writes the bytes as the whole of the file at path (a fuzz target's input
 // put where a reader takes it); a program that cannot write it stops here.
