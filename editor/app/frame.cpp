@@ -46,13 +46,6 @@ void paint(HWND frame)
     EndPaint(frame, &ps);
 }
 
-void activatePlotCaption()
-{
-    if (Session.PlotWindowIndex >= 0)
-        if (HWND plot = PlotWindowAt(Session.PlotWindowIndex))
-            SendMessage(plot, WM_NCACTIVATE, 1, 0);
-}
-
 // Shift with the Zoom tool shows whether a click zooms out (down) or in (up).
 void zoomShift(UINT message)
 {
@@ -195,11 +188,12 @@ LRESULT BLDMAINWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             destroyFrame(window);
         }
         break;
+    // A click on the frame (its menu bar, caption or free area) changes no
+    // window's activation inside it: the circuit or plot window drawn active
+    // stays so, as the window layer keeps their captions while the frame
+    // loses and takes the activation.
     case WM_NCLBUTTONDOWN:
-    case WM_LBUTTONDOWN:
-        SetFocus(window);
-        activatePlotCaption();
-        break;
+    case WM_LBUTTONDOWN: SetFocus(window); break;
     case WM_KEYDOWN:
     case WM_KEYUP:
         if (HandleKeyDown(window, message, wParam, lParam)) return 0;

@@ -248,6 +248,8 @@ void runAnalog(HWND window)
         DigitalRun.simRunning = 1;
         AutoProbe();
         ShowVisiblePlotWindows();
+        // The marks of the current window's probes go on the sheet.
+        repaintCircuit();
     } else if (v > 0 && !Plots.tPlot) {
         // A data file without a plot is no result to offer again.
         FSDelete(raw.c_str());

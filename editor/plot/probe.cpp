@@ -22,10 +22,12 @@
 #include "schematic/nodenum.h"
 #include "schematic/sheet.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -352,12 +354,10 @@ void takeSavedView(PlotWindow &rec, const PlotWindow &saved)
     rec.windowFlags = (saved.windowFlags & ~state) | (rec.windowFlags & state);
 }
 
-// Probes a saved probe quietly into window index and gives the window the
-// saved view; the new trace takes the probe's offsets.
-void restoreProbe(int index, const PlotWindow &saved, const ProbeNode *p)
+// Probes a saved probe quietly into window index; the probes after it add
+// their traces to its.
+void placeProbe(int index, const ProbeNode *p)
 {
-    PlotWindow &rec = Plots.WindowList[index];
-    const TraceNode *before = rec.traces;
     POINT at{getI16(p->image + 4), getI16(p->image + 6)};
     // A pin is probed as itself: the wire that ends at its tip would take
     // the point.
@@ -366,6 +366,15 @@ void restoreProbe(int index, const PlotWindow &saved, const ProbeNode *p)
     else
         ProbeAnalogNode(at.x - View.XOffset, at.y - View.YOffset, 0, 0, 0);
     View.shiftClick = 1;
+}
+
+// Probes a saved probe quietly into window index and gives the window the
+// saved view; the new trace takes the probe's offsets.
+void restoreProbe(int index, const PlotWindow &saved, const ProbeNode *p)
+{
+    PlotWindow &rec = Plots.WindowList[index];
+    const TraceNode *before = rec.traces;
+    placeProbe(index, p);
     takeSavedView(rec, saved);
     GetThePlotInfoStruct(rec.window, rec);
     for (int cursor = 1; cursor <= 4; cursor++)
@@ -400,6 +409,46 @@ void restoreWindow(int shadow, int index)
     }
     for (auto it = kept.rbegin(); it != kept.rend(); ++it)
         restoreProbe(index, saved, *it);
+}
+
+// Whether two saved probes show one quantity: the same pin's, or the
+// voltage of one node (on any of its wires).
+bool sameQuantity(const ProbeNode *a, const ProbeNode *b)
+{
+    if (a->device || b->device)
+        return a->device == b->device && getI16(a->image + 14) == getI16(b->image + 14);
+    return getI16(a->image + 8) == getI16(b->image + 8);
+}
+
+// The probes saved for all windows whose wire or pin is still there, each
+// quantity once, oldest first within a record and the records in order.
+std::vector<const ProbeNode *> allSavedProbes()
+{
+    std::vector<const ProbeNode *> all;
+    for (int i = 0; i < kPlotWindows; i++) {
+        std::vector<const ProbeNode *> record;
+        for (const ProbeNode *p = Trailer.WindowListShadow[i].probes; p; p = p->next)
+            if (probeStillThere(p)) record.insert(record.begin(), p);
+        for (const ProbeNode *p : record)
+            if (std::none_of(all.begin(), all.end(),
+                             [p](const ProbeNode *q) { return sameQuantity(p, q); }))
+                all.push_back(p);
+    }
+    return all;
+}
+
+// A window of an analysis that no saved record is of (one added since the
+// probes were saved) shows the saved probes of the other windows, in the
+// view it opens with; the operating-point window, which shows one value,
+// the first of them.
+void probeNewWindow(int index, const std::vector<const ProbeNode *> &saved)
+{
+    SetPlotWindowIndex(index);
+    View.shiftClick = 0;
+    for (const ProbeNode *p : saved) {
+        placeProbe(index, p);
+        if (IsOpWindow(Plots.WindowList[index])) break;
+    }
 }
 
 } // namespace
@@ -554,11 +603,21 @@ void AutoProbe()
     const int32_t pending = akRestorePending << 16;
     SetPlotWindowFlags(Trailer.WindowListShadow[0],
                        PlotWindowFlags(Trailer.WindowListShadow[0]) | pending);
+    bool restored[kPlotWindows] = {};
     for (int i = 0; i < kPlotWindows; i++) {
         // A record saved without a window carries nothing to put back.
         if (PlotWindowHandleWord(Trailer.WindowListShadow[i]) == 0) continue;
         int index = GetWindowIndex(PlotWindowFlags(Trailer.WindowListShadow[i]));
-        if (index >= 0) restoreWindow(i, index);
+        if (index >= 0) {
+            restoreWindow(i, index);
+            restored[index] = true;
+        }
+    }
+    std::vector<const ProbeNode *> saved;
+    for (int i = 0; i < kPlotWindows; i++) {
+        if (!Plots.WindowList[i].window || restored[i]) continue;
+        if (saved.empty()) saved = allSavedProbes();
+        if (!saved.empty()) probeNewWindow(i, saved);
     }
     View.shiftClick = 0;
     bool shown = PlotWindowFlags(Trailer.WindowListShadow[0]) & (akShownAtSaving << 16);

@@ -11,6 +11,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -309,13 +312,17 @@ void sdl_warp(int x, int y)
 }
 
 // The beep: 150 ms of a 880 Hz tone, softened at both ends, queued on an
-// audio device opened at the first beep. No device: silence.
+// audio device opened at the first beep. No device: silence. The sound
+// library is asked only where the host has something to play on: without
+// it, the library's search for a device prints its complaints on standard
+// error.
 
 void sdl_beep()
 {
     if (!audioTried) {
         audioTried = true;
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        if (plat_sound_output_present(plat_sound_host()) &&
+            SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
             SDL_AudioSpec want{}, got{};
             want.freq = 22050;
             want.format = AUDIO_S16SYS;
@@ -416,6 +423,51 @@ bool sdl_poll(int waitMs)
     return got;
 }
 } // namespace
+
+/* ---- Whether the host can play a sound ------------------------------------
+ * A sound server the desktop runs (PulseAudio or PipeWire: named in the
+ * environment, or its socket in the user's runtime folder), or a sound
+ * card's playback device, is somewhere to play; so is an audio driver the
+ * user names for the sound library (SDL_AUDIODRIVER). With none of them the
+ * library finds no device either, only after printing why. */
+
+namespace {
+bool exists(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+bool named(const char *value)
+{
+    return value && value[0];
+}
+} // namespace
+
+PlatSoundHost plat_sound_host()
+{
+    return PlatSoundHost{getenv("SDL_AUDIODRIVER"), getenv("PULSE_SERVER"),
+                         getenv("XDG_RUNTIME_DIR"), "/dev/snd"};
+}
+
+bool plat_sound_output_present(const PlatSoundHost &host)
+{
+    if (named(host.audioDriver) || named(host.pulseServer)) return true;
+    if (named(host.runtimeDir)) {
+        std::string dir = host.runtimeDir;
+        if (exists(dir + "/pulse/native") || exists(dir + "/pipewire-0")) return true;
+    }
+    // A card's playback devices are pcmC<card>D<device>p.
+    DIR *d = named(host.soundDevices) ? opendir(host.soundDevices) : nullptr;
+    if (!d) return false;
+    bool found = false;
+    while (dirent *e = readdir(d)) {
+        size_t n = strlen(e->d_name);
+        if (n > 5 && !strncmp(e->d_name, "pcmC", 4) && e->d_name[n - 1] == 'p') found = true;
+    }
+    closedir(d);
+    return found;
+}
 
 const PlatBackend plat_sdl_backend = {
     4,        "sdl2",         sdl_open,          sdl_close,        sdl_present,

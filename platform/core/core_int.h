@@ -375,5 +375,20 @@ bool plat_x11_image_out(const uint32_t *px, int w, int h);
 void plat_x11_pump();     // answers other programs' requests
 bool plat_x11_offering(); // a picture of ours is on offer
 void plat_x11_close();
+// What the window backend looks at to tell whether the host can play a
+// sound: the audio driver named for the sound library, a sound server's
+// address, the user's runtime folder (where sound servers put their
+// sockets) and the folder of the sound card devices; a null or empty field
+// is not there.
+struct PlatSoundHost {
+    const char *audioDriver;
+    const char *pulseServer;
+    const char *runtimeDir;
+    const char *soundDevices;
+};
+PlatSoundHost plat_sound_host(); // this host's, from the environment
+// Whether the host has somewhere to play a sound; where it has none the
+// beep is silent and the sound library is never asked.
+bool plat_sound_output_present(const PlatSoundHost &host);
 extern const PlatBackend plat_headless_backend;
 extern const PlatBackend plat_sdl_backend;

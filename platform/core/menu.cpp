@@ -400,6 +400,17 @@ int plat_menubar_item_at(PlatWnd *w, POINT pt)
     return -1;
 }
 
+BOOL GetMenuItemRect(HWND h, HMENU menu, UINT item, LPRECT rc)
+{
+    PlatWnd *w = plat_wnd(h);
+    PlatMenu *m = plat_menu(menu);
+    if (!w || !m || !rc || (w->style & WS_CHILD) || w->menu != menu) return FALSE;
+    std::vector<RECT> items = bar_items(m, plat_menubar_rect(w));
+    if (item >= items.size()) return FALSE;
+    *rc = items[item];
+    return TRUE;
+}
+
 namespace {
 // An open pop-up: where it is, what was under it, the selected item.
 struct Popup {

@@ -1093,6 +1093,9 @@ UINT CheckMenuItem(HMENU menu, UINT item, UINT flags);
 UINT GetMenuState(HMENU menu, UINT item, UINT flags);
 int GetMenuString(HMENU menu, UINT item, LPSTR buf, int size, UINT flags);
 BOOL HiliteMenuItem(HWND hwnd, HMENU menu, UINT item, UINT flags);
+// Screen rectangle of an item (by position) of the window's menu bar; FALSE
+// for a menu that is not the window's bar or an item it does not have.
+BOOL GetMenuItemRect(HWND hwnd, HMENU menu, UINT item, LPRECT rc);
 void DrawMenuBar(HWND hwnd);
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND hwnd, LPCRECT rc);
 

@@ -6,6 +6,7 @@
 
 #include "../schematic/sheetfix.h"
 
+#include "analog/analysis.h"
 #include "plot/plotscale.h"
 #include "plot/plotinput.h"
 #include "plot/plotwin.h"
@@ -388,6 +389,46 @@ TEST_F(Probing, ANewRunPutsTheProbesIntoItsWindows)
     // The current window's marks are on the sheet.
     int index = Session.PlotWindowIndex;
     ASSERT_GE(index, 0);
+    for (const TraceNode *t = Plots.WindowList[index].traces; t; t = t->next)
+        EXPECT_TRUE(ColourNear(POINT{t->sheetX, t->sheetY}, t->color)) << t->name;
+}
+
+// A run with an analysis added since the last (a DC sweep of the source):
+// the windows of the analyses run before take their probes again, the new
+// window takes the saved probes too, and the marks of the current window's
+// probes are on the sheet (before the mend the sheet showed no mark and the
+// new window was empty).
+TEST_F(Probing, ARunWithANewAnalysisKeepsTheMarksAndGivesItTheProbes)
+{
+    run();
+    ProbeAt(MiddleOf(WireOn(out)));
+    ProbeAt(MiddleOf(WireOn(in)), true);
+    const std::vector<std::string> probed{NodeName(in), NodeName(out)}; // the newest first
+    ASSERT_EQ(TraceNames(kTran), probed);
+    PostMessage(App.MainhWnd, WM_COMMAND, 4079, 0); // the plots hidden
+    plat_run_until_idle();
+    ASSERT_FALSE(Settings.AnalogWaves);
+    // The DC sweep of V1 from 0 to 5 in steps of 0.5, as Analog Analyses
+    // sets it.
+    AnalysisSettings &a = Trailer.CircuitAnalysis;
+    SetAnalysisWord(a, afAnalyses, AnalysisWord(a, afAnalyses) | amDcSweep);
+    SetAnalysisSource(a, afDcSource1, "V1");
+    SetAnalysisValue(a, afDcStart1, 0);
+    SetAnalysisValue(a, afDcStop1, 5);
+    SetAnalysisValue(a, afDcStep1, 0.5f);
+    IndicateChange();
+    PostMessage(App.MainhWnd, WM_COMMAND, 4079, 0);
+    plat_run_until_idle();
+    ASSERT_TRUE(Settings.AnalogWaves);
+    int tran = WindowTitled("Transient Analysis"), dc = WindowTitled("DC Analysis");
+    ASSERT_GE(tran, 0);
+    ASSERT_GE(dc, 0) << "the DC sweep has its window";
+    EXPECT_EQ(TraceNames(tran), probed);
+    EXPECT_EQ(TraceNames(dc), probed) << "the new window shows the saved probes";
+    EXPECT_TRUE(plat_message_boxes().empty());
+    int index = Session.PlotWindowIndex;
+    ASSERT_GE(index, 0);
+    ASSERT_TRUE(Plots.WindowList[index].traces) << "the current window plots the probes";
     for (const TraceNode *t = Plots.WindowList[index].traces; t; t = t->next)
         EXPECT_TRUE(ColourNear(POINT{t->sheetX, t->sheetY}, t->color)) << t->name;
 }

@@ -22,6 +22,7 @@
 #include "schematic/sheet.h"
 #include "hangguard.h"
 
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -692,6 +693,78 @@ TEST_F(AnalogRun, OneWindowIsActiveAtATime)
     Pump();
     EXPECT_EQ(activeCaptions(), std::vector<HWND>{Sheet.MainWnd});
     EXPECT_EQ(Session.PlotWindowIndex, 0);
+}
+
+namespace {
+
+// A screen point in the middle of the frame's menu bar item of that text.
+POINT barItem(const char *text)
+{
+    HMENU bar = GetMenu(App.MainhWnd);
+    for (int i = 0; i < GetMenuItemCount(bar); i++) {
+        char item[40];
+        GetMenuString(bar, i, item, sizeof item, MF_BYPOSITION);
+        RECT r;
+        if (std::strcmp(item, text) == 0 && GetMenuItemRect(App.MainhWnd, bar, i, &r))
+            return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+    ADD_FAILURE() << "no menu bar item " << text;
+    return POINT{0, 0};
+}
+
+// The captions drawn active as the frame's menus drop down.
+WNDPROC frameProc = nullptr;
+std::vector<std::vector<HWND>> captionsAtMenus;
+LRESULT noteCaptionsAtMenus(HWND w, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m == WM_INITMENUPOPUP && !HIWORD(lp)) captionsAtMenus.push_back(activeCaptions());
+    return CallWindowProc(frameProc, w, m, wp, lp);
+}
+
+} // namespace
+
+// A click on the frame's menu bar changes no window's activation inside the
+// frame: after a run, with the circuit window clicked active, View, File and
+// Options dropped down with the mouse or with Alt and their letters, and
+// closed with Escape, leave the circuit window the one drawn active (before
+// the mend the click drew the current plot active and the circuit inactive).
+TEST_F(AnalogRun, TheMenuBarChangesNoWindowsActivation)
+{
+    USERMenuCommand(App.MainhWnd, cmdRun);
+    Pump();
+    ASSERT_EQ(NumPlotWindows(), 3);
+    POINT p = onCaption(Sheet.MainWnd);
+    plat_input_click(p.x, p.y);
+    Pump();
+    ASSERT_EQ(activeCaptions(), std::vector<HWND>{Sheet.MainWnd});
+    int index = Session.PlotWindowIndex;
+    ASSERT_GE(index, 0);
+    captionsAtMenus.clear();
+    frameProc = (WNDPROC)SetWindowLong(App.MainhWnd, GWL_WNDPROC, (LONG_PTR)noteCaptionsAtMenus);
+    for (const char *item : {"&View", "&File", "&Options"}) {
+        SCOPED_TRACE(item);
+        // Clicked: the pop-up drops down; Escape closes it to the bar, and
+        // the next Escape leaves the menu.
+        POINT at = barItem(item);
+        plat_input_click(at.x, at.y);
+        plat_input_key_stroke(VK_ESCAPE, 27, FALSE, FALSE, FALSE);
+        plat_input_key_stroke(VK_ESCAPE, 27, FALSE, FALSE, FALSE);
+        Pump();
+        EXPECT_EQ(activeCaptions(), std::vector<HWND>{Sheet.MainWnd}) << "after the click";
+        // The same menu by Alt and its letter.
+        char letter = (char)std::tolower((unsigned char)item[1]);
+        plat_input_key_stroke(std::toupper((unsigned char)letter), letter, FALSE, FALSE, TRUE);
+        plat_input_key_stroke(VK_ESCAPE, 27, FALSE, FALSE, FALSE);
+        plat_input_key_stroke(VK_ESCAPE, 27, FALSE, FALSE, FALSE);
+        Pump();
+        EXPECT_EQ(activeCaptions(), std::vector<HWND>{Sheet.MainWnd}) << "after Alt+" << letter;
+    }
+    SetWindowLong(App.MainhWnd, GWL_WNDPROC, (LONG_PTR)frameProc);
+    ASSERT_EQ(captionsAtMenus.size(), 6u) << "each menu dropped down";
+    for (const std::vector<HWND> &shown : captionsAtMenus)
+        EXPECT_EQ(shown, std::vector<HWND>{Sheet.MainWnd}) << "while a menu is down";
+    EXPECT_EQ(Session.PlotWindowIndex, index) << "the probes' target stays";
+    SetWindowLong(App.MainhWnd, GWL_WNDPROC, (LONG_PTR)frameProc);
 }
 
 // A plot's Settings button makes that plot the active window; while its

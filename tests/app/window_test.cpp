@@ -108,3 +108,22 @@ TEST_F(EditorWindow, SigtermEndsAPulledDownMenu)
     EXPECT_EQ(EditorMessageLoop(), 128 + SIGTERM);
     EXPECT_EQ(popupsShown, 1);
 }
+
+// A beep of the editor on a host without a sound device (a letter that is
+// no menu's, typed in the menu bar that Alt opened): it is silent, and standard error carries
+// nothing of the sound library (before the mend its search for a device printed eight "ALSA lib ...
+// cannot find card '0'" lines).
+TEST_F(EditorWindow, ABeepWithoutASoundDevicePrintsNothing)
+{
+    Start();
+    int beeps = plat_beep_count();
+    testing::internal::CaptureStderr();
+    plat_input_key(VK_MENU, TRUE, 0);
+    plat_input_key(VK_MENU, FALSE, 0);
+    plat_input_key_stroke('Q', 'q', FALSE, FALSE, FALSE);
+    plat_input_key_stroke(VK_ESCAPE, 27, FALSE, FALSE, FALSE);
+    plat_run_until_idle();
+    std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(plat_beep_count(), beeps + 1);
+    EXPECT_EQ(printed.find("ALSA"), std::string::npos) << printed;
+}

@@ -203,6 +203,75 @@ TEST_F(MacroTest, DeleteMacroRefusedKeepsTheRowAndTheMacro)
     EXPECT_TRUE(inLibrary("Alpha"));
 }
 
+namespace {
+// Whether a window's caption is drawn active, read from the screen at its
+// right end.
+bool captionActive(HWND w)
+{
+    RECT r;
+    GetWindowRect(w, &r);
+    return plat_screen_color(r.right - 12, r.top + 10) == GetSysColor(COLOR_ACTIVECAPTION);
+}
+} // namespace
+
+// A message box owned by the frame over Macro Utilities (the error of an
+// Expand Macro whose library is gone): clicks on Macro Utilities' buttons
+// and on the circuit window change nothing while it is up, and it keeps the
+// active caption; once answered, Macro Utilities is the active window again.
+// Before the mend the click activated Macro Utilities and pressed its
+// button, which put a second box over the first.
+TEST_F(MacroTest, ABoxOverMacroUtilitiesKeepsTheActivationAndTheClicks)
+{
+    HWND utilities = nullptr;
+    struct Look {
+        HWND active;
+        bool boxDrawnActive, utilitiesDrawnActive;
+    } first{}, after{}, back{};
+    auto look = [&](HWND box) {
+        return Look{GetActiveWindow(), box && captionActive(box), captionActive(utilities)};
+    };
+    Script script({{"Macro Utilities",
+                    [&](HWND d) {
+                        utilities = d;
+                        ClickRow(d, idUtilList, 0);
+                    }},
+                   {"Macro Utilities",
+                    [&](HWND d) {
+                        fs::remove(Files.UserLibReply.path);
+                        Click(d, idExpand);
+                    }},
+                   {"ERROR",
+                    [&](HWND box) {
+                        first = look(box);
+                        Click(utilities, idDelete);
+                        RECT circuit;
+                        GetWindowRect(Sheet.MainWnd, &circuit);
+                        plat_input_click(circuit.right - 40, circuit.bottom - 40);
+                        plat_run_until_idle();
+                        after = look(box);
+                        Click(box, IDOK);
+                    }},
+                   {"Macro Utilities", [&](HWND d) {
+                        back = look(nullptr);
+                        Click(d, 10043); // Exit
+                    }}});
+    Command(4051);
+    std::string seen;
+    for (const std::string &c : script.seen)
+        seen += c + "; ";
+    EXPECT_EQ(script.done, 4u) << seen;
+    EXPECT_EQ(std::count(script.seen.begin(), script.seen.end(), "WARNING"), 0)
+        << "Delete Macro was not pressed under the box";
+    EXPECT_TRUE(first.boxDrawnActive);
+    EXPECT_FALSE(first.utilitiesDrawnActive);
+    EXPECT_NE(after.active, utilities);
+    EXPECT_TRUE(after.boxDrawnActive) << "the box keeps the active caption";
+    EXPECT_FALSE(after.utilitiesDrawnActive);
+    EXPECT_EQ(back.active, utilities) << "Macro Utilities is active again after the box";
+    EXPECT_TRUE(back.utilitiesDrawnActive);
+    EXPECT_TRUE(inLibrary("Alpha"));
+}
+
 // A user library the user has made read-only (mode 444) is neither
 // replaced nor removed by Delete Macro: the delete is refused with the box
 // a save to it gives, and the library, the macro and its row stay. Before

@@ -1,9 +1,11 @@
 // The real window backend on a private virtual X server: SetCursorPos moves
 // the X pointer (read back from the X server), MessageBeep sounds a tone
 // (through SDL's disk audio driver, read back from its file), a bitmap put on
-// the clipboard reaches other X clients as a PNG or BMP image.
+// the clipboard reaches other X clients as a PNG or BMP image; the beep asks
+// the sound library only where the host has somewhere to play it.
 #include <gtest/gtest.h>
 
+#include "core_int.h"
 #include "plat.h"
 #include "scratch.h"
 #include "win_services.h"
@@ -11,6 +13,10 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -106,6 +112,71 @@ TEST_F(Desktop, MessageBeepSoundsATone)
         fclose(f);
     }
     EXPECT_GE(loudest, 4000) << "no tone in " << audioFile;
+}
+
+namespace {
+// Makes a listening Unix socket at path, as a sound server does.
+void makeSocket(const std::string &path)
+{
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof a.sun_path);
+    strcpy(a.sun_path, path.c_str());
+    ASSERT_EQ(bind(fd, (sockaddr *)&a, sizeof a), 0) << path;
+    close(fd);
+}
+
+void makeFile(const std::string &path)
+{
+    FILE *f = fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr) << path;
+    fclose(f);
+}
+} // namespace
+
+// Where the host has something to play on, the beep asks the sound library
+// for a device; elsewhere (no server, no card's playback device, no driver
+// named) it stays silent without asking, since the library's search would
+// only print its complaints on standard error.
+TEST(SoundHost, OutputIsPresentOnlyWhereSomethingCanPlay)
+{
+    ScratchDir scratch("soundhost");
+    std::string run = scratch.file("run"), pulseRun = scratch.file("prun"),
+                wireRun = scratch.file("wrun"), noCard = scratch.file("snd0"),
+                card = scratch.file("snd1"), captureOnly = scratch.file("snd2");
+    for (const std::string &d :
+         {run, pulseRun, pulseRun + "/pulse", wireRun, noCard, card, captureOnly})
+        ASSERT_EQ(mkdir(d.c_str(), 0700), 0) << d;
+    makeSocket(pulseRun + "/pulse/native");
+    makeSocket(wireRun + "/pipewire-0");
+    for (const char *f : {"controlC0", "timer", "seq"})
+        makeFile(noCard + "/" + f);
+    makeFile(card + "/controlC0");
+    makeFile(card + "/pcmC0D0p");
+    makeFile(captureOnly + "/pcmC0D0c");
+    const char *none = nullptr;
+    struct Case {
+        const char *what;
+        PlatSoundHost host;
+        bool present;
+    } cases[] = {
+        {"nothing at all", {none, none, none, none}, false},
+        {"empty names", {"", "", "", ""}, false},
+        {"a runtime folder without a server, no card",
+         {none, none, run.c_str(), noCard.c_str()},
+         false},
+        {"a card that only records", {none, none, run.c_str(), captureOnly.c_str()}, false},
+        {"no device folder", {none, none, run.c_str(), "/nonexistent/snd"}, false},
+        {"a card's playback device", {none, none, none, card.c_str()}, true},
+        {"a PulseAudio socket", {none, none, pulseRun.c_str(), noCard.c_str()}, true},
+        {"a PipeWire socket", {none, none, wireRun.c_str(), noCard.c_str()}, true},
+        {"a sound server named", {none, "tcp:localhost", run.c_str(), noCard.c_str()}, true},
+        {"a driver named for the library", {"disk", none, none, none}, true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(plat_sound_output_present(c.host), c.present) << c.what;
 }
 
 namespace {

@@ -151,6 +151,29 @@ TEST_F(Menu, ItemOperationsAndStates)
     EXPECT_EQ(GetSubMenu(bar, 7), nullptr);
 }
 
+// The rectangles of the bar's items are where the bar's hit test finds them,
+// side by side; a pop-up or another window's menu has none.
+TEST_F(Menu, MenuBarItemRectanglesAreWhereClicksFindThem)
+{
+    HMENU bar = GetMenu(frame);
+    RECT previous{};
+    for (int n = 0; n < GetMenuItemCount(bar); n++) {
+        SCOPED_TRACE(n);
+        RECT r;
+        ASSERT_TRUE(GetMenuItemRect(frame, bar, n, &r));
+        POINT inside = bar_item(n);
+        EXPECT_TRUE(PtInRect(&r, inside));
+        EXPECT_EQ(plat_menubar_item_at(plat_wnd(frame), POINT{r.left, r.top}), n);
+        EXPECT_EQ(plat_menubar_item_at(plat_wnd(frame), POINT{r.right - 1, r.bottom - 1}), n);
+        if (n) EXPECT_EQ(r.left, previous.right);
+        previous = r;
+    }
+    RECT r;
+    EXPECT_FALSE(GetMenuItemRect(frame, bar, GetMenuItemCount(bar), &r));
+    EXPECT_FALSE(GetMenuItemRect(frame, GetSubMenu(bar, 0), 0, &r));
+    EXPECT_FALSE(GetMenuItemRect(child, bar, 0, &r));
+}
+
 TEST_F(Menu, AcceleratorsGoToTheFrameWhateverChildHasTheFocus)
 {
     HACCEL acc = LoadAccelerators(plat_instance(), "KEYS");
