@@ -655,41 +655,27 @@ int GetMacroNamesFromFile(HWND dialog, FileReply *reply, int list)
     SendDlgItemMessage(dialog, list, LB_RESETCONTENT, 0, 0);
     int16_t ref;
     if (FSOpen(reply->path, &ref) != noErr) return 0;
-    auto *lib = (ObjLibNode *)std::calloc(1, sizeof(ObjLibNode));
-    if (!lib) {
-        FSClose(ref);
-        return 0;
-    }
-    // The version decides the record sizes read here; the one of the library
-    // last loaded is kept for the readers that follow.
-    int16_t keptVersion = Library.MacroInputFileVersion, count;
-    if (!ReadUserLibHeading(ref, &count)) {
-        char shown[kPathMax];
-        limitFileName(shown, reply->path, 19);
-        warn(("Invalid MACRO LIBRARY:\n" + std::string(shown)).c_str());
-        Library.MacroInputFileVersion = keptVersion;
-        std::free(lib);
-        return 0;
-    }
-    int32_t length = 0;
-    OSErr err = count < 0 ? badFormatErr : GetEOF(ref, &length);
-    for (int j = 0; j < count && !err; j++) {
-        int32_t next;
-        if ((err = ReadEntryOffset(ref, j + 1 == count, length, &next))) break;
-        *lib = ObjLibNode{};
-        err = FSReadLibNode(ref, lib, true);
-        if (!err) {
-            if (next) err = SetFPos(ref, 1, next);
-            char name[kNameLen + 1];
-            StrMinusTildeCpy(name, lib->name);
-            SendDlgItemMessage(dialog, list, LB_ADDSTRING, 0, (LPARAM)name);
-        }
-        std::free(lib->s.data);
-    }
+    // The library is read whole, as every reader of it reads it; the version
+    // read decides the record sizes, and the one of the library last loaded
+    // is kept for the readers that follow.
+    int16_t keptVersion = Library.MacroInputFileVersion;
+    std::vector<std::string> names;
+    OSErr err = WalkMacroLibrary(ref, [&](MacroEntry &e) {
+        char name[kNameLen + 1];
+        StrMinusTildeCpy(name, e.lib->name);
+        names.push_back(name);
+        return PassMacroEntry(ref, *e.lib);
+    });
     FSClose(ref);
-    std::free(lib);
     Library.MacroInputFileVersion = keptVersion;
-    return err ? 0 : 1;
+    if (err) {
+        // The whole path, so that the box names the file however long it is.
+        warn(("Invalid MACRO LIBRARY:\n" + std::string(reply->path)).c_str());
+        return 0;
+    }
+    for (const std::string &name : names)
+        SendDlgItemMessage(dialog, list, LB_ADDSTRING, 0, (LPARAM)name.c_str());
+    return 1;
 }
 
 BOOL BLD_DEFINENEWMACRODLGPROC(HWND d, UINT m, WPARAM w, LPARAM l)

@@ -78,6 +78,10 @@ OSErr FSReadLibNode(int16_t refNum, ObjLibNode *lib, bool fromMacroLib)
     return ReadStringBlock(refNum, lib->s);
 }
 
+namespace {
+
+// The start of a user macro library: its version, its macro count and its
+// heading.
 OSErr ReadUserLibStart(int16_t refNum, int16_t *count)
 {
     *count = 0;
@@ -94,13 +98,7 @@ OSErr ReadUserLibStart(int16_t refNum, int16_t *count)
     return err;
 }
 
-bool ReadUserLibHeading(int16_t refNum, int16_t *count)
-{
-    if (ReadUserLibStart(refNum, count) == noErr) return true;
-    FSClose(refNum);
-    return false;
-}
-
+// The next offset at the start of an entry; length is the file's.
 OSErr ReadEntryOffset(int16_t refNum, bool last, int32_t length, int32_t *next)
 {
     int32_t start;
@@ -109,6 +107,43 @@ OSErr ReadEntryOffset(int16_t refNum, bool last, int32_t length, int32_t *next)
     if ((*next != 0 && (*next <= start || *next > length)) || (*next == 0 && !last))
         return badFormatErr;
     return noErr;
+}
+
+} // namespace
+
+std::string InvalidLibraryText(const char *invalid, const char *path)
+{
+    return FormatMessageText("%s:\r'%s'", invalid, path);
+}
+
+OSErr WalkMacroLibrary(int16_t refNum, const std::function<OSErr(MacroEntry &)> &read)
+{
+    int16_t count = 0;
+    int32_t length = 0;
+    OSErr err = SetFPos(refNum, 1, 0);
+    if (!err) err = GetEOF(refNum, &length);
+    if (!err) err = ReadUserLibStart(refNum, &count);
+    bool stopped = false;
+    for (int j = 1; j <= count && !err && !stopped; j++) {
+        int32_t next;
+        if ((err = ReadEntryOffset(refNum, j == count, length, &next))) break;
+        auto *lib = (ObjLibNode *)std::calloc(1, sizeof(ObjLibNode));
+        if (!lib) return libMemErr;
+        MacroEntry entry{lib, j == count};
+        err = FSReadLibNode(refNum, lib, true);
+        if (!err) err = read(entry);
+        if (!entry.keep) FreeLibNode(lib);
+        stopped = entry.stop;
+        // A body may not run into the entry after it.
+        int32_t at;
+        if (!err && next && !(err = GetFPos(refNum, &at)))
+            err = at > next ? badFormatErr : stopped ? noErr : SetFPos(refNum, 1, next);
+    }
+    // The counted macros end the file: more bytes mean a count that leaves
+    // macros out.
+    int32_t end;
+    if (!err && !stopped && !(err = GetFPos(refNum, &end)) && end != length) err = badFormatErr;
+    return err;
 }
 
 OSErr FSWriteLibNode(int16_t refNum, const ObjLibNode *lib)
@@ -237,6 +272,7 @@ const char *codeText(OSErr err, const char *invalid)
     case badFormatErr: return invalid;
     case shapeMemErr: return "malloc SPtr2";
     case pictureMemErr: return "GlobalAlloc(GMEM_MOVEABLE,PicSize);";
+    case libMemErr: return "calloc ObjLibPtr";
     default: return OSErrToStr(err);
     }
 }
@@ -303,12 +339,11 @@ const char *readDeviceLibrary(int flags, FileReply *reply, ObjLibNode *head)
 
 OSErr readMacroOrigin(int16_t ref, ObjLibNode *lib);
 
-// Reads one macro entry after its next offset; the record goes into lib.
+// Reads what follows a macro entry's record into it: the drawing, and the
+// origin from the body.
 OSErr readMacroEntry(int16_t ref, ObjLibNode *lib)
 {
-    OSErr err = FSReadLibNode(ref, lib, true);
-    if (!err)
-        err = lib->type == dtPicture ? ReadPicture(ref, lib) : ReadShapeList(ref, &lib->shapes);
+    OSErr err = lib->type == dtPicture ? ReadPicture(ref, lib) : ReadShapeList(ref, &lib->shapes);
     if (err) return err;
     int32_t body;
     if ((err = GetFPos(ref, &body))) return err;
@@ -353,39 +388,30 @@ const char *readMacroLibrary(FileReply *reply, ObjLibNode *head)
     if (!openLibrary(reply, msgOpenUserLibrary, &ref, &code))
         return nullptr; // no macro library is no error
     MakePathAbsolute(reply);
-    int16_t count;
-    if (!ReadUserLibHeading(ref, &count))
-        return refuse(kMacroLib, reply, damage(badFormatErr), "Invalid USER.LIB file");
-    OSErr err = count < 0 ? badFormatErr : noErr;
-    int32_t length = 0;
-    if (!err) err = GetEOF(ref, &length);
-    for (int j = 0; j < count && !err; j++) {
-        int32_t next;
-        if ((err = ReadEntryOffset(ref, j + 1 == count, length, &next))) break;
-        auto *lib = (ObjLibNode *)std::calloc(1, sizeof(ObjLibNode));
-        if (!lib) {
-            FSClose(ref);
-            return fail("calloc ObjLibPtr");
+    ObjLibNode *before = head;
+    while (before->next != head)
+        before = before->next;
+    OSErr err = WalkMacroLibrary(ref, [&](MacroEntry &e) {
+        OSErr read = readMacroEntry(ref, e.lib);
+        if (!read) {
+            AppendLibNode(head, e.lib);
+            e.keep = true;
         }
-        err = readMacroEntry(ref, lib);
-        if (err) {
-            FreeLibNode(lib);
-            break;
-        }
-        AppendLibNode(head, lib);
-        // A body may not run into the entry after it.
-        int32_t at;
-        if (next && !(err = GetFPos(ref, &at)))
-            err = at > next ? badFormatErr : SetFPos(ref, 1, next);
-    }
-    // The counted macros end the file: bytes after them are macros the
-    // count leaves out.
-    int32_t end;
-    if (!err && !(err = GetFPos(ref, &end)) && end != length) err = badFormatErr;
+        return read;
+    });
     OSErr closeErr = FSClose(ref);
-    if (err && err != eofErr)
-        return refuse(kMacroLib, reply, damage(err), codeText(err, "Invalid USER.LIB file"));
-    if (err == eofErr) return refuse(kMacroLib, reply, damage(err), "Invalid USER.LIB file");
+    if (err) {
+        // A refused library gives the list none of its macros.
+        while (before->next != head) {
+            ObjLibNode *lib = before->next;
+            before->next = lib->next;
+            FreeLibNode(lib);
+        }
+        static std::string invalid;
+        invalid = InvalidLibraryText("Invalid USER.LIB file", reply->path);
+        return refuse(kMacroLib, reply, damage(err),
+                      codeText(err == eofErr ? badFormatErr : err, invalid.c_str()));
+    }
     if (closeErr) return refuse(kMacroLib, reply, OSErrToStr(closeErr), OSErrToStr(closeErr));
     return nullptr;
 }

@@ -6,6 +6,9 @@
 #include "model/records.h"
 #include "model/winapi.h"
 
+#include <functional>
+#include <string>
+
 // What the device library and the user macro library read last left.
 struct LibraryState {
     // Pin geometry from the device library heading, in world units.
@@ -38,19 +41,31 @@ const char *ReadLibraries(int flags, FileReply *deviceLib, FileReply *macroLib, 
 const char *LibraryRefusal();
 bool ValidFileHeading(int16_t refNum, const char *heading);
 OSErr FSReadLibNode(int16_t refNum, ObjLibNode *lib, bool fromMacroLib);
-// Reads the start of a user macro library: its version into
-// MacroInputFileVersion, its macro count and its heading; false, with the
-// file closed, when they cannot be read or the heading is not a user
-// library's.
-bool ReadUserLibHeading(int16_t refNum, int16_t *count);
-// The same, with the file left open: badFormatErr for a heading that is not
-// a user library's, a negative count or a version other than 1 to 5.
-OSErr ReadUserLibStart(int16_t refNum, int16_t *count);
-// Reads the offset of the next entry of a user macro library, at the start
-// of an entry; length is the file's. The offset points forward and inside
-// the file, or is 0 (allowed only for the last entry), so that no chain of
-// offsets runs in a circle; badFormatErr otherwise.
-OSErr ReadEntryOffset(int16_t refNum, bool last, int32_t length, int32_t *next);
+// One entry of a user macro library as the walk over the library hands it
+// to its reader.
+struct MacroEntry {
+    ObjLibNode *lib;   // the entry's record, read with its string block
+    bool last;         // the last of the counted entries
+    bool keep = false; // the reader keeps lib; the walk frees it otherwise
+    bool stop = false; // the walk ends after this entry
+};
+// The walk over a user macro library open at refNum, from the file's start,
+// with one set of bounds for every reader of the library: the start (its
+// version, read into MacroInputFileVersion, one of 1 to 5; its macro count,
+// not negative; its heading), then for each counted entry its next offset,
+// which points forward and inside the file or is 0 (allowed only for the last
+// entry), so that no chain of offsets runs in a circle, and its record,
+// handed to read, which reads what follows the record (the drawing and the
+// body); what it read may not run into the next entry. Once every counted
+// entry is read the file must end there. The first error (badFormatErr for a
+// library that breaks these bounds, eofErr for one cut short, libMemErr when
+// a record cannot be had, or the reader's own), or 0; a reader's stop ends
+// the walk without the end's check.
+constexpr OSErr libMemErr = -104;
+// The text that refuses a damaged library: the invalid-file text and the
+// file's path below it.
+std::string InvalidLibraryText(const char *invalid, const char *path);
+OSErr WalkMacroLibrary(int16_t refNum, const std::function<OSErr(MacroEntry &)> &read);
 OSErr FSWriteLibNode(int16_t refNum, const ObjLibNode *lib);
 bool ValidZirovObject(int16_t type);
 

@@ -177,29 +177,20 @@ OSErr copyDrawing(int16_t in, LibOut *out, const ObjLibNode &lib)
     return copyBytes(in, out, (int64_t)shapes * kShapeImage);
 }
 
-// Steps through the count entries of a macro library open at in, past its
-// start (length the file's size): each entry's record is read and handed to
-// entry with whether it is the last, and entry reads what follows it. A body
-// may not run into the entry after it. The first error; the walk also stops
-// before an entry once *stop is set.
-template <class Entry>
-OSErr walkEntries(int16_t in, int16_t count, int32_t length, const OSErr *stop, Entry entry)
+} // namespace
+
+OSErr PassMacroDrawing(int16_t in, const ObjLibNode &lib)
 {
-    OSErr err = noErr;
-    for (int j = 1; j <= count && !err && !(stop && *stop); j++) {
-        int32_t next;
-        if ((err = ReadEntryOffset(in, j == count, length, &next))) break;
-        auto *lib = (ObjLibNode *)std::calloc(1, sizeof(ObjLibNode));
-        if (!lib) return paramErr;
-        err = FSReadLibNode(in, lib, true);
-        if (!err) err = entry(*lib, j == count);
-        FreeLibNode(lib);
-        int32_t at;
-        if (!err && next && !(err = GetFPos(in, &at)))
-            err = at > next ? badFormatErr : SetFPos(in, 1, next);
-    }
-    return err;
+    return copyDrawing(in, nullptr, lib);
 }
+
+OSErr PassMacroEntry(int16_t in, const ObjLibNode &lib)
+{
+    OSErr err = copyDrawing(in, nullptr, lib);
+    return err ? err : copyBody(in, nullptr);
+}
+
+namespace {
 
 // Writes the macro under definition as a new entry.
 void writeNewMacro(LibOut &out, HWND owner)
@@ -272,17 +263,13 @@ std::vector<std::string> LibraryMacroUsers(const FileReply *macroLib, const char
     std::vector<Entry> entries;
     int16_t in;
     if (FSOpen(macroLib->path, &in) != noErr) return {};
-    int16_t count = 0;
-    int32_t length = 0;
-    GetEOF(in, &length);
-    if (ReadUserLibStart(in, &count) == noErr)
-        walkEntries(in, count, length, nullptr, [&](const ObjLibNode &lib, bool) {
-            Entry entry{lib.name};
-            OSErr err = copyDrawing(in, nullptr, lib);
-            if (!err) err = copyBody(in, nullptr, &entry.held);
-            if (!err) entries.push_back(std::move(entry));
-            return err;
-        });
+    WalkMacroLibrary(in, [&](MacroEntry &e) {
+        Entry entry{e.lib->name};
+        OSErr err = copyDrawing(in, nullptr, *e.lib);
+        if (!err) err = copyBody(in, nullptr, &entry.held);
+        if (!err) entries.push_back(std::move(entry));
+        return err;
+    });
     FSClose(in);
     // A macro that holds a user uses the macro too, however deep.
     auto holds = [](const Entry &e, const std::string &macro) {
@@ -372,48 +359,43 @@ const char *RewriteMacroLibrary(HWND owner, bool reload, FileReply *macroLib, bo
         return fail(text);
     };
     int16_t in = -1;
-    int16_t count = 0;
     if (FSOpen(macroLib->path, &in) != noErr) {
         in = -1;
         if (deleteMode)
             return abandon(-1, FormatMessageText("Could not open '%s'. ", macroLib->path));
-    } else {
-        if (ReadUserLibStart(in, &count) != noErr) return abandon(in, "Invalid MACRO LIBRARY file");
     }
+    // The count is put right once the entries are written.
     out.err = WriteI16(out.ref, MacroOutputFileVersion);
-    if (!out.err) out.err = WriteI16(out.ref, count);
+    if (!out.err) out.err = WriteI16(out.ref, 0);
     if (!out.err) out.err = FSWrite(out.ref, 22, kUserLibHeading);
     ModelBeginWait();
     bool newWritten = false;
-    int32_t length = 0;
-    if (in >= 0) GetEOF(in, &length);
-    OSErr readErr = walkEntries(in, count, length, &out.err, [&](ObjLibNode &lib, bool last) {
-        bool keep = deleteMode ? lib.name != name : lib.name != replaceName;
-        LibOut *target = keep ? &out : nullptr;
-        if (keep) {
-            startEntry(out);
-            if (!out.err) out.err = FSWriteLibNode(out.ref, &lib);
-        }
-        OSErr err = copyDrawing(in, target, lib);
-        if (!err) err = copyBody(in, target);
-        if (!err && !deleteMode && !newWritten &&
-            (StrMinusTildeCmp(lib.name, insertName.c_str()) == 0 || last)) {
-            writeNewMacro(out, owner);
-            newWritten = true;
-        }
-        return err;
-    });
-    // The counted macros end the library; more bytes mean a count that does
-    // not match the body, and such a library is left as it is.
-    int32_t end;
-    if (in >= 0 && !readErr && !(readErr = GetFPos(in, &end)) && end != length)
-        readErr = badFormatErr;
+    OSErr readErr = noErr;
+    if (in >= 0)
+        readErr = WalkMacroLibrary(in, [&](MacroEntry &e) {
+            ObjLibNode &lib = *e.lib;
+            bool keep = deleteMode ? lib.name != name : lib.name != replaceName;
+            LibOut *target = keep ? &out : nullptr;
+            if (keep) {
+                startEntry(out);
+                if (!out.err) out.err = FSWriteLibNode(out.ref, &lib);
+            }
+            OSErr err = copyDrawing(in, target, lib);
+            if (!err) err = copyBody(in, target);
+            if (!err && !deleteMode && !newWritten &&
+                (StrMinusTildeCmp(lib.name, insertName.c_str()) == 0 || e.last)) {
+                writeNewMacro(out, owner);
+                newWritten = true;
+            }
+            e.stop = out.err != noErr;
+            return err;
+        });
     if (!readErr && !out.err && !deleteMode && !newWritten) writeNewMacro(out, owner);
     ModelEndWait();
     if (readErr)
         return abandon(in, readErr == badFormatErr || readErr == eofErr
-                               ? "Invalid MACRO LIBRARY file"
-                               : OSErrToStr(readErr));
+                               ? InvalidLibraryText("Invalid MACRO LIBRARY file", macroLib->path)
+                               : std::string(OSErrToStr(readErr)));
     if (out.err) return abandon(in, OSErrToStr(out.err));
     bool newLibrary = in < 0;
     if (in >= 0) FSClose(in);

@@ -10,6 +10,13 @@
 #include <string>
 #include <vector>
 
+// What follows an entry's record in a user macro library open at refNum,
+// passed over and checked: its drawing, or its drawing and its body. 0 with
+// the file at their end, else the first error (badFormatErr for counts or
+// records that do not read).
+OSErr PassMacroDrawing(int16_t refNum, const ObjLibNode &lib);
+OSErr PassMacroEntry(int16_t refNum, const ObjLibNode &lib);
+
 // Save mode (deleteMode false) writes the macro under definition into the
 // library; delete mode removes the named macro. An error text, or null.
 const char *SaveMacroCircuit(HWND owner, bool reload, FileReply *macroLib, bool deleteMode,

@@ -4,9 +4,10 @@
 
 #include "model/hooks.h"
 #include "model/library.h"
+#include "model/macrolib.h"
 #include "model/message.h"
+#include "model/model.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -16,57 +17,28 @@ namespace {
 // met again inside itself is refused instead of expanded without end.
 std::vector<std::string> expanding;
 
-// Finds a macro's entry in the opened macro library and moves past its
-// drawing, so that its body follows.
+// Finds a macro's entry in the opened macro library and moves to its body.
+// The entries up to it are read whole, as every reader of the library reads
+// them.
 bool findMacro(BodyRead &b, const char *macroName)
 {
-    int16_t count = 0;
-    OSErr err = SetFPos(Library.UserLibRefNum, 1, 0);
-    if (!err) err = ReadUserLibStart(Library.UserLibRefNum, &count);
+    int16_t ref = Library.UserLibRefNum;
+    int32_t body = -1;
+    OSErr err = WalkMacroLibrary(ref, [&](MacroEntry &e) {
+        bool found = StrMinusTildeCmp(e.lib->name, macroName) == 0;
+        if (!found) return PassMacroEntry(ref, *e.lib);
+        e.stop = true;
+        OSErr read = PassMacroDrawing(ref, *e.lib);
+        if (!read) read = GetFPos(ref, &body);
+        return read ? read : PassMacroBody(ref);
+    });
+    if (!err && body >= 0) err = SetFPos(ref, 1, body);
+    if (!err && body >= 0) return true;
     if (err) {
-        b.text = "Invalid USER.LIB file";
-        return false;
-    }
-    int32_t length = 0;
-    GetEOF(Library.UserLibRefNum, &length);
-    auto *lib = (ObjLibNode *)std::calloc(1, sizeof(ObjLibNode));
-    if (!lib) {
-        b.text = "calloc ObjLibPtr";
-        return false;
-    }
-    bool found = false;
-    for (int j = 0; j < count && !err; j++) {
-        // The search may stop at any entry, so every entry may end the chain.
-        int32_t next;
-        if ((err = ReadEntryOffset(Library.UserLibRefNum, true, length, &next))) break;
-        std::free(lib->s.data);
-        std::memset(lib, 0, sizeof *lib);
-        if ((err = FSReadLibNode(Library.UserLibRefNum, lib, true))) break;
-        if (StrMinusTildeCmp(lib->name, macroName) == 0) {
-            found = true;
-            break;
-        }
-        if (next == 0) break;
-        err = SetFPos(Library.UserLibRefNum, 1, next);
-    }
-    if (found) {
-        if (lib->type == dtPicture) {
-            int32_t size;
-            err = ReadI32(Library.UserLibRefNum, &size);
-            if (!err) err = size < 0 ? badFormatErr : SkipBytes(Library.UserLibRefNum, size);
-        } else {
-            int16_t shapes;
-            err = ReadI16(Library.UserLibRefNum, &shapes);
-            if (!err)
-                err = shapes < 0 ? badFormatErr
-                                 : SkipBytes(Library.UserLibRefNum, (int64_t)shapes * kShapeImage);
-        }
-    }
-    std::free(lib->s.data);
-    std::free(lib);
-    if (found && !err) return true;
-    if (err == badFormatErr || (found && err)) {
-        b.text = "Invalid USER.LIB file";
+        b.text = err == badFormatErr || err == eofErr
+                     ? InvalidLibraryText("Invalid USER.LIB file", b.macroLib->path)
+                 : err == libMemErr ? "calloc ObjLibPtr"
+                                    : OSErrToStr(err);
         return false;
     }
     b.text = FormatMessageText("Macro device read error:\rCannot find '%s' in:\r'%s'", macroName,

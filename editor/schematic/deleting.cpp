@@ -20,11 +20,6 @@
 
 namespace {
 
-void repaintIfAuto()
-{
-    if (Settings.AutoRefresh && Sheet.IsMainWnd) SendMessage(Sheet.MainWnd, WM_PAINT, 0, 0);
-}
-
 void erase(HDC dc, ObjListNode *d)
 {
     if (dc) DrawObj(dc, d->lib, d, d->x - View.XOffset, d->y - View.YOffset, dmErase);
@@ -72,7 +67,7 @@ void DeleteCmd()
     DeleteWires();
     DeleteObjects();
     if (Selection.selPinNum != 0) DeletePin(Selection.selPinNum, Selection.selPinObjPtr);
-    repaintIfAuto();
+    RefreshIfAuto();
     SheetHooks.app.setOpenDim();
 }
 
@@ -104,7 +99,7 @@ void DeleteToolClick()
     } else {
         return;
     }
-    repaintIfAuto();
+    RefreshIfAuto();
 }
 
 /* ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "schematic/sheet.h"
 
 #include "model/message.h"
+#include "model/state.h"
 #include "model/resids.h"
 #include "schematic/colors.h"
 
@@ -29,6 +30,11 @@ HWND CircuitWindow()
 void InvalidateCircuitWindow()
 {
     if (Sheet.IsMainWnd) InvalidateRect(Sheet.MainWnd, nullptr, TRUE);
+}
+
+void RefreshIfAuto()
+{
+    if (Settings.AutoRefresh && Sheet.IsMainWnd) SendMessage(Sheet.MainWnd, WM_PAINT, 0, 0);
 }
 
 HDC CircuitDC()

@@ -20,6 +20,9 @@ HWND CircuitWindow();
 // Has the whole circuit window repainted, its background erased, when it
 // exists.
 void InvalidateCircuitWindow();
+// With Auto Refresh on, repaints the whole circuit window at once, so that
+// what an edit's erasing took from the items around it is drawn again.
+void RefreshIfAuto();
 // A context of the circuit window with the sheet mapping; null while there is
 // no circuit window. ReleaseCircuitDC gives it back (null: nothing).
 HDC CircuitDC();

@@ -3,6 +3,7 @@
 #include "schematic/turning.h"
 
 #include "model/records.h"
+#include "model/state.h"
 #include "schematic/colors.h"
 #include "schematic/devgeom.h"
 #include "schematic/schematic.h"
@@ -16,16 +17,20 @@ namespace {
 constexpr int16_t kMirrored = 0x200;
 constexpr int16_t kAngleBits = 0x1FF;
 
-// Erases the selected devices, changes each with turn and draws them again.
+// Changes each selected device with turn. With Auto Refresh on the sheet is
+// painted again whole, as after a move or a delete, so that nothing of the
+// old drawing stays and nothing its erasing took from the devices, wires and
+// texts around it is missing; else the devices are erased and drawn again.
 template <typename Turn> void turnSelected(Turn turn)
 {
     if (!Selection.selObjectList) return;
-    HDC dc = CircuitDC();
+    HDC dc = Settings.AutoRefresh ? nullptr : CircuitDC();
     if (dc) DrawSelectedObjects(dc, dmErase);
     for (SelNode *n = Selection.selObjectList; n; n = n->next)
         turn(static_cast<ObjListNode *>(n->item));
     if (dc) DrawSelectedObjects(dc, dmSelected);
     ReleaseCircuitDC(dc);
+    RefreshIfAuto();
 }
 
 // A two-pin device turned a quarter: its label boxes move as one stack, from

@@ -8,6 +8,7 @@
 #include "app/dialogs.h"
 #include "app/commands.h"
 #include "app/menustate.h"
+#include "model/binio.h"
 #include "model/fileio.h"
 #include "model/library.h"
 #include "model/macrolib.h"
@@ -508,7 +509,8 @@ TEST_F(MacroTest, AFailedExpansionIsOneBox)
     WriteFileBytes(Files.UserLibReply.path, library);
     EXPECT_FALSE(ExpandMacroDevice(Sheet.MainWnd, &Files.UserLibReply, "Beta", nullptr));
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Unable to expand selected macro.\r\r"
-                                                   "Invalid USER.LIB file"});
+                                                   "Invalid USER.LIB file:\r'" +
+                                                   std::string(Files.UserLibReply.path) + "'"});
     EXPECT_EQ(Circuit.MacroObjListPtr, nullptr);
 }
 
@@ -545,6 +547,90 @@ TEST_F(MacroTest, ForeignLibrariesAreListedSafelyOrRefused)
     ASSERT_EQ(BoxTexts().size(), 1u);
     EXPECT_EQ(BoxTexts()[0].rfind("Invalid MACRO LIBRARY:\n", 0), 0u) << BoxTexts()[0];
     EXPECT_EQ(Files.MacroToLib.path[0], 0);
+}
+
+// Libraries whose chain of entries is damaged: the copier's lists and the
+// library list Macro Utilities shows refuse each with a box that names the
+// file, and list none of its macros. Before the mend the copier listed a
+// library whose first body runs into the next entry, refused the others
+// without a word, and a reload of such a USER.LIB kept the macros read
+// before the damage, in a box that did not name the file.
+TEST_F(MacroTest, DamagedLibrariesAreRefusedByTheListsNamingTheFile)
+{
+    FileReply other;
+    const std::string sound = dir + "/OTHER.LIB", damaged = dir + "/DAMAGED.LIB";
+    SetReplyPath(&other, sound.c_str());
+    saveMacro("Zeta", &other, false);
+    saveMacro("Eta", &other, false);
+    const std::vector<uint8_t> good = ReadFileBytes(sound);
+    const std::vector<uint8_t> user = ReadFileBytes(Files.UserLibReply.path);
+    // The first entry's next offset, after the version, count and heading.
+    const size_t first = 2 + 2 + 22;
+    struct Case {
+        const char *what;
+        std::function<void(std::vector<uint8_t> &)> damage;
+    } cases[] = {
+        // The first body's text count (its last word) says one text, which
+        // would run into the second entry.
+        {"a body running into the next entry",
+         [](auto &f) { putI16(&f[(size_t)getI32(&f[first]) - 2], 1); }},
+        {"a next offset pointing back", [](auto &f) { putI32(&f[first], (int32_t)first); }},
+        {"a next offset past the end", [](auto &f) { putI32(&f[first], (int32_t)f.size() + 10); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bytes = good;
+        c.damage(bytes);
+        WriteFileBytes(damaged, bytes);
+        // The copier's two sides.
+        plat_clear_message_boxes();
+        std::vector<std::string> to = {"?"}, from = {"?"};
+        std::string toName = "?", fromName = "?";
+        Script script({onCopier([](HWND d) { Click(d, idToOpen); }), chooseFile(damaged),
+                       onCopier([&](HWND d) {
+                           to = Rows(d, idToList);
+                           toName = GetText(d, idToName);
+                           Click(d, idFromOpen);
+                       }),
+                       chooseFile(damaged), onCopier([&](HWND d) {
+                           from = Rows(d, idFromList);
+                           fromName = GetText(d, idFromName);
+                           Click(d, IDCANCEL);
+                       })});
+        Command(4052);
+        EXPECT_EQ(script.done, 5u);
+        EXPECT_TRUE(to.empty());
+        EXPECT_TRUE(from.empty());
+        EXPECT_EQ(toName, "");
+        EXPECT_EQ(fromName, "");
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>(2, "Invalid MACRO LIBRARY:\n" + damaged));
+        EXPECT_TRUE(inLibrary("Alpha")) << "the library list was not read again";
+        EXPECT_FALSE(inLibrary("Zeta"));
+
+        // USER.LIB damaged in the same way, read again as the copier's Exit
+        // reads it after a sound library.
+        WriteFileBytes(Files.UserLibReply.path, bytes);
+        plat_clear_message_boxes();
+        Script reload({onCopier([](HWND d) { Click(d, idFromOpen); }), chooseFile(sound),
+                       onCopier([](HWND d) { Click(d, IDCANCEL); })});
+        Command(4052);
+        EXPECT_EQ(reload.done, 3u);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Invalid USER.LIB file:\r'" +
+                                                       std::string(Files.UserLibReply.path) + "'"});
+        std::vector<std::string> rows = {"?"};
+        Script utilities({{"Macro Utilities", [&](HWND d) {
+                               rows = Rows(d, idUtilList);
+                               Click(d, 10043);
+                           }}});
+        Command(4051);
+        EXPECT_EQ(utilities.done, 1u);
+        EXPECT_TRUE(rows.empty()) << rows.front();
+        // The library made sound again reads as before.
+        WriteFileBytes(Files.UserLibReply.path, user);
+        ASSERT_EQ(ReadLibraries(llDeviceLib, &Files.DeviceLibReply, &Files.UserLibReply,
+                                Circuit.ObjLibListHead),
+                  nullptr);
+    }
 }
 
 TEST_F(MacroTest, MacroNameIsEditedOnlyWhileAMacroIsDefined)

@@ -15,6 +15,7 @@
 #include "schematic/copypaste.h"
 #include "schematic/devgeom.h"
 #include "schematic/rotation.h"
+#include "schematic/select.h"
 #include "schematic/sheet.h"
 
 #include <algorithm>
@@ -499,5 +500,76 @@ TEST_F(EditorEditing, MacroConnectorNamesSitInsideTheirOutlinesAtEveryZoom)
                     if (scale >= 50) EXPECT_GT(shown.inked, 0) << "the name is drawn";
                     EXPECT_EQ(shown.astray, 0) << "pixels of the name on or outside the outline";
                 }
+        }
+}
+
+// The whole screen as it shows now.
+std::vector<uint32_t> Screen()
+{
+    return std::vector<uint32_t>(plat_screen_pixels(), plat_screen_pixels() + 1024 * 768);
+}
+
+// A device with an outline and names, lying over another like it and with a
+// wire on its first pin, is clicked to select it, turned with Alt+R and
+// mirrored with Alt+M in turn, with Auto Refresh on: after each, the screen
+// is the screen a fresh redraw (Ctrl+F) gives, so nothing of the old drawing
+// stays and nothing its erasing took from the others is missing, at two
+// zooms. Before the mend the old drawing was only drawn over in the
+// background colour, which cut the outline and text of the device beneath
+// and the wire until Ctrl+F.
+TEST_F(EditorEditing, ATurnOrMirrorLeavesNothingOfTheOldDrawing)
+{
+    ASSERT_TRUE(Settings.AutoRefresh);
+    const char *devices[] = {"Macro Input",  "Macro Output", "ASCII Display", "ASCII Keyboard",
+                             "Hex Keypad",   "Multimeter",   "Capacitor~",    "Signal Gen~",
+                             "Scope Probe~", "NAND"};
+    for (int scale : {100, 200})
+        for (const char *device : devices) {
+            SCOPED_TRACE(std::string(device) + " at " + std::to_string(scale) + " %");
+            DisposeOfCircuit();
+            SetCircuitScale(scale);
+            View.XOffset = View.YOffset = 0;
+            ObjListNode *under = PlaceLikeMenu(device, 110, 110);
+            ObjListNode *d = PlaceLikeMenu(device, 120, 100);
+            ASSERT_TRUE(under && d);
+            for (ObjListNode *named : {under, d})
+                if (TypeHas(named->type, tfMacroPin))
+                    for (int i = 0; i < 8; i++)
+                        named->pins[10 + i] = (int16_t) "CLOCK_IN"[i];
+            POINT tip = PinTip(d, 1);
+            AddWire(d, 1, nullptr, 0, {{tip.x, tip.y}, {tip.x + 60, tip.y}});
+            IndicateChange();
+            SetOpenDim();
+            InvalidateRect(Sheet.MainWnd, nullptr, TRUE);
+            Pump();
+            RECT body;
+            DetermineObjectsRect(d, d->x, d->y, &body, false);
+            Click((body.left + body.right) / 2 - View.XOffset,
+                  (body.top + body.bottom) / 2 - View.YOffset);
+            if (!(d->flags & ifSelected)) {
+                // A device that takes the click (a keypad's key) is selected
+                // as a rubber band selects it.
+                DeselectItems();
+                SelectObjects(d);
+                SetOpenDim();
+            }
+            ASSERT_TRUE(d->flags & ifSelected);
+            ASSERT_FALSE(under->flags & ifSelected);
+            int turns = 0;
+            for (int key : {'R', 'M', 'R', 'R', 'M', 'R'}) {
+                int16_t before = d->rotation;
+                Stroke(key, false, false, true);
+                if (d->rotation == before) continue; // a device that does not turn
+                turns++;
+                const std::vector<uint32_t> turned = Screen();
+                Stroke('F', true);
+                const std::vector<uint32_t> fresh = Screen();
+                size_t stale = 0;
+                for (size_t i = 0; i < fresh.size(); i++)
+                    stale += turned[i] != fresh[i];
+                EXPECT_EQ(stale, 0u)
+                    << "pixels left after " << (char)key << " to rotation " << d->rotation;
+            }
+            EXPECT_GT(turns, 0);
         }
 }

@@ -484,15 +484,20 @@ TEST_F(Libraries, DamagedMacroLibrariesAreRefused)
         SetReplyPath(&Files.DeviceLibReply, BuiltDeviceLib().c_str());
         const char *err = ReadLibraries(llAll, &Files.DeviceLibReply, &Files.UserLibReply,
                                         Circuit.ObjLibListHead);
-        EXPECT_STREQ(err ? err : "", "Invalid USER.LIB file") << c.what;
+        // Refused by a text that names the file, and none of its macros
+        // is listed.
+        const std::string path = Files.UserLibReply.path;
+        EXPECT_EQ(err ? err : "", "Invalid USER.LIB file:\r'" + path + "'") << c.what;
+        EXPECT_EQ(Lib("AMP"), nullptr) << c.what;
+        EXPECT_EQ(Lib("FILTER"), nullptr) << c.what;
         // The writer refuses it too, saving or deleting, and leaves it as
         // it is.
         DefineMacro("MORE");
         err = RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, false, "");
-        EXPECT_STREQ(err ? err : "", "Invalid MACRO LIBRARY file") << c.what;
+        EXPECT_EQ(err ? err : "", "Invalid MACRO LIBRARY file:\r'" + path + "'") << c.what;
         EXPECT_EQ(ReadFileBytes(dir + "/USER.LIB"), f) << c.what;
         err = RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, true, "AMP");
-        EXPECT_STREQ(err ? err : "", "Invalid MACRO LIBRARY file") << c.what;
+        EXPECT_EQ(err ? err : "", "Invalid MACRO LIBRARY file:\r'" + path + "'") << c.what;
         EXPECT_EQ(ReadFileBytes(dir + "/USER.LIB"), f) << c.what;
         EXPECT_TRUE(TemporaryFiles(dir).empty()) << c.what;
         DisposeOfCircuit();
