@@ -394,6 +394,41 @@ TEST(MosCircuits, RingOf101InvertersFindsItsOperatingPoint)
         EXPECT_NEAR(re(*op, 0, "V(" + std::to_string(i) + ")"), 2.5, 1e-6) << i;
 }
 
+// Two level 2 transistors stacked under a 10 kOhm load, both gates on one
+// pulse. As the input falls, the gate charge pulls the node between them
+// below the bulk, and both transistors sit at von with a forward-biased
+// bulk, where without weak inversion their current jumps from 0: the
+// current the node needs lies within the jump. Every variant runs to its
+// end, and the stack's output follows the input: low while it is high,
+// back at the supply once it is low again.
+TEST(MosCircuits, StackedLevel2PairWithBodyEffectRunsThroughTheFallingEdge)
+{
+    for (const char *gamma : {"0.3", "0.5", "0.8", "1.2"})
+        for (const char *vto : {"0.5", "0.8", "1.2"})
+            for (const char *nfs : {"0", "1e11"}) {
+                std::string name = std::string(gamma) + "_" + vto + "_" + nfs;
+                SimRun r = simana("stack" + name,
+                                  std::string("stacked NMOS level 2 with body effect\n"
+                                              ".model nn nmos level=2 vto=") +
+                                      vto + " kp=50u gamma=" + gamma + " nfs=" + nfs +
+                                      " tox=50n\nvdd 10 0 5\nvin 5 0 pulse(0 5 1n 5n 5n 45n 100n)\n"
+                                      "rl 10 7 10k\nmn3 13 5 0 0 nn w=10u l=1u\n"
+                                      "mn4 7 5 13 0 nn w=10u l=1u\n.tran 0.5n 100n\n.end\n");
+                ASSERT_EQ(r.exitCode, 0) << name << "\n" << r.messages;
+                const RawPlot *p = r.plot("Transient Analysis");
+                ASSERT_NE(p, nullptr) << name;
+                size_t last = p->points.size() - 1;
+                EXPECT_NEAR(re(*p, last, "time"), 100e-9, 1e-15) << name;
+                double highest = 0; // while the input is high
+                for (size_t i = 0; i <= last; i++) {
+                    double t = re(*p, i, "time");
+                    if (t > 20e-9 && t < 50e-9) highest = std::fmax(highest, re(*p, i, "V(7)"));
+                }
+                EXPECT_LT(highest, 1.5) << name;
+                EXPECT_NEAR(re(*p, last, "V(7)"), 5, 0.05) << name;
+            }
+}
+
 class MosLevel : public ::testing::TestWithParam<int> {};
 
 TEST_P(MosLevel, InverterSwitchesAtTheHandComputedInput)
