@@ -257,6 +257,8 @@ void CKTcopyOptions(CKTcircuit *ckt, const TSKtask *task)
     ckt->CKTkeepOpInfo = task->TSKkeepOpInfo;
     ckt->CKTtroubleNode = 0;
     ckt->CKTtroubleElt = nullptr;
+    ckt->CKTtruncType = -1;
+    ckt->CKTtruncState = -1;
 }
 
 int CKTrefuse(JOB *job, const char *reason)
