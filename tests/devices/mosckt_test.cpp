@@ -368,6 +368,94 @@ TEST(MosCircuits, LeakageHeldLatchFindsItsOperatingPoint)
     EXPECT_LT(re(*op, 0, "V(54)"), 3.3);
 }
 
+// A static RAM array: rows x cols six-transistor cells (the n pull-down of
+// one half of each cell sized by a fixed pattern, within 20 %), per column a
+// bit-line pair with precharge and equaliser, a sense latch behind p
+// isolation gates and a column select onto a data-line pair, and a bit-line
+// stub behind a pass gate of row 0. Every word line, the precharge, the
+// sense enable, the isolation and the column select are off: bit lines,
+// latch tails, data lines and stubs are held only by leakage.
+std::string staticRam(int rows, int cols, const char *n, const char *p)
+{
+    std::string net = "static ram\n"
+                      ".model nenh nmos level=2 vto=0.59 gamma=0.4 phi=0.7 nfs=2556.07 ld=4e-08\n"
+                      ".model penh pmos level=2 vto=-0.59379 kp=2e-05 gamma=0.81466 tox=1.8e-08 "
+                      "nsub=3e+15 nfs=1e+11 xj=7e-09 ld=4e-08 uexp=0.1 vmax=1.3e+05 neff=2e+01 "
+                      "delta=6\n"
+                      ".model n1 nmos level=1 vto=0.59 kp=5e-5 gamma=0.4 phi=0.7 lambda=0.02\n"
+                      ".model p1 pmos level=1 vto=-0.59 kp=2e-5 gamma=0.8 phi=0.7 lambda=0.02\n"
+                      "vdd 1 0 3.3\nvpc pc 0 3.3\nvwe we 0 0\nvsae sae 0 0\nvsaeb saeb 0 3.3\n"
+                      "viso iso 0 3.3\n";
+    const std::string N = std::string(" ") + n + " l=0.8u w=",
+                      P = std::string(" ") + p + " l=0.8u w=";
+    for (int i = 0; i < rows; i++)
+        net += "vw" + std::to_string(i) + " wl" + std::to_string(i) + " 0 0\n";
+    for (int j = 0; j < cols; j++) {
+        std::string c = std::to_string(j), bl = " bl" + c, blb = " blb" + c, sa = " sa" + c,
+                    sab = " sab" + c;
+        net += "mpa" + c + bl + " pc 1 1" + P + "8u\nmpb" + c + blb + " pc 1 1" + P + "8u\n";
+        net += "mpe" + c + bl + " pc" + blb + " 1" + P + "8u\n";
+        net += "mca" + c + bl + " we dl 0" + N + "2.2u\nmcb" + c + blb + " we dlb 0" + N + "2.2u\n";
+        net += "msa1" + c + sa + sab + " tl" + c + " 0" + N + "4.4u\n";
+        net += "msa2" + c + sab + sa + " tl" + c + " 0" + N + "4.4u\n";
+        net += "mtl" + c + " tl" + c + " sae 0 0" + N + "8u\n";
+        net += "msp1" + c + sa + sab + " pt" + c + " 1" + P + "4.4u\n";
+        net += "msp2" + c + sab + sa + " pt" + c + " 1" + P + "4.4u\n";
+        net += "mpt" + c + " pt" + c + " saeb 1 1" + P + "8u\n";
+        net += "mi1" + c + bl + " iso" + sa + " 1" + P + "4.4u\nmi2" + c + blb + " iso" + sab +
+               " 1" + P + "4.4u\n";
+        net += "mst" + c + " stub" + c + " wl0" + bl + " 0" + N + "2.2u\n";
+    }
+    net += "mdl dl we 0 0" + N + "2.2u\nmdlb dlb we 1 0" + N + "2.2u\n";
+    for (int i = 0; i < rows; i++)
+        for (int j = 0; j < cols; j++) {
+            std::string c = std::to_string(i) + "_" + std::to_string(j), q = " q" + c,
+                        qb = " qb" + c, wl = " wl" + std::to_string(i);
+            char w[32];
+            std::snprintf(w, sizeof w, "%.4fu", 4.4 * (1 + 0.04 * ((i * cols + j) * 7 % 11 - 5)));
+            net += "mn1_" + c + q + qb + " 0 0" + N + w + "\nmp1_" + c + q + qb + " 1 1" + P +
+                   "2.2u\n";
+            net += "mn2_" + c + qb + q + " 0 0" + N + "4.4u\nmp2_" + c + qb + q + " 1 1" + P +
+                   "2.2u\n";
+            net += "ma_" + c + " bl" + std::to_string(j) + wl + q + " 0" + N + "2.2u\n";
+            net += "mb_" + c + " blb" + std::to_string(j) + wl + qb + " 0" + N + "2.2u\n";
+        }
+    return net + ".op\n.end\n";
+}
+
+// The 8 x 8 array (498 MOSFETs) of level 1, level 2, and level 1 n with
+// level 2 p devices finds its operating point at the first attempt: each
+// cell at the balance of its two inverters. By hand for level 1: the
+// unchanged inverter (mn2, mp2) holds q at its switching voltage, where
+// beta_n (Vm - 0.59)^2 = beta_p (3.3 - Vm - 0.59)^2 with beta_n / beta_p = 5
+// gives Vm = 1.245 V (lambda moves it by millivolts); its gain takes up the
+// other inverter's mismatch in qb.
+TEST(MosCircuits, StaticRamArrayHeldByLeakageFindsItsOperatingPoint)
+{
+    struct {
+        const char *n, *p;
+    } cases[] = {{"n1", "p1"}, {"nenh", "penh"}, {"n1", "penh"}};
+    for (const auto &k : cases) {
+        std::string name = std::string(k.n) + "_" + k.p;
+        SimRun r = simana("sram_" + name, staticRam(8, 8, k.n, k.p));
+        ASSERT_EQ(r.exitCode, 0) << name << "\n" << r.messages;
+        EXPECT_EQ(r.messages.find("stepping"), std::string::npos) << name << "\n" << r.messages;
+        const RawPlot *op = r.plot("Operating Point");
+        ASSERT_NE(op, nullptr) << name;
+        for (const std::string &v : op->vars)
+            if (v.find("#branch") == std::string::npos) {
+                EXPECT_GT(re(*op, 0, v), -1e-3) << name << " " << v;
+                EXPECT_LT(re(*op, 0, v), 3.3 + 1e-3) << name << " " << v;
+            }
+        if (std::string(k.n) == "n1" && std::string(k.p) == "p1")
+            for (int i = 0; i < 8; i++)
+                for (int j = 0; j < 8; j++)
+                    EXPECT_NEAR(re(*op, 0, "q" + std::to_string(i) + "_" + std::to_string(j)),
+                                1.245, 0.02)
+                        << i << " " << j;
+    }
+}
+
 // A ring of 101 inverters whose n and p devices match (equal kp W / L,
 // threshold and lambda): its one operating point has every node at half
 // the 5 V supply. The fixed source steps fail where the supply passes twice
