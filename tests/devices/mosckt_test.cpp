@@ -456,6 +456,71 @@ TEST(MosCircuits, StaticRamArrayHeldByLeakageFindsItsOperatingPoint)
     }
 }
 
+// Forty of the clusters above, each with its own gate voltage for m162
+// (2.9 to 3.1 V) and widths within 10 % of the cluster's, by a fixed
+// pattern: 440 MOSFETs. Source stepping with adaptive steps reaches supplies
+// where a cluster's latch tips over (its solution turns back as the supply
+// rises) and no step is short enough; a long run a little past it follows
+// the latch over. Each cluster settles as the one above (51 within a few
+// millivolts of 0 V, as its widths let m165 leak against m182).
+TEST(MosCircuits, ArrayOfLeakageHeldLatchesFindsItsOperatingPoint)
+{
+    const struct {
+        const char *name, *d, *g, *s, *b, *model;
+        double w;
+    } devices[] = {
+        {"m128", "4", "44", "42", "0", "nenh", 1e-5},
+        {"m129", "44", "43", "1", "1", "penh", 8e-6},
+        {"m142", "44", "4", "45", "0", "nenh", 2.2e-6},
+        {"m147", "0", "45", "43", "0", "nenh", 9e-6},
+        {"m157", "52", "51", "0", "0", "nenh", 2.2e-6},
+        {"m159", "1", "51", "52", "1", "penh", 8e-6},
+        {"m162", "54", "8", "52", "1", "penh", 2.2e-6},
+        {"m165", "51", "54", "1", "1", "penh", 8e-6},
+        {"m168", "55", "11", "54", "1", "penh", 2.2e-6},
+        {"m181", "55", "17", "54", "0", "nenh", 2.2e-6},
+        {"m182", "0", "54", "51", "0", "nenh", 9e-6},
+    };
+    auto node = [](const std::string &n, const std::string &k) {
+        return n == "0" || n == "1" || n == "4" || n == "11" || n == "17" ? n : n + "_" + k;
+    };
+    std::string net =
+        "latches\n"
+        ".model nenh nmos level=2 vto=0.59 gamma=0.4 phi=0.7 nfs=2556.07 ld=4e-08\n"
+        ".model penh pmos level=2 vto=-0.59379 kp=2e-05 gamma=0.81466 tox=1.8e-08 nsub=3e+15 "
+        "nfs=1e+11 xj=7e-09 ld=4e-08 uexp=0.1 vmax=1.3e+05 neff=2e+01 delta=6\n"
+        "vdd 1 0 3.3\nva 4 0 0\nvc 11 0 3\nvd 17 0 0\n";
+    const int clusters = 40;
+    for (int k = 0; k < clusters; k++) {
+        std::string c = std::to_string(k);
+        char line[160];
+        std::snprintf(line, sizeof line, "vb_%d 8_%d 0 %.6g\n", k, k,
+                      2.9 + 0.2 * (k * 53 % 97) / 96);
+        net += line;
+        for (int i = 0; i < 11; i++) {
+            const auto &m = devices[i];
+            double w = m.w * (1 + 0.2 * ((k * 11 + i) * 37 % 101 / 100.0 - 0.5));
+            std::snprintf(line, sizeof line, "%s_%d %s %s %s %s %s l=8e-07 w=%.6g\n", m.name, k,
+                          node(m.d, c).c_str(), node(m.g, c).c_str(), node(m.s, c).c_str(),
+                          node(m.b, c).c_str(), m.model, w);
+            net += line;
+        }
+    }
+    SimRun r = simana("latches", net + ".op\n.end\n");
+    ASSERT_EQ(r.exitCode, 0) << r.messages;
+    EXPECT_NE(r.messages.find("found by source stepping with adaptive steps"), std::string::npos)
+        << r.messages;
+    const RawPlot *op = r.plot("Operating Point");
+    ASSERT_NE(op, nullptr);
+    for (int k = 0; k < clusters; k++) {
+        std::string c = "_" + std::to_string(k) + ")";
+        EXPECT_NEAR(re(*op, 0, "V(51" + c), 0, 0.02) << k;
+        EXPECT_NEAR(re(*op, 0, "V(52" + c), 3.3, 1e-3) << k;
+        EXPECT_GT(re(*op, 0, "V(54" + c), 2.5) << k;
+        EXPECT_LT(re(*op, 0, "V(54" + c), 3.3) << k;
+    }
+}
+
 // A ring of 101 inverters whose n and p devices match (equal kp W / L,
 // threshold and lambda): its one operating point has every node at half
 // the 5 V supply. The fixed source steps fail where the supply passes twice
