@@ -282,6 +282,12 @@ struct CKTcircuit {
         int code;
         char why[160];
     } CKTfailed;
+    // The charge whose truncation error set the last step proposal of
+    // CKTtrunc (its state slot, -1 for none) and its device type (-1 for
+    // none, or a type whose own routine lowered the step); see
+    // CKTtruncCulprit.
+    int CKTtruncState;
+    int CKTtruncType;
     // Highest index of the six solver vectors (they have CKTvecSize + 1
     // entries): the larger of the matrix size and the last equation number,
     // so every equation in use has an entry. Set by NIreinit.
@@ -486,6 +492,9 @@ inline void CKTterrAdd(CKTterrBatch *batch, int qcap)
     if (batch->count == int(sizeof batch->qcaps / sizeof batch->qcaps[0])) CKTterrFlush(batch);
 }
 int CKTtrunc(CKTcircuit *ckt, double *timeStep);
+// The instance whose charge set the last proposal of CKTtrunc, or null
+// when none did, or the type that did has no instance owning that charge.
+GENinstance *CKTtruncCulprit(CKTcircuit *ckt);
 int CKTsetBreak(CKTcircuit *ckt, double time);
 int CKTclrBreak(CKTcircuit *ckt);
 // Frees the breakpoint table's allocation and leaves no table.

@@ -377,6 +377,159 @@ TEST(MosCircuits, LeakageHeldLatchFindsItsOperatingPoint)
     EXPECT_LT(re(*op, 0, "V(54)"), 3.3);
 }
 
+// A static RAM array: rows x cols six-transistor cells (the n pull-down of
+// one half of each cell sized by a fixed pattern, within 20 %), per column a
+// bit-line pair with precharge and equaliser, a sense latch behind p
+// isolation gates and a column select onto a data-line pair, and a bit-line
+// stub behind a pass gate of row 0. Every word line, the precharge, the
+// sense enable, the isolation and the column select are off: bit lines,
+// latch tails, data lines and stubs are held only by leakage.
+std::string staticRam(int rows, int cols, const char *n, const char *p)
+{
+    std::string net = "static ram\n"
+                      ".model nenh nmos level=2 vto=0.59 gamma=0.4 phi=0.7 nfs=2556.07 ld=4e-08\n"
+                      ".model penh pmos level=2 vto=-0.59379 kp=2e-05 gamma=0.81466 tox=1.8e-08 "
+                      "nsub=3e+15 nfs=1e+11 xj=7e-09 ld=4e-08 uexp=0.1 vmax=1.3e+05 neff=2e+01 "
+                      "delta=6\n"
+                      ".model n1 nmos level=1 vto=0.59 kp=5e-5 gamma=0.4 phi=0.7 lambda=0.02\n"
+                      ".model p1 pmos level=1 vto=-0.59 kp=2e-5 gamma=0.8 phi=0.7 lambda=0.02\n"
+                      "vdd 1 0 3.3\nvpc pc 0 3.3\nvwe we 0 0\nvsae sae 0 0\nvsaeb saeb 0 3.3\n"
+                      "viso iso 0 3.3\n";
+    const std::string N = std::string(" ") + n + " l=0.8u w=",
+                      P = std::string(" ") + p + " l=0.8u w=";
+    for (int i = 0; i < rows; i++)
+        net += "vw" + std::to_string(i) + " wl" + std::to_string(i) + " 0 0\n";
+    for (int j = 0; j < cols; j++) {
+        std::string c = std::to_string(j), bl = " bl" + c, blb = " blb" + c, sa = " sa" + c,
+                    sab = " sab" + c;
+        net += "mpa" + c + bl + " pc 1 1" + P + "8u\nmpb" + c + blb + " pc 1 1" + P + "8u\n";
+        net += "mpe" + c + bl + " pc" + blb + " 1" + P + "8u\n";
+        net += "mca" + c + bl + " we dl 0" + N + "2.2u\nmcb" + c + blb + " we dlb 0" + N + "2.2u\n";
+        net += "msa1" + c + sa + sab + " tl" + c + " 0" + N + "4.4u\n";
+        net += "msa2" + c + sab + sa + " tl" + c + " 0" + N + "4.4u\n";
+        net += "mtl" + c + " tl" + c + " sae 0 0" + N + "8u\n";
+        net += "msp1" + c + sa + sab + " pt" + c + " 1" + P + "4.4u\n";
+        net += "msp2" + c + sab + sa + " pt" + c + " 1" + P + "4.4u\n";
+        net += "mpt" + c + " pt" + c + " saeb 1 1" + P + "8u\n";
+        net += "mi1" + c + bl + " iso" + sa + " 1" + P + "4.4u\nmi2" + c + blb + " iso" + sab +
+               " 1" + P + "4.4u\n";
+        net += "mst" + c + " stub" + c + " wl0" + bl + " 0" + N + "2.2u\n";
+    }
+    net += "mdl dl we 0 0" + N + "2.2u\nmdlb dlb we 1 0" + N + "2.2u\n";
+    for (int i = 0; i < rows; i++)
+        for (int j = 0; j < cols; j++) {
+            std::string c = std::to_string(i) + "_" + std::to_string(j), q = " q" + c,
+                        qb = " qb" + c, wl = " wl" + std::to_string(i);
+            char w[32];
+            std::snprintf(w, sizeof w, "%.4fu", 4.4 * (1 + 0.04 * ((i * cols + j) * 7 % 11 - 5)));
+            net += "mn1_" + c + q + qb + " 0 0" + N + w + "\nmp1_" + c + q + qb + " 1 1" + P +
+                   "2.2u\n";
+            net += "mn2_" + c + qb + q + " 0 0" + N + "4.4u\nmp2_" + c + qb + q + " 1 1" + P +
+                   "2.2u\n";
+            net += "ma_" + c + " bl" + std::to_string(j) + wl + q + " 0" + N + "2.2u\n";
+            net += "mb_" + c + " blb" + std::to_string(j) + wl + qb + " 0" + N + "2.2u\n";
+        }
+    return net + ".op\n.end\n";
+}
+
+// The 8 x 8 array (498 MOSFETs) of level 1, level 2, and level 1 n with
+// level 2 p devices finds its operating point at the first attempt: each
+// cell at the balance of its two inverters. By hand for level 1: the
+// unchanged inverter (mn2, mp2) holds q at its switching voltage, where
+// beta_n (Vm - 0.59)^2 = beta_p (3.3 - Vm - 0.59)^2 with beta_n / beta_p = 5
+// gives Vm = 1.245 V (lambda moves it by millivolts); its gain takes up the
+// other inverter's mismatch in qb.
+TEST(MosCircuits, StaticRamArrayHeldByLeakageFindsItsOperatingPoint)
+{
+    struct {
+        const char *n, *p;
+    } cases[] = {{"n1", "p1"}, {"nenh", "penh"}, {"n1", "penh"}};
+    for (const auto &k : cases) {
+        std::string name = std::string(k.n) + "_" + k.p;
+        SimRun r = simana("sram_" + name, staticRam(8, 8, k.n, k.p));
+        ASSERT_EQ(r.exitCode, 0) << name << "\n" << r.messages;
+        EXPECT_EQ(r.messages.find("stepping"), std::string::npos) << name << "\n" << r.messages;
+        const RawPlot *op = r.plot("Operating Point");
+        ASSERT_NE(op, nullptr) << name;
+        for (const std::string &v : op->vars)
+            if (v.find("#branch") == std::string::npos) {
+                EXPECT_GT(re(*op, 0, v), -1e-3) << name << " " << v;
+                EXPECT_LT(re(*op, 0, v), 3.3 + 1e-3) << name << " " << v;
+            }
+        if (std::string(k.n) == "n1" && std::string(k.p) == "p1")
+            for (int i = 0; i < 8; i++)
+                for (int j = 0; j < 8; j++)
+                    EXPECT_NEAR(re(*op, 0, "q" + std::to_string(i) + "_" + std::to_string(j)),
+                                1.245, 0.02)
+                        << i << " " << j;
+    }
+}
+
+// Forty of the clusters above, each with its own gate voltage for m162
+// (2.9 to 3.1 V) and widths within 10 % of the cluster's, by a fixed
+// pattern: 440 MOSFETs. Source stepping with adaptive steps reaches supplies
+// where a cluster's latch tips over (its solution turns back as the supply
+// rises) and no step is short enough; a long run a little past it follows
+// the latch over. Each cluster settles as the one above (51 within a few
+// millivolts of 0 V, as its widths let m165 leak against m182).
+TEST(MosCircuits, ArrayOfLeakageHeldLatchesFindsItsOperatingPoint)
+{
+    const struct {
+        const char *name, *d, *g, *s, *b, *model;
+        double w;
+    } devices[] = {
+        {"m128", "4", "44", "42", "0", "nenh", 1e-5},
+        {"m129", "44", "43", "1", "1", "penh", 8e-6},
+        {"m142", "44", "4", "45", "0", "nenh", 2.2e-6},
+        {"m147", "0", "45", "43", "0", "nenh", 9e-6},
+        {"m157", "52", "51", "0", "0", "nenh", 2.2e-6},
+        {"m159", "1", "51", "52", "1", "penh", 8e-6},
+        {"m162", "54", "8", "52", "1", "penh", 2.2e-6},
+        {"m165", "51", "54", "1", "1", "penh", 8e-6},
+        {"m168", "55", "11", "54", "1", "penh", 2.2e-6},
+        {"m181", "55", "17", "54", "0", "nenh", 2.2e-6},
+        {"m182", "0", "54", "51", "0", "nenh", 9e-6},
+    };
+    auto node = [](const std::string &n, const std::string &k) {
+        return n == "0" || n == "1" || n == "4" || n == "11" || n == "17" ? n : n + "_" + k;
+    };
+    std::string net =
+        "latches\n"
+        ".model nenh nmos level=2 vto=0.59 gamma=0.4 phi=0.7 nfs=2556.07 ld=4e-08\n"
+        ".model penh pmos level=2 vto=-0.59379 kp=2e-05 gamma=0.81466 tox=1.8e-08 nsub=3e+15 "
+        "nfs=1e+11 xj=7e-09 ld=4e-08 uexp=0.1 vmax=1.3e+05 neff=2e+01 delta=6\n"
+        "vdd 1 0 3.3\nva 4 0 0\nvc 11 0 3\nvd 17 0 0\n";
+    const int clusters = 40;
+    for (int k = 0; k < clusters; k++) {
+        std::string c = std::to_string(k);
+        char line[160];
+        std::snprintf(line, sizeof line, "vb_%d 8_%d 0 %.6g\n", k, k,
+                      2.9 + 0.2 * (k * 53 % 97) / 96);
+        net += line;
+        for (int i = 0; i < 11; i++) {
+            const auto &m = devices[i];
+            double w = m.w * (1 + 0.2 * ((k * 11 + i) * 37 % 101 / 100.0 - 0.5));
+            std::snprintf(line, sizeof line, "%s_%d %s %s %s %s %s l=8e-07 w=%.6g\n", m.name, k,
+                          node(m.d, c).c_str(), node(m.g, c).c_str(), node(m.s, c).c_str(),
+                          node(m.b, c).c_str(), m.model, w);
+            net += line;
+        }
+    }
+    SimRun r = simana("latches", net + ".op\n.end\n");
+    ASSERT_EQ(r.exitCode, 0) << r.messages;
+    EXPECT_NE(r.messages.find("found by source stepping with adaptive steps"), std::string::npos)
+        << r.messages;
+    const RawPlot *op = r.plot("Operating Point");
+    ASSERT_NE(op, nullptr);
+    for (int k = 0; k < clusters; k++) {
+        std::string c = "_" + std::to_string(k) + ")";
+        EXPECT_NEAR(re(*op, 0, "V(51" + c), 0, 0.02) << k;
+        EXPECT_NEAR(re(*op, 0, "V(52" + c), 3.3, 1e-3) << k;
+        EXPECT_GT(re(*op, 0, "V(54" + c), 2.5) << k;
+        EXPECT_LT(re(*op, 0, "V(54" + c), 3.3) << k;
+    }
+}
+
 // A ring of 101 inverters whose n and p devices match (equal kp W / L,
 // threshold and lambda): its one operating point has every node at half
 // the 5 V supply. The fixed source steps fail where the supply passes twice
@@ -474,6 +627,41 @@ TEST(MosCircuits, BalancedRingWithNodesetsAtItsOperatingPointFindsIt)
     ASSERT_NE(op, nullptr);
     for (int i = 0; i < 101; i++)
         EXPECT_NEAR(re(*op, 0, "n" + std::to_string(i)), 2.5, 1e-6) << i;
+}
+
+// Two level 2 transistors stacked under a 10 kOhm load, both gates on one
+// pulse. As the input falls, the gate charge pulls the node between them
+// below the bulk, and both transistors sit at von with a forward-biased
+// bulk, where without weak inversion their current jumps from 0: the
+// current the node needs lies within the jump. Every variant runs to its
+// end, and the stack's output follows the input: low while it is high,
+// back at the supply once it is low again.
+TEST(MosCircuits, StackedLevel2PairWithBodyEffectRunsThroughTheFallingEdge)
+{
+    for (const char *gamma : {"0.3", "0.5", "0.8", "1.2"})
+        for (const char *vto : {"0.5", "0.8", "1.2"})
+            for (const char *nfs : {"0", "1e11"}) {
+                std::string name = std::string(gamma) + "_" + vto + "_" + nfs;
+                SimRun r = simana("stack" + name,
+                                  std::string("stacked NMOS level 2 with body effect\n"
+                                              ".model nn nmos level=2 vto=") +
+                                      vto + " kp=50u gamma=" + gamma + " nfs=" + nfs +
+                                      " tox=50n\nvdd 10 0 5\nvin 5 0 pulse(0 5 1n 5n 5n 45n 100n)\n"
+                                      "rl 10 7 10k\nmn3 13 5 0 0 nn w=10u l=1u\n"
+                                      "mn4 7 5 13 0 nn w=10u l=1u\n.tran 0.5n 100n\n.end\n");
+                ASSERT_EQ(r.exitCode, 0) << name << "\n" << r.messages;
+                const RawPlot *p = r.plot("Transient Analysis");
+                ASSERT_NE(p, nullptr) << name;
+                size_t last = p->points.size() - 1;
+                EXPECT_NEAR(re(*p, last, "time"), 100e-9, 1e-15) << name;
+                double highest = 0; // while the input is high
+                for (size_t i = 0; i <= last; i++) {
+                    double t = re(*p, i, "time");
+                    if (t > 20e-9 && t < 50e-9) highest = std::fmax(highest, re(*p, i, "V(7)"));
+                }
+                EXPECT_LT(highest, 1.5) << name;
+                EXPECT_NEAR(re(*p, last, "V(7)"), 5, 0.05) << name;
+            }
 }
 
 class MosLevel : public ::testing::TestWithParam<int> {};

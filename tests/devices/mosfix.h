@@ -108,7 +108,8 @@ public:
         this->model = here->MOSmodPtr;
     }
 
-    MOSchannel at(double vgs, double vds, double vbs = 0, bool badMos3 = false) const
+    // hold: the conduction a transient holds (MOSbias::hold), -1 for none.
+    MOSchannel at(double vgs, double vds, double vbs = 0, bool badMos3 = false, int hold = -1) const
     {
         MOSbias b;
         b.vbs = vbs;
@@ -119,6 +120,7 @@ public:
         b.beta = here->MOSkpAtTemp * here->MOSw / b.L;
         b.oxideCap = model->MOScoxPerArea * b.L * here->MOSw;
         b.badMos3 = badMos3;
+        b.hold = hold;
         MOSchannel out{};
         drainOf(level)(model, MOSconstsOf(here), b, out);
         return out;

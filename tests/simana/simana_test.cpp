@@ -839,7 +839,12 @@ TEST(Program, DeviceColumnAfterTheNodeColumns)
 // DC sweep, the culprit of an operating point, alone or a transient's. A
 // singular matrix names its node, not the device that last failed to
 // converge: here the MOSFETs of an inverter beside a node reached only
-// through capacitors.
+// through capacitors. A source's current that fails as the step falls
+// (a voltage within its tolerance, times C / h) names the node that moved
+// (13: a capacitor couples it to the falling input, and a B source's
+// current jumps there by more than the capacitor's); a step that the
+// truncation error rejected names the device whose charge did (here c1,
+// under a truncation tolerance no step meets).
 TEST(Program, StopsSayWhere)
 {
     struct {
@@ -885,6 +890,16 @@ TEST(Program, StopsSayWhere)
          "simana: Iteration limit reached: operating point not found: b1: 0 out of range for ln\n"},
         {"time", "t\nv2 2 0 1\nb1 1 0 v = time*v(2)\nr1 1 0 1k\n.op\n.end\n",
          "simana: operating point not found: b1: \"time\" cannot be used in an expression\n"},
+        {"branch",
+         "t\nvin 5 0 pulse(0 5 1n 5n 5n 45n 100n)\nc1 5 13 10f\nr1 13 0 1e6\n"
+         "b1 0 13 i = 20u*u(-0.3-v(13))\n.tran 0.5n 100n\n.end\n",
+         "simana: Timestep too small: transient analysis stopped at time 5.13483274e-08, last step "
+         "6.25e-20: trouble with node \"13\"\n"},
+        {"trunc",
+         "t\nvin 1 0 pulse(0 1 1n 1n 1n 5n 10n)\nr1 1 2 1k\nc1 2 0 1p\n"
+         ".options trtol=1e-12 chgtol=1e-30 abstol=1e-30 reltol=1e-9\n.tran 0.1n 10n\n.end\n",
+         "simana: Timestep too small: transient analysis stopped at time 1e-09, last step "
+         "1.440000978e-29: trouble with C-instance c1\n"},
     };
     for (auto c : cases) {
         fs::path work = fresh_work(std::string("stops_") + c.name);

@@ -133,6 +133,14 @@ struct SolvedPoint {
 // become tiny against the gains, and the factors overflow: the solution is
 // lost however short the step. A fresh order pivots on the gains instead.
 //
+// Where the step falls below the smallest, the solution has turned back
+// (a fold: a latch that leakage holds tips over as the supply rises, and
+// the solution ahead lies on its other side), and a step of any size finds
+// none near the last one: a run of ten times the iteration limit from the
+// last solved point to a tenth of the fixed step ahead (or half of it)
+// lets the latch tip over; the stepping goes on from there. An array of such latches, each tipping
+// at its own supply, has a fold at each.
+//
 // Only a point that every other way failed to find is found here, so no
 // point found before changes. An attempt that fails says nothing of its own
 // and leaves the mode and the culprit of the ways before it, so a failing
@@ -140,6 +148,7 @@ struct SolvedPoint {
 static int adaptiveSourceStepping(CKTcircuit *ckt, int firstMode, int continueMode, int maxIter)
 {
     constexpr double minStep = 1e-4;
+    constexpr int FOLD_ITERATIONS = 10; // times the limit, to follow a latch over
     const double maxStep = 1.0 / ckt->CKTnumSrcSteps;
     const long long budget = 20LL * maxIter + ckt->CKTstat->STATnumIter;
     const int mode = ckt->CKTmode, troubleNode = ckt->CKTtroubleNode;
@@ -162,6 +171,22 @@ static int adaptiveSourceStepping(CKTcircuit *ckt, int firstMode, int continueMo
             continue;
         }
         step /= 4;
+        last.restore(ckt);
+        if (step < minStep && error == ERR_ITERATION_LIMIT) {
+            // A fold (see above): a long run over it, a tenth of the fixed
+            // step ahead and, failing that, half of it.
+            for (double ahead : {0.1, 0.5}) {
+                last.restore(ckt);
+                ckt->CKTsrcFact = std::min(1.0, fact + ahead * maxStep);
+                error = NIiter(ckt, FOLD_ITERATIONS * maxIter);
+                if (error == 0) break;
+            }
+            if (error == 0) {
+                fact = ckt->CKTsrcFact;
+                step = maxStep;
+                continue;
+            }
+        }
         if (step < minStep || ckt->CKTstat->STATnumIter >= budget) break;
         last.restore(ckt);
         error = 0;

@@ -249,7 +249,8 @@ template <int N> bool runIsQuietAtLeast(const QuietTerms &c, const int *qcaps)
 // The step that the error estimates of LANES charges allow, each lane
 // worked exactly as one charge alone would be. N is the order t holds, or 0
 // for any: the common orders 1 and 2 get their passes laid out whole.
-template <int N> double lanesStep(const CKTcircuit *ckt, const StepTerms &t, const int *qcaps)
+template <int N>
+double lanesStep(const CKTcircuit *ckt, const StepTerms &t, const int *qcaps, int *least)
 {
     constexpr int lanes = LANES;
     double *const *st = ckt->CKTstates;
@@ -283,8 +284,11 @@ template <int N> double lanesStep(const CKTcircuit *ckt, const StepTerms &t, con
             del[l] = std::exp(std::log(del[l]) / n);
     }
     double step = HUGE_VAL;
-    for (int l = 0; l < lanes; l++)
+    *least = 0;
+    for (int l = 0; l < lanes; l++) {
+        if (del[l] < step) *least = l;
         step = std::min(step, del[l]);
+    }
     // The square root is correctly rounded, so it keeps the order of its
     // arguments: the root of the smallest is the smallest root.
     if (n == 2) step = std::sqrt(step);
@@ -292,9 +296,11 @@ template <int N> double lanesStep(const CKTcircuit *ckt, const StepTerms &t, con
 }
 
 // The step that runs of LANES charges allow below step: a run shown quiet
-// is passed over, the others are worked out.
+// is passed over, the others are worked out. *culprit becomes the state
+// slot of the charge that lowered the step last.
 template <int N>
-double runsStep(const CKTcircuit *ckt, const StepTerms &t, const int *qcaps, int runs, double step)
+double runsStep(const CKTcircuit *ckt, const StepTerms &t, const int *qcaps, int runs, double step,
+                int *culprit)
 {
     QuietTerms c;
     bool testable = false;
@@ -302,9 +308,11 @@ double runsStep(const CKTcircuit *ckt, const StepTerms &t, const int *qcaps, int
     for (int r = 0; r < runs; r++, qcaps += LANES) {
         if constexpr (N > 0)
             if (testable && (runIsQuietAtLeast<N>(c, qcaps) || runIsQuiet<N>(c, qcaps))) continue;
-        double run = lanesStep<N>(ckt, t, qcaps);
+        int least;
+        double run = lanesStep<N>(ckt, t, qcaps, &least);
         if (run < step) {
             step = run;
+            *culprit = qcaps[least];
             if constexpr (N > 0) testable = quietTerms<N>(ckt, t, step, c);
         }
     }
@@ -317,20 +325,22 @@ void CKTterrMany(CKTcircuit *ckt, const int *qcaps, int count, double *timeStep)
 {
     StepTerms t;
     if (count <= 0 || !stepTerms(ckt, t)) return;
-    double (*const runsStepOf)(const CKTcircuit *, const StepTerms &, const int *, int, double) =
-        t.n == 1   ? runsStep<1>
-        : t.n == 2 ? runsStep<2>
-                   : runsStep<0>;
+    double (*const runsStepOf)(const CKTcircuit *, const StepTerms &, const int *, int, double,
+                               int *) = t.n == 1   ? runsStep<1>
+                                        : t.n == 2 ? runsStep<2>
+                                                   : runsStep<0>;
     const int runs = count / LANES, first = runs * LANES;
-    double step = runsStepOf(ckt, t, qcaps, runs, *timeStep);
+    int culprit = -1;
+    double step = runsStepOf(ckt, t, qcaps, runs, *timeStep, &culprit);
     if (first < count) {
         // A last run of fewer charges repeats its last one: the minimum is
         // the same, and every run has the same shape.
         int lanes[LANES];
         for (int l = 0; l < LANES; l++)
             lanes[l] = qcaps[std::min(first + l, count - 1)];
-        step = runsStepOf(ckt, t, lanes, 1, step);
+        step = runsStepOf(ckt, t, lanes, 1, step, &culprit);
     }
+    if (step < *timeStep) ckt->CKTtruncState = culprit;
     *timeStep = step;
 }
 

@@ -192,10 +192,18 @@ int stopWith(CKTcircuit *ckt, int code)
 
 // Ends the call because time cannot advance: the step fell to the smallest
 // one, or the points stopped moving time on (see stalled below). The note
-// says where, with the last step, and names the node or device whose
-// convergence failed last when the circuit recorded one.
-int stopTooSmall(CKTcircuit *ckt, double step)
+// says where, with the last step, and names what limited the last step:
+// the device whose charge's truncation error rejected it (byTrunc), else
+// the node or device whose convergence failed last when the circuit
+// recorded one.
+int stopTooSmall(CKTcircuit *ckt, double step, bool byTrunc)
 {
+    if (byTrunc) {
+        if (GENinstance *culprit = CKTtruncCulprit(ckt)) {
+            ckt->CKTtroubleNode = 0;
+            ckt->CKTtroubleElt = culprit;
+        }
+    }
     int code = stopWith(ckt, ERR_TIMESTEP_TOO_SMALL);
     CKTnoteStop("transient analysis", "time", ckt->CKTtime, step);
     CKTnoteTrouble(ckt);
@@ -362,7 +370,7 @@ int DCtran(CKTcircuit *ckt, int restart)
                 addStatistics(ckt);
                 return 0;
             }
-            if (stalled(ckt)) return stopTooSmall(ckt, ckt->CKTdeltaOld[0]);
+            if (stalled(ckt)) return stopTooSmall(ckt, ckt->CKTdeltaOld[0], true);
             if (SPfrontEnd->IFpauseTest()) return stopWith(ckt, ERR_PAUSE);
         }
         acceptNow = true;
@@ -392,6 +400,7 @@ int DCtran(CKTcircuit *ckt, int restart)
         CKTrotateStates(ckt);
 
         // ---- solve time points until one is accepted
+        bool truncRejected = false; // the last rejection was by truncation error
         for (;;) {
             double olddelta = ckt->CKTdelta;
             ckt->CKTtime += ckt->CKTdelta;
@@ -405,6 +414,7 @@ int DCtran(CKTcircuit *ckt, int restart)
                 CKTcopyState(ckt, 1, 3);
             }
             if (converged != 0) {
+                truncRejected = false;
                 ckt->CKTtime -= ckt->CKTdelta;
                 ckt->CKTstat->STATrejected += 1;
                 ckt->CKTdelta /= 8.0;
@@ -431,6 +441,7 @@ int DCtran(CKTcircuit *ckt, int restart)
                     ckt->CKTdelta = newdelta;
                     break;
                 }
+                truncRejected = true;
                 ckt->CKTtime -= ckt->CKTdelta;
                 ckt->CKTstat->STATrejected += 1;
                 ckt->CKTdelta = newdelta;
@@ -439,7 +450,7 @@ int DCtran(CKTcircuit *ckt, int restart)
                 if (olddelta > ckt->CKTdelmin) {
                     ckt->CKTdelta = ckt->CKTdelmin;
                 } else {
-                    return stopTooSmall(ckt, ckt->CKTdelta);
+                    return stopTooSmall(ckt, ckt->CKTdelta, truncRejected);
                 }
             }
         }

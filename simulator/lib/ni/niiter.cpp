@@ -218,19 +218,69 @@ static int unconvergedNode(const CKTcircuit *ckt, int number, bool current)
     return 0;
 }
 
+// Calls f(number, current) for each equation of the node list, in order,
+// until it answers true.
+template <typename F> static void eachEquation(const CKTcircuit *ckt, F f)
+{
+    if (ckt->CKTconvNodes) {
+        for (int k = 0; k < ckt->CKTconvCount; k++)
+            if (f(ckt->CKTconvNodes[k].number, ckt->CKTconvNodes[k].current != 0)) return;
+    } else {
+        for (CKTnode *node = ckt->CKTnodes ? ckt->CKTnodes->next : nullptr; node; node = node->next)
+            if (f(node->number, node->type == NODE_CURRENT)) return;
+    }
+}
+
+// How far a voltage moved in the last iteration, in its tolerances.
+static double movedBy(const CKTcircuit *ckt, int number)
+{
+    if (number <= 0 || number > ckt->CKTvecSize) return 0;
+    double newValue = ckt->CKTrhs[number], oldValue = ckt->CKTrhsOld[number];
+    double tol =
+        ckt->CKTreltol * std::max(std::fabs(newValue), std::fabs(oldValue)) + ckt->CKTvoltTol;
+    double moved = std::fabs(newValue - oldValue) / tol;
+    return std::isfinite(moved) ? moved : 0;
+}
+
+// The equation a failure names when the first that failed is a branch
+// current: a source's (or an inductor's) current changes with the voltages
+// of what it drives, and a small step scales a voltage's change within its
+// tolerance by C / h into a current far beyond its own. The first voltage
+// that failed is named, else the voltage that moved most against its
+// tolerance; the branch stays only when no voltage moved (beyond the
+// roundings of one that stands still): then the source's current is itself
+// what does not settle.
+static int culpritOf(const CKTcircuit *ckt, int branch)
+{
+    constexpr double STILL = 1e-6; // in tolerances
+    int unconverged = 0, most = 0;
+    double largest = STILL;
+    eachEquation(ckt, [&](int number, bool current) {
+        if (current) return false;
+        unconverged = unconvergedNode(ckt, number, false);
+        if (unconverged) return true;
+        double moved = movedBy(ckt, number);
+        if (moved > largest) {
+            largest = moved;
+            most = number;
+        }
+        return false;
+    });
+    if (unconverged) return unconverged;
+    return most ? most : branch;
+}
+
 int NIconvTest(CKTcircuit *ckt)
 {
     int trouble = 0;
-    if (ckt->CKTconvNodes) {
-        for (int k = 0; k < ckt->CKTconvCount && !trouble; k++)
-            trouble = unconvergedNode(ckt, ckt->CKTconvNodes[k].number,
-                                      ckt->CKTconvNodes[k].current != 0);
-    } else {
-        for (CKTnode *node = ckt->CKTnodes ? ckt->CKTnodes->next : nullptr; node && !trouble;
-             node = node->next)
-            trouble = unconvergedNode(ckt, node->number, node->type == NODE_CURRENT);
-    }
+    bool current = false;
+    eachEquation(ckt, [&](int number, bool isCurrent) {
+        trouble = unconvergedNode(ckt, number, isCurrent);
+        current = isCurrent;
+        return trouble != 0;
+    });
     if (trouble) {
+        if (current) trouble = culpritOf(ckt, trouble);
         ckt->CKTtroubleNode = trouble;
         ckt->CKTtroubleElt = nullptr;
         return 1;

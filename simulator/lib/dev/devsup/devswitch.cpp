@@ -7,6 +7,77 @@
 #include <cmath>
 #include <limits>
 
+// ---------------------------------------------------------------------------
+// Landing a transient step on a crossing
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// A crossing that ends a step counts as on the step's end when it lies
+// within this part of the step (and at least LAND_DELMINS smallest steps)
+// before it; a cut aims at half that much past the crossing.
+constexpr double LAND_FRACTION = 1e-3;
+constexpr double LAND_DELMINS = 10.0;
+// A cut step must be rejected: the transient takes a proposal above 0.9 of
+// the step as the point's acceptance.
+constexpr double CUT_MOST = 0.875;
+// A control that jumps (driven by another device that changed at the
+// step's start) crosses at an interpolated place that moves with every cut;
+// after this many cuts from one accepted point the point stands, and the
+// change takes effect at the next step's start.
+constexpr int MAX_CUTS = 4;
+
+double landingTolerance(double step, const CKTcircuit *ckt)
+{
+    return std::max(LAND_FRACTION * step, LAND_DELMINS * ckt->CKTdelmin);
+}
+
+} // namespace
+
+double DEVcrossingPlace(double level, double before, double now)
+{
+    double f = (level - before) / (now - before);
+    return f > 0.0 ? std::min(f, 1.0) : 0.0; // also 0 for no number (now == before)
+}
+
+void DEVlandingCut(CKTcircuit *ckt, DEVlanding *landing, double f, double *timeStep)
+{
+    if (f < 0.0) return;
+    // A crossing within the tolerance of the step's end: the point stands.
+    double delta = ckt->CKTdelta;
+    if ((1.0 - f) * delta <= landingTolerance(delta, ckt)) return;
+    double start = ckt->CKTtime - delta;
+    if (!(std::fabs(start - landing->cutFrom) <= ckt->CKTdelmin)) {
+        landing->cutFrom = start;
+        landing->cuts = 0;
+    }
+    if (landing->cuts >= MAX_CUTS) return;
+    // The order test asks a second time for the same point.
+    if (landing->cutAt != ckt->CKTtime || landing->cuts == 0) {
+        landing->cutAt = ckt->CKTtime;
+        landing->cuts++;
+    }
+    double to = f * delta;
+    to += 0.5 * landingTolerance(to, ckt);
+    *timeStep = std::min(*timeStep, std::min(to, CUT_MOST * delta));
+}
+
+int DEVlandingBreak(CKTcircuit *ckt)
+{
+    // A breakpoint at hand (at most the smallest distance ahead) is left to
+    // do the same rather than moved here.
+    const double *breaks = ckt->CKTbreaks;
+    int i = 0;
+    while (i < ckt->CKTbreakSize && breaks[i] <= ckt->CKTtime)
+        i++;
+    if (i < ckt->CKTbreakSize && breaks[i] - ckt->CKTtime <= ckt->CKTminBreak) return 0;
+    return CKTsetBreak(ckt, ckt->CKTtime);
+}
+
+// ---------------------------------------------------------------------------
+// Switches
+// ---------------------------------------------------------------------------
+
 int DEVswitchModParam(int id, IFvalue *value, DEVswitchModel *model)
 {
     double x = value->rValue;
@@ -130,33 +201,6 @@ void stamp(DEVswitchInst *sw, double g)
 // the next step starts with the new state and the first order, as after a
 // source's corner.
 
-// A crossing that ends a step counts as on the step's end when it lies
-// within this part of the step (and at least LAND_DELMINS smallest steps)
-// before it; a cut aims at half that much past the crossing.
-constexpr double LAND_FRACTION = 1e-3;
-constexpr double LAND_DELMINS = 10.0;
-// A cut step must be rejected: the transient takes a proposal above 0.9 of
-// the step as the point's acceptance.
-constexpr double CUT_MOST = 0.875;
-// A control that jumps (driven by another switch that changed at the
-// step's start) crosses at an interpolated place that moves with every cut;
-// after this many cuts from one accepted point the point stands, and the
-// state changes at the next step's start.
-constexpr int MAX_CUTS = 4;
-
-double landingTolerance(double step, const CKTcircuit *ckt)
-{
-    return std::max(LAND_FRACTION * step, LAND_DELMINS * ckt->CKTdelmin);
-}
-
-// Where on the step (0 its start, 1 its end) the control, taken as a line
-// from `before` to `now`, reaches the level; 0 when it lay beyond it already.
-double crossingPlace(double level, double before, double now)
-{
-    double f = (level - before) / (now - before);
-    return f > 0.0 ? std::min(f, 1.0) : 0.0; // also 0 for no number (now == before)
-}
-
 double transientState(CKTcircuit *ckt, GENinstance *inst, const DEVswitchModel *model,
                       double control)
 {
@@ -168,7 +212,7 @@ double transientState(CKTcircuit *ckt, GENinstance *inst, const DEVswitchModel *
     if (decide(model, control, s) != s) {
         double level =
             s != 0.0 ? model->threshold - model->hysteresis : model->threshold + model->hysteresis;
-        now[SLOT_CROSSING] = crossingPlace(level, last[SLOT_CONTROL], control);
+        now[SLOT_CROSSING] = DEVcrossingPlace(level, last[SLOT_CONTROL], control);
     }
     return s;
 }
@@ -205,40 +249,14 @@ void DEVswitchLoad(CKTcircuit *ckt, GENinstance *inst, DEVswitchInst *sw,
 
 void DEVswitchTrunc(CKTcircuit *ckt, const GENinstance *inst, DEVswitchInst *sw, double *timeStep)
 {
-    double f = ckt->CKTstates[0][inst->GENstate + SLOT_CROSSING];
-    if (f < 0.0) return;
-    // A crossing within the tolerance of the step's end: the point stands.
-    double delta = ckt->CKTdelta;
-    if ((1.0 - f) * delta <= landingTolerance(delta, ckt)) return;
-    double start = ckt->CKTtime - delta;
-    if (!(std::fabs(start - sw->cutFrom) <= ckt->CKTdelmin)) {
-        sw->cutFrom = start;
-        sw->cuts = 0;
-    }
-    if (sw->cuts >= MAX_CUTS) return;
-    // The order test asks a second time for the same point.
-    if (sw->cutAt != ckt->CKTtime || sw->cuts == 0) {
-        sw->cutAt = ckt->CKTtime;
-        sw->cuts++;
-    }
-    double to = f * delta;
-    to += 0.5 * landingTolerance(to, ckt);
-    *timeStep = std::min(*timeStep, std::min(to, CUT_MOST * delta));
+    DEVlandingCut(ckt, &sw->landing, ckt->CKTstates[0][inst->GENstate + SLOT_CROSSING], timeStep);
 }
 
 int DEVswitchAccept(CKTcircuit *ckt, const GENinstance *inst)
 {
     if (!(ckt->CKTmode & MODE_TRANSIENT)) return 0;
     if (ckt->CKTstates[0][inst->GENstate + SLOT_CROSSING] < 0.0) return 0;
-    // The next step changes the state at its start. A breakpoint at hand
-    // (at most the smallest distance ahead) is left to do the same rather
-    // than moved here.
-    const double *breaks = ckt->CKTbreaks;
-    int i = 0;
-    while (i < ckt->CKTbreakSize && breaks[i] <= ckt->CKTtime)
-        i++;
-    if (i < ckt->CKTbreakSize && breaks[i] - ckt->CKTtime <= ckt->CKTminBreak) return 0;
-    return CKTsetBreak(ckt, ckt->CKTtime);
+    return DEVlandingBreak(ckt);
 }
 
 double DEVswitchStateConductance(const CKTcircuit *ckt, const GENinstance *inst,

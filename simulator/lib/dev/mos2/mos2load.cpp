@@ -123,15 +123,27 @@ void MOS2drain(const MOSmodel *m, const MOSloadConsts *p, const MOSbias &b, MOSc
     double vth = vflat + gammaEff * rs.r;
     double von = vth;
 
+    // Without weak inversion the channel conducts above von, where the
+    // current jumps from 0 while the bulk is forward-biased; in a transient
+    // the load may hold the conduction of the accepted point instead (the
+    // formulas above von continue below it).
     double weakArg = 0, ssSlope = 1;
+    bool conducts = vgs > von, held = false;
     if (weak) {
         double depTerm = narrowTerm - (gammaEff * rs.dVb + body.dVb * rs.r);
         ssSlope = 1 + m->MOSnfs * CHARGE_1E4 * p->w * L / b.oxideCap + depTerm;
         von = vth + vt * ssSlope;
         weakArg = 1 / (vt * ssSlope);
-    } else if (vgs <= von) {
-        out = {0, 0, 0, 0, von, 0};
-        return;
+        conducts = vgs > von;
+    } else {
+        if (b.hold >= 0) {
+            conducts = b.hold != 0;
+            held = true;
+        }
+        if (!conducts) {
+            out = {0, 0, 0, 0, von, 0, held};
+            return;
+        }
     }
     double overdrive = vgs - von;
 
@@ -290,12 +302,12 @@ void MOS2drain(const MOSmodel *m, const MOSloadConsts *p, const MOSbias &b, MOSc
     double mobD = mobFactordVd / mobFactor - lambdadVd / lengthFactor;
     double mobB = mobFactordVb / mobFactor - lambdadVb / lengthFactor;
     if (vds <= 1e-10) {
-        if (vgs > von)
+        if (conducts)
             gds = betaEff * (vgs - vflat - gammaEff * drainRootSlope);
         else if (weak)
             gds = betaEff * (von - vflat - gammaEff * drainRootSlope) *
                   std::exp(weakArg * (vgs - von));
-    } else if (vgs > von && vds <= vdsat) {
+    } else if (conducts && vds <= vdsat) {
         idrain =
             betaEff * ((vgs - vflat - slope * vds / 2) * vds - twoThirds * gammaEff * bodyCharge);
         gm = idrain * mobG + betaEff * vds;
@@ -303,7 +315,7 @@ void MOS2drain(const MOSmodel *m, const MOSloadConsts *p, const MOSbias &b, MOSc
                                          twoThirds * bodyCharge * body.dVd);
         gmbs = idrain * mobB -
                betaEff * (bodyChargedVb + twoThirds * bodyCharge * body.dVb - narrowTerm * vds);
-    } else if (vgs > von) {
+    } else if (conducts) {
         double satDrive = vgs - vflat - slope * vdsat - gammaEff * satRootSlope;
         idrain = betaEff *
                  ((vgs - vflat - slope * vdsat / 2) * vdsat - twoThirds * gammaEff * bodyChargeSat);
@@ -345,5 +357,5 @@ void MOS2drain(const MOSmodel *m, const MOSloadConsts *p, const MOSbias &b, MOSc
         gds = gdsOn * weakFactor - gm * vondVd - weakTerm * ssSlopedVd;
         gmbs = gmbsOn * weakFactor - gm * vondVb - weakTerm * ssSlopedVb;
     }
-    out = {idrain, gm, gds, gmbs, von, vdsat};
+    out = {idrain, gm, gds, gmbs, von, vdsat, held};
 }
