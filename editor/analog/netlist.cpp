@@ -377,12 +377,14 @@ int putNetlist(Output &out)
 
 int WriteNetlist(const char *path, bool *written)
 {
-    Create(path);
+    // Written whole through a temporary file: a netlist kept under the name
+    // stays as it was when any write fails.
     Output out;
-    out.failed = FSOpen(path, &out.ref) != noErr;
+    out.failed = FSOpenTemp(path, &out.ref) != noErr;
     int problems = putNetlist(out);
+    if (out.ref >= 0 && FSCommitTemp(out.ref, out.failed ? ioErr : noErr) != noErr)
+        out.failed = true;
     if (out.failed) DisplayMessage(msgOutputNotSaved, MB_OK | MB_ICONEXCLAMATION);
-    if (out.ref >= 0) FSClose(out.ref);
     if (written) *written = !out.failed;
     return problems;
 }

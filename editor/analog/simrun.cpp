@@ -11,6 +11,7 @@
 #include "plat.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -26,19 +27,46 @@ namespace {
 // are not used, even when its message file could not take the error line
 // (a full disk fails the simulator and this note alike).
 bool lastRunFailed = false;
+// Why the last failed run stopped, as the simulator said on its standard
+// error, when it left its message file empty (the disk full, say): the box
+// then shows this line in place of offering an empty file.
+std::string lastRunReason;
+
+// Adds text to the end of a file through a save of the whole file, so that
+// a full disk leaves the file as it was rather than cut. A pipe, a device or
+// a folder at the name takes nothing (and is not waited on).
+void appendWhole(const char *path, const std::string &text)
+{
+    std::string whole;
+    if (plat_read_file(path, &whole) || errno == ENOENT)
+        FSSaveBytes(path, (whole + text).data(), whole.size() + text.size());
+}
+
+// The simulator's line on standard error, less its name, control bytes
+// shown as '_': the first line it wrote, or "" when it wrote none.
+std::string reasonOf(const std::string &said)
+{
+    std::string line = said.substr(0, said.find('\n'));
+    if (line.rfind("simana: ", 0) == 0) line.erase(0, 8);
+    for (char &c : line)
+        if ((unsigned char)c < ' ' || c == 0x7F) c = '_';
+    return line;
+}
 
 // A run that failed without saying so in its messages (a crash, a kill, an
 // exit code the messages do not explain) must not pass for a good one: the
-// circuit's message file gets an error line, which the check then finds.
-void noteFailedExit(DWORD code)
+// circuit's message file gets an error line, which the check then finds,
+// with the simulator's reason where it gave one.
+void noteFailedExit(DWORD code, const std::string &reason)
 {
     lastRunFailed = true;
-    // Not waited on: a pipe or a device in the message file's place takes
-    // no note.
-    if (FILE *f = FSOpenRegular(GetFileWithNewExt(".ERR").c_str(), "ab")) {
-        std::fprintf(f, "Error: the simulator ended with exit code %lu.\r\n", (unsigned long)code);
-        std::fclose(f);
-    }
+    std::string messages = GetFileWithNewExt(".ERR");
+    // Nothing to read in the messages: none, an empty file, or no file.
+    std::string first;
+    bool silent = !plat_read_file(messages.c_str(), &first, 1) || first.empty();
+    lastRunReason = silent ? reason : "";
+    std::string note = "Error: the simulator ended with exit code " + std::to_string(code);
+    appendWhole(messages.c_str(), note + (reason.empty() ? "." : ": " + reason) + "\r\n");
 }
 
 } // namespace
@@ -47,9 +75,10 @@ UINT StartSimulator(const char *netlist, const char *rawFile, SimulatorWait wait
 {
     if (stopped) *stopped = false;
     const char *argv[] = {"SIMANA", netlist, rawFile, nullptr};
-    UINT started = WinExecV(argv, SW_SHOWMINIMIZED);
+    UINT started = WinExecVKeepErrors(argv, SW_SHOWMINIMIZED);
     if (started < 32) return started;
     lastRunFailed = false;
+    lastRunReason.clear();
     // Without a wait, WaitForProgram below blocks until the end.
     while (wait && !ProgramEnded(started)) {
         if (!wait()) {
@@ -61,7 +90,9 @@ UINT StartSimulator(const char *netlist, const char *rawFile, SimulatorWait wait
         }
     }
     DWORD code = 0;
-    if (!WaitForProgram(started, &code) || code != 0) noteFailedExit(code);
+    char said[1024] = "";
+    if (!WaitForProgramErrors(started, &code, said, sizeof said) || code != 0)
+        noteFailedExit(code, reasonOf(said));
     return started;
 }
 
@@ -91,13 +122,8 @@ namespace {
 
 void appendFile(const char *to, const char *from)
 {
-    FILE *out = FSOpenRegular(to, "ab");
-    FILE *in = FSOpenRegular(from, "rb");
-    std::string line;
-    while (out && in && ReadTextLine(in, line))
-        std::fputs(line.c_str(), out);
-    if (out) std::fclose(out);
-    if (in) std::fclose(in);
+    std::string text;
+    if (plat_read_file(from, &text)) appendWhole(to, text);
 }
 
 // Scans the message file; false when it cannot be opened.
@@ -173,7 +199,9 @@ int ValidRawFile(int ask)
     // A failed run's raw file goes with its judgement, so later checks find
     // no results and need not remember the failure.
     bool errors = lastRunFailed, warnings = false;
+    std::string reason = std::move(lastRunReason);
     lastRunFailed = false;
+    lastRunReason.clear();
     if (scanMessages(messages, &errors, &warnings)) {
         if (errors || warnings) {
             appendFile(messages, listing);
@@ -198,6 +226,12 @@ int ValidRawFile(int ask)
     if (!ask || result == 1) return result;
     if (!errors && !warnings) {
         DisplayMessage(msgNoSimulationData, MB_OK | MB_ICONEXCLAMATION, raw);
+        return 0;
+    }
+    // A run that wrote no messages but said why on standard error: the
+    // reason itself, not an offer of an empty file.
+    if (errors && !reason.empty()) {
+        DisplayMessage(msgSimulationFailed, MB_OK | MB_ICONEXCLAMATION, reason.c_str());
         return 0;
     }
     return offerMessages(result, errors, messages);

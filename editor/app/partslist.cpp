@@ -126,10 +126,10 @@ void SavePartsList(HWND owner)
     SetReplyPath(&file, GetFileWithNewExt(".PRT").c_str());
     if (!GetFile(owner, &file, "Parts list (*.prt)|*.prt|", msgSavePartsList, false, false)) return;
     EndTextEdit();
+    // Written whole through a temporary file: a list kept under the name
+    // stays as it was when any write fails.
     int16_t ref = -1;
-    OSErr err = Create(file.path);
-    if (!err) err = FSOpen(file.path, &ref);
-    if (!err) err = writePartsList(ref);
-    if (ref >= 0 && FSClose(ref) && !err) err = ioErr;
+    OSErr err = FSOpenTemp(file.path, &ref);
+    if (!err) err = FSCommitTemp(ref, writePartsList(ref));
     if (err) DisplayMessage(msgOutputNotSaved, MB_OK);
 }

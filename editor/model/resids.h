@@ -116,6 +116,7 @@ enum : int {
     msgSimulationWarnings = 5115,       // "WARNING\tOne or more warnings occured\rduring simulation.  Do you\rwant to view the messages?"
     msgMessagesNotShown = 5116,         // "ERROR\tUnable to run NOTEPAD.EXE and display\rthe warning/error simulation text in:\r%s"
     msgNoSimulationData = 5117,         // "ERROR\tCan not find the simulation data file:\r%s"
+    msgSimulationFailed = 5130,         // "ERROR\tThe simulation failed and left no\rmessages. The simulator said:\r%s"
     msgSaveIncompleteParts = 5118,      // "\n\nSave incomplete list of parts?"
     msgSaveIncompleteNetlist = 5119,    // "\n\nSave incomplete zirov netlist?"
     msgCircuitChanged = 5120,           // "ALERT\tThe circuit has changed since\rthe last time it was simulated.\r\rSave the circuit and run the\rsimulation to see valid data."

@@ -14,6 +14,7 @@
 #include "schematic/sheet.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
@@ -122,23 +123,26 @@ int GetWindowIndex(int32_t flags)
 namespace {
 
 // Reads the raw file with the reader's messages in raw.txt; false when no
-// file for them can be opened at all.
+// stream for them can be had at all. The messages are gathered in memory
+// and raw.txt is saved whole after the reading (a pipe, a folder or a
+// read-only file at the name keeps them from it; the plots are read all
+// the same).
 bool readResults(const char *raw)
 {
     cp_curin = cp_curout = cp_curerr = cp_inp_cur = nullptr;
     FILE *saved = cp_err;
-    cp_err = FSOpenRegular("raw.txt", "w");
-    // Without raw.txt (it cannot be written, or a pipe or a folder holds the
-    // name) the plots are read all the same; the reader's messages then go
-    // to a scratch file.
-    if (!cp_err) cp_err = std::tmpfile();
+    char *text = nullptr;
+    size_t size = 0;
+    cp_err = open_memstream(&text, &size);
     if (!cp_err) {
         cp_err = saved;
         return false;
     }
     Plots.tPlot = raw_read(raw);
-    std::fclose(cp_err);
+    bool gathered = std::fclose(cp_err) == 0;
     cp_err = saved;
+    if (gathered) FSSaveBytes("raw.txt", text, size);
+    std::free(text);
     return true;
 }
 

@@ -609,26 +609,13 @@ bool plat_png_encode(const uint32_t *px, int w, int h, std::vector<uint8_t> *out
     return true;
 }
 
-static BOOL write_file(const char *path, const std::vector<uint8_t> &bytes)
+BOOL plat_screenshot_bytes(BOOL png, BOOL withCursor, std::vector<uint8_t> *bytes)
 {
-    FILE *f = fopen(path, "wb");
-    if (!f) return FALSE;
-    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return fclose(f) == 0 && ok;
-}
-
-BOOL plat_screenshot_bmp(const char *path, BOOL withCursor)
-{
-    std::vector<uint8_t> bytes;
-    plat_bmp_encode(shot_pixels(withCursor).data(), PLAT_SCREEN_W, PLAT_SCREEN_H, &bytes);
-    return write_file(path, bytes);
-}
-
-BOOL plat_screenshot_png(const char *path, BOOL withCursor)
-{
-    std::vector<uint8_t> bytes;
-    return plat_png_encode(shot_pixels(withCursor).data(), PLAT_SCREEN_W, PLAT_SCREEN_H, &bytes) &&
-           write_file(path, bytes);
+    bytes->clear();
+    std::vector<uint32_t> px = shot_pixels(withCursor);
+    if (png) return plat_png_encode(px.data(), PLAT_SCREEN_W, PLAT_SCREEN_H, bytes);
+    plat_bmp_encode(px.data(), PLAT_SCREEN_W, PLAT_SCREEN_H, bytes);
+    return TRUE;
 }
 
 BOOL plat_read_png(const char *path, int *w, int *h, std::vector<uint32_t> *px)

@@ -126,9 +126,12 @@ BOOL plat_run_until_idle();
 uint32_t plat_screen_pixel(int x, int y);
 const uint32_t *plat_screen_pixels();
 COLORREF plat_screen_color(int x, int y);
-// Screenshots of the whole screen (the mouse cursor drawn when asked).
+// Screenshots of the whole screen (the mouse cursor drawn when asked),
+// saved whole as every file the layer writes.
 BOOL plat_screenshot_bmp(const char *path, BOOL withCursor = FALSE);
 BOOL plat_screenshot_png(const char *path, BOOL withCursor = FALSE);
+// A screenshot's file bytes, PNG or BMP; FALSE when it cannot be encoded.
+BOOL plat_screenshot_bytes(BOOL png, BOOL withCursor, std::vector<uint8_t> *bytes);
 // Reads a PNG written by plat_screenshot_png into 0x00RRGGBB pixels.
 BOOL plat_read_png(const char *path, int *w, int *h, std::vector<uint32_t> *px);
 // What the real window shows, read back from the host (screen size);

@@ -18,10 +18,15 @@
 /* Program start --------------------------------------------------------- */
 
 // Runs a program from an argument vector (never through a shell); the
-// result is an id of 32 or more, else an error code below 32.
-uintptr_t pex_Start(const std::vector<std::string> &argv, int showCmd);
-// Waits for a started program to end; false when id names none.
-bool pex_Wait(uintptr_t id, int *exitCode);
+// result is an id of 32 or more, else an error code below 32. With
+// keepErrors, what the program writes on its standard error is kept in
+// memory (no disk, which may be full, and no pipe, which may fill) for
+// pex_Wait, which also passes it on to our own standard error.
+uintptr_t pex_Start(const std::vector<std::string> &argv, int showCmd, bool keepErrors = false);
+// Waits for a started program to end; false when id names none. errors
+// gets what a program started with keepErrors wrote on its standard error
+// (the first 64 KiB), else "".
+bool pex_Wait(uintptr_t id, int *exitCode, std::string *errors = nullptr);
 bool pex_HaveProgram(const char *name); // found beside us or along PATH
 
 // The layer's own text viewer: a window that shows a text file, opened where

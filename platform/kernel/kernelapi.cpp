@@ -72,19 +72,40 @@ UINT WinExec(LPCSTR cmdLine, UINT show)
     return (UINT)pex_Start(pex_SplitCommandLine(cmdLine), (int)show);
 }
 
-UINT WinExecV(const char *const *argv, UINT show)
+namespace {
+
+UINT startArgs(const char *const *argv, UINT show, bool keepErrors)
 {
     std::vector<std::string> args;
     for (const char *const *a = argv; a && *a; a++)
         args.push_back(*a);
-    return (UINT)pex_Start(args, (int)show);
+    return (UINT)pex_Start(args, (int)show, keepErrors);
+}
+
+} // namespace
+
+UINT WinExecV(const char *const *argv, UINT show)
+{
+    return startArgs(argv, show, false);
+}
+
+UINT WinExecVKeepErrors(const char *const *argv, UINT show)
+{
+    return startArgs(argv, show, true);
 }
 
 BOOL WaitForProgram(UINT started, DWORD *exitCode)
 {
+    return WaitForProgramErrors(started, exitCode, nullptr, 0);
+}
+
+BOOL WaitForProgramErrors(UINT started, DWORD *exitCode, char *errors, int size)
+{
     int code = 0;
-    if (!pex_Wait(started, &code)) return FALSE;
+    std::string said;
+    if (!pex_Wait(started, &code, &said)) return FALSE;
     if (exitCode) *exitCode = (DWORD)code;
+    if (errors && size > 0) std::snprintf(errors, (size_t)size, "%s", said.c_str());
     return TRUE;
 }
 

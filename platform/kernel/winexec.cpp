@@ -3,6 +3,7 @@
 // system's text viewer is a window of the layer.
 #include "kernel_int.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <map>
 #include <spawn.h>
 #include <string>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +25,7 @@ struct PexChild {
     bool ended = false;
     int status = 0;
     uintptr_t viewer = 0; // a window of the layer's text viewer, not a process
+    int errors = -1;      // the file in memory that takes its standard error
 };
 std::map<uintptr_t, PexChild> g_children;
 uintptr_t g_nextId = 0x100; // start results of 32 and up mean success
@@ -185,7 +188,33 @@ std::vector<std::string> pex_SplitCommandLine(const char *cmd)
     return words;
 }
 
-uintptr_t pex_Start(const std::vector<std::string> &argv, int showCmd)
+namespace {
+
+// The most of a program's standard error that is kept.
+constexpr size_t kKeptErrors = 64 * 1024;
+
+// Takes what the program wrote on its standard error out of its file in
+// memory, passes it on to ours and closes the file.
+std::string takeErrors(PexChild &c)
+{
+    std::string text;
+    if (c.errors < 0) return text;
+    char buf[4096];
+    off_t at = 0;
+    for (ssize_t n; (n = ::pread(c.errors, buf, sizeof buf, at)) > 0; at += n) {
+        if (text.size() < kKeptErrors)
+            text.append(buf, std::min((size_t)n, kKeptErrors - text.size()));
+        for (ssize_t done = 0, w; done < n; done += w)
+            if ((w = ::write(STDERR_FILENO, buf + done, (size_t)(n - done))) <= 0) break;
+    }
+    ::close(c.errors);
+    c.errors = -1;
+    return text;
+}
+
+} // namespace
+
+uintptr_t pex_Start(const std::vector<std::string> &argv, int showCmd, bool keepErrors)
 {
     if (argv.empty() || argv[0].empty()) return startFailed("", ENOENT, PEX_FILE_NOT_FOUND);
     if (g_viewer && g_viewer->ready() && isViewerName(argv[0])) return startViewer(argv, showCmd);
@@ -215,15 +244,26 @@ uintptr_t pex_Start(const std::vector<std::string> &argv, int showCmd)
     posix_spawnattr_init(&attr);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
     posix_spawnattr_setpgroup(&attr, 0);
+    // Its standard error kept, where asked, in a file in memory: a full
+    // disk cannot refuse it, and the program never waits on it as on a
+    // pipe nobody reads while it runs.
+    int errors = keepErrors ? ::memfd_create("standard error", MFD_CLOEXEC) : -1;
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    if (errors >= 0) posix_spawn_file_actions_adddup2(&files, errors, STDERR_FILENO);
     pid_t pid;
-    int rc = ::posix_spawn(&pid, prog.c_str(), nullptr, &attr, args.data(), env.data());
+    int rc = ::posix_spawn(&pid, prog.c_str(), &files, &attr, args.data(), env.data());
+    posix_spawn_file_actions_destroy(&files);
     posix_spawnattr_destroy(&attr);
+    if (rc != 0 && errors >= 0) ::close(errors);
     if (rc != 0)
         return startFailed(prog, rc,
                            rc == ENOENT   ? PEX_FILE_NOT_FOUND
                            : rc == ENOMEM ? PEX_OUT_OF_MEMORY
                                           : PEX_BAD_FORMAT);
-    return newChild(PexChild{pid});
+    PexChild child{pid};
+    child.errors = errors;
+    return newChild(child);
 }
 
 namespace {
@@ -252,12 +292,14 @@ bool reap(PexChild &c, bool block)
 
 } // namespace
 
-bool pex_Wait(uintptr_t id, int *exitCode)
+bool pex_Wait(uintptr_t id, int *exitCode, std::string *errors)
 {
     auto it = g_children.find(id);
     if (it == g_children.end()) return false;
     reap(it->second, true);
     if (exitCode) *exitCode = it->second.status;
+    std::string said = takeErrors(it->second);
+    if (errors) *errors = std::move(said);
     g_children.erase(it);
     return true;
 }
@@ -281,6 +323,7 @@ bool pex_Stop(uintptr_t id)
         ::kill(c.pid, SIGKILL);
         reap(c, true);
     }
+    takeErrors(c);
     g_children.erase(it);
     return true;
 }

@@ -1,6 +1,8 @@
 // Device-independent bitmaps: packed DIB blocks (info or core header, colour
-// table, bits) parsed, converted to and from 32-bit pixels, and BMP files.
+// table, bits) parsed, converted to and from 32-bit pixels, BMP files and the
+// screen's screenshots saved whole.
 #include "picture_int.h"
+#include "plat.h"
 
 #include <cstdio>
 #include <cstring>
@@ -266,6 +268,27 @@ bool dib_WriteBmp(const char *path, const uint8_t *packed, size_t n)
     wr32(h, uint32_t(d.bitsOffset + 14));
     h.insert(h.end(), packed, packed + n);
     return sfile_Save(path, h.data(), h.size()) == SF_OK;
+}
+
+namespace {
+
+BOOL saveScreenshot(const char *path, BOOL png, BOOL withCursor)
+{
+    std::vector<uint8_t> bytes;
+    return path && plat_screenshot_bytes(png, withCursor, &bytes) &&
+           sfile_Save(path, bytes.data(), bytes.size()) == SF_OK;
+}
+
+} // namespace
+
+BOOL plat_screenshot_bmp(const char *path, BOOL withCursor)
+{
+    return saveScreenshot(path, FALSE, withCursor);
+}
+
+BOOL plat_screenshot_png(const char *path, BOOL withCursor)
+{
+    return saveScreenshot(path, TRUE, withCursor);
 }
 
 bool dib_ReadBmp(const char *path, std::vector<uint8_t> &packed)

@@ -204,10 +204,12 @@ FILE *ft_crlf_file(FILE *stream);
 // be written, and why.
 void ft_write_failed(const char *what, const char *path, const char *why);
 // Closes a stream, saying on standard error why the file was not written
-// whole (a write, flush or close that failed on it); false then.
-bool ft_close_output(FILE *stream, const char *what, const char *path);
+// whole (a write, flush or close that failed on it); false then. error, when
+// given, gets the failure's error number (0 for none).
+bool ft_close_output(FILE *stream, const char *what, const char *path, int *error = nullptr);
 // Reasons on standard error. Writes "simana: " and the text as one line
-// there; every reason the program gives goes this way.
+// there; every reason the program gives goes this way. Only the first is
+// written: a run says one line, and what fails after it follows from it.
 void ft_say(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // Whether the program has said anything on standard error yet.
 bool ft_said();

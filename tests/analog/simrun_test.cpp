@@ -17,6 +17,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 
 namespace {
@@ -199,6 +200,35 @@ TEST_F(SimRunTest, AFailedRunStaysFailedWhenItsMessagesCannotBeWritten)
     EXPECT_EQ(ValidRawFile(0), 1);
 }
 
+// A run that fails with an empty message file and says why only on
+// standard error (a full disk refused its files): the box shows the
+// simulator's line in place of offering the empty file, and the message
+// file's error line carries it too. Before the mend the box offered the
+// empty messages and the reason reached only the terminal.
+TEST_F(SimRunTest, AFailedRunWithoutMessagesShowsTheSimulatorsReason)
+{
+    Results(nullptr, nullptr, nullptr);
+    FakeSimulator("printf '' > RUN.ERR\n"
+                  "echo 'simana: cannot write the raw data file RUN.RAW: No space left' >&2\n"
+                  "exit 1\n");
+    EXPECT_GE(StartSimulator("RUN.NET", "RUN.RAW"), 32u);
+    EXPECT_EQ(ValidRawFile(1), 0);
+    EXPECT_EQ(ShownMessages(), std::vector<std::string>{
+                                   "ERROR: The simulation failed and left no\rmessages. The "
+                                   "simulator said:\rcannot write the raw data file RUN.RAW: No "
+                                   "space left"});
+    EXPECT_EQ(ReadText(dir + "/RUN.ERR"), "Error: the simulator ended with exit code 1: cannot "
+                                          "write the raw data file RUN.RAW: No space left\r\n");
+    // A run that left messages offers them, as before.
+    plat_clear_message_boxes();
+    FakeSimulator("printf 'Error: no run\\r\\n' > RUN.ERR\necho 'simana: no run' >&2\nexit 1\n");
+    StartSimulator("RUN.NET", "RUN.RAW");
+    EXPECT_EQ(ValidRawFile(1), 0);
+    ASSERT_EQ(ShownMessages().size(), 1u);
+    EXPECT_NE(ShownMessages()[0].find("errors occured"), std::string::npos);
+    setenv("PATH", simulator.saved.c_str(), 1);
+}
+
 // A failed run removes only files: a pipe or a folder standing at the raw
 // file's or the listing's name is none the run wrote, and stays (before the
 // mend both went, the folder when empty).
@@ -319,6 +349,78 @@ TEST_F(SimRunTest, DcSweepPlotReachesItsStop)
     EXPECT_NEAR(dc->pl_scale->v_realdata[60], 0.6, 1e-12);
 }
 
+// The same through the simulator the build makes, with the circuit on a
+// disk that fills during the run (a file system of 64 KiB, or a limit on
+// the size of a file): no raw data file stays, and the messages the box
+// offers name the raw data file and the system's reason. A listing file
+// that takes nothing (a full device in its place) after a run that left no
+// messages leaves the reason to the box itself. Before the mend the raw data file stayed cut and
+// the reason reached neither the messages nor the box.
+TEST_F(SimRunTest, AFullDiskDuringARunIsToldWithItsReason)
+{
+    const char *offer = "ERROR: One or more errors occured\rduring simulation.  Do you\rwant to "
+                        "view the messages?";
+    struct {
+        const char *name;
+        int diskKiB;      // a small disk, or
+        uint64_t fileMax; // a limit on a file's size, or
+        bool fullListing; // the listing file a link to a full device
+        std::string reason;
+    } cases[] = {
+        {"a disk of 64 KiB", 64, 0, false, "RUN.RAW: No space left on device"},
+        {"files of at most 20,000 bytes", 0, 20000, false, "RUN.RAW: File too large"},
+        {"a listing file that takes nothing", 0, 0, true, "RUN.SIM: No space left on device"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<TinyDisk> disk;
+        std::string folder = dir + "/run";
+        if (c.diskKiB) {
+            disk = std::make_unique<TinyDisk>(folder, c.diskKiB);
+            if (!disk->mounted()) {
+                std::printf("(no small disk can be mounted here: %s passed over)\n", c.name);
+                continue;
+            }
+        } else {
+            folder += std::to_string(&c - cases);
+            ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+        }
+        if (c.fullListing) ASSERT_EQ(symlink("/dev/full", (folder + "/RUN.SIM").c_str()), 0);
+        SetReplyPath(&Files.FileName, (folder + "/RUN.CIR").c_str());
+        DisposeOfCircuit();
+        BuildLowPass();
+        AnalysisSettings &a = Trailer.CircuitAnalysis;
+        SetAnalysisWord(a, afAnalyses, amTransient);
+        SetAnalysisValue(a, afTranStep, 1e-6f);
+        SetAnalysisValue(a, afTranStop, 5e-3f);
+        SetAnalysisValue(a, afTranMaxStep, 1e-6f);
+        plat_clear_message_boxes();
+        plat_answer_message_box("errors occured", IDNO);
+        int result;
+        {
+            std::unique_ptr<FileSizeLimit> limit;
+            if (c.fileMax) limit = std::make_unique<FileSizeLimit>(c.fileMax);
+            result = RunCircuit();
+        }
+        EXPECT_EQ(result, 0);
+        EXPECT_FALSE(FileExists(folder + "/RUN.RAW"));
+        const std::string why =
+            (c.fullListing ? "cannot write the listing file " : "cannot write the raw data file ") +
+            folder + "/" + c.reason;
+        if (c.fullListing) {
+            EXPECT_EQ(ShownMessages(), std::vector<std::string>{
+                                           "ERROR: The simulation failed and left no\rmessages. "
+                                           "The simulator said:\r" +
+                                           why});
+        } else {
+            EXPECT_EQ(ShownMessages(), std::vector<std::string>{offer});
+            EXPECT_NE(ReadText(folder + "/RUN.ERR").find("Error: " + why + "\r\n"),
+                      std::string::npos)
+                << ReadText(folder + "/RUN.ERR");
+        }
+    }
+}
+
 TEST_F(SimRunTest, FailedRunsAreToldAndLeaveNoPlots)
 {
     // A voltage source across a bare capacitor to ground has no DC path
@@ -363,6 +465,18 @@ TEST_F(SimRunTest, DamagedResultsAreToldToTheUser)
     ASSERT_EQ(ShownMessages().size(), 3u);
     EXPECT_NE(ShownMessages()[2].find("Not enough memory"), std::string::npos);
     EXPECT_EQ(ReadText(dir + "/raw.txt"), "Error: out of memory, load abandoned.\n");
+    // raw.txt is saved whole: a disk that takes no more keeps the older one
+    // (before the mend it was emptied and cut), and the plots are read all
+    // the same.
+    WriteText(dir + "/raw.txt", "older messages\n");
+    WriteText(dir + "/RUN.RAW", "Plotname: A\nFlags: real\nNo. Variables: 1\nNo. Points: 3\n"
+                                "Variables:\n0 t time\nValues:\n0 1\n1 2\n");
+    {
+        FileSizeLimit full(4);
+        EXPECT_EQ(ReadResults(), 1);
+    }
+    EXPECT_EQ(ReadText(dir + "/raw.txt"), "older messages\n");
+    EXPECT_EQ(TemporaryFiles(dir), std::vector<std::string>{});
 }
 
 TEST_F(SimRunTest, ResultsBelongToACircuitInItsWindow)

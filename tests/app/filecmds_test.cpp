@@ -1031,6 +1031,51 @@ TEST_F(FileCommands, AFailedSaveAsKeepsTheCircuitsName)
     EXPECT_NE(ReadFileBytes(kept), before);
 }
 
+// File > Save Netlist and Save Parts List onto a disk that takes no more:
+// the box says the output was not saved, and the netlist or parts list the
+// user kept under the name stays as it was, with no temporary file left.
+// With room, the same command replaces it. Before the mend the file was
+// emptied and written in place, and the full disk left it cut.
+TEST_F(FileCommands, AFullDiskKeepsTheNetlistAndPartsListUnderTheirNames)
+{
+    const std::string circuit = dir + "/lowpass.cir";
+    WriteFileBytes(circuit, ReadFileBytes(kLowpass));
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), nullptr);
+    const std::vector<uint8_t> kept(300, 'k');
+    const struct {
+        const char *word;
+        std::string name;
+        int command;
+        const char *heading; // the start of what the command writes
+    } cases[] = {
+        {"Netlist", dir + "/kept.net", cmdSaveNetlist, "*Zirov netlist for Circuit: "},
+        {"Parts", dir + "/kept.prt", cmdSavePartsList, "Parts list for Circuit: "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.word);
+        WriteFileBytes(c.name, kept);
+        auto save = [&] {
+            plat_clear_message_boxes();
+            plat_answer_message_box("already exists", IDYES);
+            FileDialogs dialogs(c.word, c.name);
+            PostMessage(App.MainhWnd, WM_COMMAND, c.command, 0);
+            Pump();
+            EXPECT_EQ(dialogs.met, 1);
+        };
+        {
+            FileSizeLimit full(64); // no file grows past 64 bytes
+            save();
+        }
+        EXPECT_TRUE(Shown("Unable to save data in the\rspecified output file."));
+        EXPECT_EQ(ReadFileBytes(c.name), kept);
+        EXPECT_EQ(TemporaryFiles(dir), std::vector<std::string>{});
+        save();
+        EXPECT_FALSE(Shown("Unable to save"));
+        std::vector<uint8_t> written = ReadFileBytes(c.name);
+        EXPECT_EQ(std::string(written.begin(), written.end()).rfind(c.heading, 0), 0u);
+    }
+}
+
 // The same for the model library: a read-only MODEL.DAT (also behind a
 // link) is not rewritten with a changed model; the box offers to save the
 // library under another name, which then is the model library. Before the

@@ -227,7 +227,8 @@ TEST_F(AnalogRun, NoNetlistNoRun)
 }
 
 // Pipes in place of the files a run writes or appends to: the netlist, the
-// message file (which the simulator refuses, failing the run) and the plot
+// message file (which the simulator refuses, failing the run: having no
+// messages to offer, the box gives the simulator's reason) and the plot
 // reader's raw.txt in the working folder. Each run ends, with its message
 // where it fails, and the pipe stays as it was; before the mend each run
 // waited for ever for a reader of the pipe.
@@ -241,7 +242,8 @@ TEST_F(AnalogRun, PipesInPlaceOfARunsFilesAreNotWaitedOn)
     };
     const Case cases[] = {
         {"netlist", dir + "/my circuit.NET", "Unable to save data in the", 0},
-        {"message file", dir + "/my circuit.ERR", "errors occured", 1},
+        {"message file", dir + "/my circuit.ERR",
+         "The simulator said:\rcannot write the message file", 1},
         {"reader's messages", dir + "/raw.txt", nullptr, 1},
     };
     for (const Case &c : cases) {

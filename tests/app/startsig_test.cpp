@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -160,6 +161,31 @@ TEST_F(StartUp, ASignalAtAnyMomentEndsTheEditor)
             signalAtStart({kBin + "/schemtrx"}, desktop, dir, sig, ms);
     for (int ms : {50, 100, 150, 200, 400})
         signalAtStart({kBin + "/schemtrx_demo", circuit}, desktop, dir, SIGTERM, ms);
+}
+
+// SIGTERM and SIGINT at moments through the end of the headless demo (its
+// screenshot, the layer's stop, the program's return and exit): each ends
+// it with 128 + the signal, or by the signal itself once its default action
+// is back, which a shell reports as the same code. A signal that comes after
+// the process has begun to end in the system is passed over: no program can
+// act on that one.
+TEST_F(StartUp, ASignalThroughTheEndOfTheDemoEndsIt)
+{
+    const std::string circuit = std::string(PKG_SOURCE_DIR) + "/examples/counter.cir";
+    const std::vector<std::string> headless = {"PLATFORM_HEADLESS=1", "DISPLAY", "WAYLAND_DISPLAY"};
+    const std::vector<std::string> argv = {kBin + "/schemtrx_demo", circuit, dir + "/shot.png"};
+    // How long a whole run takes on this machine now.
+    auto begun = std::chrono::steady_clock::now();
+    Program whole;
+    whole.start(argv, headless, dir, dir + "/stderr.txt");
+    int status = whole.wait(60);
+    ASSERT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe(status);
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::steady_clock::now() - begun)
+                    .count();
+    // Sixteen moments from 40 % to 115 % of it.
+    for (int k = 0; k < 16; k++)
+        signalAtStart(argv, headless, dir, k % 2 ? SIGINT : SIGTERM, (int)(took * (8 + k) / 20));
 }
 
 // A display that is named but not there: the editor ends at once with exit

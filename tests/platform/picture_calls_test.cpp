@@ -543,10 +543,11 @@ TEST_F(PictureCalls, ClipboardBitmapAndDibStandInForEachOther)
 
 /* Saving files whole ------------------------------------------------------ */
 
-// Every writer of the layer (profile, bitmap, metafile, printed PDF) saves
-// as the programs do: a pipe at the name is refused at once, never waited
-// on (before the mend the bitmap, metafile and PDF writers blocked in the
-// open until a reader came, and the profile put a file in the pipe's place);
+// Every writer of the layer (profile, bitmap, metafile, printed PDF,
+// screenshots) saves as the programs do: a pipe at the name is refused at
+// once, never waited on (before the mend the bitmap, metafile, PDF and
+// screenshot writers blocked in the open until a reader came, and the
+// profile put a file in the pipe's place);
 // a write cut short (a file size limit, as a full disk) fails and leaves the
 // older file whole (before, it was emptied or cut); a read-only file is not
 // replaced; a save that goes through keeps the older file's permission bits.
@@ -577,6 +578,10 @@ TEST_F(PictureCalls, EveryWriterSavesWholeAndOnlyOverAFile)
          }},
         {"pdf", path("printed.pdf"),
          [](const std::string &p) { return printOnePage("doc", p.c_str()); }},
+        {"png screenshot", path("screen.png"),
+         [](const std::string &p) { return plat_screenshot_png(p.c_str()) != 0; }},
+        {"bmp screenshot", path("screen.bmp"),
+         [](const std::string &p) { return plat_screenshot_bmp(p.c_str()) != 0; }},
     };
     const std::vector<uint8_t> older{'o', 'l', 'd', 'e', 'r'};
     for (const Writer &w : writers) {

@@ -20,11 +20,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "scratch.h"
 #include "simrun.h"
 
 namespace fs = std::filesystem;
@@ -410,13 +412,18 @@ TEST(Program, EveryFailedRunSaysWhyInOneLine)
          "cannot write the raw data file /dev/full: No space left on device"},
         {"listing file a folder", good, "list.net list.raw",
          "cannot write the listing file list.SIM: Is a directory"},
+        {"listing and message files folders", good, "both.net both.raw",
+         "cannot write the listing file both.SIM: Is a directory"},
     };
     for (auto &c : cases) {
         fs::path work = fresh_work("says_why");
         std::ofstream(work / "deck.net", std::ios::binary) << c.deck;
         std::ofstream(work / "list.net") << good;
+        std::ofstream(work / "both.net") << good;
         fs::create_directories(work / "folder");
         fs::create_directories(work / "list.SIM");
+        fs::create_directories(work / "both.SIM");
+        fs::create_directories(work / "both.ERR");
         std::string why;
         EXPECT_EQ(simrun::runIn(SIMANA_EXE, work.string(),
                                 c.args.empty() ? "deck.net deck.raw" : c.args, &why),
@@ -467,6 +474,71 @@ TEST(Program, WriteFailuresFailTheRun)
     // The message file keeps its text for a raw data file that cannot be made.
     std::string messages = slurp(work / "deck.ERR");
     EXPECT_EQ(messages.substr(messages.size() - 19), "folder.raw: Error 0") << messages;
+}
+
+// A disk that fills during a run: a file system of 64 KiB holding the run's
+// files, and a limit on the size of a file (which fails as a full disk
+// does). The run fails with one line on standard error naming the raw data
+// file and the system's reason, which the message file gets too, and leaves
+// no raw data file whose header counts points it does not hold. Before the
+// mend the raw data file stayed cut with the whole count in its header, the
+// message file stayed empty, and standard error had a line for each of the
+// three files.
+TEST(Program, AFullDiskDuringARun)
+{
+    // Five thousand points of three columns: some 300 kB of raw data.
+    const std::string deck =
+        "t\nv1 1 0 pulse(0 1 0 1u 1u 1m 2m)\nr1 1 2 1k\nc1 2 0 1u\n.tran 1u 5m\n.end\n";
+    struct {
+        const char *name;
+        int diskKiB;      // a small disk, or
+        uint64_t fileMax; // a limit on a file's size
+        const char *reason;
+    } cases[] = {
+        {"a disk of 64 KiB", 64, 0, "No space left on device"},
+        {"files of at most 20,000 bytes", 0, 20000, "File too large"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The run's files in a folder of their own; standard error goes to
+        // a file beside it.
+        fs::path work = fresh_work("full_disk"), run = work / "run";
+        std::unique_ptr<TinyDisk> disk;
+        if (c.diskKiB) {
+            disk = std::make_unique<TinyDisk>(run.string(), c.diskKiB);
+            if (!disk->mounted()) {
+                std::printf("(no small disk can be mounted here: %s passed over)\n", c.name);
+                continue;
+            }
+        } else {
+            fs::create_directories(run);
+        }
+        std::ofstream(run / "deck.net") << deck;
+        std::string why;
+        int code;
+        {
+            std::unique_ptr<FileSizeLimit> limit;
+            if (c.fileMax) limit = std::make_unique<FileSizeLimit>(c.fileMax);
+            code = simrun::runIn(SIMANA_EXE, work.string(), "run/deck.net run/deck.raw", &why);
+        }
+        EXPECT_EQ(code, 1);
+        const std::string reason =
+            std::string("cannot write the raw data file run/deck.raw: ") + c.reason;
+        EXPECT_EQ(why, "simana: " + reason + "\n");
+        EXPECT_NE(slurp(run / "deck.ERR").find("Error: " + reason + "\r\n"), std::string::npos)
+            << slurp(run / "deck.ERR");
+        // The raw data file is gone, or holds the points its header counts.
+        if (fs::exists(run / "deck.raw")) {
+            std::vector<std::string> lines = split_lines(slurp(run / "deck.raw"));
+            long claimed = -1, values = -1;
+            for (const std::string &l : lines) {
+                if (l.rfind("No. Points: ", 0) == 0) claimed = std::stol(l.substr(12));
+                if (values >= 0 && !l.empty() && l.back() == '\n') values++;
+                if (l.rfind("Values:", 0) == 0) values = 0;
+            }
+            EXPECT_EQ(values, claimed * 3) << "three lines of values a point";
+        }
+    }
 }
 
 // Two of the run's files that are one file, by the same path, another

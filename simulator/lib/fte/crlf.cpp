@@ -170,9 +170,10 @@ static void ft_write_failed(const char *what, const char *path, int error)
     ft_write_failed(what, path, strerror(error));
 }
 
-bool ft_close_output(FILE *stream, const char *what, const char *path)
+bool ft_close_output(FILE *stream, const char *what, const char *path, int *error)
 {
-    int error = ft_fclose_text(stream);
-    if (error) ft_write_failed(what, path, error);
-    return error == 0;
+    int failure = ft_fclose_text(stream);
+    if (failure) ft_write_failed(what, path, failure);
+    if (error) *error = failure;
+    return failure == 0;
 }

@@ -52,6 +52,9 @@ void takeLine(std::string line)
 
 void ft_say(const char *format, ...)
 {
+    // One line a run (the other files on the same full disk, say, fail
+    // after the first).
+    if (said) return;
     char text[1024];
     va_list ap;
     va_start(ap, format);

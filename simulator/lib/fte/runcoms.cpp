@@ -4,6 +4,8 @@
 #include "ftedefs.h"
 
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 static int dosim(const char *what, wordlist *wl);
 
@@ -11,6 +13,21 @@ namespace {
 
 // Raw files are always written in the text form.
 FILE *rawfileFp = nullptr;
+
+// Takes away a raw data file that was not written whole: a file is
+// removed, and the file a link names is emptied (the link stays); a device
+// such as /dev/full stays as it is. Nothing further is said: the failure
+// has been.
+void drop_cut_file(const char *name)
+{
+    struct stat st;
+    if (lstat(name, &st) == 0 && S_ISREG(st.st_mode)) {
+        unlink(name);
+    } else if (stat(name, &st) == 0 && S_ISREG(st.st_mode)) {
+        int emptied = truncate(name, 0);
+        (void)emptied;
+    }
+}
 
 } // namespace
 
@@ -72,8 +89,15 @@ static int dosim(const char *what, wordlist *wl)
         ft_say("no analysis was run");
         result = 1;
     }
-    // Data that did not reach the disk whole fail the run.
-    if (opened && !ft_close_output(rawfileFp, "raw data file", name)) result = 1;
+    // Data that did not reach the disk whole fail the run, and the file
+    // goes: its header counts points that are not all in it. The message
+    // file says why (its room may be what the raw data file gave back).
+    int error = 0;
+    if (opened && !ft_close_output(rawfileFp, "raw data file", name, &error)) {
+        drop_cut_file(name);
+        fprintf(cp_err, "Error: cannot write the raw data file %s: %s\n", name, strerror(error));
+        result = 1;
+    }
     rawfileFp = nullptr;
     ft_curckt->ci_runonce = true;
     return result;
