@@ -83,7 +83,7 @@ bool CopyListsEmpty()
  * Copying
  * ------------------------------------------------------------------------- */
 
-void CopyWires()
+bool CopyWires()
 {
     int16_t lastSource = 0, fresh = 0;
     bool full = false;
@@ -114,9 +114,10 @@ void CopyWires()
     for (SelNode *n = Selection.selWireList; n; n = n->next)
         static_cast<WireListNode *>(n->item)->clone = nullptr;
     if (full) SheetOutOfMemory();
+    return !full;
 }
 
-void CopyObjects()
+bool CopyObjects()
 {
     int16_t lastSource = 0, fresh = 0;
     bool full = false;
@@ -145,6 +146,7 @@ void CopyObjects()
     for (SelNode *n = Selection.selObjectList; n; n = n->next)
         static_cast<ObjListNode *>(n->item)->clone = nullptr;
     if (full) SheetOutOfMemory();
+    return !full;
 }
 
 namespace {

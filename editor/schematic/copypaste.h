@@ -25,11 +25,13 @@ bool CopyListsEmpty();
 
 /* ---- Copying ---------------------------------------------------------------- */
 
-// The selected wires into the wire copy list.
-void CopyWires();
+// The selected wires into the wire copy list; false (reported) when memory
+// ran out and not every wire was copied.
+bool CopyWires();
 // The selected devices into the device copy list; the copied wires' device
-// links then point at copied devices or are null.
-void CopyObjects();
+// links then point at copied devices or are null. False (reported) when
+// memory ran out and not every device was copied.
+bool CopyObjects();
 // Every selected field of the list into new records after the head; false
 // (reported) when one could not be made.
 bool CopyTextFields(SelNode *first, TextNode *head);

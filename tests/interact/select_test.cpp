@@ -106,14 +106,35 @@ TEST_F(Selection, SelectAllTakesTheSheet)
     EXPECT_EQ(SelectedX(), (std::vector<int>{0, 500, 32699}));
 }
 
+// A selection that runs out of memory is taken back whole, what was
+// selected before it kept: no macro is left with only some of its parts
+// selected (before the mend the devices selected up to the failure stayed).
 TEST_F(Selection, NoMemoryLinksNothingHalfWay)
 {
+    Place("LED", 500, 10);
+    RECT first{490, 0, 510, 20};
+    SelectObjectsAndWires(&first, Circuit.ObjListHead, Circuit.WireListHead);
     for (int x : {10, 20, 30})
         Place("LED", x, 10);
-    rec.calloc = 1;
-    RECT band{0, 0, 100, 100};
-    SelectObjectsAndWires(&band, Circuit.ObjListHead, Circuit.WireListHead);
-    EXPECT_EQ(SelectedX(), std::vector<int>{10});
+    for (int room : {1, 2}) {
+        rec.calloc = room;
+        RECT band{0, 0, 100, 100};
+        SelectObjectsAndWires(&band, Circuit.ObjListHead, Circuit.WireListHead);
+        EXPECT_EQ(SelectedX(), std::vector<int>{500});
+        ExpectListsMatchFlags();
+        EXPECT_EQ(TakeMessageBoxes().size(), 1u);
+    }
+    ObjListNode *symbol = Place("AND", 300, 300);
+    symbol->macroNumber = 5;
+    for (int i = 0; i < 3; i++) {
+        ObjListNode *inner = Place("LED", 0, 0);
+        inner->level = -1;
+        inner->macroNumber = 5;
+    }
+    rec.calloc = 2; // the symbol and one of its parts
+    RECT macro{290, 290, 310, 310};
+    SelectObjectsAndWires(&macro, Circuit.ObjListHead, Circuit.WireListHead);
+    EXPECT_EQ(SelectedX(), std::vector<int>{500});
     ExpectListsMatchFlags();
     EXPECT_EQ(TakeMessageBoxes().size(), 1u);
 }
