@@ -23,17 +23,24 @@
 namespace {
 
 // The selection into the emptied copy lists: fields, wires, then devices
-// (which map the copied wires' device links). When memory runs out (said
-// by then) the lists are emptied again: no half copy is kept.
+// (which map the copied wires' device links). When memory runs out the
+// lists are emptied again, no half copy kept, and then (with the memory of
+// the half copy back) the memory message is shown; a field that could not
+// be copied has said so itself.
 bool copySelection()
 {
-    ClearLists(Clipboard.copyWireListHead, Clipboard.copyObjectListHead,
-               Clipboard.copyTextListHead);
-    if (CopyTextFields(Selection.selTextList, Clipboard.copyTextListHead) && CopyWires() &&
-        CopyObjects())
-        return true;
-    ClearLists(Clipboard.copyWireListHead, Clipboard.copyObjectListHead,
-               Clipboard.copyTextListHead);
+    auto clear = [] {
+        ClearLists(Clipboard.copyWireListHead, Clipboard.copyObjectListHead,
+                   Clipboard.copyTextListHead);
+    };
+    clear();
+    if (!CopyTextFields(Selection.selTextList, Clipboard.copyTextListHead)) {
+        clear();
+        return false;
+    }
+    if (CopyWires() && CopyObjects()) return true;
+    clear();
+    SheetOutOfMemory();
     return false;
 }
 

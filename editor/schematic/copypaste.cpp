@@ -113,7 +113,6 @@ bool CopyWires()
     ConnectWiresToWires(Clipboard.copyWireListHead);
     for (SelNode *n = Selection.selWireList; n; n = n->next)
         static_cast<WireListNode *>(n->item)->clone = nullptr;
-    if (full) SheetOutOfMemory();
     return !full;
 }
 
@@ -145,7 +144,6 @@ bool CopyObjects()
     ConnectWiresToObjects(Clipboard.copyWireListHead);
     for (SelNode *n = Selection.selObjectList; n; n = n->next)
         static_cast<ObjListNode *>(n->item)->clone = nullptr;
-    if (full) SheetOutOfMemory();
     return !full;
 }
 

@@ -3,6 +3,7 @@
 // case runs in a child process of its own whose address space it limits; a
 // failed allocation there must never end the editor by abort.
 #include "appfix.h"
+#include "../platform/xserver.h"
 #include "memlimit.h"
 
 #include "../analog/plotfix.h"
@@ -193,11 +194,46 @@ protected:
         setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
         setenv(PLAT_HEADLESS_ENV, "1", 1);
     }
+    // Starts the editor as schemtrx does with the megabytes to spare: it
+    // does not start and says so in one line on standard error.
+    void ExpectTheStartSaysItRanOut(int megabytes)
+    {
+        std::fflush(stderr);
+        int saved = dup(2);
+        int errors = open((dir + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(errors, 0);
+        dup2(errors, 2);
+        LimitMemory(megabytes);
+        bool started = StartEditorProgram("schemtrx", kBin.c_str());
+        std::fflush(stderr);
+        dup2(saved, 2);
+        close(errors);
+        EXPECT_FALSE(started);
+        EXPECT_EQ(fileBytes(dir + "/stderr.txt"), "schemtrx: not enough memory to start\n");
+    }
     ScratchDir scratch{"app_" + RunningTestName()};
     std::string dir = scratch.path();
 };
 
 } // namespace
+
+// The same start on a display with 4 MB to spare: the display libraries are
+// not started without room (one of them read through a null pointer when
+// an allocation failed while it started, another ended the process from
+// its graphics driver), and the start ends with the same one line.
+TEST_F(StartMemory, AStartOnADisplayThatRunsOutSaysSoInOneLine)
+{
+    if (!InLimitedChild()) {
+        if (!XServer::installed()) GTEST_SKIP() << "no virtual X server";
+        XServer x;
+        ASSERT_TRUE(x.start()) << x.failure;
+        ChildEnd end = RunLimitedChild({"DISPLAY=" + x.display, "WAYLAND_DISPLAY"});
+        EXPECT_TRUE(end.exitedWith(0)) << end.describe();
+        return;
+    }
+    unsetenv(PLAT_HEADLESS_ENV);
+    ExpectTheStartSaysItRanOut(4);
+}
 
 // A start with 2 MB to spare (the screen alone takes 3 MB) ends the start
 // with one line on standard error, and the program with exit code 1.
@@ -205,15 +241,5 @@ protected:
 TEST_F(StartMemory, AStartThatRunsOutSaysSoInOneLine)
 {
     if (!InLimitedChild()) return expectChildPasses();
-    std::fflush(stderr);
-    int saved = dup(2);
-    int errors = open((dir + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(errors, 0);
-    dup2(errors, 2);
-    LimitMemory(2);
-    bool started = StartEditorProgram("schemtrx", kBin.c_str());
-    std::fflush(stderr);
-    dup2(saved, 2);
-    EXPECT_FALSE(started);
-    EXPECT_EQ(fileBytes(dir + "/stderr.txt"), "schemtrx: not enough memory to start\n");
+    ExpectTheStartSaysItRanOut(2);
 }
