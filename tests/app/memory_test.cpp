@@ -77,9 +77,19 @@ void expectChildPasses()
 
 } // namespace
 
-using EditorMemory = EditorTest;
+// The editor started as the program starts, on a copy of an example.
+class EditorMemory : public EditorTest {
+protected:
+    void StartOn(const char *example, const std::string &circuit)
+    {
+        ASSERT_TRUE(Start());
+        Pump();
+        fs::copy_file(kExamples + example, circuit);
+        ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), nullptr);
+    }
+};
 
-// counter7.cir and a wire far off, all selected and copied with 40 MB to
+// counter7.cir and a device far off, all selected and copied with 40 MB to
 // spare, where the picture of the selection needs 64 MB at full size: the
 // copy lists take the selection and the picture is made smaller, or the
 // memory message ends the copy; the circuit and its file stay as they were.
@@ -87,11 +97,8 @@ using EditorMemory = EditorTest;
 TEST_F(EditorMemory, ACopyWhosePictureCannotBeHadEndsTheCopyAndNotTheEditor)
 {
     if (!InLimitedChild()) return expectChildPasses();
-    ASSERT_TRUE(Start());
-    Pump();
     const std::string circuit = dir + "/big.cir";
-    fs::copy_file(kExamples + "counter7.cir", circuit);
-    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartOn("counter7.cir", circuit));
     // A device far off makes the selection's picture the largest bitmap
     // the window layer makes (16 million pixels).
     ASSERT_NE(PlaceDevice("AND", 3900, 3900), nullptr);
@@ -149,11 +156,8 @@ void writeLongTransient(const std::string &base, int n)
 TEST_F(EditorMemory, ALongRunIsDrawnWithoutCopiesOfItsPoints)
 {
     if (!InLimitedChild()) return expectChildPasses();
-    ASSERT_TRUE(Start());
-    Pump();
     const std::string circuit = dir + "/LOWPASS.CIR";
-    fs::copy_file(kExamples + "lowpass.cir", circuit);
-    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartOn("lowpass.cir", circuit));
     writeLongTransient(dir + "/LOWPASS", 500000);
     plat_clear_message_boxes();
     LimitMemory(22);

@@ -28,6 +28,19 @@ protected:
         for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next)
             EXPECT_EQ(listed.count(w) == 1, (w->flags & ifSelected) != 0);
     }
+    // A placed macro: its symbol (an AND) at x, y and its inside (LEDs at
+    // 0, 0 inside the macro), all of the macro number.
+    ObjListNode *PlaceMacro(int x, int y, int parts, int16_t number)
+    {
+        ObjListNode *symbol = Place("AND", x, y);
+        symbol->macroNumber = number;
+        for (int i = 0; i < parts; i++) {
+            ObjListNode *inner = Place("LED", 0, 0);
+            inner->level = -1;
+            inner->macroNumber = number;
+        }
+        return symbol;
+    }
     std::vector<int> SelectedX()
     {
         std::vector<int> xs;
@@ -55,13 +68,7 @@ TEST_F(Selection, BandTakesOriginsInsideAndSegmentsTouching)
 
 TEST_F(Selection, MacrosAreSelectedWhole)
 {
-    ObjListNode *symbol = Place("AND", 100, 100);
-    symbol->macroNumber = 5;
-    for (int i = 0; i < 2; i++) {
-        ObjListNode *inner = Place("LED", 0, 0);
-        inner->level = -1;
-        inner->macroNumber = 5;
-    }
+    ObjListNode *symbol = PlaceMacro(100, 100, 2, 5);
     Place("LED", 100, 100); // another device on the same origin
     WireListNode *inside = AddWire(nullptr, 0, nullptr, 0, {{0, 0}, {0, 10}});
     inside->level = -1;
@@ -124,13 +131,7 @@ TEST_F(Selection, NoMemoryLinksNothingHalfWay)
         ExpectListsMatchFlags();
         EXPECT_EQ(TakeMessageBoxes().size(), 1u);
     }
-    ObjListNode *symbol = Place("AND", 300, 300);
-    symbol->macroNumber = 5;
-    for (int i = 0; i < 3; i++) {
-        ObjListNode *inner = Place("LED", 0, 0);
-        inner->level = -1;
-        inner->macroNumber = 5;
-    }
+    PlaceMacro(300, 300, 3, 5);
     rec.calloc = 2; // the symbol and one of its parts
     RECT macro{290, 290, 310, 310};
     SelectObjectsAndWires(&macro, Circuit.ObjListHead, Circuit.WireListHead);

@@ -2,6 +2,8 @@
 // process, the child's address space limited, and how it ended.
 #include "memlimit.h"
 
+#include "scratch.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -131,13 +133,7 @@ ChildEnd RunLimitedChild(const std::vector<std::string> &env)
         std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
         asan += ":allocator_may_return_null=1:quarantine_size_mb=0:detect_leaks=0";
         setenv("ASAN_OPTIONS", asan.c_str(), 1);
-        for (const std::string &e : env) {
-            size_t eq = e.find('=');
-            if (eq == std::string::npos)
-                unsetenv(e.c_str());
-            else
-                setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
-        }
+        ChangeEnvironment(env);
         char self[4096];
         ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
         if (n <= 0) _exit(126);

@@ -126,3 +126,14 @@ FileSizeLimit::~FileSizeLimit()
     setrlimit(RLIMIT_FSIZE, &now);
     std::signal(SIGXFSZ, oldSignal_);
 }
+
+void ChangeEnvironment(const std::vector<std::string> &env)
+{
+    for (const std::string &e : env) {
+        size_t eq = e.find('=');
+        if (eq == std::string::npos)
+            unsetenv(e.c_str());
+        else
+            setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+    }
+}
