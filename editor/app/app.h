@@ -59,6 +59,9 @@ bool StartSchemtrx(const char *programDir, char *err, int size);
 // The message loop with the digital ticks woven in; returns the exit code
 // once WM_QUIT arrives (headless: also when no input can come).
 int EditorMessageLoop();
+// The memory message of a command that ran out of memory ("Not enough memory
+// for this operation"); nothing is shown when even the box cannot be had.
+void ReportOutOfMemory();
 // Loads every resource file of the editor from a folder (the program's own
 // resources and those of the subsystems); false, with the reason in err,
 // when one cannot be read.

@@ -40,6 +40,7 @@
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -349,6 +350,9 @@ bool StartEditor(HINSTANCE instance, HINSTANCE previous, int show)
     SetSimVarsToStopped();
     Settings.Trace = 0;
     Scopes.ScopeProbePtr = nullptr;
+    // From here on a command that runs out of memory ends with the memory
+    // message and the editor goes on; before, the start fails as a whole.
+    plat_set_memory_report(ReportOutOfMemory);
     return true;
 }
 
@@ -356,21 +360,50 @@ bool StartEditor(HINSTANCE instance, HINSTANCE previous, int show)
  * Main loop
  * ------------------------------------------------------------------------- */
 
-int EditorMessageLoop()
+namespace {
+
+// The loop until WM_QUIT, which is left in msg.
+void runMessages(MSG *msg)
 {
-    MSG msg{};
-    while (GetMessage(&msg, nullptr, 0, 0)) {
-        handleMessage(&msg, true);
+    while (GetMessage(msg, nullptr, 0, 0)) {
+        handleMessage(msg, true);
         // While a digital run or step goes on, one tick, then at most one
         // waiting message; typed keys of a selected keyboard device reach it
         // instead of the menu shortcuts.
         while (!Settings.fAnalogMode && (DigitalRun.simRunning || DigitalRun.StepCount > 0)) {
             simCircuit();
-            if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) continue;
-            if (msg.message == WM_QUIT) break;
-            handleMessage(&msg, Selection.KeyNodePtr == nullptr);
+            if (!PeekMessage(msg, nullptr, 0, 0, PM_REMOVE)) continue;
+            if (msg->message == WM_QUIT) break;
+            handleMessage(msg, Selection.KeyNodePtr == nullptr);
         }
-        if (msg.message == WM_QUIT) break;
+        if (msg->message == WM_QUIT) break;
+    }
+}
+
+} // namespace
+
+void ReportOutOfMemory()
+{
+    try {
+        DisplayMessage(msgNoMemory, MB_OK | MB_ICONEXCLAMATION);
+    } catch (const std::bad_alloc &) {
+    }
+}
+
+int EditorMessageLoop()
+{
+    MSG msg{};
+    // A command's window procedure that runs out of memory ends under the
+    // window layer's guard (see StartEditor); what runs out in the loop
+    // itself (a tick, a key's translation) is reported here and the loop
+    // goes on.
+    for (;;) {
+        try {
+            runMessages(&msg);
+            break;
+        } catch (const std::bad_alloc &) {
+            ReportOutOfMemory();
+        }
     }
     BLDExitApplication();
     return (int)msg.wParam;

@@ -6,12 +6,11 @@
 #include "plat.h"
 
 #include <cstdio>
+#include <new>
 #include <string>
 
-// Starts the window layer and the editor on the resources in the program's
-// folder. A refused start says why on stderr after "program: ", stops what
-// was started and gives false.
-inline bool StartEditorProgram(const char *program)
+// The start proper: a refusal says why on stderr and stops the layer.
+inline bool startEditorProgram(const char *program, const std::string &dir)
 {
     if (!plat_init(PLAT_BACKEND_AUTO)) {
         const char *why = plat_init_failure();
@@ -19,7 +18,6 @@ inline bool StartEditorProgram(const char *program)
         return false;
     }
     char err[512] = "";
-    std::string dir = plat_module_dir((const void *)&StartEditorProgram);
     if (!StartSchemtrx(dir.c_str(), err, sizeof err)) {
         // A refused start fails, also when the editor has told the user why
         // in a message box of its own (a damaged DEVICE.LIB, for one); a
@@ -30,4 +28,20 @@ inline bool StartEditorProgram(const char *program)
         return false;
     }
     return true;
+}
+
+// Starts the window layer and the editor on the resources in the folder
+// given, by default the program's own. A refused start says why on stderr
+// after "program: ", stops what was started and gives false. A start that
+// runs out of memory says so in one line and gives false at once: nothing of
+// it is worth stopping in order, and the stop would need memory too.
+inline bool StartEditorProgram(const char *program, const char *dir = nullptr)
+{
+    try {
+        return startEditorProgram(
+            program, dir ? std::string(dir) : plat_module_dir((const void *)&startEditorProgram));
+    } catch (const std::bad_alloc &) {
+        std::fprintf(stderr, "%s: not enough memory to start\n", program);
+        return false;
+    }
 }

@@ -122,31 +122,40 @@ struct LineRuns {
     }
 };
 
-// The pixels of a trace's points, with its offsets.
-void tracePixels(const PlotWindow &rec, const TraceNode *trace, const std::vector<double> &x,
-                 const std::vector<double> &y, std::vector<double> &px, std::vector<double> &py)
+// The pixels of a trace's points, with its offsets, worked out one at a
+// time from the values where they lie: drawing a run of any length takes no
+// memory of its own.
+struct Pixel {
+    double x, y;
+};
+struct TracePixels {
+    const PlotWindow &rec;
+    ShownValues x, y;
+    int dx, dy;
+    int size() const { return std::min(x.size(), y.size()); }
+    Pixel at(int i) const { return Pixel{PlotXPixel(rec, x[i], dx), PlotYPixel(rec, y[i], dy)}; }
+};
+
+TracePixels tracePixels(const PlotWindow &rec, const TraceNode *trace, const dvec *v)
 {
-    size_t n = std::min(x.size(), y.size());
-    px.resize(n);
-    py.resize(n);
-    int dx = rec.panX - trace->offsetX, dy = rec.panY - trace->offsetY;
-    for (size_t i = 0; i < n; i++) {
-        px[i] = PlotXPixel(rec, x[i], dx);
-        py[i] = PlotYPixel(rec, y[i], dy);
-    }
+    return TracePixels{rec, ShownXValues(rec), ShownTraceValues(rec, v), rec.panX - trace->offsetX,
+                       rec.panY - trace->offsetY};
 }
 
-void drawLines(HDC dc, const PlotWindow &rec, const std::vector<double> &px,
-               const std::vector<double> &py, bool sweep)
+void drawLines(HDC dc, const PlotWindow &rec, const TracePixels &pixels, bool sweep)
 {
     LineRuns runs{
         dc, RECT{rec.plotLeft - 2, rec.plotTop - 2, rec.plotRight + 2, rec.plotBottom + 2}, {}};
-    runs.run.reserve(std::min<size_t>(px.size(), 65536));
-    for (size_t i = 0; i + 1 < px.size(); i++) {
+    int n = pixels.size();
+    if (n < 2) return;
+    runs.run.reserve(std::min(n, 65536));
+    Pixel a = pixels.at(0);
+    for (int i = 0; i + 1 < n; i++) {
+        Pixel b = pixels.at(i + 1);
         // An outer sweep starts its inner sweep again: no line goes back.
-        if (sweep && !(px[i + 1] > px[i])) continue;
-        runs.segment(px[i], py[i], px[i + 1], py[i + 1]);
+        if (!sweep || b.x > a.x) runs.segment(a.x, a.y, b.x, b.y);
         if (runs.run.size() >= 65536) runs.flush();
+        a = b;
     }
     runs.flush();
 }
@@ -177,12 +186,16 @@ void drawMarker(HDC dc, int shape, int x, int y, int half, HBRUSH open)
 
 // The trace's pixel y at column x on the first segment that spans it,
 // rounded up; false when no segment does.
-bool traceYAt(const std::vector<double> &px, const std::vector<double> &py, int x, int *y)
+bool traceYAt(const TracePixels &pixels, int x, int *y)
 {
-    for (size_t i = 0; i + 1 < px.size(); i++) {
-        double a = px[i], b = px[i + 1];
+    int n = pixels.size();
+    if (n < 2) return false;
+    Pixel p = pixels.at(0);
+    for (int i = 0; i + 1 < n; i++, p = pixels.at(i)) {
+        Pixel q = pixels.at(i + 1);
+        double a = p.x, b = q.x;
         if (x < std::min(a, b) || x > std::max(a, b)) continue;
-        double v = a == b ? py[i] : py[i] + (x - a) * (py[i + 1] - py[i]) / (b - a);
+        double v = a == b ? p.y : p.y + (x - a) * (q.y - p.y) / (b - a);
         if (!std::isfinite(v) || std::fabs(v) > kFar) return false;
         *y = (int)std::ceil(v);
         return true;
@@ -190,8 +203,8 @@ bool traceYAt(const std::vector<double> &px, const std::vector<double> &py, int 
     return false;
 }
 
-void drawMarkers(HDC dc, const PlotWindow &rec, const TraceNode *trace,
-                 const std::vector<double> &px, const std::vector<double> &py, HBRUSH open)
+void drawMarkers(HDC dc, const PlotWindow &rec, const TraceNode *trace, const TracePixels &pixels,
+                 HBRUSH open)
 {
     int w = PlotFonts.PlotFontWidth, half = PlotFonts.PlotFontWidth / 2;
     for (int m = 0; m < 4; m++) {
@@ -199,7 +212,7 @@ void drawMarkers(HDC dc, const PlotWindow &rec, const TraceNode *trace,
             rec.plotLeft + w / 2 + trace->lineNumber * w + m * (rec.plotRight - rec.plotLeft) / 4;
         if (x >= rec.plotRight) x = rec.plotRight - w / 2;
         int y;
-        if (traceYAt(px, py, x, &y) && y >= rec.plotTop && y <= rec.plotBottom)
+        if (traceYAt(pixels, x, &y) && y >= rec.plotTop && y <= rec.plotBottom)
             drawMarker(dc, trace->lineNumber, x, y, half, open);
     }
 }
@@ -497,16 +510,13 @@ void PlotAVar(HDC dc, PlotWindow &rec, TraceNode *trace, int mode, int label, in
         // Never a message box while painting: the window reports it afterwards.
         noteBadTrace(rec, trace);
     } else {
-        std::vector<double> x, y, px, py;
-        GetXValues(rec, x);
-        GetTraceValues(rec, v, y);
-        tracePixels(rec, trace, x, y, px, py);
+        TracePixels pixels = tracePixels(rec, trace, v);
         IntersectClipRect(dc, rec.plotLeft, rec.plotTop, rec.plotRight, rec.plotBottom);
         SelectObject(dc, pen);
-        drawLines(dc, rec, px, py, sweep);
+        drawLines(dc, rec, pixels, sweep);
         if (mono) {
             SelectObject(dc, markerPen);
-            drawMarkers(dc, rec, trace, px, py, brush);
+            drawMarkers(dc, rec, trace, pixels, brush);
         }
     }
     RestoreDC(dc, saved);

@@ -42,6 +42,13 @@ const dvec *referenceFor(const PlotWindow &rec, const dvec *v)
     return ref && IsVoltage(v) && lengthOf(ref) > 0 ? ref : nullptr;
 }
 
+// The phase of a complex value in radians or degrees.
+double phaseOf(const complex &c, bool radians)
+{
+    double a = std::atan2(c.cx_imag, c.cx_real);
+    return radians ? a : a * 180.0 / kPi;
+}
+
 // The whole-number part of a double, kept a double.
 double whole(double v)
 {
@@ -80,10 +87,8 @@ int GetPhaseAngleList(const dvec *v, int count, double *out, int radians)
 {
     if (!isComplex(v)) return 0;
     count = std::min(count, lengthOf(v));
-    for (int i = 0; i < count; i++) {
-        double a = std::atan2(v->v_compdata[i].cx_imag, v->v_compdata[i].cx_real);
-        out[i] = radians ? a : a * 180.0 / kPi;
-    }
+    for (int i = 0; i < count; i++)
+        out[i] = phaseOf(v->v_compdata[i], radians);
     return 1;
 }
 
@@ -93,61 +98,98 @@ bool IsVoltage(const dvec *v)
     return name && std::strcmp(name, "voltage") == 0;
 }
 
-int GetVarPlotValues(const PlotWindow &rec, const dvec *v, std::vector<double> &out)
+namespace {
+
+// A vector's values into out, as the window shows them.
+int fill(const ShownValues &values, std::vector<double> &out)
 {
-    int n = lengthOf(v);
-    out.assign((size_t)n, 0.0);
+    out.assign((size_t)values.size(), 0.0);
+    for (int i = 0; i < values.size(); i++)
+        out[i] = values[i];
+    return values.size();
+}
+
+} // namespace
+
+double ShownValues::operator[](int i) const
+{
+    double y = 0;
+    bool sub = i < refLength;
+    switch (kind) {
+    case svZero: break;
+    case svPhase: y = phaseOf(v->v_compdata[i], radians); break;
+    case svPlain: y = valueAt(v, i).cx_real - (sub ? valueAt(ref, i).cx_real : 0.0); break;
+    case svReal: y = valueAt(v, i).cx_real - (sub ? valueAt(ref, i) : complex{0, 0}).cx_real; break;
+    case svImag: y = valueAt(v, i).cx_imag - (sub ? valueAt(ref, i) : complex{0, 0}).cx_imag; break;
+    case svDecibels:
+        y = DecibelValue(valueAt(v, i)) - (sub ? DecibelValue(valueAt(ref, i)) : 0.0);
+        break;
+    case svMagnitude:
+        y = MagnitudeValue(valueAt(v, i)) - (sub ? MagnitudeValue(valueAt(ref, i)) : 0.0);
+        break;
+    }
+    if (decibels && y != 0) y = std::copysign(20.0 * std::log10(std::fabs(y)), y);
+    return y;
+}
+
+ShownValues ShownVarValues(const PlotWindow &rec, const dvec *v)
+{
+    ShownValues values;
+    values.v = v;
+    values.n = lengthOf(v);
     int32_t low = rec.windowFlags;
     if (low & vmPhaseY) {
-        GetPhaseAngleList(v, n, out.data(), (low & vmRadiansY) != 0);
-        return n;
+        // The phase of a vector that is not complex is not known: 0.
+        values.kind = isComplex(v) ? svPhase : svZero;
+        values.radians = (low & vmRadiansY) != 0;
+        return values;
     }
-    bool decibels = KindBits(rec) & akDecibelsY;
-    const dvec *ref = referenceFor(rec, v);
-    int refLength = ref ? lengthOf(ref) : 0;
-    for (int i = 0; i < n; i++) {
-        complex c = valueAt(v, i);
-        bool sub = i < refLength;
-        complex r = sub ? valueAt(ref, i) : complex{0, 0};
-        if (low & vmRealY)
-            out[i] = c.cx_real - r.cx_real;
-        else if (low & vmImagY)
-            out[i] = c.cx_imag - r.cx_imag;
-        else if (decibels)
-            out[i] = DecibelValue(c) - (sub ? DecibelValue(r) : 0.0);
-        else
-            out[i] = MagnitudeValue(c) - (sub ? MagnitudeValue(r) : 0.0);
+    values.ref = referenceFor(rec, v);
+    values.refLength = values.ref ? lengthOf(values.ref) : 0;
+    values.kind = low & vmRealY                 ? svReal
+                  : low & vmImagY               ? svImag
+                  : KindBits(rec) & akDecibelsY ? svDecibels
+                                                : svMagnitude;
+    return values;
+}
+
+ShownValues ShownTraceValues(const PlotWindow &rec, const dvec *v)
+{
+    if (isComplex(v)) return ShownVarValues(rec, v);
+    ShownValues values;
+    values.v = v;
+    values.n = lengthOf(v);
+    values.ref = referenceFor(rec, v);
+    values.refLength = values.ref ? lengthOf(values.ref) : 0;
+    return values;
+}
+
+ShownValues ShownXValues(const PlotWindow &rec)
+{
+    ShownValues values;
+    values.v = rec.shownPlot ? rec.shownPlot->pl_scale : nullptr;
+    values.n = lengthOf(values.v);
+    if (isComplex(values.v) && (rec.windowFlags & vmPhaseX)) {
+        values.kind = svPhase;
+        values.radians = (rec.windowFlags & vmRadiansX) != 0;
     }
-    return n;
+    values.decibels = (rec.windowFlags & vmDecibelsX) != 0;
+    return values;
+}
+
+int GetVarPlotValues(const PlotWindow &rec, const dvec *v, std::vector<double> &out)
+{
+    return fill(ShownVarValues(rec, v), out);
 }
 
 int GetTraceValues(const PlotWindow &rec, const dvec *v, std::vector<double> &out)
 {
-    if (isComplex(v)) return GetVarPlotValues(rec, v, out);
-    int n = lengthOf(v);
-    out.assign((size_t)n, 0.0);
-    const dvec *ref = referenceFor(rec, v);
-    int refLength = ref ? lengthOf(ref) : 0;
-    for (int i = 0; i < n; i++)
-        out[i] = v->v_realdata[i] - (i < refLength ? valueAt(ref, i).cx_real : 0.0);
-    return n;
+    return fill(ShownTraceValues(rec, v), out);
 }
 
 int GetXValues(const PlotWindow &rec, std::vector<double> &out)
 {
-    const dvec *x = rec.shownPlot ? rec.shownPlot->pl_scale : nullptr;
-    int n = lengthOf(x);
-    out.assign((size_t)n, 0.0);
-    if (isComplex(x) && (rec.windowFlags & vmPhaseX)) {
-        GetPhaseAngleList(x, n, out.data(), (rec.windowFlags & vmRadiansX) != 0);
-    } else {
-        for (int i = 0; i < n; i++)
-            out[i] = valueAt(x, i).cx_real;
-    }
-    if (rec.windowFlags & vmDecibelsX)
-        for (double &v : out)
-            if (v != 0) v = std::copysign(20.0 * std::log10(std::fabs(v)), v);
-    return n;
+    return fill(ShownXValues(rec), out);
 }
 
 int GetMinMax(int count, const double *values, double *min, double *max)
@@ -203,15 +245,21 @@ void GetMinMaxPlotVals(PlotWindow &rec, double *xMinOut, double *xMaxOut, double
     double xMin = kHuge, xMax = -kHuge, yMin = kHuge, yMax = -kHuge;
     const plot *p = rec.shownPlot;
     int count = p ? lengthOf(p->pl_dvecs) : 0;
-    std::vector<double> values;
+    // The values are read where they lie: no copy of a vector is made, so
+    // the ranges of a run of any length take no memory.
+    auto widen = [count](const ShownValues &values, double *min, double *max) {
+        int n = std::min(values.size(), count);
+        for (int i = 0; i < n; i++) {
+            double value = values[i];
+            *min = std::min(*min, value);
+            *max = std::max(*max, value);
+        }
+    };
     if (p)
         for (const dvec *v = p->pl_dvecs; v; v = v->v_next)
-            if (IsVarInPlotList(rec.traces, v->v_name)) {
-                int n = std::min(GetTraceValues(rec, v, values), count);
-                GetMinMax(n, values.data(), &yMin, &yMax);
-            }
-    int n = std::min(GetXValues(rec, values), count);
-    GetMinMax(n, values.data(), &xMin, &xMax);
+            if (IsVarInPlotList(rec.traces, v->v_name))
+                widen(ShownTraceValues(rec, v), &yMin, &yMax);
+    widen(ShownXValues(rec), &xMin, &xMax);
     if (!rec.traces) {
         yMin = xMin;
         yMax = xMax;

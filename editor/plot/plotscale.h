@@ -52,6 +52,24 @@ double DecibelValue(const complex &c);
 // Phases of the first count values of a complex vector, in radians or
 // degrees; 1, or 0 (nothing written) for a vector that is not complex.
 int GetPhaseAngleList(const dvec *v, int count, double *out, int radians);
+// A vector's values as a window shows them, read one at a time where they
+// lie (no copy is made): values[i] for i below size().
+enum ShownKind { svPlain, svZero, svPhase, svReal, svImag, svDecibels, svMagnitude };
+struct ShownValues {
+    const dvec *v = nullptr;
+    const dvec *ref = nullptr; // taken off the first refLength values
+    int n = 0, refLength = 0;
+    ShownKind kind = svPlain;
+    bool radians = false;  // phases in radians, else degrees
+    bool decibels = false; // then each value v != 0 as 20 log10 |v| with v's sign
+    int size() const { return n; }
+    double operator[](int i) const;
+};
+// The Y values of GetVarPlotValues, GetTraceValues and the X values of
+// GetXValues, read one at a time.
+ShownValues ShownVarValues(const PlotWindow &rec, const dvec *v);
+ShownValues ShownTraceValues(const PlotWindow &rec, const dvec *v);
+ShownValues ShownXValues(const PlotWindow &rec);
 // Y values of a complex vector as the window's Y mode shows them, with the
 // reference taken off voltages; the vector's length.
 int GetVarPlotValues(const PlotWindow &rec, const dvec *v, std::vector<double> &out);

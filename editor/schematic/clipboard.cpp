@@ -20,25 +20,46 @@
  * Commands
  * ------------------------------------------------------------------------- */
 
+namespace {
+
+// The selection into the emptied copy lists: fields, wires, then devices
+// (which map the copied wires' device links). When memory runs out the
+// lists are emptied again, no half copy kept, and then (with the memory of
+// the half copy back) the memory message is shown; a field that could not
+// be copied has said so itself.
+bool copySelection()
+{
+    auto clear = [] {
+        ClearLists(Clipboard.copyWireListHead, Clipboard.copyObjectListHead,
+                   Clipboard.copyTextListHead);
+    };
+    clear();
+    if (!CopyTextFields(Selection.selTextList, Clipboard.copyTextListHead)) {
+        clear();
+        return false;
+    }
+    if (CopyWires() && CopyObjects()) return true;
+    clear();
+    SheetOutOfMemory();
+    return false;
+}
+
+} // namespace
+
 bool CutCmd()
 {
     if (!Selection.selTextList && !Selection.selObjectList && !Selection.selWireList) return false;
     ModelHooks.digital.setSimVarsToStopped();
     ChangeUndo(usCut);
-    ClearLists(Clipboard.copyWireListHead, Clipboard.copyObjectListHead,
-               Clipboard.copyTextListHead);
     DoCopy(picSelection, 0);
+    // All is copied before anything is deleted: a cut whose copy runs out
+    // of memory leaves the circuit whole.
+    if (!copySelection()) return false;
     if (Selection.selTextList) {
-        CopyTextFields(Selection.selTextList, Clipboard.copyTextListHead);
         DeleteFields();
         IndicateChange();
     }
-    if (Selection.selWireList) {
-        CopyWires();
-        DeleteWires();
-    }
-    // The copied wires' device links are mapped also when no device is cut.
-    CopyObjects();
+    DeleteWires();
     DeleteObjects();
     IndicateChange();
     return true;
@@ -50,11 +71,7 @@ bool CopyCmd()
     // Copy changes nothing in the circuit, so the pending undo stays. An
     // undo of a cut gives back the copy lists it replaced: from now on those
     // are the lists just copied, which the cut's undo then leaves in place.
-    ClearLists(Clipboard.copyWireListHead, Clipboard.copyObjectListHead,
-               Clipboard.copyTextListHead);
-    CopyTextFields(Selection.selTextList, Clipboard.copyTextListHead);
-    CopyWires();
-    CopyObjects();
+    if (!copySelection()) return false;
     if (Edit.undoStatus == usCut || Edit.undoStatus == usCutUndone) CreateUndoCopyLists();
     DoCopy(picSelection, 0);
     return true;

@@ -83,7 +83,7 @@ bool CopyListsEmpty()
  * Copying
  * ------------------------------------------------------------------------- */
 
-void CopyWires()
+bool CopyWires()
 {
     int16_t lastSource = 0, fresh = 0;
     bool full = false;
@@ -113,10 +113,10 @@ void CopyWires()
     ConnectWiresToWires(Clipboard.copyWireListHead);
     for (SelNode *n = Selection.selWireList; n; n = n->next)
         static_cast<WireListNode *>(n->item)->clone = nullptr;
-    if (full) SheetOutOfMemory();
+    return !full;
 }
 
-void CopyObjects()
+bool CopyObjects()
 {
     int16_t lastSource = 0, fresh = 0;
     bool full = false;
@@ -144,7 +144,7 @@ void CopyObjects()
     ConnectWiresToObjects(Clipboard.copyWireListHead);
     for (SelNode *n = Selection.selObjectList; n; n = n->next)
         static_cast<ObjListNode *>(n->item)->clone = nullptr;
-    if (full) SheetOutOfMemory();
+    return !full;
 }
 
 namespace {

@@ -25,11 +25,14 @@ bool CopyListsEmpty();
 
 /* ---- Copying ---------------------------------------------------------------- */
 
-// The selected wires into the wire copy list.
-void CopyWires();
+// The selected wires into the wire copy list; false when memory ran out and
+// not every wire was copied (the caller says so, once it has let go of the
+// half copy).
+bool CopyWires();
 // The selected devices into the device copy list; the copied wires' device
-// links then point at copied devices or are null.
-void CopyObjects();
+// links then point at copied devices or are null. False when memory ran out
+// and not every device was copied (the caller says so).
+bool CopyObjects();
 // Every selected field of the list into new records after the head; false
 // (reported) when one could not be made.
 bool CopyTextFields(SelNode *first, TextNode *head);

@@ -83,7 +83,7 @@ void SelectObjectsAndWires(const RECT *rect, ObjListNode *objHead, WireListNode 
 {
     HDC dc = CircuitDC();
     bool full = false;
-    SelNode **end = tail(&Selection.selObjectList);
+    SelNode **firstObject = tail(&Selection.selObjectList), **end = firstObject;
     for (ObjListNode *d = objHead->next; d != objHead && !full; d = d->next) {
         if (d->level == -1 || (d->flags & (ifDeleted | ifSelected)) || !originIn(d, rect)) continue;
         if (!append(&end, d, &d->flags)) {
@@ -100,7 +100,8 @@ void SelectObjectsAndWires(const RECT *rect, ObjListNode *objHead, WireListNode 
             }
         }
     }
-    end = tail(&Selection.selWireList);
+    SelNode **firstWire = tail(&Selection.selWireList);
+    end = firstWire;
     for (WireListNode *w = wireHead->next; w != wireHead && !full; w = w->next) {
         if (w->flags & (ifSelected | ifDeleted)) continue;
         bool inside = MacroNumberInSelObjList(w->macroNumber);
@@ -112,7 +113,14 @@ void SelectObjectsAndWires(const RECT *rect, ObjListNode *objHead, WireListNode 
         drawSelecting([&](int mode) { drawOneWire(dc, w, mode); });
     }
     ReleaseCircuitDC(dc);
-    if (full) SheetOutOfMemory();
+    if (full) {
+        // A selection that ran out of memory is taken back whole: no macro
+        // is left with only some of its parts selected.
+        PurgeSelObjectsFrom(firstObject);
+        PurgeSelWiresFrom(firstWire);
+        InvalidateCircuitWindow();
+        SheetOutOfMemory();
+    }
 }
 
 void SelectObjects(ObjListNode *device)

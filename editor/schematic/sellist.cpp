@@ -46,3 +46,13 @@ void PurgeSelTextList(bool clearFlags)
 {
     purge<TextNode>(&Selection.selTextList, clearFlags);
 }
+
+void PurgeSelObjectsFrom(SelNode **from)
+{
+    purge<ObjListNode>(from, true);
+}
+
+void PurgeSelWiresFrom(SelNode **from)
+{
+    purge<WireListNode>(from, true);
+}

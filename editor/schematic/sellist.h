@@ -50,3 +50,8 @@ inline WireListNode *FirstSelectedWire()
 void PurgeSelObjectList(bool clearFlags);
 void PurgeSelWireList(bool clearFlags);
 void PurgeSelTextList(bool clearFlags);
+// Frees the nodes from *from to the end of the device or wire selection
+// list (from points at a next field of the list or at its head) and clears
+// their items' selected flags: what a selection added is taken back.
+void PurgeSelObjectsFrom(SelNode **from);
+void PurgeSelWiresFrom(SelNode **from);

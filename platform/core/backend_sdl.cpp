@@ -197,8 +197,13 @@ bool sdl_open()
         SDL_Quit();
         return false;
     }
-    renderer = SDL_CreateRenderer(window, -1, 0);
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    // The layer draws every pixel itself: the software renderer only shows
+    // them, on the window system's own frame buffer. A graphics driver,
+    // where one is tried first, takes much memory to start and some end the
+    // process when it cannot be had.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, 0);
     texture = renderer
                   ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
                                       SDL_TEXTUREACCESS_STREAMING, PLAT_SCREEN_W, PLAT_SCREEN_H)

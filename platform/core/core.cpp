@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <sys/mman.h>
 
 uint32_t plat_screen[PLAT_SCREEN_W * PLAT_SCREEN_H];
 bool plat_two_colour = false;
@@ -105,6 +106,19 @@ static std::string named_display()
     return "";
 }
 
+// The display libraries do not all survive an allocation that fails while
+// they start (the X library's locale set-up reads through the null it got):
+// room for them is asked for first, as address space the process may map.
+static bool room_for_display()
+{
+    const size_t room = 8u << 20;
+    void *p = mmap(nullptr, room, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) return false;
+    munmap(p, room);
+    return true;
+}
+
 int plat_core_init(PlatBackendKind kind)
 {
     if (started) return 0;
@@ -118,6 +132,10 @@ int plat_core_init(PlatBackendKind kind)
         kind = (!forced && !named_display().empty()) ? PLAT_BACKEND_WINDOW : PLAT_BACKEND_HEADLESS;
     }
     if (kind == PLAT_BACKEND_WINDOW) {
+        if (!room_for_display()) {
+            initFailure = "not enough memory to start";
+            return -1;
+        }
         if (!plat_sdl_backend.open()) {
             std::string display = named_display();
             initFailure = display.empty() ? "no display is named (DISPLAY is not set)"

@@ -3,6 +3,7 @@
 #include "core_int.h"
 
 #include <algorithm>
+#include <new>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -244,11 +245,18 @@ HFONT CreateFont(int height, int width, int esc, int orient, int weight, BYTE it
 static HBITMAP new_bitmap(int cx, int cy, int bpp)
 {
     if (cx <= 0 || cy <= 0 || (long)cx * cy > 16L * 1024 * 1024) return nullptr;
+    // A bitmap whose pixels cannot be had is not made, as one too large.
+    std::vector<uint32_t> px;
+    try {
+        px.assign((size_t)cx * cy, 0);
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
     auto *o = new_gdi(GT_BITMAP);
     o->bmp.w = cx;
     o->bmp.h = cy;
     o->bmp.bpp = bpp;
-    o->bmp.px.assign((size_t)cx * cy, bpp == 1 ? 0 : 0);
+    o->bmp.px = std::move(px);
     return (HBITMAP)new_obj(o);
 }
 HBITMAP CreateCompatibleBitmap(HDC hdc, int cx, int cy)

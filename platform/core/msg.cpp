@@ -88,6 +88,10 @@ struct Click {
     POINT pt{0, 0};
     bool armed = false;
 } lastClick;
+// The program's report of memory running out in its procedures, and
+// whether it is shown.
+void (*memoryReport)() = nullptr;
+bool memoryReporting = false;
 } // namespace
 
 void plat_msg_reset()
@@ -104,6 +108,8 @@ void plat_msg_reset()
     std::fill(std::begin(asyncKeys), std::end(asyncKeys), 0);
     std::fill(std::begin(keyChar), std::end(keyChar), 0);
     lastClick = Click{};
+    memoryReport = nullptr;
+    memoryReporting = false;
     plat_cursor_pos = plat_pointer_pos = POINT{PLAT_SCREEN_W / 2, PLAT_SCREEN_H / 2};
     // A program that catches its signals from its start keeps one that came
     // before or while the layer started, and to its end.
@@ -187,6 +193,33 @@ void plat_purge_window_messages(HWND h)
 }
 
 // ============================================================================
+// Memory running out in the program's procedures
+// ============================================================================
+
+void plat_set_memory_report(void (*report)())
+{
+    memoryReport = report;
+}
+
+bool plat_memory_guarded()
+{
+    return memoryReport != nullptr;
+}
+
+void plat_memory_failed()
+{
+    if (memoryReporting || !memoryReport) return;
+    memoryReporting = true;
+    // The report's own box needs memory too: when even that fails, the
+    // call still ends as it would with the box shown.
+    try {
+        memoryReport();
+    } catch (const std::bad_alloc &) {
+    }
+    memoryReporting = false;
+}
+
+// ============================================================================
 // Sending and posting
 // ============================================================================
 
@@ -194,8 +227,11 @@ LRESULT SendMessage(HWND h, UINT m, WPARAM wp, LPARAM lp)
 {
     PlatWnd *w = plat_wnd(h);
     if (!w || !w->proc) return 0;
+    WNDPROC proc = w->proc;
     sendDepth++;
-    LRESULT r = w->proc(h, m, wp, lp);
+    // A window whose creation ran out of memory is not made.
+    LRESULT failed = m == WM_CREATE ? -1 : 0;
+    LRESULT r = plat_call_program([&] { return proc(h, m, wp, lp); }, failed);
     sendDepth--;
     return r;
 }
@@ -206,7 +242,7 @@ BOOL InSendMessage()
 
 LRESULT CallWindowProc(WNDPROC proc, HWND h, UINT m, WPARAM wp, LPARAM lp)
 {
-    return proc ? proc(h, m, wp, lp) : 0;
+    return proc ? plat_call_program([&] { return proc(h, m, wp, lp); }, LRESULT(0)) : 0;
 }
 
 BOOL PostMessage(HWND h, UINT m, WPARAM wp, LPARAM lp)
@@ -741,7 +777,13 @@ LRESULT DispatchMessage(const MSG *m)
 {
     if (!m) return 0;
     if (m->message == WM_TIMER && m->lParam) {
-        ((TIMERPROC)m->lParam)(m->hwnd, WM_TIMER, (UINT)m->wParam, m->time);
+        auto proc = (TIMERPROC)m->lParam;
+        plat_call_program(
+            [&] {
+                proc(m->hwnd, WM_TIMER, (UINT)m->wParam, m->time);
+                return 0;
+            },
+            0);
         return 0;
     }
     PlatWnd *w = plat_wnd(m->hwnd);

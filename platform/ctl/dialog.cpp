@@ -2,6 +2,7 @@
 // navigation, default buttons and the dialog item calls.
 #include "ctl_int.h"
 #include "plat_dialogs.h"
+#include "plat_objects.h"
 
 #include <algorithm>
 #include <cctype>
@@ -299,7 +300,8 @@ HWND create(const DlgTemplate &t, HWND owner, DLGPROC proc, LPARAM param, bool m
             ds->defId = it.id;
     }
     HWND first = GetNextDlgTabItem(dlg, nullptr, FALSE);
-    if (proc && proc(dlg, WM_INITDIALOG, (WPARAM)first, param) && first && IsWindow(dlg))
+    auto init = [&] { return proc(dlg, WM_INITDIALOG, (WPARAM)first, param); };
+    if (proc && plat_call_program(init, BOOL(FALSE)) && first && IsWindow(dlg))
         focusControl(dlg, first);
     if (IsWindow(dlg) && (t.style & WS_VISIBLE) && !ds->ended) ShowWindow(dlg, SW_SHOW);
     return IsWindow(dlg) ? dlg : nullptr;
@@ -322,7 +324,8 @@ LRESULT dialogProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
         // Handled messages answer with the procedure's value (for the list
         // keys -1 or -2 as the list box reads them); FALSE leaves them to the
         // default processing.
-        BOOL r = s->proc(dlg, msg, wp, lp);
+        DLGPROC proc = s->proc;
+        BOOL r = plat_call_program([&] { return proc(dlg, msg, wp, lp); }, BOOL(FALSE));
         if (r && msg != WM_NCDESTROY) return r;
     }
     return DefDlgProc(dlg, msg, wp, lp);

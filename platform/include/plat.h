@@ -47,6 +47,16 @@ int plat_termination_signal();
 // signal itself, which a shell sees as the same code) and gives 128 + the
 // signal caught, or the code.
 int plat_exit_code(int code);
+// Memory running out in the program's own procedures. From this call on,
+// to plat_shutdown, an allocation that fails (std::bad_alloc) inside a
+// window, dialog or timer procedure that the layer calls ends that call
+// there: SendMessage, CallWindowProc and DispatchMessage give 0, a dialog
+// procedure FALSE; the layer's own state is as after a call that returned,
+// and report tells the user, one report at a time (a failure while one is
+// shown ends its call quietly). No exception leaves a call into the program.
+// Before it (a program starting), or with null, the exception goes on to the
+// caller.
+void plat_set_memory_report(void (*report)());
 // Why the last plat_init failed ("cannot open display :9"), or "".
 const char *plat_init_failure();
 

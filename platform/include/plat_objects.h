@@ -4,8 +4,29 @@
 
 #include "plat.h"
 
+#include <new>
 #include <string>
 #include <vector>
+
+// ============================================================================
+// Calls into the program's procedures (see plat_set_memory_report): call()
+// under the guard the program set, else as it is; failed is the call's
+// result when memory ran out in it.
+// ============================================================================
+
+bool plat_memory_guarded();
+// Tells the user through the program's report, unless a report is shown.
+void plat_memory_failed();
+template <typename Call, typename Result> Result plat_call_program(Call &&call, Result failed)
+{
+    if (!plat_memory_guarded()) return call();
+    try {
+        return call();
+    } catch (const std::bad_alloc &) {
+        plat_memory_failed();
+        return failed;
+    }
+}
 
 // ============================================================================
 // Handle table: 16-bit values (they travel in word fields of messages),

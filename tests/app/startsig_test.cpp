@@ -44,13 +44,7 @@ struct Program {
         if (out < 0 || err < 0 || chdir(folder.c_str()) != 0) _exit(126);
         dup2(out, 1);
         dup2(err, 2);
-        for (const std::string &e : env) {
-            size_t eq = e.find('=');
-            if (eq == std::string::npos)
-                unsetenv(e.c_str());
-            else
-                setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
-        }
+        ChangeEnvironment(env);
         std::vector<char *> args;
         for (const std::string &a : argv)
             args.push_back(const_cast<char *>(a.c_str()));

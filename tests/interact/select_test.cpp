@@ -28,6 +28,19 @@ protected:
         for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next)
             EXPECT_EQ(listed.count(w) == 1, (w->flags & ifSelected) != 0);
     }
+    // A placed macro: its symbol (an AND) at x, y and its inside (LEDs at
+    // 0, 0 inside the macro), all of the macro number.
+    ObjListNode *PlaceMacro(int x, int y, int parts, int16_t number)
+    {
+        ObjListNode *symbol = Place("AND", x, y);
+        symbol->macroNumber = number;
+        for (int i = 0; i < parts; i++) {
+            ObjListNode *inner = Place("LED", 0, 0);
+            inner->level = -1;
+            inner->macroNumber = number;
+        }
+        return symbol;
+    }
     std::vector<int> SelectedX()
     {
         std::vector<int> xs;
@@ -55,13 +68,7 @@ TEST_F(Selection, BandTakesOriginsInsideAndSegmentsTouching)
 
 TEST_F(Selection, MacrosAreSelectedWhole)
 {
-    ObjListNode *symbol = Place("AND", 100, 100);
-    symbol->macroNumber = 5;
-    for (int i = 0; i < 2; i++) {
-        ObjListNode *inner = Place("LED", 0, 0);
-        inner->level = -1;
-        inner->macroNumber = 5;
-    }
+    ObjListNode *symbol = PlaceMacro(100, 100, 2, 5);
     Place("LED", 100, 100); // another device on the same origin
     WireListNode *inside = AddWire(nullptr, 0, nullptr, 0, {{0, 0}, {0, 10}});
     inside->level = -1;
@@ -106,14 +113,29 @@ TEST_F(Selection, SelectAllTakesTheSheet)
     EXPECT_EQ(SelectedX(), (std::vector<int>{0, 500, 32699}));
 }
 
+// A selection that runs out of memory is taken back whole, what was
+// selected before it kept: no macro is left with only some of its parts
+// selected (before the mend the devices selected up to the failure stayed).
 TEST_F(Selection, NoMemoryLinksNothingHalfWay)
 {
+    Place("LED", 500, 10);
+    RECT first{490, 0, 510, 20};
+    SelectObjectsAndWires(&first, Circuit.ObjListHead, Circuit.WireListHead);
     for (int x : {10, 20, 30})
         Place("LED", x, 10);
-    rec.calloc = 1;
-    RECT band{0, 0, 100, 100};
-    SelectObjectsAndWires(&band, Circuit.ObjListHead, Circuit.WireListHead);
-    EXPECT_EQ(SelectedX(), std::vector<int>{10});
+    for (int room : {1, 2}) {
+        rec.calloc = room;
+        RECT band{0, 0, 100, 100};
+        SelectObjectsAndWires(&band, Circuit.ObjListHead, Circuit.WireListHead);
+        EXPECT_EQ(SelectedX(), std::vector<int>{500});
+        ExpectListsMatchFlags();
+        EXPECT_EQ(TakeMessageBoxes().size(), 1u);
+    }
+    PlaceMacro(300, 300, 3, 5);
+    rec.calloc = 2; // the symbol and one of its parts
+    RECT macro{290, 290, 310, 310};
+    SelectObjectsAndWires(&macro, Circuit.ObjListHead, Circuit.WireListHead);
+    EXPECT_EQ(SelectedX(), std::vector<int>{500});
     ExpectListsMatchFlags();
     EXPECT_EQ(TakeMessageBoxes().size(), 1u);
 }

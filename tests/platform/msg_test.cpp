@@ -3,6 +3,7 @@
 #include "fixture.h"
 
 #include <csignal>
+#include <new>
 #include <vector>
 
 namespace {
@@ -253,4 +254,67 @@ TEST_F(Msg, ATerminationEndsAWaitThatLeavesTheQuitOut)
     ASSERT_TRUE(PeekMessage(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(m.wParam, (WPARAM)(128 + SIGTERM));
     KillTimer(win, 1);
+}
+
+namespace {
+// A procedure that runs out of memory on WM_USER, and in its timer, and
+// (for WM_CREATE) while it is made; the reports of the failures.
+int reports = 0;
+HWND failing = nullptr;
+LRESULT outOfMemoryProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m == WM_USER || (m == WM_CREATE && ((LPCREATESTRUCT)lp)->lpCreateParams))
+        throw std::bad_alloc();
+    return DefWindowProc(h, m, wp, lp);
+}
+void outOfMemoryTimer(HWND, UINT, UINT, DWORD)
+{
+    throw std::bad_alloc();
+}
+// The report itself runs out again, as a box shown with no memory left
+// may: the failure is not reported twice and nothing leaves the layer.
+void countReport()
+{
+    reports++;
+    SendMessage(failing, WM_USER, 0, 0);
+}
+} // namespace
+
+// Memory running out in a procedure of the program ends that call with 0
+// (a window's creation with no window) and reports it once, once the
+// program has set its report; before, the exception goes on to the caller.
+TEST_F(Msg, AProcedureThatRunsOutOfMemoryEndsItsCallOnceTheProgramReportsIt)
+{
+    WNDCLASS wc{};
+    wc.lpfnWndProc = outOfMemoryProc;
+    wc.lpszClassName = "Short";
+    ASSERT_TRUE(RegisterClass(&wc));
+    failing = CreateWindow("Short", "s", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, plat_instance(),
+                           nullptr);
+    ASSERT_TRUE(failing);
+    EXPECT_THROW(SendMessage(failing, WM_USER, 0, 0), std::bad_alloc);
+
+    reports = 0;
+    plat_set_memory_report(countReport);
+    EXPECT_EQ(SendMessage(failing, WM_USER, 0, 0), 0);
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(CallWindowProc(outOfMemoryProc, failing, WM_USER, 0, 0), 0);
+    PostMessage(failing, WM_USER, 0, 0);
+    UINT timer = SetTimer(nullptr, 0, 10, outOfMemoryTimer);
+    plat_clock_advance(10);
+    plat_run_until_idle();
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(reports, 4);
+    // WM_CREATE that runs out: no window.
+    HWND made = CreateWindow("Short", "s", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr,
+                             plat_instance(), (LPVOID)1);
+    EXPECT_EQ(made, nullptr);
+    EXPECT_EQ(reports, 5);
+    // A new start forgets the report.
+    plat_shutdown();
+    ASSERT_TRUE(plat_init(PLAT_BACKEND_HEADLESS));
+    ASSERT_TRUE(RegisterClass(&wc));
+    failing = CreateWindow("Short", "s", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, plat_instance(),
+                           nullptr);
+    EXPECT_THROW(SendMessage(failing, WM_USER, 0, 0), std::bad_alloc);
 }

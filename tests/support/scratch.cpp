@@ -149,3 +149,14 @@ int RunAsUser(uid_t uid, gid_t gid, gid_t member, const std::function<int()> &ac
     if (!WIFEXITED(status)) return 1000;
     return WEXITSTATUS(status) == 125 ? -1 : WEXITSTATUS(status);
 }
+
+void ChangeEnvironment(const std::vector<std::string> &env)
+{
+    for (const std::string &e : env) {
+        size_t eq = e.find('=');
+        if (eq == std::string::npos)
+            unsetenv(e.c_str());
+        else
+            setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+    }
+}

@@ -99,3 +99,7 @@ std::vector<FuzzPart> SplitFuzzInput(const uint8_t *data, size_t size, int parts
 // "Suite_Test" of the test running now, for a scratch folder's name;
 // "notest" outside a test. Defined for GoogleTest programs only.
 std::string RunningTestName();
+
+// Changes the environment of the process (a child about to run a program):
+// NAME=VALUE sets, NAME alone removes.
+void ChangeEnvironment(const std::vector<std::string> &env);

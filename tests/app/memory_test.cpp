@@ -1,0 +1,249 @@
+// The editor under a memory limit: a copy whose picture cannot be had at
+// full size, a plot of a long run painted, and a start that runs out. Each
+// case runs in a child process of its own whose address space it limits; a
+// failed allocation there must never end the editor by abort.
+#include "appfix.h"
+#include "../platform/xserver.h"
+#include "memlimit.h"
+
+#include "../analog/plotfix.h"
+
+#include "analog/netlist.h"
+#include "app/app.h"
+#include "bin/start.h"
+#include "model/cirfile.h"
+#include "model/ids.h"
+#include "model/records.h"
+#include "model/shared.h"
+#include "plat.h"
+#include "plot/plotwin.h"
+#include "schematic/colors.h"
+#include "schematic/copypaste.h"
+#include "schematic/sellist.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kBin = std::string(PKG_BINARY_DIR) + "/bin";
+const std::string kExamples = std::string(PKG_SOURCE_DIR) + "/examples/";
+const char kNoMemory[] = "Not enough memory for this operation";
+
+bool Shown(const std::string &text)
+{
+    for (const PlatMessageBoxRecord &b : plat_message_boxes())
+        if (b.text.find(text) != std::string::npos) return true;
+    return false;
+}
+
+std::string fileBytes(const std::string &path)
+{
+    std::stringstream bytes;
+    bytes << std::ifstream(path, std::ios::binary).rdbuf();
+    return bytes.str();
+}
+
+template <typename Node> int count(Node *head)
+{
+    int n = 0;
+    if (head)
+        for (Node *x = head->next; x != head; x = x->next)
+            n++;
+    return n;
+}
+
+void command(int id)
+{
+    PostMessage(App.MainhWnd, WM_COMMAND, (WPARAM)id, 0);
+    EditorMessageLoop();
+}
+
+// The parent's part of a case: the child ends by exit code 0, having
+// passed every check of its own.
+void expectChildPasses()
+{
+    ChildEnd end = RunLimitedChild();
+    EXPECT_TRUE(end.exitedWith(0)) << end.describe();
+}
+
+} // namespace
+
+// The editor started as the program starts, on a copy of an example.
+class EditorMemory : public EditorTest {
+protected:
+    void StartOn(const char *example, const std::string &circuit)
+    {
+        ASSERT_TRUE(Start());
+        Pump();
+        fs::copy_file(kExamples + example, circuit);
+        ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), nullptr);
+    }
+};
+
+// counter7.cir and a device far off, all selected and copied with 40 MB to
+// spare, where the picture of the selection needs 64 MB at full size: the
+// copy lists take the selection and the picture is made smaller, or the
+// memory message ends the copy; the circuit and its file stay as they were.
+// Before the mend the editor ended by abort.
+TEST_F(EditorMemory, ACopyWhosePictureCannotBeHadEndsTheCopyAndNotTheEditor)
+{
+    if (!InLimitedChild()) return expectChildPasses();
+    const std::string circuit = dir + "/big.cir";
+    ASSERT_NO_FATAL_FAILURE(StartOn("counter7.cir", circuit));
+    // A device far off makes the selection's picture the largest bitmap
+    // the window layer makes (16 million pixels).
+    ASSERT_NE(PlaceDevice("AND", 3900, 3900), nullptr);
+    command(cmdSelectAll);
+    int devices = count(Circuit.ObjListHead), wires = count(Circuit.WireListHead);
+    int16_t changes = Circuit.Changes;
+    const std::string before = fileBytes(circuit);
+    plat_clear_message_boxes();
+    LimitMemory(40);
+    command(cmdCopy);
+    bool toldOfMemory = Shown(kNoMemory);
+    int copied = count(Clipboard.copyObjectListHead);
+    EXPECT_TRUE(copied == devices || (toldOfMemory && copied == 0)) << copied;
+    if (!toldOfMemory) {
+        ASSERT_TRUE(OpenClipboard(App.MainhWnd));
+        EXPECT_NE(GetClipboardData(CF_DIB), nullptr);
+        CloseClipboard();
+    }
+    EXPECT_EQ(count(Circuit.ObjListHead), devices);
+    EXPECT_EQ(count(Circuit.WireListHead), wires);
+    EXPECT_EQ(Circuit.Changes, changes);
+    EXPECT_EQ(fileBytes(circuit), before);
+    // The editor goes on: the next command works.
+    command(cmdSelectAll);
+    EXPECT_NE(Selection.selObjectList, nullptr);
+}
+
+namespace {
+
+// The results of a transient of n points of V(3), a sine of 1 kHz, and
+// V(4), a ramp, beside a circuit (its path without the extension) whose
+// netlist is as it is now: the netlist and the raw file in binary.
+void writeLongTransient(const std::string &base, int n)
+{
+    std::ofstream(base + ".NET", std::ios::binary) << NetlistText();
+    std::ofstream out(base + ".RAW", std::ios::binary);
+    out << "Title: lowpass\r\nDate: Mon Dec 14 10:00:00  2026\r\n"
+        << "Plotname: Transient Analysis\r\nFlags: real\r\nNo. Variables: 3\r\nNo. Points: " << n
+        << "\r\nVariables:\r\n\t0\ttime\ttime\r\n\t1\tV(3)\tvoltage\r\n\t2\tV(4)\tvoltage\r\n"
+        << "Binary:\r\n";
+    for (int k = 0; k < n; k++) {
+        double t = 5e-3 * k / (n - 1);
+        double point[3] = {t, std::sin(2 * M_PI * 1000 * t), t * 100};
+        out.write(reinterpret_cast<const char *>(point), sizeof point);
+    }
+}
+
+} // namespace
+
+// lowpass.cir with the results of a transient of 500,000 points (12 MB of
+// values) beside it, opened with 22 MB to spare: its transient window is
+// painted with the input and the output, as the drawing keeps no copy of the
+// vectors. Before the mend the drawing's four copies of a trace's points
+// (16 MB) ran out and the editor ended by abort.
+TEST_F(EditorMemory, ALongRunIsDrawnWithoutCopiesOfItsPoints)
+{
+    if (!InLimitedChild()) return expectChildPasses();
+    const std::string circuit = dir + "/LOWPASS.CIR";
+    ASSERT_NO_FATAL_FAILURE(StartOn("lowpass.cir", circuit));
+    writeLongTransient(dir + "/LOWPASS", 500000);
+    plat_clear_message_boxes();
+    LimitMemory(22);
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), nullptr);
+    Pump();
+    EXPECT_TRUE(plat_message_boxes().empty()) << plat_message_boxes()[0].text;
+    const PlotWindow *shown = nullptr;
+    for (const PlotWindow &w : Plots.WindowList)
+        if (w.window && w.traces) shown = &w;
+    ASSERT_NE(shown, nullptr);
+    // Each trace's colour lies on the plot.
+    RECT area;
+    GetClientRect(shown->window, &area);
+    POINT corners[2] = {{area.left, area.top}, {area.right, area.bottom}};
+    ClientToScreen(shown->window, &corners[0]);
+    ClientToScreen(shown->window, &corners[1]);
+    for (const TraceNode *t = shown->traces; t; t = t->next) {
+        COLORREF colour = RGBColor(t->color);
+        int pixels = 0;
+        for (int y = corners[0].y; y < corners[1].y; y++)
+            for (int x = corners[0].x; x < corners[1].x; x++)
+                pixels += plat_screen_color(x, y) == colour;
+        EXPECT_GT(pixels, 100) << t->name;
+    }
+}
+
+namespace {
+
+// The editor programs' start, as schemtrx starts, in a working folder of
+// their own files, headless; standard error goes to a file while it runs.
+class StartMemory : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char *file : {"DEVICE.LIB", "USER.LIB", "SCHEMTRX.DAT"})
+            fs::copy_file(kBin + "/" + file, dir + "/" + file);
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+        setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+        setenv(PLAT_HEADLESS_ENV, "1", 1);
+    }
+    // Starts the editor as schemtrx does with the megabytes to spare: it
+    // does not start and says so in one line on standard error.
+    void ExpectTheStartSaysItRanOut(int megabytes)
+    {
+        std::fflush(stderr);
+        int saved = dup(2);
+        int errors = open((dir + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(errors, 0);
+        dup2(errors, 2);
+        LimitMemory(megabytes);
+        bool started = StartEditorProgram("schemtrx", kBin.c_str());
+        std::fflush(stderr);
+        dup2(saved, 2);
+        close(errors);
+        EXPECT_FALSE(started);
+        EXPECT_EQ(fileBytes(dir + "/stderr.txt"), "schemtrx: not enough memory to start\n");
+    }
+    ScratchDir scratch{"app_" + RunningTestName()};
+    std::string dir = scratch.path();
+};
+
+} // namespace
+
+// The same start on a display with 4 MB to spare: the display libraries are
+// not started without room (one of them read through a null pointer when
+// an allocation failed while it started, another ended the process from
+// its graphics driver), and the start ends with the same one line.
+TEST_F(StartMemory, AStartOnADisplayThatRunsOutSaysSoInOneLine)
+{
+    if (!InLimitedChild()) {
+        if (!XServer::installed()) GTEST_SKIP() << "no virtual X server";
+        XServer x;
+        ASSERT_TRUE(x.start()) << x.failure;
+        ChildEnd end = RunLimitedChild({"DISPLAY=" + x.display, "WAYLAND_DISPLAY"});
+        EXPECT_TRUE(end.exitedWith(0)) << end.describe();
+        return;
+    }
+    unsetenv(PLAT_HEADLESS_ENV);
+    ExpectTheStartSaysItRanOut(4);
+}
+
+// A start with 2 MB to spare (the screen alone takes 3 MB) ends the start
+// with one line on standard error, and the program with exit code 1.
+// Before the mend it ended by abort.
+TEST_F(StartMemory, AStartThatRunsOutSaysSoInOneLine)
+{
+    if (!InLimitedChild()) return expectChildPasses();
+    ExpectTheStartSaysItRanOut(2);
+}
