@@ -739,6 +739,33 @@ TEST_F(MacroTest, TheSheetIsPaintedBeforeTheNewSymbolIsPlaced)
         << "the sheet where the OK button was";
 }
 
+// OK, then Escape while the symbol follows the mouse: nothing is defined,
+// and an open circuit keeps its file name, its title and the command. Before
+// the mend the cancelled placement still gave the circuit the macro's name
+// as its file name, so Save wrote it to a file of that name.
+TEST_F(MacroTest, ACancelledPlacementLeavesTheOpenCircuitAsItWas)
+{
+    const std::string path = dir + "/KEPT.CIR";
+    PlaceDevice("AND", 100, 100);
+    ASSERT_EQ(SaveTo(path), "");
+    char title[256];
+    GetWindowText(Sheet.MainWnd, title, sizeof title);
+    Script script({{"Define New Macro", [](HWND d) {
+                        SetText(d, idNewName, "Delta");
+                        Click(d, IDOK);
+                        plat_input_key_stroke(VK_ESCAPE, 0, FALSE, FALSE, FALSE);
+                    }}});
+    Command(4046);
+    EXPECT_EQ(script.done, 1u);
+    EXPECT_EQ(Circuit.MacroObjListPtr, nullptr);
+    EXPECT_FALSE(inLibrary("Delta"));
+    EXPECT_EQ(std::string(Files.FileName.path), path);
+    char after[256];
+    GetWindowText(Sheet.MainWnd, after, sizeof after);
+    EXPECT_STREQ(after, title);
+    EXPECT_FALSE(GetMenuState(FrameMenu(), 4046, MF_BYCOMMAND) & MF_GRAYED);
+}
+
 // Define New Macro turns the circuit into the new macro's inside: a changed
 // circuit is offered for saving first, and Cancel there starts nothing.
 // Before the mend the circuit's changes went into the macro unasked, and
