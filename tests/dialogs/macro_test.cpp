@@ -514,6 +514,39 @@ TEST_F(MacroTest, AFailedExpansionIsOneBox)
     EXPECT_EQ(Circuit.MacroObjListPtr, nullptr);
 }
 
+// An expansion from Macro Utilities that fails after the work area was
+// cleared: the emptied circuit no longer bears the old file's name, so what
+// is drawn next and saved cannot go over that file. Before the mend the
+// title kept the old name and Save wrote the new drawing over the file.
+TEST_F(MacroTest, AFailedExpansionLeavesNoOldFileNameOnTheClearedWorkArea)
+{
+    const std::string path = dir + "/KEPT.CIR";
+    PlaceDevice("AND", 100, 100);
+    ASSERT_EQ(SaveTo(path), "");
+    const std::vector<uint8_t> saved = ReadFileBytes(path);
+    std::vector<uint8_t> library = ReadFileBytes(Files.UserLibReply.path);
+    library.resize(library.size() - 20); // Beta, the last entry, cut short
+    WriteFileBytes(Files.UserLibReply.path, library);
+    plat_answer_message_box("The work area will be cleared", IDYES);
+    Script script({{"Macro Utilities", [](HWND d) {
+                        ClickRow(d, idUtilList, 1);
+                        Click(d, idExpand);
+                        Click(d, 10043);
+                    }}});
+    Command(4051);
+    EXPECT_EQ(script.done, 1u);
+    ASSERT_EQ(BoxTexts().size(), 2u) << "the question, then the failure";
+    EXPECT_TRUE(EmptyCircuit());
+    EXPECT_EQ(Circuit.MacroObjListPtr, nullptr);
+    EXPECT_STREQ(Files.FileName.path, "UNTITLED.CIR");
+    char title[256];
+    GetWindowText(Sheet.MainWnd, title, sizeof title);
+    EXPECT_EQ(std::string(title).find("KEPT"), std::string::npos) << title;
+    PlaceDevice("OR", 200, 200);
+    Command(4006); // Save: the Save As dialog is cancelled
+    EXPECT_EQ(ReadFileBytes(path), saved);
+}
+
 TEST_F(MacroTest, ForeignLibrariesAreListedSafelyOrRefused)
 {
     // A name that fills its 15 bytes without a terminator.
