@@ -6,6 +6,7 @@
 
 #include "app/app.h"
 #include "app/dialogs.h"
+#include "app/libmenus.h"
 #include "app/commands.h"
 #include "app/menustate.h"
 #include "model/binio.h"
@@ -545,6 +546,35 @@ TEST_F(MacroTest, AFailedExpansionLeavesNoOldFileNameOnTheClearedWorkArea)
     PlaceDevice("OR", 200, 200);
     Command(4006); // Save: the Save As dialog is cancelled
     EXPECT_EQ(ReadFileBytes(path), saved);
+}
+
+// USER.LIB refused when the copier's Exit reads it again: the library menus
+// show what the library list now holds, so no item is left that names a
+// device the list lost. Before the mend the menus kept the items of the
+// copier's source library, and choosing one did nothing.
+TEST_F(MacroTest, AFailedLibraryReloadRebuildsTheLibraryMenus)
+{
+    FileReply from;
+    const std::string source = dir + "/FROM.LIB";
+    SetReplyPath(&from, source.c_str());
+    saveMacro("Zeta", &from, false);
+    DisposeOfCircuit();
+    std::vector<uint8_t> library = ReadFileBytes(Files.UserLibReply.path);
+    library.resize(library.size() - 20);
+    WriteFileBytes(Files.UserLibReply.path, library);
+    plat_clear_message_boxes();
+    Script script({onCopier([](HWND d) { Click(d, idFromOpen); }), chooseFile(source),
+                   onCopier([](HWND d) { Click(d, IDCANCEL); })});
+    Command(4052);
+    EXPECT_EQ(script.done, 3u);
+    ASSERT_EQ(BoxTexts().size(), 1u) << "the refusal";
+    ASSERT_GT(LibMenus.LastItemNum, 0) << "the device library's items";
+    HMENU bar = GetMenu(App.MainhWnd);
+    for (int id = 1; id <= LibMenus.LastItemNum; id++) {
+        char text[64] = {};
+        ASSERT_GT(GetMenuString(bar, (UINT)id, text, sizeof text, MF_BYCOMMAND), 0) << id;
+        EXPECT_TRUE(inLibrary(text + 1)) << text + 1;
+    }
 }
 
 TEST_F(MacroTest, ForeignLibrariesAreListedSafelyOrRefused)
