@@ -93,6 +93,16 @@ protected:
         saveMacro("Beta~", &Files.UserLibReply, true);
         plat_clear_message_boxes();
     }
+    // Loads a source library into the copier and leaves by Exit, which reads
+    // USER.LIB again; the number of steps that ran.
+    size_t reloadAfterSource(const std::string &source)
+    {
+        plat_clear_message_boxes();
+        Script script({onCopier([](HWND d) { Click(d, idFromOpen); }), chooseFile(source),
+                       onCopier([](HWND d) { Click(d, IDCANCEL); })});
+        Command(4052);
+        return script.done;
+    }
 };
 
 } // namespace
@@ -562,11 +572,7 @@ TEST_F(MacroTest, AFailedLibraryReloadRebuildsTheLibraryMenus)
     std::vector<uint8_t> library = ReadFileBytes(Files.UserLibReply.path);
     library.resize(library.size() - 20);
     WriteFileBytes(Files.UserLibReply.path, library);
-    plat_clear_message_boxes();
-    Script script({onCopier([](HWND d) { Click(d, idFromOpen); }), chooseFile(source),
-                   onCopier([](HWND d) { Click(d, IDCANCEL); })});
-    Command(4052);
-    EXPECT_EQ(script.done, 3u);
+    EXPECT_EQ(reloadAfterSource(source), 3u);
     ASSERT_EQ(BoxTexts().size(), 1u) << "the refusal";
     ASSERT_GT(LibMenus.LastItemNum, 0) << "the device library's items";
     HMENU bar = GetMenu(App.MainhWnd);
@@ -673,11 +679,7 @@ TEST_F(MacroTest, DamagedLibrariesAreRefusedByTheListsNamingTheFile)
         // USER.LIB damaged in the same way, read again as the copier's Exit
         // reads it after a sound library.
         WriteFileBytes(Files.UserLibReply.path, bytes);
-        plat_clear_message_boxes();
-        Script reload({onCopier([](HWND d) { Click(d, idFromOpen); }), chooseFile(sound),
-                       onCopier([](HWND d) { Click(d, IDCANCEL); })});
-        Command(4052);
-        EXPECT_EQ(reload.done, 3u);
+        EXPECT_EQ(reloadAfterSource(sound), 3u);
         EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Invalid USER.LIB file:\r'" +
                                                        std::string(Files.UserLibReply.path) + "'"});
         std::vector<std::string> rows = {"?"};
