@@ -137,7 +137,9 @@ void defineNewMacro()
         warn(error);
         return;
     }
-    if (EmptyCircuit()) return;
+    // A placement the user cancelled (a key while the symbol follows the
+    // mouse) defines nothing: the open circuit keeps its file name and title.
+    if (!Library.MacroNotSavedPtr || EmptyCircuit()) return;
     EnableMenuItem(FrameMenu(), cmdDefineMacro, MF_BYCOMMAND | MF_GRAYED);
     SetReplyPath(&Files.FileName, newMacroName.c_str());
     UpdateCircuitTitle();

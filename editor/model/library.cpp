@@ -467,9 +467,12 @@ const char *ReadLibraries(int flags, FileReply *deviceLib, FileReply *macroLib, 
 
 const char *LoadLib(int flags, FileReply *deviceLib, FileReply *macroLib, ObjLibNode *head)
 {
-    if (const char *err = ReadLibraries(flags, deviceLib, macroLib, head)) return err;
-    const char *result = nullptr;
-    if (flags & llMenus) result = ModelHooks.app.buildLibraryMenus(head);
+    const char *err = ReadLibraries(flags, deviceLib, macroLib, head);
+    // A refused library leaves the list without its records (and a refused
+    // macro library the device library's whole): the menus are built from
+    // the list all the same, so that none offers a device the list lost.
+    const char *menus = flags & llMenus ? ModelHooks.app.buildLibraryMenus(head) : nullptr;
+    if (err) return err;
     ModelEndWait();
-    return result;
+    return menus;
 }

@@ -274,6 +274,13 @@ bool ExpandMacroDevice(HWND window, FileReply *macroLib, const char *macroName, 
     if (!EmptyCircuit() && DisplayMessage(msgExpandQuestion, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;
     DisposeOfCircuit();
+    // Once cleared, the work area no longer holds the circuit of the file it
+    // was read from: a failure from here on leaves it untitled, so that what
+    // is drawn next is not saved over that file.
+    auto untitled = [] {
+        SetReplyPath(&Files.FileName, "UNTITLED.CIR");
+        UpdateCircuitTitle();
+    };
     ModelBeginWait();
     FileHeader.InputFileVersion = kMacroFileVersion;
     ReadMessages messages;
@@ -281,6 +288,7 @@ bool ExpandMacroDevice(HWND window, FileReply *macroLib, const char *macroName, 
                             Circuit.ObjListHead, Circuit.WireListHead, Circuit.TextListHead);
     if (!read || Circuit.ObjListHead->next == Circuit.ObjListHead) {
         ModelEndWait();
+        untitled();
         // One box: the failure, and below it what the read met.
         DisplayMessageWith(msgExpandFailed, MB_OK | MB_ICONEXCLAMATION, messages);
         return false;
@@ -291,6 +299,7 @@ bool ExpandMacroDevice(HWND window, FileReply *macroLib, const char *macroName, 
     if (!keep || !symbol->lib || !CopyObjLibNode(symbol->lib, keep, false)) {
         FreeLibNode(keep);
         ModelEndWait();
+        untitled();
         return false;
     }
     MovePinEnds(Circuit.ObjListHead, Circuit.WireListHead);

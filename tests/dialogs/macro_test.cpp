@@ -6,6 +6,7 @@
 
 #include "app/app.h"
 #include "app/dialogs.h"
+#include "app/libmenus.h"
 #include "app/commands.h"
 #include "app/menustate.h"
 #include "model/binio.h"
@@ -91,6 +92,16 @@ protected:
         saveMacro("Alpha", &Files.UserLibReply, true);
         saveMacro("Beta~", &Files.UserLibReply, true);
         plat_clear_message_boxes();
+    }
+    // Loads a source library into the copier and leaves by Exit, which reads
+    // USER.LIB again; the number of steps that ran.
+    size_t reloadAfterSource(const std::string &source)
+    {
+        plat_clear_message_boxes();
+        Script script({onCopier([](HWND d) { Click(d, idFromOpen); }), chooseFile(source),
+                       onCopier([](HWND d) { Click(d, IDCANCEL); })});
+        Command(4052);
+        return script.done;
     }
 };
 
@@ -514,6 +525,64 @@ TEST_F(MacroTest, AFailedExpansionIsOneBox)
     EXPECT_EQ(Circuit.MacroObjListPtr, nullptr);
 }
 
+// An expansion from Macro Utilities that fails after the work area was
+// cleared: the emptied circuit no longer bears the old file's name, so what
+// is drawn next and saved cannot go over that file. Before the mend the
+// title kept the old name and Save wrote the new drawing over the file.
+TEST_F(MacroTest, AFailedExpansionLeavesNoOldFileNameOnTheClearedWorkArea)
+{
+    const std::string path = dir + "/KEPT.CIR";
+    PlaceDevice("AND", 100, 100);
+    ASSERT_EQ(SaveTo(path), "");
+    const std::vector<uint8_t> saved = ReadFileBytes(path);
+    std::vector<uint8_t> library = ReadFileBytes(Files.UserLibReply.path);
+    library.resize(library.size() - 20); // Beta, the last entry, cut short
+    WriteFileBytes(Files.UserLibReply.path, library);
+    plat_answer_message_box("The work area will be cleared", IDYES);
+    Script script({{"Macro Utilities", [](HWND d) {
+                        ClickRow(d, idUtilList, 1);
+                        Click(d, idExpand);
+                        Click(d, 10043);
+                    }}});
+    Command(4051);
+    EXPECT_EQ(script.done, 1u);
+    ASSERT_EQ(BoxTexts().size(), 2u) << "the question, then the failure";
+    EXPECT_TRUE(EmptyCircuit());
+    EXPECT_EQ(Circuit.MacroObjListPtr, nullptr);
+    EXPECT_STREQ(Files.FileName.path, "UNTITLED.CIR");
+    char title[256];
+    GetWindowText(Sheet.MainWnd, title, sizeof title);
+    EXPECT_EQ(std::string(title).find("KEPT"), std::string::npos) << title;
+    PlaceDevice("OR", 200, 200);
+    Command(4006); // Save: the Save As dialog is cancelled
+    EXPECT_EQ(ReadFileBytes(path), saved);
+}
+
+// USER.LIB refused when the copier's Exit reads it again: the library menus
+// show what the library list now holds, so no item is left that names a
+// device the list lost. Before the mend the menus kept the items of the
+// copier's source library, and choosing one did nothing.
+TEST_F(MacroTest, AFailedLibraryReloadRebuildsTheLibraryMenus)
+{
+    FileReply from;
+    const std::string source = dir + "/FROM.LIB";
+    SetReplyPath(&from, source.c_str());
+    saveMacro("Zeta", &from, false);
+    DisposeOfCircuit();
+    std::vector<uint8_t> library = ReadFileBytes(Files.UserLibReply.path);
+    library.resize(library.size() - 20);
+    WriteFileBytes(Files.UserLibReply.path, library);
+    EXPECT_EQ(reloadAfterSource(source), 3u);
+    ASSERT_EQ(BoxTexts().size(), 1u) << "the refusal";
+    ASSERT_GT(LibMenus.LastItemNum, 0) << "the device library's items";
+    HMENU bar = GetMenu(App.MainhWnd);
+    for (int id = 1; id <= LibMenus.LastItemNum; id++) {
+        char text[64] = {};
+        ASSERT_GT(GetMenuString(bar, (UINT)id, text, sizeof text, MF_BYCOMMAND), 0) << id;
+        EXPECT_TRUE(inLibrary(text + 1)) << text + 1;
+    }
+}
+
 TEST_F(MacroTest, ForeignLibrariesAreListedSafelyOrRefused)
 {
     // A name that fills its 15 bytes without a terminator.
@@ -610,11 +679,7 @@ TEST_F(MacroTest, DamagedLibrariesAreRefusedByTheListsNamingTheFile)
         // USER.LIB damaged in the same way, read again as the copier's Exit
         // reads it after a sound library.
         WriteFileBytes(Files.UserLibReply.path, bytes);
-        plat_clear_message_boxes();
-        Script reload({onCopier([](HWND d) { Click(d, idFromOpen); }), chooseFile(sound),
-                       onCopier([](HWND d) { Click(d, IDCANCEL); })});
-        Command(4052);
-        EXPECT_EQ(reload.done, 3u);
+        EXPECT_EQ(reloadAfterSource(sound), 3u);
         EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Invalid USER.LIB file:\r'" +
                                                        std::string(Files.UserLibReply.path) + "'"});
         std::vector<std::string> rows = {"?"};
@@ -737,6 +802,33 @@ TEST_F(MacroTest, TheSheetIsPaintedBeforeTheNewSymbolIsPlaced)
     ASSERT_TRUE(PtInRect(&client, sheet)) << "a point of the sheet beside the dialog";
     EXPECT_EQ(plat_screen_color(ok.x, ok.y), plat_screen_color(beside.x, beside.y))
         << "the sheet where the OK button was";
+}
+
+// OK, then Escape while the symbol follows the mouse: nothing is defined,
+// and an open circuit keeps its file name, its title and the command. Before
+// the mend the cancelled placement still gave the circuit the macro's name
+// as its file name, so Save wrote it to a file of that name.
+TEST_F(MacroTest, ACancelledPlacementLeavesTheOpenCircuitAsItWas)
+{
+    const std::string path = dir + "/KEPT.CIR";
+    PlaceDevice("AND", 100, 100);
+    ASSERT_EQ(SaveTo(path), "");
+    char title[256];
+    GetWindowText(Sheet.MainWnd, title, sizeof title);
+    Script script({{"Define New Macro", [](HWND d) {
+                        SetText(d, idNewName, "Delta");
+                        Click(d, IDOK);
+                        plat_input_key_stroke(VK_ESCAPE, 0, FALSE, FALSE, FALSE);
+                    }}});
+    Command(4046);
+    EXPECT_EQ(script.done, 1u);
+    EXPECT_EQ(Circuit.MacroObjListPtr, nullptr);
+    EXPECT_FALSE(inLibrary("Delta"));
+    EXPECT_EQ(std::string(Files.FileName.path), path);
+    char after[256];
+    GetWindowText(Sheet.MainWnd, after, sizeof after);
+    EXPECT_STREQ(after, title);
+    EXPECT_FALSE(GetMenuState(FrameMenu(), 4046, MF_BYCOMMAND) & MF_GRAYED);
 }
 
 // Define New Macro turns the circuit into the new macro's inside: a changed
