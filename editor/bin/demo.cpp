@@ -10,16 +10,29 @@
 #include "schematic/sheet.h"
 
 #include <cstdio>
+#include <new>
 #include <string>
 
 namespace {
+
+// Opens the circuit as File > Open does. The driver calls this outside any
+// window procedure, where the window layer's guard does not reach, so a load
+// that runs out of memory is turned into the failure it is here.
+const char *openCircuit(const char *circuit)
+{
+    try {
+        return LoadCircuitFile(Sheet.MainWnd, lcOpen, circuit);
+    } catch (const std::bad_alloc &) {
+        return "not enough memory to open it";
+    }
+}
 
 // The editor on the circuit, from the start of the window layer to its
 // stop; the exit code.
 int runDemo(const char *circuit, const char *screenshot)
 {
     if (!StartEditorProgram("schemtrx_demo")) return 1;
-    if (const char *failed = LoadCircuitFile(Sheet.MainWnd, lcOpen, circuit))
+    if (const char *failed = openCircuit(circuit))
         std::fprintf(stderr, "schemtrx_demo: %s: %s\n", circuit, failed);
     int code = 0;
     if (plat_termination_signal()) {
