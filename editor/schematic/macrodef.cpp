@@ -13,6 +13,7 @@
 #include "model/records.h"
 #include "model/resids.h"
 #include "model/shared.h"
+#include "schematic/childwin.h"
 #include "schematic/colors.h"
 #include "schematic/dib.h"
 #include "schematic/picture.h"
@@ -271,8 +272,13 @@ bool ExpandMacroDevice(HWND window, FileReply *macroLib, const char *macroName, 
         x = device->x;
         y = device->y;
     }
-    if (!EmptyCircuit() && DisplayMessage(msgExpandQuestion, MB_YESNO | MB_ICONQUESTION) != IDYES)
-        return false;
+    if (!EmptyCircuit()) {
+        if (DisplayMessage(msgExpandQuestion, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+        // The circuit goes: its unsaved changes are offered for saving first,
+        // as New and Open do; Cancel leaves it as it is.
+        if (AskSaveChanges(Sheet.IsMainWnd ? Sheet.MainWnd : window, nullptr) == IDCANCEL)
+            return false;
+    }
     DisposeOfCircuit();
     // Once cleared, the work area no longer holds the circuit of the file it
     // was read from: a failure from here on leaves it untitled, so that what

@@ -510,6 +510,77 @@ TEST_F(MacroTest, AFailedExpansionLeavesTheCircuitAlone)
     EXPECT_TRUE(copyEnabled);
 }
 
+namespace {
+
+// A saved circuit (an AND, in KEPT.CIR) changed since by the macro Alpha,
+// which is left selected for Expand Macro; the bytes of the saved file.
+std::vector<uint8_t> changedCircuit(const std::string &path)
+{
+    DisposeOfCircuit();
+    PlaceDevice("AND", 300, 100);
+    EXPECT_EQ(SaveTo(path), "");
+    UpdateCircuitTitle();
+    ObjListNode *alpha = PlaceDevice("Alpha", 100, 100);
+    EXPECT_NE(alpha, nullptr);
+    if (alpha) SelectObjects(alpha);
+    EXPECT_GT(Circuit.Changes, 0);
+    return ReadFileBytes(path);
+}
+
+std::string windowTitle()
+{
+    char title[256] = {};
+    GetWindowText(Sheet.MainWnd, title, sizeof title);
+    return title;
+}
+
+} // namespace
+
+// Expand Macro clears the work area: a changed circuit is offered for
+// saving first, as New and Open do. Cancel keeps the circuit as it was, No
+// expands without saving, Yes saves the circuit to its file, then expands.
+// Before the mend the changes went without a question.
+TEST_F(MacroTest, ExpandMacroOffersToSaveAChangedCircuitFirst)
+{
+    const std::string path = dir + "/KEPT.CIR";
+    const struct {
+        int answer;
+        bool expanded, saved;
+    } cases[] = {{IDCANCEL, false, false}, {IDNO, true, false}, {IDYES, true, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.answer);
+        const std::vector<uint8_t> before = changedCircuit(path);
+        const int changes = Circuit.Changes;
+        const std::string title = windowTitle();
+        plat_clear_message_boxes();
+        plat_answer_message_box("The work area will be cleared", IDYES);
+        plat_answer_message_box("Save changes to the circuit", c.answer);
+        Command(4050); // Expand Macro
+        const std::vector<PlatMessageBoxRecord> boxes = plat_message_boxes();
+        ASSERT_EQ(boxes.size(), 2u) << "the clearing, then the save question";
+        EXPECT_EQ(boxes[1].text, "Save changes to the circuit:\r'" + path + "'");
+        EXPECT_EQ(boxes[1].caption, "Circuit Changed");
+        EXPECT_EQ(boxes[1].style & 0xF, (UINT)MB_YESNOCANCEL);
+        if (c.expanded) {
+            ASSERT_NE(Circuit.MacroObjListPtr, nullptr);
+            EXPECT_STREQ(Files.FileName.path, "Alpha");
+        } else {
+            EXPECT_EQ(Circuit.MacroObjListPtr, nullptr);
+            EXPECT_EQ(CountDevices(0), 2) << "the AND and Alpha";
+            EXPECT_EQ(Circuit.Changes, changes);
+            EXPECT_EQ(Files.FileName.path, path);
+            EXPECT_EQ(windowTitle(), title);
+        }
+        if (c.saved) {
+            EXPECT_NE(ReadFileBytes(path), before);
+            ASSERT_EQ(LoadFrom(path), "");
+            EXPECT_EQ(CountDevices(0), 2) << "the AND and Alpha, saved";
+        } else {
+            EXPECT_EQ(ReadFileBytes(path), before);
+        }
+    }
+}
+
 // A macro whose body the library no longer holds whole: Expand says so in
 // one box, the reason below the failure. Before the mend the reason and
 // "Unable to expand selected macro." came in two boxes.
