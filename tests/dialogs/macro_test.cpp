@@ -512,17 +512,17 @@ TEST_F(MacroTest, AFailedExpansionLeavesTheCircuitAlone)
 
 namespace {
 
-// A saved circuit (an AND, in KEPT.CIR) changed since by the macro Alpha,
-// which is left selected for Expand Macro; the bytes of the saved file.
-std::vector<uint8_t> changedCircuit(const std::string &path)
+// A saved circuit (an AND, in KEPT.CIR) changed since by a macro, which is
+// left selected for Expand Macro; the bytes of the saved file.
+std::vector<uint8_t> changedCircuit(const std::string &path, const char *macro = "Alpha")
 {
     DisposeOfCircuit();
     PlaceDevice("AND", 300, 100);
     EXPECT_EQ(SaveTo(path), "");
     UpdateCircuitTitle();
-    ObjListNode *alpha = PlaceDevice("Alpha", 100, 100);
-    EXPECT_NE(alpha, nullptr);
-    if (alpha) SelectObjects(alpha);
+    ObjListNode *placed = PlaceDevice(macro, 100, 100);
+    EXPECT_NE(placed, nullptr);
+    if (placed) SelectObjects(placed);
     EXPECT_GT(Circuit.Changes, 0);
     return ReadFileBytes(path);
 }
@@ -596,20 +596,86 @@ TEST_F(MacroTest, AFailedExpansionIsOneBox)
     EXPECT_EQ(Circuit.MacroObjListPtr, nullptr);
 }
 
-// An expansion from Macro Utilities that fails after the work area was
-// cleared: the emptied circuit no longer bears the old file's name, so what
-// is drawn next and saved cannot go over that file. Before the mend the
-// title kept the old name and Save wrote the new drawing over the file.
+// A macro that cannot be expanded (its library cut short, gone, or without
+// it), from Expand Macro and from Macro Utilities: the failure is the only
+// box, and the changed circuit stays as it was, with its file name and
+// title. Before the mend the question came, the work area was cleared and
+// the circuit lost.
+TEST_F(MacroTest, AFailedExpansionLeavesTheCircuitAndItsFileNameAsTheyWere)
+{
+    FileReply other;
+    SetReplyPath(&other, (dir + "/OTHER.LIB").c_str());
+    saveMacro("Zeta", &other, false);
+    const std::string lib = Files.UserLibReply.path;
+    const std::vector<uint8_t> library = ReadFileBytes(lib);
+    const std::string path = dir + "/KEPT.CIR";
+    enum Damage { cutShort, gone, withoutIt };
+    const struct {
+        Damage damage;
+        bool fromUtilities;
+        std::string reason;
+    } cases[] = {
+        {cutShort, true, "Invalid USER.LIB file:\r'" + lib + "'"},
+        {cutShort, false, "Invalid USER.LIB file:\r'" + lib + "'"},
+        {gone, false, "Could not open:\r'" + lib + "'"},
+        {withoutIt, true, "Macro device read error:\rCannot find 'Beta' in:\r'" + lib + "'"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.reason);
+        WriteFileBytes(lib, library);
+        changedCircuit(path, "Beta~");
+        ObjListNode *first = Circuit.ObjListHead->next;
+        const int changes = Circuit.Changes;
+        const std::string title = windowTitle();
+        if (c.damage == cutShort) {
+            std::vector<uint8_t> cut = library;
+            cut.resize(cut.size() - 20); // Beta, the last entry, cut short
+            WriteFileBytes(lib, cut);
+        } else if (c.damage == gone) {
+            fs::remove(lib);
+        } else {
+            WriteFileBytes(lib, ReadFileBytes(other.path));
+        }
+        plat_clear_message_boxes();
+        plat_answer_message_box("The work area will be cleared", IDYES);
+        plat_answer_message_box("Save changes to the circuit", IDNO);
+        if (c.fromUtilities) {
+            Script script({{"Macro Utilities", [](HWND d) {
+                                ClickRow(d, idUtilList, 1);
+                                Click(d, idExpand);
+                                Click(d, 10043);
+                            }}});
+            Command(4051);
+            EXPECT_EQ(script.done, 1u);
+        } else {
+            Command(4050);
+        }
+        ASSERT_EQ(BoxTexts().size(), 1u) << "the failure alone";
+        EXPECT_EQ(BoxTexts()[0], "Unable to expand selected macro.\r\r" + c.reason);
+        EXPECT_EQ(Circuit.MacroObjListPtr, nullptr);
+        EXPECT_EQ(Circuit.ObjListHead->next, first);
+        EXPECT_EQ(CountDevices(0), 2) << "the AND and Beta";
+        EXPECT_EQ(Circuit.Changes, changes);
+        EXPECT_EQ(Files.FileName.path, path);
+        EXPECT_EQ(windowTitle(), title);
+    }
+}
+
+// An expansion that fails once the work area is cleared (here an emptied
+// circuit, which is cleared without a question): the work area no longer
+// bears the old file's name, so what is drawn next and saved cannot go over
+// that file. Before the mend the title kept the old name and Save wrote the
+// new drawing over the file.
 TEST_F(MacroTest, AFailedExpansionLeavesNoOldFileNameOnTheClearedWorkArea)
 {
     const std::string path = dir + "/KEPT.CIR";
     PlaceDevice("AND", 100, 100);
     ASSERT_EQ(SaveTo(path), "");
     const std::vector<uint8_t> saved = ReadFileBytes(path);
+    DisposeOfCircuit(); // emptied; the file name stays
     std::vector<uint8_t> library = ReadFileBytes(Files.UserLibReply.path);
     library.resize(library.size() - 20); // Beta, the last entry, cut short
     WriteFileBytes(Files.UserLibReply.path, library);
-    plat_answer_message_box("The work area will be cleared", IDYES);
     Script script({{"Macro Utilities", [](HWND d) {
                         ClickRow(d, idUtilList, 1);
                         Click(d, idExpand);
@@ -617,13 +683,11 @@ TEST_F(MacroTest, AFailedExpansionLeavesNoOldFileNameOnTheClearedWorkArea)
                     }}});
     Command(4051);
     EXPECT_EQ(script.done, 1u);
-    ASSERT_EQ(BoxTexts().size(), 2u) << "the question, then the failure";
+    ASSERT_EQ(BoxTexts().size(), 1u) << "the failure";
     EXPECT_TRUE(EmptyCircuit());
     EXPECT_EQ(Circuit.MacroObjListPtr, nullptr);
     EXPECT_STREQ(Files.FileName.path, "UNTITLED.CIR");
-    char title[256];
-    GetWindowText(Sheet.MainWnd, title, sizeof title);
-    EXPECT_EQ(std::string(title).find("KEPT"), std::string::npos) << title;
+    EXPECT_EQ(windowTitle().find("KEPT"), std::string::npos) << windowTitle();
     PlaceDevice("OR", 200, 200);
     Command(4006); // Save: the Save As dialog is cancelled
     EXPECT_EQ(ReadFileBytes(path), saved);
