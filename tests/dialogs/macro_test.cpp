@@ -93,6 +93,18 @@ protected:
         saveMacro("Beta~", &Files.UserLibReply, true);
         plat_clear_message_boxes();
     }
+    // Macro Utilities: Expand on the row of Beta, then Exit; the number of
+    // steps that ran.
+    size_t expandBetaFromUtilities()
+    {
+        Script script({{"Macro Utilities", [](HWND d) {
+                            ClickRow(d, idUtilList, 1);
+                            Click(d, idExpand);
+                            Click(d, 10043);
+                        }}});
+        Command(4051);
+        return script.done;
+    }
     // Loads a source library into the copier and leaves by Exit, which reads
     // USER.LIB again; the number of steps that ran.
     size_t reloadAfterSource(const std::string &source)
@@ -640,13 +652,7 @@ TEST_F(MacroTest, AFailedExpansionLeavesTheCircuitAndItsFileNameAsTheyWere)
         plat_answer_message_box("The work area will be cleared", IDYES);
         plat_answer_message_box("Save changes to the circuit", IDNO);
         if (c.fromUtilities) {
-            Script script({{"Macro Utilities", [](HWND d) {
-                                ClickRow(d, idUtilList, 1);
-                                Click(d, idExpand);
-                                Click(d, 10043);
-                            }}});
-            Command(4051);
-            EXPECT_EQ(script.done, 1u);
+            EXPECT_EQ(expandBetaFromUtilities(), 1u);
         } else {
             Command(4050);
         }
@@ -676,13 +682,7 @@ TEST_F(MacroTest, AFailedExpansionLeavesNoOldFileNameOnTheClearedWorkArea)
     std::vector<uint8_t> library = ReadFileBytes(Files.UserLibReply.path);
     library.resize(library.size() - 20); // Beta, the last entry, cut short
     WriteFileBytes(Files.UserLibReply.path, library);
-    Script script({{"Macro Utilities", [](HWND d) {
-                        ClickRow(d, idUtilList, 1);
-                        Click(d, idExpand);
-                        Click(d, 10043);
-                    }}});
-    Command(4051);
-    EXPECT_EQ(script.done, 1u);
+    EXPECT_EQ(expandBetaFromUtilities(), 1u);
     ASSERT_EQ(BoxTexts().size(), 1u) << "the failure";
     EXPECT_TRUE(EmptyCircuit());
     EXPECT_EQ(Circuit.MacroObjListPtr, nullptr);
