@@ -13,6 +13,7 @@
 #include "model/records.h"
 #include "model/resids.h"
 #include "model/shared.h"
+#include "schematic/childwin.h"
 #include "schematic/colors.h"
 #include "schematic/dib.h"
 #include "schematic/picture.h"
@@ -259,6 +260,49 @@ const char *DefineNewMacroDevice(int style, const char *macroName)
  * Expansion
  * ------------------------------------------------------------------------- */
 
+namespace {
+
+// Reads the macro's circuit into the lists, its symbol device first; false
+// when the read fails or finds nothing.
+bool readMacroCircuit(ReadMessages &messages, FileReply *macroLib, const char *name, int x, int y,
+                      ObjListNode *objs, WireListNode *wires, TextNode *texts)
+{
+    FileHeader.InputFileVersion = kMacroFileVersion;
+    return ReadCircuit(messages, macroLib, true, 0, x, y, View.XOffset, View.YOffset, name, objs,
+                       wires, texts) &&
+           objs->next != objs;
+}
+
+// Whether the macro can be read: it is read once into spare lists, which are
+// dropped, and the state a read moves (the macro count, the input version)
+// is put back, so that the circuit in the work area is left as it was.
+bool macroReadable(ReadMessages &messages, FileReply *macroLib, const char *name, int x, int y)
+{
+    CircuitRecord spare;
+    if (const char *what = NewCircuitRecord(spare)) {
+        messages.push_back({what});
+        return false;
+    }
+    const int32_t macroNumber = Circuit.MacroNumber;
+    const float version = FileHeader.InputFileVersion;
+    ModelBeginWait();
+    bool read =
+        readMacroCircuit(messages, macroLib, name, x, y, spare.objs, spare.wires, spare.texts);
+    ModelEndWait();
+    FreeCircuitRecord(spare);
+    Circuit.MacroNumber = macroNumber;
+    FileHeader.InputFileVersion = version;
+    return read;
+}
+
+// One box: the failure, and below it what the read met.
+void expansionFailed(const ReadMessages &messages)
+{
+    DisplayMessageWith(msgExpandFailed, MB_OK | MB_ICONEXCLAMATION, messages);
+}
+
+} // namespace
+
 bool ExpandMacroDevice(HWND window, FileReply *macroLib, const char *macroName, ObjListNode *device)
 {
     char name[kNameLen + 1];
@@ -271,26 +315,36 @@ bool ExpandMacroDevice(HWND window, FileReply *macroLib, const char *macroName, 
         x = device->x;
         y = device->y;
     }
-    if (!EmptyCircuit() && DisplayMessage(msgExpandQuestion, MB_YESNO | MB_ICONQUESTION) != IDYES)
-        return false;
+    if (!EmptyCircuit()) {
+        // A macro that cannot be read (not in the library, a damaged
+        // library) is reported before anything is asked or cleared: the
+        // circuit and its file name stay.
+        if (ReadMessages trial; !macroReadable(trial, macroLib, name, x, y)) {
+            expansionFailed(trial);
+            return false;
+        }
+        if (DisplayMessage(msgExpandQuestion, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+        // The circuit goes: its unsaved changes are offered for saving first,
+        // as New and Open do; Cancel leaves it as it is.
+        if (AskSaveChanges(Sheet.IsMainWnd ? Sheet.MainWnd : window, nullptr) == IDCANCEL)
+            return false;
+    }
     DisposeOfCircuit();
     // Once cleared, the work area no longer holds the circuit of the file it
-    // was read from: a failure from here on leaves it untitled, so that what
-    // is drawn next is not saved over that file.
+    // was read from: a failure from here on (an emptied work area is cleared
+    // without the trial read; memory may run out) leaves it untitled, so that
+    // what is drawn next is not saved over that file.
     auto untitled = [] {
         SetReplyPath(&Files.FileName, "UNTITLED.CIR");
         UpdateCircuitTitle();
     };
     ModelBeginWait();
-    FileHeader.InputFileVersion = kMacroFileVersion;
     ReadMessages messages;
-    bool read = ReadCircuit(messages, macroLib, true, 0, x, y, View.XOffset, View.YOffset, name,
-                            Circuit.ObjListHead, Circuit.WireListHead, Circuit.TextListHead);
-    if (!read || Circuit.ObjListHead->next == Circuit.ObjListHead) {
+    if (!readMacroCircuit(messages, macroLib, name, x, y, Circuit.ObjListHead, Circuit.WireListHead,
+                          Circuit.TextListHead)) {
         ModelEndWait();
         untitled();
-        // One box: the failure, and below it what the read met.
-        DisplayMessageWith(msgExpandFailed, MB_OK | MB_ICONEXCLAMATION, messages);
+        expansionFailed(messages);
         return false;
     }
     ShowMessages(window, messages);

@@ -93,6 +93,18 @@ protected:
         saveMacro("Beta~", &Files.UserLibReply, true);
         plat_clear_message_boxes();
     }
+    // Macro Utilities: Expand on the row of Beta, then Exit; the number of
+    // steps that ran.
+    size_t expandBetaFromUtilities()
+    {
+        Script script({{"Macro Utilities", [](HWND d) {
+                            ClickRow(d, idUtilList, 1);
+                            Click(d, idExpand);
+                            Click(d, 10043);
+                        }}});
+        Command(4051);
+        return script.done;
+    }
     // Loads a source library into the copier and leaves by Exit, which reads
     // USER.LIB again; the number of steps that ran.
     size_t reloadAfterSource(const std::string &source)
@@ -510,6 +522,77 @@ TEST_F(MacroTest, AFailedExpansionLeavesTheCircuitAlone)
     EXPECT_TRUE(copyEnabled);
 }
 
+namespace {
+
+// A saved circuit (an AND, in KEPT.CIR) changed since by a macro, which is
+// left selected for Expand Macro; the bytes of the saved file.
+std::vector<uint8_t> changedCircuit(const std::string &path, const char *macro = "Alpha")
+{
+    DisposeOfCircuit();
+    PlaceDevice("AND", 300, 100);
+    EXPECT_EQ(SaveTo(path), "");
+    UpdateCircuitTitle();
+    ObjListNode *placed = PlaceDevice(macro, 100, 100);
+    EXPECT_NE(placed, nullptr);
+    if (placed) SelectObjects(placed);
+    EXPECT_GT(Circuit.Changes, 0);
+    return ReadFileBytes(path);
+}
+
+std::string windowTitle()
+{
+    char title[256] = {};
+    GetWindowText(Sheet.MainWnd, title, sizeof title);
+    return title;
+}
+
+} // namespace
+
+// Expand Macro clears the work area: a changed circuit is offered for
+// saving first, as New and Open do. Cancel keeps the circuit as it was, No
+// expands without saving, Yes saves the circuit to its file, then expands.
+// Before the mend the changes went without a question.
+TEST_F(MacroTest, ExpandMacroOffersToSaveAChangedCircuitFirst)
+{
+    const std::string path = dir + "/KEPT.CIR";
+    const struct {
+        int answer;
+        bool expanded, saved;
+    } cases[] = {{IDCANCEL, false, false}, {IDNO, true, false}, {IDYES, true, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.answer);
+        const std::vector<uint8_t> before = changedCircuit(path);
+        const int changes = Circuit.Changes;
+        const std::string title = windowTitle();
+        plat_clear_message_boxes();
+        plat_answer_message_box("The work area will be cleared", IDYES);
+        plat_answer_message_box("Save changes to the circuit", c.answer);
+        Command(4050); // Expand Macro
+        const std::vector<PlatMessageBoxRecord> boxes = plat_message_boxes();
+        ASSERT_EQ(boxes.size(), 2u) << "the clearing, then the save question";
+        EXPECT_EQ(boxes[1].text, "Save changes to the circuit:\r'" + path + "'");
+        EXPECT_EQ(boxes[1].caption, "Circuit Changed");
+        EXPECT_EQ(boxes[1].style & 0xF, (UINT)MB_YESNOCANCEL);
+        if (c.expanded) {
+            ASSERT_NE(Circuit.MacroObjListPtr, nullptr);
+            EXPECT_STREQ(Files.FileName.path, "Alpha");
+        } else {
+            EXPECT_EQ(Circuit.MacroObjListPtr, nullptr);
+            EXPECT_EQ(CountDevices(0), 2) << "the AND and Alpha";
+            EXPECT_EQ(Circuit.Changes, changes);
+            EXPECT_EQ(Files.FileName.path, path);
+            EXPECT_EQ(windowTitle(), title);
+        }
+        if (c.saved) {
+            EXPECT_NE(ReadFileBytes(path), before);
+            ASSERT_EQ(LoadFrom(path), "");
+            EXPECT_EQ(CountDevices(0), 2) << "the AND and Alpha, saved";
+        } else {
+            EXPECT_EQ(ReadFileBytes(path), before);
+        }
+    }
+}
+
 // A macro whose body the library no longer holds whole: Expand says so in
 // one box, the reason below the failure. Before the mend the reason and
 // "Unable to expand selected macro." came in two boxes.
@@ -525,34 +608,86 @@ TEST_F(MacroTest, AFailedExpansionIsOneBox)
     EXPECT_EQ(Circuit.MacroObjListPtr, nullptr);
 }
 
-// An expansion from Macro Utilities that fails after the work area was
-// cleared: the emptied circuit no longer bears the old file's name, so what
-// is drawn next and saved cannot go over that file. Before the mend the
-// title kept the old name and Save wrote the new drawing over the file.
+// A macro that cannot be expanded (its library cut short, gone, or without
+// it), from Expand Macro and from Macro Utilities: the failure is the only
+// box, and the changed circuit stays as it was, with its file name and
+// title. Before the mend the question came, the work area was cleared and
+// the circuit lost.
+TEST_F(MacroTest, AFailedExpansionLeavesTheCircuitAndItsFileNameAsTheyWere)
+{
+    FileReply other;
+    SetReplyPath(&other, (dir + "/OTHER.LIB").c_str());
+    saveMacro("Zeta", &other, false);
+    const std::string lib = Files.UserLibReply.path;
+    const std::vector<uint8_t> library = ReadFileBytes(lib);
+    const std::string path = dir + "/KEPT.CIR";
+    enum Damage { cutShort, gone, withoutIt };
+    const struct {
+        Damage damage;
+        bool fromUtilities;
+        std::string reason;
+    } cases[] = {
+        {cutShort, true, "Invalid USER.LIB file:\r'" + lib + "'"},
+        {cutShort, false, "Invalid USER.LIB file:\r'" + lib + "'"},
+        {gone, false, "Could not open:\r'" + lib + "'"},
+        {withoutIt, true, "Macro device read error:\rCannot find 'Beta' in:\r'" + lib + "'"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.reason);
+        WriteFileBytes(lib, library);
+        changedCircuit(path, "Beta~");
+        ObjListNode *first = Circuit.ObjListHead->next;
+        const int changes = Circuit.Changes;
+        const std::string title = windowTitle();
+        if (c.damage == cutShort) {
+            std::vector<uint8_t> cut = library;
+            cut.resize(cut.size() - 20); // Beta, the last entry, cut short
+            WriteFileBytes(lib, cut);
+        } else if (c.damage == gone) {
+            fs::remove(lib);
+        } else {
+            WriteFileBytes(lib, ReadFileBytes(other.path));
+        }
+        plat_clear_message_boxes();
+        plat_answer_message_box("The work area will be cleared", IDYES);
+        plat_answer_message_box("Save changes to the circuit", IDNO);
+        if (c.fromUtilities) {
+            EXPECT_EQ(expandBetaFromUtilities(), 1u);
+        } else {
+            Command(4050);
+        }
+        ASSERT_EQ(BoxTexts().size(), 1u) << "the failure alone";
+        EXPECT_EQ(BoxTexts()[0], "Unable to expand selected macro.\r\r" + c.reason);
+        EXPECT_EQ(Circuit.MacroObjListPtr, nullptr);
+        EXPECT_EQ(Circuit.ObjListHead->next, first);
+        EXPECT_EQ(CountDevices(0), 2) << "the AND and Beta";
+        EXPECT_EQ(Circuit.Changes, changes);
+        EXPECT_EQ(Files.FileName.path, path);
+        EXPECT_EQ(windowTitle(), title);
+    }
+}
+
+// An expansion that fails once the work area is cleared (here an emptied
+// circuit, which is cleared without a question): the work area no longer
+// bears the old file's name, so what is drawn next and saved cannot go over
+// that file. Before the mend the title kept the old name and Save wrote the
+// new drawing over the file.
 TEST_F(MacroTest, AFailedExpansionLeavesNoOldFileNameOnTheClearedWorkArea)
 {
     const std::string path = dir + "/KEPT.CIR";
     PlaceDevice("AND", 100, 100);
     ASSERT_EQ(SaveTo(path), "");
     const std::vector<uint8_t> saved = ReadFileBytes(path);
+    DisposeOfCircuit(); // emptied; the file name stays
     std::vector<uint8_t> library = ReadFileBytes(Files.UserLibReply.path);
     library.resize(library.size() - 20); // Beta, the last entry, cut short
     WriteFileBytes(Files.UserLibReply.path, library);
-    plat_answer_message_box("The work area will be cleared", IDYES);
-    Script script({{"Macro Utilities", [](HWND d) {
-                        ClickRow(d, idUtilList, 1);
-                        Click(d, idExpand);
-                        Click(d, 10043);
-                    }}});
-    Command(4051);
-    EXPECT_EQ(script.done, 1u);
-    ASSERT_EQ(BoxTexts().size(), 2u) << "the question, then the failure";
+    EXPECT_EQ(expandBetaFromUtilities(), 1u);
+    ASSERT_EQ(BoxTexts().size(), 1u) << "the failure";
     EXPECT_TRUE(EmptyCircuit());
     EXPECT_EQ(Circuit.MacroObjListPtr, nullptr);
     EXPECT_STREQ(Files.FileName.path, "UNTITLED.CIR");
-    char title[256];
-    GetWindowText(Sheet.MainWnd, title, sizeof title);
-    EXPECT_EQ(std::string(title).find("KEPT"), std::string::npos) << title;
+    EXPECT_EQ(windowTitle().find("KEPT"), std::string::npos) << windowTitle();
     PlaceDevice("OR", 200, 200);
     Command(4006); // Save: the Save As dialog is cancelled
     EXPECT_EQ(ReadFileBytes(path), saved);
