@@ -116,6 +116,9 @@ void OUTfinishRuns();
 long OUTrunsBegun();
 int OUTattributes(IFplot plot, IFuid column, int attribute, IFvalue *value);
 int OUTstopnow();
+// The error number of the failed write of results that stopped the run
+// (0 when none did); it is cleared by the asking.
+int OUTtakeStopFailure();
 void OUTerror(int flags, const char *format, IFuid *names);
 
 // Raw data file writer.
@@ -152,6 +155,8 @@ int ft_cktcoms(bool terse);
 CKTcircuit *if_inpdeck(card *deck, INPtables **tab);
 int if_option(CKTcircuit *ckt, const char *name, int type, void *value);
 int ft_dorun(const char *file);
+// Runs the task: 0 when it ran, 1 when it was paused, 2 when it failed,
+// 3 when it stopped because its results could not be written.
 int if_run(CKTcircuit *ckt, const char *what, wordlist *args, INPtables *tab);
 int ft_getOutReq(FILE **fp, void **plot, const char *name, const char *title);
 variable *if_getstat(CKTcircuit *ckt, const char *name);

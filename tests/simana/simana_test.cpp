@@ -483,7 +483,7 @@ TEST(Program, WriteFailuresFailTheRun)
 // no raw data file whose header counts points it does not hold. Before the
 // mend the raw data file stayed cut with the whole count in its header, the
 // message file stayed empty, and standard error had a line for each of the
-// three files.
+// three files, and the message file named a pause no one asked for.
 TEST(Program, AFullDiskDuringARun)
 {
     // Five thousand points of three columns: some 300 kB of raw data.
@@ -525,8 +525,12 @@ TEST(Program, AFullDiskDuringARun)
         const std::string reason =
             std::string("cannot write the raw data file run/deck.raw: ") + c.reason;
         EXPECT_EQ(why, "simana: " + reason + "\n");
-        EXPECT_NE(slurp(run / "deck.ERR").find("Error: " + reason + "\r\n"), std::string::npos)
-            << slurp(run / "deck.ERR");
+        const std::string messages = slurp(run / "deck.ERR");
+        EXPECT_NE(messages.find("Error: " + reason + "\r\n"), std::string::npos) << messages;
+        // It stopped because the results could not be written: no one
+        // asked for a pause.
+        EXPECT_EQ(messages.find("Pause"), std::string::npos) << messages;
+        EXPECT_EQ(messages.find("interrupted"), std::string::npos) << messages;
         // The raw data file is gone, or holds the points its header counts.
         if (fs::exists(run / "deck.raw")) {
             std::vector<std::string> lines = split_lines(slurp(run / "deck.raw"));
