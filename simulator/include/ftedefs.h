@@ -227,6 +227,9 @@ void ft_message_text(const char *text, size_t size);
 const char *ft_message_reason();
 // Hands the text written to the stream to ft_message_text from now on.
 void ft_watch_errors(FILE *stream);
+// Writes every control byte of the stream's text but tabs and line feeds
+// as '_' from now on, as the netlist's names are shown to a terminal.
+void ft_mask_control_bytes(FILE *stream);
 
 // A double as "%.15e" with an exponent of at least three digits.
 void ft_format_real(char *buf, size_t size, double value);

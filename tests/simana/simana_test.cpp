@@ -439,6 +439,39 @@ TEST(Program, EveryFailedRunSaysWhyInOneLine)
     }
 }
 
+// The listing and the message file are read on terminals too: a title and
+// an include name holding ESC, BEL, CR, BS and DEL show them as '_' there
+// (only tabs and the CR LF line ends stay), and bytes above 127 stay, as
+// UTF-8 names must.
+TEST(Program, TheListingAndMessageFilesShowNoControlBytes)
+{
+    fs::path work = fresh_work("control_bytes");
+    // A run with the title, and one whose include cannot be read.
+    std::ofstream(work / "title.net", std::ios::binary)
+        << "t\x1b[2Jx\x07y\rz\x08w\x7f\xc3\xbc\nv1 1 0 1\nr1 1 0 1\n.op\n.end\n";
+    std::ofstream(work / "include.net", std::ios::binary)
+        << "t\n.include \"a\x1b[2Jb\x07"
+           "c\x08\x7f\xc3\xbc.lib\"\nv1 1 0 1\nr1 1 0 1\n.op\n.end\n";
+    EXPECT_EQ(simrun::runIn(SIMANA_EXE, work.string(), "title.net title.raw"), 0);
+    EXPECT_EQ(simrun::runIn(SIMANA_EXE, work.string(), "include.net include.raw"), 1);
+    const std::string listing = slurp(work / "title.SIM"), messages = slurp(work / "include.ERR");
+    EXPECT_NE(listing.find("Circuit: t_[2Jx_y_z_w_\xc3\xbc\r\n"), std::string::npos) << listing;
+    EXPECT_NE(messages.find("Error: .include \"a_[2Jb_c__\xc3\xbc.lib\" at line 2 of include.net: "
+                            "No such file or directory\r\n"),
+              std::string::npos)
+        << messages;
+    for (const char *name : {"title.SIM", "title.ERR", "include.SIM", "include.ERR"}) {
+        const std::string text = slurp(work / name);
+        for (size_t i = 0; i < text.size(); i++) {
+            unsigned char b = static_cast<unsigned char>(text[i]);
+            bool lineEnd = (b == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ||
+                           (b == '\n' && i > 0 && text[i - 1] == '\r');
+            EXPECT_TRUE(b >= 32 ? b != 127 : b == '\t' || lineEnd)
+                << name << " byte " << i << ": " << int(b);
+        }
+    }
+}
+
 // A file the disk no longer takes fails the run: the raw data file (given as
 // a full device, or a link to one), the listing and the message file (links
 // to a full device beside the netlist), and a raw data file that cannot be
