@@ -381,6 +381,11 @@ const std::string &FSSaveReason()
     return saveReason;
 }
 
+std::string FSFailureReason(OSErr err)
+{
+    return saveReason.empty() ? OSErrToStr(err) : saveReason;
+}
+
 bool FSSaveRefused(OSErr err)
 {
     return err == fLckdErr || err == ownerErr || err == permErr;
