@@ -181,6 +181,18 @@ int UpdateModelSelection(HWND dialog)
     return 0;
 }
 
+namespace {
+
+// The library a rewrite left as it was, and why.
+std::string keptLibrary, keptReason;
+
+} // namespace
+
+void ShowModelProblem(int problem)
+{
+    DisplayMessage(problem, MB_OK | MB_ICONEXCLAMATION, keptLibrary.c_str(), keptReason.c_str());
+}
+
 int UpdateModelData(const std::string &fullName, const char *text)
 {
     if (!text && fullName.size() > 1 && fullName.compare(1, std::string::npos, "DEFAULT") == 0)
@@ -202,7 +214,11 @@ int UpdateModelData(const std::string &fullName, const char *text)
     std::fclose(library);
     whole = std::fclose(out) == 0 && whole;
     // A model that was not there to delete leaves the library as it is.
-    if (result == 0 && !whole) result = msgModelLibraryKept;
+    if (result == 0 && !whole) {
+        keptLibrary = Files.ModelLib.path;
+        keptReason = "it could not be read whole";
+        result = msgModelLibraryKept;
+    }
     if (result == 0) {
         bool opened;
         OSErr err = FSSaveBytes(Files.ModelLib.path, bytes, size, &opened);
@@ -223,10 +239,13 @@ int UpdateModelData(const std::string &fullName, const char *text)
             err = FSSaveBytes(other.path, bytes, size, &opened);
             if (!err) Files.ModelLib = other;
         }
-        if (err)
-            result = !opened            ? msgNoModelLibrary
-                     : err == dskFulErr ? msgModelLibraryDiskFull
-                                        : msgModelLibraryKept;
+        // Any other failure leaves the library as it was, and says why
+        // (no room, a limit on file sizes, the temporary file not made).
+        if (err) {
+            keptLibrary = other.path;
+            keptReason = FSSaveReason().empty() ? OSErrToStr(err) : FSSaveReason();
+            result = msgModelLibraryKept;
+        }
     }
     std::free(bytes);
     return result;
@@ -346,7 +365,7 @@ void deleteModel(HWND dialog)
 {
     int result = UpdateModelData(FullModelName(), nullptr);
     if (result) {
-        if (result != kModelLibraryLeft) DisplayMessage(result, MB_OK | MB_ICONEXCLAMATION);
+        if (result != kModelLibraryLeft) ShowModelProblem(result);
         return;
     }
     HWND list = GetDlgItem(dialog, kModelList);
@@ -447,7 +466,10 @@ bool saveModel(HWND dialog)
         FillTemplate(LoadText(AnalogDialogs.ModelPolarity == 'P' ? last + 2 : last + 1), &name, 1);
     std::string text = ModelText(description, header, ListRows(dialog), cardRead);
     if (int problem = UpdateModelData(FullModelName(), text.c_str())) {
-        if (problem != kModelLibraryLeft) DisplayErrorMessage(dialog, nullptr, problem, kNameField);
+        if (problem == msgModelLibraryKept)
+            ShowModelProblem(problem);
+        else if (problem != kModelLibraryLeft)
+            DisplayErrorMessage(dialog, nullptr, problem, kNameField);
         return false;
     }
     AnalogDialogs.ModelPrefix = 0;

@@ -22,12 +22,15 @@ int BLD_EditModelDlgFunc(HWND owner, UINT message, UINT id, UINT lo, UINT hi);
 int UpdateModelSelection(HWND dialog);
 // Rewrites the model library with the named model replaced by text (its
 // lines ended by "\n"), or deleted when text is null: 0, msgDefaultModelKept (deleting the
-// default model), msgNoModelLibrary (no library or no temporary file), msgModelNotFound (no such
-// model to delete), msgModelLibraryKept (the library could not be replaced; it is kept),
-// msgModelLibraryDiskFull (the same, for lack of room on the disk) or kModelLibraryLeft (the
-// library is read-only, the user was told and saved it under no other name). A read-only
-// library saved under another name becomes the model library.
+// default model), msgNoModelLibrary (no library), msgModelNotFound (no such
+// model to delete), msgModelLibraryKept (the library could not be replaced; it is kept; see
+// ShowModelProblem) or kModelLibraryLeft (the library is read-only, the user was told and saved
+// it under no other name). A read-only library saved under another name becomes the model
+// library.
 int UpdateModelData(const std::string &fullName, const char *text);
+// Shows a problem UpdateModelData gave in a box; msgModelLibraryKept names the library and the
+// reason it could not be rewritten.
+void ShowModelProblem(int problem);
 constexpr int kModelLibraryLeft = -1;
 
 /* ---------------------------------------------------------------------------

@@ -380,11 +380,14 @@ int WriteNetlist(const char *path, bool *written)
     // Written whole through a temporary file: a netlist kept under the name
     // stays as it was when any write fails.
     Output out;
-    out.failed = FSOpenTemp(path, &out.ref) != noErr;
+    OSErr err = FSOpenTemp(path, &out.ref);
+    out.failed = err != noErr;
     int problems = putNetlist(out);
-    if (out.ref >= 0 && FSCommitTemp(out.ref, out.failed ? ioErr : noErr) != noErr)
+    if (out.ref >= 0 && (err = FSCommitTemp(out.ref, out.failed ? ioErr : noErr)) != noErr)
         out.failed = true;
-    if (out.failed) DisplayMessage(msgOutputNotSaved, MB_OK | MB_ICONEXCLAMATION);
+    if (out.failed)
+        DisplayMessage(msgOutputNotSaved, MB_OK | MB_ICONEXCLAMATION, path,
+                       FSFailureReason(err).c_str());
     if (written) *written = !out.failed;
     return problems;
 }

@@ -26,6 +26,8 @@
 #include "schematic/sheet.h"
 #include "schematic/undo.h"
 
+#include "plat_kernel.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -636,9 +638,11 @@ int GetMacroFile(HWND dialog, FileReply *reply, int nameField, int list, bool op
         }
     } else {
         // The first copy creates the file again; a file the user made
-        // read-only is neither replaced nor removed.
+        // read-only is neither replaced nor removed, in the words every
+        // other save gives for it.
         if (FSReadOnly(reply->path)) {
-            warn(FormatMessageText("Could not save '%s': %s. ", reply->path, OSErrToStr(fLckdErr))
+            warn(FormatMessageText("Could not save '%s': %s. ", reply->path,
+                                   sfile_Reason(reply->path, SF_READ_ONLY, 0).c_str())
                      .c_str());
             forgetFile(dialog, reply, nameField);
             return 0;

@@ -131,5 +131,5 @@ void SavePartsList(HWND owner)
     int16_t ref = -1;
     OSErr err = FSOpenTemp(file.path, &ref);
     if (!err) err = FSCommitTemp(ref, writePartsList(ref));
-    if (err) DisplayMessage(msgOutputNotSaved, MB_OK);
+    if (err) DisplayMessage(msgOutputNotSaved, MB_OK, file.path, FSFailureReason(err).c_str());
 }

@@ -298,6 +298,16 @@ HeaderWindows currentWindows()
     return h;
 }
 
+// The text of a failed save: what failed, then the file and the reason
+// where there is one beyond that text.
+const char *notSaved(const char *what, const std::string &reason)
+{
+    static std::string text;
+    text = std::string(what) + "\r'" + Files.FileName.path + "'\rwas not saved";
+    text += reason.empty() || reason == what ? "." : ":\r" + reason + ".";
+    return text.c_str();
+}
+
 } // namespace
 
 const char *SaveHeaderCircuit(OSErr *code)
@@ -307,11 +317,12 @@ const char *SaveHeaderCircuit(OSErr *code)
     *code = noErr;
     ModelHooks.sheet.endTextEdit();
     if (AvailableDiskSpace(Files.FileName.path) < (uint32_t)CircuitInfo(nullptr, 0))
-        return "Insufficient disk space.";
+        return notSaved("Insufficient disk space.", "");
     // Everything goes to a temporary file beside the circuit file, which takes
     // the circuit file's place only when every write succeeded.
     int16_t ref;
-    if ((*code = FSOpenTemp(Files.FileName.path, &ref))) return OSErrToStr(*code);
+    if ((*code = FSOpenTemp(Files.FileName.path, &ref)))
+        return notSaved(OSErrToStr(*code), FSFailureReason(*code));
     ModelHooks.sheet.changeUndo();
     ModelHooks.analog.updateShadowList();
     HeaderWindows h = currentWindows();
@@ -335,7 +346,12 @@ const char *SaveHeaderCircuit(OSErr *code)
     OSErr done = FSCommitTemp(ref, err ? err : bodyError ? ioErr : noErr);
     *code = err ? err : bodyError ? noErr : done;
     if (err || bodyError || done)
-        return err ? OSErrToStr(err) : bodyError ? bodyError : OSErrToStr(done);
+        return notSaved(err         ? OSErrToStr(err)
+                        : bodyError ? bodyError
+                                    : OSErrToStr(done),
+                        FSFailureReason(err    ? err
+                                        : done ? done
+                                               : ioErr));
     FileHeader.SavedWindows = h;
     Circuit.SimChanges = 0;
     Circuit.Changes = 0;

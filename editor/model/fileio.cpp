@@ -39,7 +39,8 @@ struct Slot {
     FILE *stream = nullptr;
     std::string path; // canonical path of the open file
     LastOp last = LastOp::none;
-    SfileSave save; // a save's temporary file: what FSCommitTemp ends
+    SfileSave save;  // a save's temporary file: what FSCommitTemp ends
+    int failure = 0; // the system's error number of its first failed write
 };
 
 Slot FilePtr[kFileSlots];
@@ -86,10 +87,13 @@ void switchTo(Slot *s, LastOp op)
 }
 
 // The code of a failed write, flush or close: a file system out of room
-// (or a file past the size it may grow to) is a full disk.
-OSErr writeErrCode()
+// (or a file past the size it may grow to) is a full disk. The slot keeps
+// the system's reason, which a failed save gives in its words.
+OSErr writeErrCode(Slot *s)
 {
-    return errno == ENOSPC || errno == EDQUOT || errno == EFBIG ? dskFulErr : ioErr;
+    int error = errno ? errno : EIO;
+    if (!s->failure) s->failure = error;
+    return error == ENOSPC || error == EDQUOT || error == EFBIG ? dskFulErr : ioErr;
 }
 
 bool exists(const char *path)
@@ -217,18 +221,21 @@ OSErr FSWrite(int16_t refNum, int32_t count, const void *buffer)
     if (count < 0) return paramErr;
     if (count == 0) return noErr;
     switchTo(s, LastOp::write);
+    errno = 0;
     size_t put = std::fwrite(buffer, 1, (size_t)count, s->stream);
     if (put == (size_t)count) return noErr;
-    return std::ferror(s->stream) ? writeErrCode() : paramErr;
+    return std::ferror(s->stream) ? writeErrCode(s) : paramErr;
 }
 
 OSErr FSClose(int16_t refNum)
 {
     Slot *s;
     if (OSErr err = slotOf(refNum, &s)) return err;
+    errno = 0;
     int rc = std::fclose(s->stream);
-    OSErr err = rc == 0 ? noErr : writeErrCode();
+    OSErr err = rc == 0 ? noErr : writeErrCode(s);
     s->stream = nullptr;
+    s->failure = 0;
     s->path.clear();
     s->last = LastOp::none;
     // A save's temporary file closed without FSCommitTemp is abandoned.
@@ -242,8 +249,8 @@ OSErr FSFlush(int16_t refNum)
     Slot *s;
     if (OSErr err = slotOf(refNum, &s)) return err;
     errno = 0;
-    if (std::fflush(s->stream) != 0 || std::ferror(s->stream)) return writeErrCode();
-    return fsync(fileno(s->stream)) == 0 || errno == EINVAL ? noErr : writeErrCode();
+    if (std::fflush(s->stream) != 0 || std::ferror(s->stream)) return writeErrCode(s);
+    return fsync(fileno(s->stream)) == 0 || errno == EINVAL ? noErr : writeErrCode(s);
 }
 
 OSErr FSDelete(const char *path)
@@ -374,6 +381,11 @@ const std::string &FSSaveReason()
     return saveReason;
 }
 
+std::string FSFailureReason(OSErr err)
+{
+    return saveReason.empty() ? OSErrToStr(err) : saveReason;
+}
+
 bool FSSaveRefused(OSErr err)
 {
     return err == fLckdErr || err == ownerErr || err == permErr;
@@ -418,10 +430,13 @@ OSErr FSCommitTemp(int16_t refNum, OSErr err)
     s->save = SfileSave{};
     SfileResult result = sfile_End(&save, !err);
     OSErr placed = err ? noErr : saveFailed(save.target, result, save.reason);
+    // A write that failed gives the system's reason ("File too large" under
+    // a limit on file sizes, "Input/output error"), not only its code's.
+    const int failure = s->failure;
     OSErr closeErr = FSClose(refNum);
     if (!err) err = placed;
     if (!err) err = closeErr;
-    if (err && saveReason.empty()) saveReason = OSErrToStr(err);
+    if (err && saveReason.empty()) saveReason = failure ? strerror(failure) : OSErrToStr(err);
     if (!err) saveReason.clear();
     return err;
 }

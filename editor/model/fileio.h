@@ -120,6 +120,9 @@ OSErr FSSaveBytes(const char *target, const void *bytes, size_t size, bool *open
 // is read-only", "its owner and group (nobody:nogroup) cannot be kept:
 // Operation not permitted", ...); empty after a save that landed.
 const std::string &FSSaveReason();
+// Why a save failed with err, in words: FSSaveReason(), or err's own text
+// where the save recorded none.
+std::string FSFailureReason(OSErr err);
 // Whether a save's error is a refusal of the target's own state (read-only,
 // an owner or group that cannot be kept, a folder the user may not write):
 // the file stays as it was, and the user may save under another name.

@@ -116,6 +116,9 @@ void OUTfinishRuns();
 long OUTrunsBegun();
 int OUTattributes(IFplot plot, IFuid column, int attribute, IFvalue *value);
 int OUTstopnow();
+// The error number of the failed write of results that stopped the run
+// (0 when none did); it is cleared by the asking.
+int OUTtakeStopFailure();
 void OUTerror(int flags, const char *format, IFuid *names);
 
 // Raw data file writer.
@@ -152,6 +155,8 @@ int ft_cktcoms(bool terse);
 CKTcircuit *if_inpdeck(card *deck, INPtables **tab);
 int if_option(CKTcircuit *ckt, const char *name, int type, void *value);
 int ft_dorun(const char *file);
+// Runs the task: 0 when it ran, 1 when it was paused, 2 when it failed,
+// 3 when it stopped because its results could not be written.
 int if_run(CKTcircuit *ckt, const char *what, wordlist *args, INPtables *tab);
 int ft_getOutReq(FILE **fp, void **plot, const char *name, const char *title);
 variable *if_getstat(CKTcircuit *ckt, const char *name);
@@ -222,6 +227,9 @@ void ft_message_text(const char *text, size_t size);
 const char *ft_message_reason();
 // Hands the text written to the stream to ft_message_text from now on.
 void ft_watch_errors(FILE *stream);
+// Writes every control byte of the stream's text but tabs and line feeds
+// as '_' from now on, as the netlist's names are shown to a terminal.
+void ft_mask_control_bytes(FILE *stream);
 
 // A double as "%.15e" with an exponent of at least three digits.
 void ft_format_real(char *buf, size_t size, double value);

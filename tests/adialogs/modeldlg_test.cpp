@@ -274,9 +274,17 @@ TEST_F(Models, AFailedWriteKeepsTheOldLibrary)
     int result = UpdateModelData("D1N4148", nullptr);
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
-    EXPECT_EQ(result, 5137) << "a file that may not grow is a disk without room";
+    EXPECT_EQ(result, 5136);
     EXPECT_EQ(ReadText("MODEL.DAT"), big);
     EXPECT_TRUE(TemporaryFiles(".").empty());
+    // The box names the library and the system's reason (before the mend:
+    // "The disk is full", and neither).
+    plat_clear_message_boxes();
+    ShowModelProblem(result);
+    EXPECT_EQ(ShownMessages(), std::vector<std::string>{
+                                   "ERROR: The model library could not be\rrewritten; it was left "
+                                   "as it was.\r" +
+                                   std::string(Files.ModelLib.path) + ":\rFile too large."});
 }
 
 TEST_F(Models, AFullDiskIsReportedAsSuch)
@@ -291,12 +299,15 @@ TEST_F(Models, AFullDiskIsReportedAsSuch)
     SetReplyPath(&Files.ModelLib, (disk.path() + "/MODEL.DAT").c_str());
     WriteText(disk.path() + "/MODEL.DAT", big);
     WriteText(disk.path() + "/filler", std::string(8192, 'x'));
-    // Before the mend this was the plain "could not be rewritten".
-    EXPECT_EQ(UpdateModelData("D1N4148", nullptr), 5137);
+    EXPECT_EQ(UpdateModelData("D1N4148", nullptr), 5136);
     EXPECT_EQ(ReadText(disk.path() + "/MODEL.DAT"), big);
     EXPECT_TRUE(TemporaryFiles(disk.path()).empty());
-    EXPECT_EQ(MessageText(5137), "ERROR\tThe disk is full: the model library could\r"
-                                 "not be rewritten; it was left as it was.");
+    plat_clear_message_boxes();
+    ShowModelProblem(5136);
+    EXPECT_EQ(ShownMessages(),
+              std::vector<std::string>{
+                  "ERROR: The model library could not be\rrewritten; it was left as it was.\r" +
+                  disk.path() + "/MODEL.DAT:\rNo space left on device."});
 }
 
 TEST_F(Models, LinesAreCopiedWholeWithTheirNulBytes)

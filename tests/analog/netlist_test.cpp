@@ -484,7 +484,8 @@ TEST_F(NetlistTest, WriteFailure)
     bool written = true;
     WriteNetlist("CIRCUIT.NET", &written);
     EXPECT_FALSE(written);
-    EXPECT_EQ(ShownMessages().back(), "ERROR: Unable to save data in the\rspecified output file.");
+    EXPECT_EQ(ShownMessages().back(), "ERROR: Unable to save data in the\rspecified output file."
+                                      "\rCIRCUIT.NET:\rit is not a regular file.");
     EXPECT_EQ(SaveNetlist(nullptr, 0), 0);
 }
 

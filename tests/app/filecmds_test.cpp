@@ -492,7 +492,8 @@ TEST_F(FileCommands, AFailedSaveKeepsAFileWithTheLongestPath)
     PlaceDevice("AND", 300, 300);
     plat_clear_message_boxes();
     UnderAFullDisk([] { Stroke('S', true); });
-    EXPECT_TRUE(Shown("Disk full"));
+    // The box names the file and the system's reason.
+    EXPECT_TRUE(Shown("Disk full\r'" + path + "'\rwas not saved:\rFile too large."));
     EXPECT_EQ(ReadFileBytes(path), bytes);
     EXPECT_TRUE(TemporaryFiles(path.substr(0, path.rfind('/'))).empty());
     EXPECT_NE(Circuit.Changes, 0);
@@ -1066,7 +1067,8 @@ TEST_F(FileCommands, AFullDiskKeepsTheNetlistAndPartsListUnderTheirNames)
             FileSizeLimit full(64); // no file grows past 64 bytes
             save();
         }
-        EXPECT_TRUE(Shown("Unable to save data in the\rspecified output file."));
+        EXPECT_TRUE(Shown("Unable to save data in the\rspecified output file.\r" + c.name +
+                          ":\rFile too large."));
         EXPECT_EQ(ReadFileBytes(c.name), kept);
         EXPECT_EQ(TemporaryFiles(dir), std::vector<std::string>{});
         save();

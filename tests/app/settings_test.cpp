@@ -163,7 +163,7 @@ TEST_F(EditorTest, AFailedWriteIsReportedAndKeepsTheOldFile)
     }
     ASSERT_EQ(plat_message_boxes().size(), 1u);
     EXPECT_EQ(plat_message_boxes()[0].text,
-              "SCHEMTRX.DAT could not be saved:\rDisk full.\rThe colours were not saved.");
+              "SCHEMTRX.DAT could not be saved:\rFile too large.\rThe colours were not saved.");
     EXPECT_EQ(plat_message_boxes()[0].caption, "ERROR");
     EXPECT_EQ(ReadFileBytes(kSettingsFile), stored);
 }

@@ -193,7 +193,7 @@ TEST_F(ColorTest, AFailedRewriteShowsTheWriteErrorAndKeepsTheOldFile)
     }
     EXPECT_EQ(stepsRun, 4u) << "the dialog was still open after the failed save";
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{
-                              "SCHEMTRX.DAT could not be saved:\rDisk full.\rThe colours were "
+                              "SCHEMTRX.DAT could not be saved:\rFile too large.\rThe colours were "
                               "not saved."});
     EXPECT_EQ(ReadFileBytes(kSettingsFile), stored);
     EXPECT_EQ(colours(), before);

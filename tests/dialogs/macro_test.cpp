@@ -403,7 +403,7 @@ TEST_F(MacroTest, CopierNewDeletesTheChosenFile)
         EXPECT_EQ(script.done, 3u);
         EXPECT_EQ(fs::exists(path), readOnly);
         if (readOnly) {
-            EXPECT_EQ(BoxTexts().back(), "Could not save '" + path + "': File locked. ");
+            EXPECT_EQ(BoxTexts().back(), "Could not save '" + path + "': it is read-only. ");
             EXPECT_EQ(shown, "") << "the right side has no file";
             chmod(path.c_str(), 0644);
         }

@@ -176,7 +176,8 @@ TEST_F(PartsTest, AFailedWriteIsReported)
     EXPECT_EQ(script.done, 1u);
     std::vector<std::string> boxes = BoxTexts();
     ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes.back(), "Unable to save data in the\rspecified output file.");
+    EXPECT_EQ(boxes.back(), "Unable to save data in the\rspecified output file.\r/dev/full:\rit is "
+                            "not a regular file.");
     EXPECT_EQ(plat_message_boxes().back().caption, "ERROR");
     for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
         EXPECT_FALSE(d->flags & 0x0010) << "no scratch mark is left behind";

@@ -484,6 +484,7 @@ TEST_F(Exprs, EveryFunctionAtLargeAndSmallArguments)
         {"sqrt(v(1))", 1e-300, 1e-150, 0.5e150},
         {"v(1)^2", 1e-200, 0, 2e-200},
         {"2^v(1)", -2000, 0, 0},
+        {"0^v(1)", 2, 0, 0}, // 0^b ln 0 goes to 0
         {"1/v(1)", 1e300, 1e-300, 0},
         {"v(1)/(1+v(1))", 1e200, 1, 0},
         {"abs(v(1))", -1e300, 1e300, -1},
@@ -503,6 +504,19 @@ TEST_F(Exprs, EveryFunctionAtLargeAndSmallArguments)
     }
     EXPECT_EQ(errs.text(), "");
 
+    // A power of a base that is 0, by the conductance floor of a run: its
+    // value and both slopes are 0 (2 a at a = 0, and the limit of
+    // a^b ln a).
+    {
+        INPparseTree *t = parse("v(1)^v(2)");
+        ASSERT_NE(t, nullptr);
+        double vals[2] = {0.0, 2.0}, r = NAN, d[2] = {NAN, NAN};
+        ASSERT_EQ(t->p.IFeval(&t->p, 1e-12, &r, vals, d), 0) << t->p.IFreason;
+        EXPECT_EQ(r, 0.0);
+        EXPECT_EQ(d[0], 0.0);
+        EXPECT_EQ(d[1], 0.0);
+    }
+
     struct {
         const char *text;
         double x;
@@ -515,6 +529,7 @@ TEST_F(Exprs, EveryFunctionAtLargeAndSmallArguments)
         {"asin(v(1))", 2, "2 out of range for asin"},
         {"v(1)^2", 1e200, "1e+200, 2 out of range for ^"},
         {"exp(-ln(v(1)))", 0, "0 out of range for ln"},
+        {"0^v(1)", -2, "0, -2 out of range for ^"}, // 0^b for b < 0 has no value
     };
     for (auto c : lost) {
         ErrCapture capture;

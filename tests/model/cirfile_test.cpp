@@ -747,8 +747,11 @@ TEST_F(CircuitFile, SaveOnAFullDiskSaysSo)
     WriteFileBytes(disk.path() + "/filler", filler);
     ASSERT_LT(CircuitInfo(nullptr, 0), 4096);
     Circuit.Changes = 3;
-    // Before the mend this read "I/O error".
-    EXPECT_EQ(SaveTo(disk.path() + "/full.cir"), "Disk full");
+    // Before the mend this read "I/O error", then "Disk full" alone: the
+    // text names the file and the system's reason too.
+    EXPECT_EQ(SaveTo(disk.path() + "/full.cir"),
+              "Disk full\r'" + disk.path() +
+                  "/full.cir'\rwas not saved:\rNo space left on device.");
     EXPECT_FALSE(FileExists(disk.path() + "/full.cir"));
     EXPECT_TRUE(TemporaryFiles(disk.path()).empty());
     EXPECT_EQ(Circuit.Changes, 3);
@@ -763,7 +766,9 @@ TEST_F(CircuitFile, SavesReplaceOnlyRegularFiles)
     // Before the mend the save through the link put a regular file in the
     // fifo's place.
     for (const char *name : {"/link.cir", "/fifo", "/folder.cir"}) {
-        EXPECT_EQ(SaveTo(dir + name), "Not a regular file") << name;
+        EXPECT_EQ(SaveTo(dir + name), "Not a regular file\r'" + dir + name +
+                                          "'\rwas not saved:\rit is not a regular file.")
+            << name;
         struct stat st;
         ASSERT_EQ(lstat((dir + "/link.cir").c_str(), &st), 0);
         EXPECT_TRUE(S_ISLNK(st.st_mode)) << name;

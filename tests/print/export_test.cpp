@@ -198,8 +198,9 @@ TEST_F(PictureTest, FailedExportsAreReportedAndLeaveNoFile)
         setrlimit(RLIMIT_FSIZE, &old);
         std::signal(SIGXFSZ, oldSignal);
         EXPECT_FALSE(FileExists(path)) << "the partial file is removed";
-        EXPECT_EQ(TakeBoxes(), std::vector<std::string>{"ERROR|The picture file\r" + path +
-                                                        "\rcould not be written:\rDisk full."});
+        EXPECT_EQ(TakeBoxes(),
+                  std::vector<std::string>{"ERROR|The picture file\r" + path +
+                                           "\rcould not be written:\rFile too large."});
     }
     // A cancelled file choice writes nothing and says nothing.
     Print.DesiredClipType = 1;

@@ -439,6 +439,39 @@ TEST(Program, EveryFailedRunSaysWhyInOneLine)
     }
 }
 
+// The listing and the message file are read on terminals too: a title and
+// an include name holding ESC, BEL, CR, BS and DEL show them as '_' there
+// (only tabs and the CR LF line ends stay), and bytes above 127 stay, as
+// UTF-8 names must.
+TEST(Program, TheListingAndMessageFilesShowNoControlBytes)
+{
+    fs::path work = fresh_work("control_bytes");
+    // A run with the title, and one whose include cannot be read.
+    std::ofstream(work / "title.net", std::ios::binary)
+        << "t\x1b[2Jx\x07y\rz\x08w\x7f\xc3\xbc\nv1 1 0 1\nr1 1 0 1\n.op\n.end\n";
+    std::ofstream(work / "include.net", std::ios::binary)
+        << "t\n.include \"a\x1b[2Jb\x07"
+           "c\x08\x7f\xc3\xbc.lib\"\nv1 1 0 1\nr1 1 0 1\n.op\n.end\n";
+    EXPECT_EQ(simrun::runIn(SIMANA_EXE, work.string(), "title.net title.raw"), 0);
+    EXPECT_EQ(simrun::runIn(SIMANA_EXE, work.string(), "include.net include.raw"), 1);
+    const std::string listing = slurp(work / "title.SIM"), messages = slurp(work / "include.ERR");
+    EXPECT_NE(listing.find("Circuit: t_[2Jx_y_z_w_\xc3\xbc\r\n"), std::string::npos) << listing;
+    EXPECT_NE(messages.find("Error: .include \"a_[2Jb_c__\xc3\xbc.lib\" at line 2 of include.net: "
+                            "No such file or directory\r\n"),
+              std::string::npos)
+        << messages;
+    for (const char *name : {"title.SIM", "title.ERR", "include.SIM", "include.ERR"}) {
+        const std::string text = slurp(work / name);
+        for (size_t i = 0; i < text.size(); i++) {
+            unsigned char b = static_cast<unsigned char>(text[i]);
+            bool lineEnd = (b == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ||
+                           (b == '\n' && i > 0 && text[i - 1] == '\r');
+            EXPECT_TRUE(b >= 32 ? b != 127 : b == '\t' || lineEnd)
+                << name << " byte " << i << ": " << int(b);
+        }
+    }
+}
+
 // A file the disk no longer takes fails the run: the raw data file (given as
 // a full device, or a link to one), the listing and the message file (links
 // to a full device beside the netlist), and a raw data file that cannot be
@@ -483,7 +516,7 @@ TEST(Program, WriteFailuresFailTheRun)
 // no raw data file whose header counts points it does not hold. Before the
 // mend the raw data file stayed cut with the whole count in its header, the
 // message file stayed empty, and standard error had a line for each of the
-// three files.
+// three files, and the message file named a pause no one asked for.
 TEST(Program, AFullDiskDuringARun)
 {
     // Five thousand points of three columns: some 300 kB of raw data.
@@ -525,8 +558,12 @@ TEST(Program, AFullDiskDuringARun)
         const std::string reason =
             std::string("cannot write the raw data file run/deck.raw: ") + c.reason;
         EXPECT_EQ(why, "simana: " + reason + "\n");
-        EXPECT_NE(slurp(run / "deck.ERR").find("Error: " + reason + "\r\n"), std::string::npos)
-            << slurp(run / "deck.ERR");
+        const std::string messages = slurp(run / "deck.ERR");
+        EXPECT_NE(messages.find("Error: " + reason + "\r\n"), std::string::npos) << messages;
+        // It stopped because the results could not be written: no one
+        // asked for a pause.
+        EXPECT_EQ(messages.find("Pause"), std::string::npos) << messages;
+        EXPECT_EQ(messages.find("interrupted"), std::string::npos) << messages;
         // The raw data file is gone, or holds the points its header counts.
         if (fs::exists(run / "deck.raw")) {
             std::vector<std::string> lines = split_lines(slurp(run / "deck.raw"));

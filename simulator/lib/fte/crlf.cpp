@@ -17,6 +17,7 @@ struct TextFile {
     FILE *file;
     int failure;
     bool watched = false; // its text goes to ft_message_text too
+    bool masked = false;  // control bytes of its text are written as '_'
 };
 
 // The streams open now and their files.
@@ -57,6 +58,12 @@ ssize_t crlf_write(void *cookie, const char *buf, size_t size)
             if (used == sizeof chunk && !flush()) return -1;
             size_t n = std::min(static_cast<size_t>(stop - p), sizeof chunk - used);
             memcpy(chunk + used, p, n);
+            // Tabs lay out columns; any other control byte (ESC, BEL, CR,
+            // BS, DEL, ...) of a name or title from the netlist would act
+            // on the terminal that shows the file.
+            if (t->masked)
+                for (char *c = chunk + used; c < chunk + used + n; c++)
+                    if (*c != '\t') *c = inp_shown(*c, false);
             used += n;
             p += n;
         }
@@ -163,6 +170,11 @@ void ft_write_failed(const char *what, const char *path, const char *why)
 void ft_watch_errors(FILE *stream)
 {
     if (TextFile *t = text_file_of(stream)) t->watched = true;
+}
+
+void ft_mask_control_bytes(FILE *stream)
+{
+    if (TextFile *t = text_file_of(stream)) t->masked = true;
 }
 
 static void ft_write_failed(const char *what, const char *path, int error)

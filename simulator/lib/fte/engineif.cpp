@@ -213,6 +213,10 @@ int if_run(CKTcircuit *ckt, const char *what, wordlist *, INPtables *)
     ft_curckt->ci_curTask = ft_curckt->ci_defTask;
     ft_curckt->ci_curOpt = ft_curckt->ci_defOpt;
     int err = ft_sim->doAnalyses(ckt, 1, ft_curckt->ci_curTask);
+    // A run the output stopped because its results could not be written
+    // was paused by no one: the caller says why it failed.
+    int writeFailure = OUTtakeStopFailure();
+    if (err == ERR_PAUSE && writeFailure) return 3;
     if (!err) return 0;
     // Standard error and the listing also say where the run stopped, so
     // that the place in the circuit can be found. A run stopped by an

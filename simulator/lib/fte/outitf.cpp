@@ -48,6 +48,9 @@ int OUTendDomain(IFplot)
 }
 
 bool stop_requested = false;
+// The error number of the write that made the output stop the run (0 while
+// none did): such a run stopped because its results could not be written.
+int stop_failure = 0;
 
 // Output runs begun since the program started.
 long runs_begun = 0;
@@ -454,7 +457,10 @@ int OUTpData(IFplot plot, IFvalue *refValue, IFvalue *values)
     fileEndPoint(run->fp);
     ft_bpcheck(run, static_cast<int>(run->pointCount));
     // Data the disk no longer takes end the run: its analyses stop here.
-    if (ft_stream_error(run->fp)) stop_requested = true;
+    if (int failure = ft_stream_error(run->fp)) {
+        stop_requested = true;
+        if (!stop_failure) stop_failure = failure;
+    }
     return 0;
 }
 
@@ -511,6 +517,13 @@ int OUTstopnow()
         return 1;
     }
     return 0;
+}
+
+int OUTtakeStopFailure()
+{
+    int failure = stop_failure;
+    stop_failure = 0;
+    return failure;
 }
 
 void OUTerror(int flags, const char *format, IFuid *names)

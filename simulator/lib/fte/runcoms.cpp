@@ -72,7 +72,17 @@ static int dosim(const char *what, wordlist *wl)
     ft_curckt->ci_inprogress = true;
     int err = if_run(ft_curckt->ci_ckt, what, wl, ft_curckt->ci_symtab);
     int result = 0;
-    if (err == 1) {
+    if (err == 3) {
+        // The results could not be written: the run failed, and the
+        // raw data file's close below says why (data that went into the
+        // listing: here, as the listing's own close says it only on
+        // standard error).
+        ft_curckt->ci_inprogress = false;
+        result = 1;
+        if (!opened)
+            fprintf(cp_err, "Error: cannot write the results into the listing: %s\n",
+                    strerror(ft_stream_error(rawfileFp)));
+    } else if (err == 1) {
         fprintf(cp_err, "%s simulation interrupted\n", what);
     } else if (err == 2) {
         fprintf(cp_err, "%s simulation(s) aborted\n", what);

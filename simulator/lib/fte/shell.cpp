@@ -194,6 +194,10 @@ int simana_main(int argc, const char *const *argv)
     FILE *listing = open_output(listpath, "listing file");
     FILE *messages = open_output(errpath, "message file");
     if (messages) ft_watch_errors(messages);
+    // Both are read on terminals: names and titles from the netlist show
+    // their control bytes as '_' there, as on standard error.
+    for (FILE *text : {listing, messages})
+        if (text) ft_mask_control_bytes(text);
     // Nothing can run without both files, and a run that fails, or finds
     // nothing to run, never ends with exit code 0.
     int code = 1;

@@ -153,8 +153,17 @@ INPparseNode *PTdifferentiate(INPparseNode *p, int varnum)
     case PTN_POW:
         if (b->type == PTN_CONST)
             return mul(mul(con(b->constant), pw(a, con(b->constant - 1.0))), da);
-        return mul(fn(PTF_EXP, mul(b, fn(PTF_LN, a))),
-                   add(mul(b, dvd(da, a)), mul(PTdifferentiate(b, varnum), fn(PTF_LN, a))));
+        {
+            // a^b (b a'/a + b' ln a), as a^b b a'/a + (a^b ln a) b', with one
+            // node for ln a in both places of the second term: the evaluator
+            // takes that term as 0 where a^b is 0 (a is 0).
+            INPparseNode *lnA = fn(PTF_LN, a);
+            INPparseNode *power = fn(PTF_EXP, mul(b, lnA));
+            INPparseNode *byB = mul(mul(power, lnA), PTdifferentiate(b, varnum));
+            // A base that does not vary adds nothing (0/0 for a base of 0).
+            if (isConst(da, 0.0)) return byB;
+            return add(mul(power, mul(b, dvd(da, a))), byB);
+        }
     default: return con(0.0);
     }
 }

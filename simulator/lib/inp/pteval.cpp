@@ -27,6 +27,15 @@ struct Lost {
     double a = 0, b = 0;
 };
 
+// True for the product exp(b L) L of the power rule's slope by the
+// exponent, whose L (the logarithm of the base) is one node in both places.
+bool isPowerTimesItsLog(const INPparseNode *tree)
+{
+    const INPparseNode *power = tree->left;
+    return tree->type == PTN_MUL && power->type == PTN_FUNC && power->funcnum == PTF_EXP &&
+           power->left->type == PTN_MUL && power->left->right == tree->right;
+}
+
 // The value of a node by IEEE arithmetic. An intermediate result may
 // overflow while the whole still has a finite value (1/cosh(u)^2 for a
 // large u is 0, the slope of tanh there); only the result of the whole
@@ -47,9 +56,17 @@ double value(const INPparseNode *tree, const double *vals, Lost &lost, int *erro
     case PTN_MUL:
     case PTN_DIV:
     case PTN_POW: {
+        const Lost before = lost;
         double a = value(tree->left, vals, lost, error);
         double b = value(tree->right, vals, lost, error);
         double r = tree->function.op(a, b);
+        // The power rule's term exp(b ln u) ln u, where the power is 0 (u
+        // is 0 and b > 0): its limit is 0, as u^b ln u goes to 0, where
+        // IEEE arithmetic gives 0 times -inf.
+        if (!std::isfinite(r) && a == 0.0 && isPowerTimesItsLog(tree)) {
+            lost = before;
+            return 0.0;
+        }
         if (!lost.node && std::isfinite(a) && std::isfinite(b) && !std::isfinite(r))
             lost = {tree, a, b};
         return r;
