@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -197,7 +198,16 @@ int simana_main(int argc, const char *const *argv)
     // Nothing can run without both files, and a run that fails, or finds
     // nothing to run, never ends with exit code 0.
     int code = 1;
-    if (listing && messages) code = DoZirovSim(netlist, rawfile, listing, messages) == 0 ? 0 : 1;
+    if (listing && messages) {
+        // Memory that runs out in any allocation of the run ends the run
+        // here, with the memory of everything it was doing given back, as
+        // the allocator's own failure ends it: the files close whole below.
+        try {
+            code = DoZirovSim(netlist, rawfile, listing, messages) == 0 ? 0 : 1;
+        } catch (const std::bad_alloc &) {
+            ft_out_of_memory(nullptr);
+        }
+    }
     // A listing or message file not written whole fails the run.
     if (listing && !ft_close_output(listing, "listing file", listpath)) code = 1;
     if (messages && !ft_close_output(messages, "message file", errpath)) code = 1;
