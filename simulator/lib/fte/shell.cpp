@@ -169,7 +169,9 @@ bool files_collide(const char *netlist, const char *rawfile, const char *listpat
 
 } // namespace
 
-int simana_main(int argc, const char *const *argv)
+namespace {
+
+int run_program(int argc, const char *const *argv)
 {
     // Each argument is one path, blanks and all.
     const char *netlist = argc > 1 ? argv[1] : "amp1.net";
@@ -223,4 +225,18 @@ int simana_main(int argc, const char *const *argv)
     cp_out = stdout;
     cp_err = stderr;
     return code;
+}
+
+} // namespace
+
+int simana_main(int argc, const char *const *argv)
+{
+    // Before the run's files are open (their names, the check that they are
+    // apart) memory that runs out has only standard error to say so on.
+    try {
+        return run_program(argc, argv);
+    } catch (const std::bad_alloc &) {
+        ft_out_of_memory(nullptr);
+        return 1;
+    }
 }
