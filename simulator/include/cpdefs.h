@@ -22,8 +22,8 @@ FILE *cp_outstream();
 
 /* ---------------------------------------------------------------- memory */
 
-// Zero-filled block; a failed allocation writes a message and ends the
-// program (callers never see null for a non-zero size).
+// Zero-filled block; a failed allocation throws std::bad_alloc, as new does
+// (callers never see null for a non-zero size).
 void *cp_alloc(size_t size);
 char *cp_copy(const char *text);
 void cp_free(void *block);

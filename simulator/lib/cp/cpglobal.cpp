@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 FILE *cp_in = nullptr;
 FILE *cp_out = stdout;
@@ -27,15 +28,14 @@ FILE *cp_outstream()
 
 /* ---------------------------------------------------------------- memory */
 
+// Memory that runs out here runs out as in any allocation of the C++
+// library: the program that runs the command layer ends what it is doing as
+// it does for those (the batch run ends whole, its files closed).
 void *cp_alloc(size_t size)
 {
     if (size == 0) return nullptr;
     void *block = calloc(1, size);
-    if (!block) {
-        fprintf(cp_errstream(), "malloc: Internal Error: can't allocate %lu bytes.\n",
-                static_cast<unsigned long>(size));
-        exit(1);
-    }
+    if (!block) throw std::bad_alloc();
     return block;
 }
 

@@ -8,19 +8,29 @@
 #include "ftedefs.h"
 #include "simutil.h"
 
-namespace {
-
-// The fatal exit (SPfatal). The program has no window: the text goes to the
-// message stream and to standard error in place of a message box, then the
-// process ends with exit code 1.
-[[noreturn]] void fatal(const char *text)
+void ft_out_of_memory(const char *text)
 {
+    ft_drop_raw_output();
     if (cp_err && cp_err != stderr) {
-        fputs(text, cp_err);
+        fputs(text ? text : "Fatal error: Out of Memory\n", cp_err);
         fflush(cp_err);
     }
-    ft_say("%s", text);
+    if (text)
+        ft_say("out of memory: %s", text);
+    else
+        ft_say("out of memory");
     if (cp_out) fflush(cp_out);
+}
+
+namespace {
+
+// The fatal exit (SPfatal), which the allocator takes when the heap has no
+// room. The program has no window: the text goes to the message stream and
+// to standard error in place of a message box, then the process ends with
+// exit code 1 (which closes the listing and message files).
+[[noreturn]] void fatal(const char *text)
+{
+    ft_out_of_memory(text);
     std::exit(1);
 }
 

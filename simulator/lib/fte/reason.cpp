@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace {
@@ -55,20 +56,26 @@ void ft_say(const char *format, ...)
     // One line a run (the other files on the same full disk, say, fail
     // after the first).
     if (said) return;
-    char text[1024];
+    // The line is made in place, taking no memory: it may say that there is
+    // none left.
+    static const char kPrefix[] = "simana: ";
+    constexpr size_t kStart = sizeof kPrefix - 1;
+    char line[kStart + 1024 + 1];
+    memcpy(line, kPrefix, kStart);
     va_list ap;
     va_start(ap, format);
-    vsnprintf(text, sizeof text, format, ap);
+    vsnprintf(line + kStart, sizeof line - kStart - 1, format, ap);
     va_end(ap);
-    std::string line = text;
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-        line.pop_back();
+    size_t length = strlen(line);
+    while (length > kStart && (line[length - 1] == '\n' || line[length - 1] == '\r'))
+        length--;
     // Names from the netlist (an include's, a source's) may hold control
     // bytes, which would act on the user's terminal: they show as in the
     // listing.
-    for (char &c : line)
-        c = inp_shown(c, false);
-    fprintf(stderr, "simana: %s\n", line.c_str());
+    for (size_t i = kStart; i < length; i++)
+        line[i] = inp_shown(line[i], false);
+    line[length++] = '\n';
+    fwrite(line, 1, length, stderr);
     said = true;
 }
 
@@ -79,12 +86,19 @@ bool ft_said()
 
 void ft_message_text(const char *text, size_t size)
 {
-    for (size_t i = 0; i < size; i++) {
-        if (text[i] != '\n') {
-            if (pending.size() < kLongestLine) pending += text[i];
-            continue;
+    // Called from within the stream's write: nothing may be thrown through
+    // it. Where there is no memory for the lines kept, the text still goes to
+    // the file, and the run says for itself that it ran out.
+    try {
+        for (size_t i = 0; i < size; i++) {
+            if (text[i] != '\n') {
+                if (pending.size() < kLongestLine) pending += text[i];
+                continue;
+            }
+            takeLine(pending);
+            pending.clear();
         }
-        takeLine(pending);
+    } catch (const std::bad_alloc &) {
         pending.clear();
     }
 }

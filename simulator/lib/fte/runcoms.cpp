@@ -13,6 +13,8 @@ namespace {
 
 // Raw files are always written in the text form.
 FILE *rawfileFp = nullptr;
+// The raw data file's name while the run writes it into a file of its own.
+const char *rawfileName = nullptr;
 
 // Takes away a raw data file that was not written whole: a file is
 // removed, and the file a link names is emptied (the link stays); a device
@@ -68,6 +70,7 @@ static int dosim(const char *what, wordlist *wl)
             return 1;
         }
         opened = true;
+        rawfileName = name;
     }
     ft_curckt->ci_inprogress = true;
     int err = if_run(ft_curckt->ci_ckt, what, wl, ft_curckt->ci_symtab);
@@ -109,8 +112,18 @@ static int dosim(const char *what, wordlist *wl)
         result = 1;
     }
     rawfileFp = nullptr;
+    rawfileName = nullptr;
     ft_curckt->ci_runonce = true;
     return result;
+}
+
+void ft_drop_raw_output()
+{
+    if (!rawfileName) return;
+    fclose(rawfileFp);
+    drop_cut_file(rawfileName);
+    rawfileFp = nullptr;
+    rawfileName = nullptr;
 }
 
 int ft_getOutReq(FILE **fp, void **plot, const char *, const char *)

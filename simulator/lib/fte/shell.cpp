@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -168,7 +169,9 @@ bool files_collide(const char *netlist, const char *rawfile, const char *listpat
 
 } // namespace
 
-int simana_main(int argc, const char *const *argv)
+namespace {
+
+int run_program(int argc, const char *const *argv)
 {
     // Each argument is one path, blanks and all.
     const char *netlist = argc > 1 ? argv[1] : "amp1.net";
@@ -201,7 +204,16 @@ int simana_main(int argc, const char *const *argv)
     // Nothing can run without both files, and a run that fails, or finds
     // nothing to run, never ends with exit code 0.
     int code = 1;
-    if (listing && messages) code = DoZirovSim(netlist, rawfile, listing, messages) == 0 ? 0 : 1;
+    if (listing && messages) {
+        // Memory that runs out in any allocation of the run ends the run
+        // here, with the memory of everything it was doing given back, as
+        // the allocator's own failure ends it: the files close whole below.
+        try {
+            code = DoZirovSim(netlist, rawfile, listing, messages) == 0 ? 0 : 1;
+        } catch (const std::bad_alloc &) {
+            ft_out_of_memory(nullptr);
+        }
+    }
     // A listing or message file not written whole fails the run.
     if (listing && !ft_close_output(listing, "listing file", listpath)) code = 1;
     if (messages && !ft_close_output(messages, "message file", errpath)) code = 1;
@@ -217,4 +229,18 @@ int simana_main(int argc, const char *const *argv)
     cp_out = stdout;
     cp_err = stderr;
     return code;
+}
+
+} // namespace
+
+int simana_main(int argc, const char *const *argv)
+{
+    // Before the run's files are open (their names, the check that they are
+    // apart) memory that runs out has only standard error to say so on.
+    try {
+        return run_program(argc, argv);
+    } catch (const std::bad_alloc &) {
+        ft_out_of_memory(nullptr);
+        return 1;
+    }
 }
