@@ -145,7 +145,9 @@ void ft_freesaves();
 
 /* ---------------------------------------------------------------- listing and messages */
 
-void ft_perror(const char *text);
+// The message file's line for a file the run cannot open ("open the
+// netlist", "write the raw data file"), with the system's reason.
+void ft_perror(const char *what, const char *path, const char *why);
 void ft_sperror(int code, const char *routine);
 void init_rlimits();
 int ft_cktcoms(bool terse);

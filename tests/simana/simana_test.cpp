@@ -339,7 +339,9 @@ TEST(Program, UnreadableNetlist)
         EXPECT_EQ(simrun::runIn(SIMANA_EXE, work.string(), c.args, &why), 1) << c.args;
         EXPECT_NE(why.find(c.why), std::string::npos) << why;
     }
-    EXPECT_EQ(slurp(work / "none.ERR"), "none.net: Error 0");
+    // The message file gives the reason too, never the text of error number 0.
+    EXPECT_EQ(slurp(work / "none.ERR"),
+              "Error: cannot open the netlist none.net: No such file or directory\r\n");
     for (const char *name : {"dir", "zero", "fifo"})
         for (const char *ext : {".SIM", ".ERR", ".raw"})
             EXPECT_FALSE(fs::exists(work / (std::string(name) + ext))) << name << ext;
@@ -506,7 +508,9 @@ TEST(Program, WriteFailuresFailTheRun)
     }
     // The message file keeps its text for a raw data file that cannot be made.
     std::string messages = slurp(work / "deck.ERR");
-    EXPECT_EQ(messages.substr(messages.size() - 19), "folder.raw: Error 0") << messages;
+    EXPECT_NE(messages.find("Error: cannot write the raw data file folder.raw: Is a directory"),
+              std::string::npos)
+        << messages;
 }
 
 // A disk that fills during a run: a file system of 64 KiB holding the run's
@@ -709,7 +713,7 @@ TEST(Program, FifosAreRefused)
          "simana: .include inc.lib at line 2 of inc.net: is a FIFO, not a file\n",
          "Error: .include inc.lib at line 2 of inc.net: is a FIFO, not a file"},
         {"deck.net pipe.raw", "cannot write the raw data file pipe.raw: is a FIFO, not a file",
-         "pipe.raw: Error 0"},
+         "Error: cannot write the raw data file pipe.raw: is a FIFO, not a file"},
         {"list.net list.raw", "cannot write the listing file list.SIM: is a FIFO, not a file", ""},
     };
     for (auto c : cases) {

@@ -32,10 +32,9 @@ unsigned long free_memory()
 
 } // namespace
 
-void ft_perror(const char *text)
+void ft_perror(const char *what, const char *path, const char *why)
 {
-    if (text && *text) fprintf(cp_err, "%s: ", text);
-    fputs("Error 0", cp_err);
+    fprintf(cp_err, "Error: cannot %s %s: %s\n", what, path, why && *why ? why : "?");
 }
 
 void ft_sperror(int code, const char *routine)

@@ -66,7 +66,7 @@ static int dosim(const char *what, wordlist *wl)
         rawfileFp = ft_fopen_text(name, "w", &why);
         if (!rawfileFp) {
             ft_write_failed("raw data file", name, why);
-            ft_perror(name);
+            ft_perror("write the raw data file", name, why);
             return 1;
         }
         opened = true;
@@ -108,7 +108,7 @@ static int dosim(const char *what, wordlist *wl)
     int error = 0;
     if (opened && !ft_close_output(rawfileFp, "raw data file", name, &error)) {
         drop_cut_file(name);
-        fprintf(cp_err, "Error: cannot write the raw data file %s: %s\n", name, strerror(error));
+        ft_perror("write the raw data file", name, strerror(error));
         result = 1;
     }
     rawfileFp = nullptr;

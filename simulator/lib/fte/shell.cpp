@@ -112,7 +112,7 @@ static int DoZirovSim(const char *netlist, const char *rawfile, FILE *listing, F
     FILE *fp = inp_openfile(netlist, "r", &why);
     if (!fp) {
         ft_say("cannot open the netlist %s: %s", netlist, why);
-        ft_perror(netlist);
+        ft_perror("open the netlist", netlist, why);
         return 1;
     }
     inp_spsource(fp, false, netlist);
