@@ -138,8 +138,8 @@ struct SolvedPoint {
 // the solution ahead lies on its other side), and a step of any size finds
 // none near the last one: a run of ten times the iteration limit from the
 // last solved point to a tenth of the fixed step ahead (or half of it)
-// lets the latch tip over; the stepping goes on from there. An array of such latches, each tipping
-// at its own supply, has a fold at each.
+// lets the latch tip over; the stepping goes on from there. An array of
+// such latches, each tipping at its own supply, has a fold at each.
 //
 // Only a point that every other way failed to find is found here, so no
 // point found before changes. An attempt that fails says nothing of its own
@@ -188,7 +188,6 @@ static int adaptiveSourceStepping(CKTcircuit *ckt, int firstMode, int continueMo
             }
         }
         if (step < minStep || ckt->CKTstat->STATnumIter >= budget) break;
-        last.restore(ckt);
         error = 0;
     }
     ckt->CKTsrcFact = 1;
