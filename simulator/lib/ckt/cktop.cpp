@@ -320,13 +320,20 @@ static const char *nameOr(IFuid uid)
     return uid ? uid : "(null)";
 }
 
-// The node or the device whose convergence failed last; false when
-// neither is recorded.
+// Whether the trouble element is the one whose last load failed, and so is
+// named with the reason of that failure.
+static bool troubleIsFailure(const CKTcircuit *ckt)
+{
+    return !ckt->CKTtroubleNode && ckt->CKTtroubleElt && ckt->CKTtroubleElt == ckt->CKTfailed.elt;
+}
+
+// The node or the device whose convergence failed last, or the element
+// whose load failed with its reason; false when none is recorded.
 static bool addCulprit(CKTcircuit *ckt, TextBuf &buf)
 {
     if (ckt->CKTtroubleNode)
         buf.add("trouble with node \"%s\"", CKTnodName(ckt, ckt->CKTtroubleNode));
-    else if (ckt->CKTtroubleElt && ckt->CKTtroubleElt == ckt->CKTfailed.elt)
+    else if (troubleIsFailure(ckt))
         buf.add("%s: %s", nameOr(ckt->CKTtroubleElt->GENname), ckt->CKTfailed.why);
     else if (ckt->CKTtroubleElt)
         buf.add("trouble with %s-instance %s", nameOr(ckt->CKTtroubleElt->GENmodPtr->GENmodName),
@@ -398,9 +405,7 @@ void CKTnoteTrouble(CKTcircuit *ckt)
     if (!addCulprit(ckt, buf)) return;
     std::size_t used = std::strlen(stopNote);
     std::snprintf(stopNote + used, sizeof stopNote - used, ": %s", buf.text);
-    bool failed =
-        !ckt->CKTtroubleNode && ckt->CKTtroubleElt && ckt->CKTtroubleElt == ckt->CKTfailed.elt;
-    stopFailedCode = failed ? ckt->CKTfailed.code : 0;
+    stopFailedCode = troubleIsFailure(ckt) ? ckt->CKTfailed.code : 0;
 }
 
 void CKTnoteFailure(CKTcircuit *ckt, GENinstance *elt, int code, const char *why)
