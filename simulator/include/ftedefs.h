@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "cpdefs.h"
 #include "ftetypes.h"
@@ -163,6 +164,8 @@ int if_run(CKTcircuit *ckt, const char *what, wordlist *args, INPtables *tab);
 int ft_getOutReq(FILE **fp, void **plot, const char *name, const char *title);
 variable *if_getstat(CKTcircuit *ckt, const char *name);
 char *if_errstring(int code);
+// The text of the error code as one line's text: without its line end.
+std::string if_errtext(int code);
 // Where the run's failed analyses stopped, a line each; empty when none did.
 const char *if_stopnotes();
 void if_cktfree(CKTcircuit *ckt, INPtables *tab);

@@ -230,14 +230,7 @@ int if_run(CKTcircuit *ckt, const char *what, wordlist *, INPtables *)
     if (!*note || failedCode != err) ft_sperror(err, "doAnalyses");
     if (*note) {
         std::string line = note;
-        if (failedCode != err) {
-            char *text = if_errstring(err);
-            std::string why = text ? text : "";
-            cp_free(text);
-            while (!why.empty() && (why.back() == '\n' || why.back() == '\r'))
-                why.pop_back();
-            line = why + ": " + line;
-        }
+        if (failedCode != err) line = if_errtext(err) + ": " + line;
         if (failedCode) fprintf(cp_err, "Error: %s\n", line.c_str());
         ft_say("%s", line.c_str());
         stop_notes += line + "\n";
@@ -318,6 +311,16 @@ const char *if_stopnotes()
 char *if_errstring(int code)
 {
     return INPerror(code);
+}
+
+std::string if_errtext(int code)
+{
+    char *text = if_errstring(code);
+    std::string line = text ? text : "";
+    cp_free(text);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
+    return line;
 }
 
 void if_cktfree(CKTcircuit *ckt, INPtables *tab)

@@ -39,12 +39,7 @@ void ft_perror(const char *what, const char *path, const char *why)
 
 void ft_sperror(int code, const char *routine)
 {
-    char *text = if_errstring(code);
-    // The text comes with its own line end; the message has one.
-    size_t n = text ? strlen(text) : 0;
-    if (n && text[n - 1] == '\n') text[n - 1] = '\0';
-    fprintf(cp_err, "%s: %s\n", routine, text ? text : "");
-    cp_free(text);
+    fprintf(cp_err, "%s: %s\n", routine, if_errtext(code).c_str());
 }
 
 void init_rlimits()
