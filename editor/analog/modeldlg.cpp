@@ -243,7 +243,7 @@ int UpdateModelData(const std::string &fullName, const char *text)
         // (no room, a limit on file sizes, the temporary file not made).
         if (err) {
             keptLibrary = other.path;
-            keptReason = FSSaveReason().empty() ? OSErrToStr(err) : FSSaveReason();
+            keptReason = FSFailureReason(err);
             result = msgModelLibraryKept;
         }
     }

@@ -191,10 +191,13 @@ bool traceYAt(const TracePixels &pixels, int x, int *y)
     int n = pixels.size();
     if (n < 2) return false;
     Pixel p = pixels.at(0);
-    for (int i = 0; i + 1 < n; i++, p = pixels.at(i)) {
+    for (int i = 0; i + 1 < n; i++) {
         Pixel q = pixels.at(i + 1);
         double a = p.x, b = q.x;
-        if (x < std::min(a, b) || x > std::max(a, b)) continue;
+        if (x < std::min(a, b) || x > std::max(a, b)) {
+            p = q;
+            continue;
+        }
         double v = a == b ? p.y : p.y + (x - a) * (q.y - p.y) / (b - a);
         if (!std::isfinite(v) || std::fabs(v) > kFar) return false;
         *y = (int)std::ceil(v);

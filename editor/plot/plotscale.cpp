@@ -192,15 +192,6 @@ int GetXValues(const PlotWindow &rec, std::vector<double> &out)
     return fill(ShownXValues(rec), out);
 }
 
-int GetMinMax(int count, const double *values, double *min, double *max)
-{
-    for (int i = 0; i < count; i++) {
-        *min = std::min(*min, values[i]);
-        *max = std::max(*max, values[i]);
-    }
-    return count;
-}
-
 dvec *PlotVectorNamed(const plot *p, const char *name)
 {
     if (!p || !name) return nullptr;

@@ -78,8 +78,6 @@ int GetVarPlotValues(const PlotWindow &rec, const dvec *v, std::vector<double> &
 int GetTraceValues(const PlotWindow &rec, const dvec *v, std::vector<double> &out);
 // The X values of the window's plot by its X mode; the number of values.
 int GetXValues(const PlotWindow &rec, std::vector<double> &out);
-// Lowers min and raises max over the first count values; returns count.
-int GetMinMax(int count, const double *values, double *min, double *max);
 // The plot's vector of exactly that name (case kept), or null.
 dvec *PlotVectorNamed(const plot *p, const char *name);
 // Whether the vector's type is "voltage".

@@ -112,10 +112,9 @@ bool sfile_Write(SfileSave *save, const void *bytes, size_t size);
 // stays and the target is as it was. fd is closed unless callerCloses. The
 // first failure, or SF_OK.
 SfileResult sfile_End(SfileSave *save, bool keep);
-// Saves bytes as the whole of target.
-SfileResult sfile_Save(const char *target, const void *bytes, size_t size);
-// The same, giving the system's error number of a failure in reason.
-SfileResult sfile_Save(const char *target, const void *bytes, size_t size, int *reason);
+// Saves bytes as the whole of target; the system's error number of a
+// failure in *reason, when given (0 where none).
+SfileResult sfile_Save(const char *target, const void *bytes, size_t size, int *reason = nullptr);
 // Why a save of target ended with result (reason: the system's error number,
 // 0 where none), in words for a message: "it is read-only", "its owner and
 // group (nobody:nogroup) cannot be kept: Operation not permitted", ...

@@ -430,11 +430,6 @@ SfileResult sfile_Save(const char *target, const void *bytes, size_t size, int *
     return save.result;
 }
 
-SfileResult sfile_Save(const char *target, const void *bytes, size_t size)
-{
-    return sfile_Save(target, bytes, size, nullptr);
-}
-
 namespace {
 
 // A user's or a group's name, or its number where it has none.
