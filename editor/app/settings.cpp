@@ -78,7 +78,7 @@ bool SaveSettingsColors(const int16_t *colors)
         if (err == fLckdErr)
             DisplayMessage(msgSettingsReadOnly, MB_OK);
         else
-            DisplayMessage(msgSettingsNotSaved, MB_OK, FSSaveReason().c_str());
+            DisplayMessage(msgSettingsNotSaved, MB_OK, FSFailureReason(err).c_str());
         return false;
     }
     return true;

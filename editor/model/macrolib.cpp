@@ -352,7 +352,7 @@ const char *RewriteMacroLibrary(HWND owner, bool reload, FileReply *macroLib, bo
         return err == notFileErr
                    ? fail(FormatMessageText("Could not create/open '%s'. ", macroLib->path))
                    : fail(FormatMessageText("Could not save '%s': %s. ", macroLib->path,
-                                            FSSaveReason().c_str()));
+                                            FSFailureReason(err).c_str()));
     auto abandon = [&](int16_t in, const std::string &text) {
         if (in >= 0) FSClose(in);
         FSClose(out.ref); // the temporary file goes with it
@@ -409,7 +409,7 @@ const char *RewriteMacroLibrary(HWND owner, bool reload, FileReply *macroLib, bo
             return fail(newLibrary
                             ? FormatMessageText("Could not create/open '%s'. ", macroLib->path)
                             : FormatMessageText("Could not save '%s': %s. ", macroLib->path,
-                                                FSSaveReason().c_str()));
+                                                FSFailureReason(err).c_str()));
     } else {
         FSClose(out.ref);
         FSDelete(macroLib->path);
