@@ -385,7 +385,9 @@ TEST_F(SimRunTest, AFullDiskDuringARunIsToldWithItsReason)
             folder += std::to_string(&c - cases);
             ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
         }
-        if (c.fullListing) ASSERT_EQ(symlink("/dev/full", (folder + "/RUN.SIM").c_str()), 0);
+        if (c.fullListing) {
+            ASSERT_EQ(symlink("/dev/full", (folder + "/RUN.SIM").c_str()), 0);
+        }
         SetReplyPath(&Files.FileName, (folder + "/RUN.CIR").c_str());
         DisposeOfCircuit();
         BuildLowPass();

@@ -81,7 +81,7 @@ std::string DeepFolder(std::string base, size_t length)
     while (base.size() < length) {
         size_t part = std::min<size_t>(60, length - base.size() - 1);
         if (part == 0) part = 1;
-        base += "/" + std::string(part, 'd');
+        base.append(1, '/').append(part, 'd');
         EXPECT_EQ(mkdir(base.c_str(), 0755), 0) << base;
     }
     return base;
@@ -783,9 +783,10 @@ TEST_F(FileCommands, ASaveThatCannotKeepTheOwnerOrMayNotWriteSaysWhyAndOffersSav
         plat_answer_message_box("not replaced", IDNO);
         EXPECT_EQ(UpdateModelData("DX", "*X\n.MODEL DX D()\n"), kModelLibraryLeft);
         EXPECT_EQ(boxes().size(), 1u);
-        if (!boxes().empty())
+        if (!boxes().empty()) {
             EXPECT_EQ(boxes()[0].text, "The model library\r" + model + "\ris not replaced:\r" +
                                            owner + ".\rSave the library under another name?");
+        }
 
         // The user's own circuit in a folder it may not write.
         EXPECT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, mine.c_str()), nullptr);
@@ -794,11 +795,12 @@ TEST_F(FileCommands, ASaveThatCannotKeepTheOwnerOrMayNotWriteSaysWhyAndOffersSav
         plat_answer_message_box("not replaced", IDNO);
         Stroke('S', true);
         EXPECT_EQ(boxes().size(), 1u);
-        if (!boxes().empty())
+        if (!boxes().empty()) {
             EXPECT_EQ(boxes()[0].text, "'" + mine +
                                            "'\ris not replaced:\rthis user may not make or "
                                            "replace files in its folder: Permission denied.\r"
                                            "Save the circuit under another name?");
+        }
         EXPECT_NE(Circuit.Changes, 0);
 
         // The user library of another user: the save says why it failed.

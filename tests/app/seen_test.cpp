@@ -456,7 +456,10 @@ template <typename F> void forEachLead(F f)
 std::vector<std::string> drawingFaults()
 {
     std::vector<std::string> faults;
-    auto at = [](POINT p) { return "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")"; };
+    auto at = [](POINT p) {
+        std::string s = "(";
+        return s.append(std::to_string(p.x)).append(",").append(std::to_string(p.y)).append(")");
+    };
     forEachWire([&](WireListNode *w) {
         std::vector<Segment> segments = segmentsOf(w);
         if (segments.empty()) return;
@@ -521,8 +524,9 @@ TEST_F(StartedEditor, OldCircuitsAreDrawnWithWiresOnTheTipsAndNetsApart)
             EXPECT_EQ(wires[3].back(), (std::pair<int, int>{170, 140}));
             EXPECT_EQ(wires[7], (Points{{310, 140}, {350, 140}}));
         }
-        if (std::string(name) == "traffic.cir")
+        if (std::string(name) == "traffic.cir") {
             EXPECT_EQ(wires[3], (Points{{400, 260}, {408, 260}, {408, 264}, {420, 264}}));
+        }
     }
 }
 

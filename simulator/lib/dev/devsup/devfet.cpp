@@ -306,7 +306,7 @@ int loadInstance(CKTcircuit *ckt, const DEVfetLaw &law, const DEVfetView &v)
 {
     const int mode = ckt->CKTmode;
     DEVfetOp op;
-    Hat hat;
+    Hat hat{};
     int icheck;
     if (voltages(ckt, v, &op, &hat, &icheck)) {
         stamp(ckt, v, op);
