@@ -355,9 +355,9 @@ TEST(SparseOrder, FillinAllocationFailureStopsWithNoMemoryAndForcesReordering)
     // Use up the slab, so that the first fill-in needs a new one.
     while (m->cellsLeft)
         spcGetElement(m);
-    spcFailAfter = 1;
+    SparseFailAfter(1);
     EXPECT_EQ(spOrderAndFactor(m, nullptr, 0.001, 0.0, 1), SP_NO_MEMORY);
-    spcFailAfter = 0;
+    SparseFailAfter(0);
     EXPECT_EQ(m->orderNeeded, 1);
     EXPECT_EQ(m->isFactored, 0);
     // Memory back: a clear and a factorisation order afresh and solve.
@@ -384,9 +384,9 @@ TEST(SparseOrder, OrderingSurvivesMemoryRunningOutAtEachOfItsAllocations)
         loadRing(m, n);
         while (m->cellsLeft)
             spcGetElement(m);
-        spcFailAfter = k;
+        SparseFailAfter(k);
         int result = spOrderAndFactor(m, nullptr, 0.001, 0.0, 1);
-        spcFailAfter = 0;
+        SparseFailAfter(0);
         succeeded = result == SP_OK;
         if (!succeeded) {
             EXPECT_EQ(result, SP_NO_MEMORY) << k;
