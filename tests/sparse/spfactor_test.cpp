@@ -347,6 +347,23 @@ TEST(SparseOrder, StrippedFillinsAreMadeAgainByTheNextOrder)
     spDestroy(m);
 }
 
+// A cell the allocator makes after the first fill-in, by any path (here the
+// allocator called alone), is no fill-in: the matrix keeps its fill-ins
+// rather than dropping it with them.
+TEST(SparseOrder, ACellMadeAfterTheFillinsKeepsThem)
+{
+    int status;
+    SpMatrix *m = spCreate(0, 0, &status);
+    loadRing(m, 8);
+    ASSERT_EQ(spOrderAndFactor(m, nullptr, 0.001, 0.0, 1), 0);
+    const int fills = spFillinCount(m);
+    ASSERT_GT(fills, 0);
+    ASSERT_NE(spcGetElement(m).reference(), 0u);
+    EXPECT_FALSE(spStripFills(m));
+    EXPECT_EQ(spFillinCount(m), fills);
+    spDestroy(m);
+}
+
 TEST(SparseOrder, FillinAllocationFailureStopsWithNoMemoryAndForcesReordering)
 {
     int status;

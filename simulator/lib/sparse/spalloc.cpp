@@ -382,11 +382,22 @@ static void releaseBlockNumbers(SpMatrix *m)
     m->cellsLeft = 0;
 }
 
-SpLink spcGetElement(SpMatrix *matrix)
+// The next cell of the matrix's blocks, a new block when they are used up.
+static SpLink takeCell(SpMatrix *matrix)
 {
     if (matrix->cellsLeft == 0 && !newBlock(matrix)) return nullptr;
     matrix->cellsLeft--;
     return SpLink::of(matrix->nextCell++);
+}
+
+// Any cell made after the first fill-in but as a fill-in breaks the rule
+// that the cells from the mark on are fill-ins: the matrix is then mixed,
+// and spStripFills leaves it alone.
+SpLink spcGetElement(SpMatrix *matrix)
+{
+    SpLink made = takeCell(matrix);
+    if (made.reference()) matrix->fillsMixed |= matrix->fillMarked;
+    return made;
 }
 
 // Fill-ins come from the same blocks as the other cells, after them; a
@@ -399,7 +410,7 @@ SpLink spcGetFillin(SpMatrix *matrix)
         m->freeFills = cell->down;
         return taken;
     }
-    SpLink made = spcGetElement(m);
+    SpLink made = takeCell(m);
     if (made.reference() && !m->fillMarked) {
         m->fillMarked = 1;
         m->fillMarkBlock = m->blockCount - 1;
