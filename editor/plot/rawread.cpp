@@ -5,6 +5,7 @@
 #include "analog/modellib.h"
 #include "cpdefs.h"
 #include "ftetypes.h"
+#include "model/faults.h"
 #include "model/fileio.h"
 
 #include <algorithm>
@@ -211,7 +212,7 @@ struct Reader {
 
     void *allocate(size_t size)
     {
-        void *block = RawRead.RawRealloc(nullptr, size);
+        void *block = EDITOR_CALL(rawRealloc, std::realloc)(nullptr, size);
         if (!block) {
             outOfMemory = stop = true;
             return nullptr;
@@ -421,7 +422,7 @@ bool Reader::grow(Column &column, int32_t point)
     size_t size = (size_t)room * (isComplex ? sizeof(complex) : sizeof(double));
     void **data = isComplex ? reinterpret_cast<void **>(&v->v_compdata)
                             : reinterpret_cast<void **>(&v->v_realdata);
-    void *block = RawRead.RawRealloc(*data, size);
+    void *block = EDITOR_CALL(rawRealloc, std::realloc)(*data, size);
     if (!block) {
         outOfMemory = stop = true;
         return false;

@@ -83,7 +83,5 @@ void FreePlots(plot *list);
 // The reader's state.
 struct RawReadState {
     RawReadStatus RawStatus = rawComplete; // how the last raw_read went
-    // The reader's allocator; tests replace it to run the reader out of memory.
-    void *(*RawRealloc)(void *block, size_t size) = std::realloc;
 };
 extern RawReadState RawRead;

@@ -3,6 +3,7 @@
 // application, the digital simulator and the analog front end.
 #include "schematic/sheet.h"
 
+#include "model/faults.h"
 #include "model/message.h"
 #include "model/state.h"
 #include "model/resids.h"
@@ -13,14 +14,10 @@
 SheetState Sheet;
 PrintState Print;
 
-namespace {
-void *zeroed(size_t count, size_t size)
+void *SheetCalloc(size_t count, size_t size)
 {
-    return std::calloc(count, size);
+    return EDITOR_CALL(sheetCalloc, std::calloc)(count, size);
 }
-} // namespace
-
-void *(*SheetCalloc)(size_t count, size_t size) = zeroed;
 
 HWND CircuitWindow()
 {

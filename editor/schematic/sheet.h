@@ -31,9 +31,8 @@ void ReleaseCircuitDC(HDC dc);
 // Shows the out-of-memory message of an editing step that could not be done.
 void SheetOutOfMemory();
 
-// The allocator of every record the editing makes (zero-filled, as calloc);
-// tests put in one that fails.
-extern void *(*SheetCalloc)(size_t count, size_t size);
+// The allocator of every record the editing makes (zero-filled, as calloc).
+void *SheetCalloc(size_t count, size_t size);
 
 // Tool numbers of Sheet.ActiveTool.
 enum : int16_t {

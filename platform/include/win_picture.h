@@ -167,8 +167,6 @@ int EndDoc(HDC hdc);
 int AbortDoc(HDC hdc);
 int SetAbortProc(HDC hdc, ABORTPROC proc);
 
-// Test hook: the next EndPage fails with this code (0 clears it).
-void plat_fail_next_end_page(int code);
 // The pages of the print job running on a printer context, as pixels.
 int plat_printer_pages(HDC hdc);
 // The file of a printer context's job (a PDF printer's, the document's or

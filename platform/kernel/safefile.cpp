@@ -1,7 +1,7 @@
 // Saving a file whole: a temporary file of its own beside the target, put in
 // the target's place only when every byte is written and on the disk.
 #include "plat_kernel.h"
-#include "plat_kernel_testing.h"
+#include "plat_faults.h"
 
 #include <cerrno>
 #include <climits>
@@ -299,15 +299,13 @@ SfileResult renewTemp(SfileSave *save)
     return SF_OK;
 }
 
-SfileMoveSeam moveSeam = nullptr;
-void *moveSeamContext = nullptr;
-
 // Moves from over to. Where the file system can, the two are exchanged in
 // one step: what stood at to is then at from, and can be put back. Else a
 // plain move, after which what stood at to is gone. exchanged tells which.
 int moveOver(const std::string &from, const std::string &to, bool *exchanged)
 {
-    *exchanged = renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0;
+    *exchanged = PLAT_CALL(renameat2, renameat2)(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(),
+                                                 RENAME_EXCHANGE) == 0;
     if (*exchanged) return 0;
     // A target that does not exist (yet) is not exchanged, nor on a file
     // system without the exchange.
@@ -351,7 +349,6 @@ SfileResult putInPlace(SfileSave *save)
             save->temp.clear();
             continue;
         }
-        if (moveSeam) moveSeam(save->temp, save->target, moveSeamContext);
         bool exchanged;
         if (moveOver(save->temp, save->target, &exchanged) != 0) {
             save->reason = errno;
@@ -381,12 +378,6 @@ SfileResult putInPlace(SfileSave *save)
 }
 
 } // namespace
-
-void sfile_SetMoveSeamForTests(SfileMoveSeam seam, void *context)
-{
-    moveSeam = seam;
-    moveSeamContext = context;
-}
 
 SfileResult sfile_End(SfileSave *save, bool keep)
 {

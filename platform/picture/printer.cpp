@@ -2,6 +2,7 @@
 // the printer's resolution into a page bitmap, each page added to a PDF
 // file; the system printer hands the finished PDF to lp.
 #include "picture_int.h"
+#include "plat_faults.h"
 #include "plat_kernel.h"
 #include "plat_objects.h"
 #include "plat_start.h"
@@ -32,7 +33,6 @@ struct PrnJob {
 };
 
 std::unordered_map<HDC, PrnJob> g_jobs;
-int g_failNextEndPage = 0;
 
 PrnJob *job(HDC hdc)
 {
@@ -219,13 +219,10 @@ int EndPage(HDC hdc)
     if (!j || !j->pdf || !j->inPage) return SP_ERROR;
     j->inPage = false;
     // A page that cannot be ended ends the job: nothing is left half written.
-    int failure = 0;
-    if (g_failNextEndPage) {
-        failure = g_failNextEndPage;
-        g_failNextEndPage = 0;
-    } else if (j->abort && !j->abort(hdc, 0)) { // the program looks at its messages
+    int failure = PLAT_REFUSAL(pageRefusal, hdc);
+    if (!failure && j->abort && !j->abort(hdc, 0)) // the program looks at its messages
         failure = SP_APPABORT;
-    } else {
+    if (!failure) {
         PlatGdiObj *b = plat_gdi(j->page, GT_BITMAP);
         if (!b || !pdf_Page(j->pdf, b->bmp.px.data(), b->bmp.w, b->bmp.h)) failure = SP_OUTOFDISK;
     }
@@ -264,11 +261,6 @@ int AbortDoc(HDC hdc)
     if (!j) return SP_ERROR;
     abortJob(*j, plat_dc(hdc));
     return 1;
-}
-
-void plat_fail_next_end_page(int code)
-{
-    g_failNextEndPage = code;
 }
 
 int plat_printer_pages(HDC hdc)
@@ -347,5 +339,4 @@ void pic_Start()
     g_jobs.clear();
     g_palettes.clear();
     g_selectedPalette.clear();
-    g_failNextEndPage = 0;
 }

@@ -218,10 +218,11 @@ void ft_write_failed(const char *what, const char *path, const char *why);
 // given, gets the failure's error number (0 for none).
 bool ft_close_output(FILE *stream, const char *what, const char *path, int *error = nullptr);
 // A run that ran out of memory: the raw data file being written is taken
-// away (its header would count points it does not hold), the text (null:
-// "Fatal error: Out of Memory") goes to the message file and standard error
-// says the run ran out of memory, with the text. Takes no memory of its own.
-void ft_out_of_memory(const char *text);
+// away (its header would count points it does not hold), the message file
+// gets "Fatal error: Out of Memory", with what could not be had when detail
+// is given, and standard error says the run ran out of memory, with the
+// detail. Takes no memory of its own.
+void ft_out_of_memory(const char *detail);
 // Closes and takes away the raw data file the run is writing, if any.
 void ft_drop_raw_output();
 // Reasons on standard error. Writes "simana: " and the text as one line

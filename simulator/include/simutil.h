@@ -27,7 +27,8 @@ extern const IFservices *SPservices;
 
 // The listing stream through SPservices.
 FILE *SPlisting();
-// Formats the text and ends the process through SPservices.
+// The allocator's end when memory runs out: formats what could not be had
+// and ends the process through SPservices.
 [[noreturn]] void SPfatal(const char *format, ...);
 
 // ---------------------------------------------------------------------------

@@ -63,9 +63,10 @@ void SMPcClear(SMPmatrix *matrix);
 int SMPpreOrder(SMPmatrix *matrix);
 int SMPreorder(SMPmatrix *matrix, double pivTol, double pivRel, double gmin);
 // Drops the fill-ins of the orders before (when none of them was handed out
-// as an element), so that the next SMPreorder searches on the circuit's own
-// cells, as the first one did.
-void SMPstripFills(SMPmatrix *matrix);
+// as an element, nor another cell made after them), so that the next
+// SMPreorder searches on the circuit's own cells, as the first one did; true
+// when they were dropped, false when the matrix keeps them.
+bool SMPstripFills(SMPmatrix *matrix);
 int SMPluFac(SMPmatrix *matrix, double pivTol, double gmin);
 // 1 when the last SMPluFac found the matrix loaded with exactly the values
 // of its previous factorisation and kept those factors.

@@ -5,6 +5,7 @@
 
 #include "plot/rawread.h"
 #include "cpdefs.h"
+#include "model/faults.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -481,12 +482,12 @@ TEST_F(RawReadTest, OutOfMemoryAbandonsTheRead)
     std::string text = TwoColumnPlot("", 3000);
     for (int budget : {0, 3, 8, 12}) {
         allocations = budget;
-        RawRead.RawRealloc = failLater;
+        EditorFaults.rawRealloc = failLater;
         EXPECT_EQ(Read(text), nullptr) << budget;
         EXPECT_EQ(RawRead.RawStatus, rawOutOfMemory) << budget;
         EXPECT_EQ(messages, "Error: out of memory, load abandoned.\n") << budget;
     }
-    RawRead.RawRealloc = std::realloc;
+    EditorFaults.rawRealloc = std::realloc;
     EXPECT_NE(Read(text), nullptr);
 }
 

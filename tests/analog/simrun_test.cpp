@@ -8,6 +8,7 @@
 #include "plot/rawread.h"
 #include "analog/netlist.h"
 #include "analog/simrun.h"
+#include "model/faults.h"
 #include "model/fileio.h"
 #include "hangguard.h"
 #include "plat.h"
@@ -460,9 +461,9 @@ TEST_F(SimRunTest, DamagedResultsAreToldToTheUser)
     // Memory running out abandons the read; the editor goes on.
     WriteText(dir + "/RUN.RAW", "Plotname: A\nFlags: real\nNo. Variables: 1\nNo. Points: 1\n"
                                 "Variables:\n0 t time\nValues:\n0 1\n");
-    RawRead.RawRealloc = [](void *, size_t) -> void * { return nullptr; };
+    EditorFaults.rawRealloc = [](void *, size_t) -> void * { return nullptr; };
     EXPECT_EQ(ReadResults(), 0);
-    RawRead.RawRealloc = std::realloc;
+    EditorFaults.rawRealloc = std::realloc;
     EXPECT_EQ(Plots.tPlot, nullptr);
     ASSERT_EQ(ShownMessages().size(), 3u);
     EXPECT_NE(ShownMessages()[2].find("Not enough memory"), std::string::npos);

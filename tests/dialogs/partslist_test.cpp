@@ -6,6 +6,7 @@
 #include "app/devcheck.h"
 #include "app/partslist.h"
 #include "model/devdata.h"
+#include "model/faults.h"
 #include "model/fileio.h"
 #include "model/records.h"
 #include "model/shared.h"
@@ -96,13 +97,12 @@ TEST_F(DialogTest, AutomaticDesignationStopsWhenACounterCannotBeHad)
     ObjListNode *r = PlaceDevice("Resistor~", 200, 100);
     static int allowed;
     allowed = 1;
-    void *(*kept)(size_t, size_t) = SheetCalloc;
-    SheetCalloc = [](size_t n, size_t size) -> void * {
+    EditorFaults.sheetCalloc = [](size_t n, size_t size) -> void * {
         return allowed-- > 0 ? std::calloc(n, size) : nullptr;
     };
     plat_answer_message_box("memory", IDOK);
     SetAutoDesignation(1);
-    SheetCalloc = kept;
+    EditorFaults.sheetCalloc = std::calloc;
     EXPECT_STREQ(DeviceString(a->s, a->s.desigOffset), "U1") << "what was numbered stays";
     EXPECT_STREQ(DeviceString(r->s, r->s.desigOffset), "");
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Not enough memory for this operation"});

@@ -3,6 +3,7 @@
 // layers above, and real mouse input posted in view coordinates.
 #include "interactfix.h"
 
+#include "model/faults.h"
 #include "model/hooks.h"
 #include "model/library.h"
 #include "model/shared.h"
@@ -116,7 +117,7 @@ void InteractTest::SetUp()
     rec = Recorded{};
     libraryPopup = nullptr;
     libraryItems = 0;
-    SheetCalloc = CountedCalloc;
+    EditorFaults.sheetCalloc = CountedCalloc;
     for (int i = 0; i < 20; i++)
         plat_answer_message_box("", IDOK);
     plat_clear_message_boxes();
@@ -136,7 +137,7 @@ void InteractTest::TearDown()
 {
     PurgeSelObjectList(true);
     PurgeSelWireList(true);
-    SheetCalloc = [](size_t count, size_t size) { return std::calloc(count, size); };
+    EditorFaults.sheetCalloc = std::calloc;
     plat_clear_message_boxes();
     SheetTest::TearDown();
 }

@@ -5,6 +5,7 @@
 #include "services_fixture.h"
 
 #include "hangguard.h"
+#include "pagerefusal.h"
 #include "win_services.h"
 
 #include <algorithm>
@@ -328,7 +329,7 @@ TEST_F(PictureCalls, PrintErrorsAndCancelling)
     EXPECT_EQ(StartPage(prn), SP_ERROR) << "no document started";
     ASSERT_GT(StartDoc(prn, &di), 0);
     StartPage(prn);
-    plat_fail_next_end_page(SP_OUTOFDISK);
+    RefuseNextPage(SP_OUTOFDISK);
     EXPECT_EQ(EndPage(prn), SP_OUTOFDISK);
     EXPECT_FALSE(std::filesystem::exists(out)) << "a failed page ends the job, leaving no file";
     EXPECT_EQ(EndDoc(prn), SP_ERROR) << "the job is over";

@@ -20,6 +20,7 @@
 #include "schematic/repaint.h"
 #include "schematic/sheet.h"
 #include "hangguard.h"
+#include "pagerefusal.h"
 #include "scratch.h"
 
 #include <algorithm>
@@ -425,7 +426,7 @@ TEST_F(PrintTest, AFailedPageIsReportedAndEverythingIsPutBack)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.code);
         int beeps = plat_beep_count();
-        plat_fail_next_end_page(c.code);
+        RefuseNextPage(c.code);
         Script({PrintAll()});
         EXPECT_FALSE(PrintCircuit(Sheet.MainWnd, 0));
         std::vector<std::string> boxes = TakeBoxes();

@@ -1,23 +1,28 @@
-// The simana program under a memory limit: each case runs the program's batch
-// run in a child process of its own whose address space it limits, on a
-// netlist large enough to meet the limit, once in the simulator's own
-// allocator and once in an allocation of the C++ library. Memory that runs
-// out must never end the run by abort.
+// The simana program when memory runs out: each case runs the program's
+// batch run in a child process of its own. Where a failure is chosen, the
+// child makes one allocation of a kind fail once the raw data file is open
+// (through the simulator's table of calls that tests replace), which holds
+// on every build and allocator; where only a real limit shows the fault,
+// the child limits its address space well below what the netlist needs.
+// Memory that runs out must never end the run by abort.
 #include "memlimit.h"
 #include "scratch.h"
 #include "simrun.h"
 
 #include "ftedefs.h"
+#include "simfaults.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -29,26 +34,55 @@ fs::path workOf(const std::string &name)
     return fs::path(PKG_BINARY_DIR) / "tests" / "simana" / "work" / name;
 }
 
+// The first allocation of a kind after the raw data file is open fails;
+// the ones after it do not.
+void failTrackedBlock()
+{
+    SimFaults.calloc = [](std::size_t, std::size_t) -> void * {
+        SimFaults.calloc = std::calloc;
+        return nullptr;
+    };
+}
+
+void failCommandBlock()
+{
+    SimFaults.commandCalloc = [](std::size_t, std::size_t) -> void * {
+        SimFaults.commandCalloc = std::calloc;
+        return nullptr;
+    };
+}
+
+void (*onRawOpen)() = nullptr;
+
+// The run's opens, watched for the raw data file's.
+int openWatching(const char *path, int flags, ...)
+{
+    mode_t mode = 0;
+    if (flags & O_CREAT) {
+        va_list ap;
+        va_start(ap, flags);
+        mode = va_arg(ap, unsigned);
+        va_end(ap);
+    }
+    int fd = open(path, flags, mode);
+    if (fd >= 0 && (flags & O_WRONLY) && std::string_view(path).ends_with(".raw") && onRawOpen) {
+        onRawOpen();
+        onRawOpen = nullptr;
+    }
+    return fd;
+}
+
 struct Shortage {
     const char *name;
     std::string netlist;
-    int megabytes;          // the room the run has beyond what the process has
+    void (*fail)();         // the failure chosen once the raw data file is open
+    int megabytes;          // else the room the run has beyond what the process has
     const char *stderrLine; // the start of what standard error says
     const char *errLine;    // a line of the message file
 };
 
-// A ladder of 60,000 resistors from a source, whose operating point is
-// written to the raw data file: the run's tables and vectors are some
-// 500 kB to a few MB each.
-std::string ladder()
-{
-    std::string deck = "ladder\nv1 1 0 1\n";
-    for (int i = 1; i <= 60000; i++) {
-        std::string n = std::to_string(i), next = std::to_string(i + 1);
-        deck += "r" + n + " " + n + " " + next + " 1k\nrg" + n + " " + next + " 0 1meg\n";
-    }
-    return deck + ".op\n.end\n";
-}
+// A small divider whose operating point is written to the raw data file.
+const char kDivider[] = "divider\nv1 1 0 1\nr1 1 2 1k\nr2 2 0 1k\n.op\n.end\n";
 
 // A netlist whose comment line alone is 8 MB, read into the reader's line.
 std::string longLine()
@@ -56,16 +90,22 @@ std::string longLine()
     return "long line\n*" + std::string(8 << 20, 'x') + "\nv1 1 0 1\nr1 1 0 1k\n.op\n.end\n";
 }
 
-// In the child: the run as the program runs it, with the address space
-// limited; standard error goes to a file for the parent to read.
-[[noreturn]] void runLimited(const fs::path &work, int megabytes)
+// In the child: the run as the program runs it, with the failure chosen or
+// the address space limited; standard error goes to a file for the parent
+// to read.
+[[noreturn]] void runShort(const fs::path &work, const Shortage &c)
 {
     std::string netlist = (work / "deck.net").string(), raw = (work / "deck.raw").string();
     int err = open((work / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(err, 2);
     close(err);
     const char *args[] = {"simana", netlist.c_str(), raw.c_str(), nullptr};
-    LimitMemory(megabytes);
+    if (c.fail) {
+        onRawOpen = c.fail;
+        SimFaults.open = openWatching;
+    } else {
+        LimitMemory(c.megabytes);
+    }
     std::exit(simana_main(3, args));
 }
 
@@ -77,18 +117,13 @@ std::string longLine()
 // no raw data file is left whose header counts points it does not hold.
 TEST(SimanaMemory, ARunThatRunsOutEndsWithOneLineAndNoCutRawFile)
 {
-    // Where each limit is met was found by trying the limits in steps of
-    // 1 MB: the allocator fails from 6 to 12 MB, an allocation of the C++
-    // library from 14 to 16 MB (both with the raw data file open); the
-    // reader's line below 8 MB.
     const Shortage cases[] = {
-        {"in the simulator's allocator", ladder(), 10,
-         "simana: out of memory: malloc: Internal Error: can't allocate ",
-         "malloc: Internal Error: can't allocate "},
-        {"in a C++ allocation, with the raw data file open", ladder(), 15,
+        {"in the simulator's allocator, with the raw data file open", kDivider, failTrackedBlock, 0,
+         "simana: out of memory: can't allocate ", "Fatal error: Out of Memory: can't allocate "},
+        {"in a C++ allocation, with the raw data file open", kDivider, failCommandBlock, 0,
          "simana: out of memory\n", "Fatal error: Out of Memory\r\n"},
-        {"in a C++ allocation, while the netlist is read", longLine(), 4, "simana: out of memory\n",
-         "Fatal error: Out of Memory\r\n"},
+        {"in a C++ allocation, while the netlist is read", longLine(), nullptr, 4,
+         "simana: out of memory\n", "Fatal error: Out of Memory\r\n"},
     };
     int number = 0;
     for (const Shortage &c : cases) {
@@ -96,7 +131,7 @@ TEST(SimanaMemory, ARunThatRunsOutEndsWithOneLineAndNoCutRawFile)
         fs::path work = workOf("memory_" + std::to_string(++number));
         if (InLimitedChild()) {
             const char *chosen = std::getenv("SIMANA_MEMORY_CASE");
-            if (chosen && std::string(chosen) == c.name) runLimited(work, c.megabytes);
+            if (chosen && std::string(chosen) == c.name) runShort(work, c);
             continue;
         }
         fs::remove_all(work);

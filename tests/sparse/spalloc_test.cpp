@@ -8,6 +8,7 @@
 
 #include "smpdefs.h"
 #include "spdefs.h"
+#include "sptest.h"
 
 namespace {
 
@@ -55,10 +56,10 @@ TEST(SparseAlloc, EveryFailedAllocationOfCreateIsCleanedUp)
     // Failing each allocation in turn: no matrix, status 8, nothing leaked
     // (the leak checker of the test build watches the last point).
     for (long k = 1; k <= needed; k++) {
-        spcFailAfter = k;
+        SparseFailAfter(k);
         EXPECT_EQ(spCreate(4, 0, &status), nullptr) << k;
         EXPECT_EQ(status, SP_NO_MEMORY) << k;
-        spcFailAfter = 0;
+        SparseFailAfter(0);
     }
 }
 
@@ -200,9 +201,9 @@ TEST(SparseAlloc, ImaginaryPartFailureLeavesTheMatrixReal)
     SpMatrix *m = spCreate(0, 0, &status);
     for (int e = 1; e <= 40; e++)
         *spGetElement(m, e, e) = 2.0; // two blocks
-    spcFailAfter = 2;                 // the second block's imaginary parts
+    SparseFailAfter(2);               // the second block's imaginary parts
     spSetComplex(m);
-    spcFailAfter = 0;
+    SparseFailAfter(0);
     EXPECT_EQ(m->isComplex, 0);
     EXPECT_EQ(m->hasImag, 0);
     EXPECT_EQ(SP_Error(m), SP_NO_MEMORY);
@@ -239,9 +240,9 @@ TEST(SparseAlloc, CellBlockFailureGivesNullAndNoMemory)
     SpMatrix *m = spCreate(0, 0, &status);
     while (m->cellsLeft)
         spcGetElement(m);
-    spcFailAfter = 1;
+    SparseFailAfter(1);
     EXPECT_EQ(spGetElement(m, 1, 1), nullptr);
-    spcFailAfter = 0;
+    SparseFailAfter(0);
     EXPECT_EQ(SP_Error(m), SP_NO_MEMORY);
     int row = -1, col = -1;
     spWhereSingular(m, &row, &col);
@@ -261,16 +262,16 @@ TEST(SparseAlloc, GrowthFailureKeepsTheMatrixConsistent)
     for (int e = 1; e <= 6; e++)
         *spGetElement(m, e, e) = e;
     // The external maps cannot grow for the seventh number.
-    spcFailAfter = 1;
+    SparseFailAfter(1);
     EXPECT_EQ(spGetElement(m, 7, 7), nullptr);
-    spcFailAfter = 0;
+    SparseFailAfter(0);
     EXPECT_EQ(m->allocExtSize, 6);
     EXPECT_EQ(m->extSize, 6);
     spClear(m);
     // The external maps grow (two resizes), the internal arrays do not.
-    spcFailAfter = 3;
+    SparseFailAfter(3);
     EXPECT_EQ(spGetElement(m, 7, 7), nullptr);
-    spcFailAfter = 0;
+    SparseFailAfter(0);
     EXPECT_EQ(m->allocExtSize, 9);
     EXPECT_EQ(m->size, 6);
     EXPECT_EQ(m->lastInternal, 6);

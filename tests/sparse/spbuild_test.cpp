@@ -8,6 +8,7 @@
 
 #include "smpdefs.h"
 #include "spdefs.h"
+#include "sptest.h"
 
 namespace {
 
@@ -248,9 +249,9 @@ TEST(SparseBuild, ColumnIndexesSurviveFailedAllocations)
     long allocations = spAllocationCount() - before;
     for (long k = 1; k <= allocations; k++) {
         Built indexed(false);
-        spcFailAfter = k;
+        SparseFailAfter(k);
         indexed.build(stamps);
-        spcFailAfter = 0;
+        SparseFailAfter(0);
         expectIndexesMatchLists(indexed.m);
         expectSameMatrix(indexed, walked);
         if (HasFailure()) FAIL() << "allocation " << k;

@@ -347,6 +347,23 @@ TEST(SparseOrder, StrippedFillinsAreMadeAgainByTheNextOrder)
     spDestroy(m);
 }
 
+// A cell the allocator makes after the first fill-in, by any path (here the
+// allocator called alone), is no fill-in: the matrix keeps its fill-ins
+// rather than dropping it with them.
+TEST(SparseOrder, ACellMadeAfterTheFillinsKeepsThem)
+{
+    int status;
+    SpMatrix *m = spCreate(0, 0, &status);
+    loadRing(m, 8);
+    ASSERT_EQ(spOrderAndFactor(m, nullptr, 0.001, 0.0, 1), 0);
+    const int fills = spFillinCount(m);
+    ASSERT_GT(fills, 0);
+    ASSERT_NE(spcGetElement(m).reference(), 0u);
+    EXPECT_FALSE(spStripFills(m));
+    EXPECT_EQ(spFillinCount(m), fills);
+    spDestroy(m);
+}
+
 TEST(SparseOrder, FillinAllocationFailureStopsWithNoMemoryAndForcesReordering)
 {
     int status;
@@ -355,9 +372,9 @@ TEST(SparseOrder, FillinAllocationFailureStopsWithNoMemoryAndForcesReordering)
     // Use up the slab, so that the first fill-in needs a new one.
     while (m->cellsLeft)
         spcGetElement(m);
-    spcFailAfter = 1;
+    SparseFailAfter(1);
     EXPECT_EQ(spOrderAndFactor(m, nullptr, 0.001, 0.0, 1), SP_NO_MEMORY);
-    spcFailAfter = 0;
+    SparseFailAfter(0);
     EXPECT_EQ(m->orderNeeded, 1);
     EXPECT_EQ(m->isFactored, 0);
     // Memory back: a clear and a factorisation order afresh and solve.
@@ -384,9 +401,9 @@ TEST(SparseOrder, OrderingSurvivesMemoryRunningOutAtEachOfItsAllocations)
         loadRing(m, n);
         while (m->cellsLeft)
             spcGetElement(m);
-        spcFailAfter = k;
+        SparseFailAfter(k);
         int result = spOrderAndFactor(m, nullptr, 0.001, 0.0, 1);
-        spcFailAfter = 0;
+        SparseFailAfter(0);
         succeeded = result == SP_OK;
         if (!succeeded) {
             EXPECT_EQ(result, SP_NO_MEMORY) << k;

@@ -9,6 +9,7 @@
 
 #include "smpdefs.h"
 #include "spdefs.h"
+#include "sptest.h"
 #include "spmatrix.h"
 
 namespace {
@@ -189,9 +190,9 @@ TEST(SparseAdapter, ElementReferenceWithoutMemoryIsNoMemory)
 {
     Matrix a;
     SMPeltRef ref = 7;
-    spcFailAfter = 1;
+    SparseFailAfter(1);
     EXPECT_EQ(SMPmakeEltRef(a.m, 2, 3, &ref), 8);
-    spcFailAfter = 0;
+    SparseFailAfter(0);
     EXPECT_EQ(ref, 0u);
 }
 

@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "simfaults.h"
 #include "smpdefs.h"
 #include "spmatrix.h"
 
@@ -213,5 +214,19 @@ inline std::vector<cplx> randomVector(std::mt19937 &rng, int n, bool complex)
 }
 
 } // namespace sptest
+
+// The n-th allocation or resize of the sparse package from now fails (1:
+// the next); those after it do not. 0 makes none fail.
+inline long sparseFailIn = 0;
+inline void SparseFailAfter(long n)
+{
+    sparseFailIn = n;
+    SimFaults.sparseCalloc = [](std::size_t count, std::size_t size) -> void * {
+        return sparseFailIn > 0 && --sparseFailIn == 0 ? nullptr : std::calloc(count, size);
+    };
+    SimFaults.sparseRealloc = [](void *block, std::size_t size) -> void * {
+        return sparseFailIn > 0 && --sparseFailIn == 0 ? nullptr : std::realloc(block, size);
+    };
+}
 
 #endif

@@ -1,10 +1,12 @@
 // For the tests of saves: puts a link, or a file of its own, at the
 // temporary name a save really uses, in the instant between the save's
-// check of that name and its move (through the save routine's test seam).
+// check of that name and its move (through the move's slot of the layer's
+// table of calls that tests replace).
 #pragma once
 
-#include "plat_kernel_testing.h"
+#include "plat_faults.h"
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -16,9 +18,14 @@ public:
     Planter(bool link, int times, std::string elsewhere)
         : link_(link), times_(times), elsewhere_(std::move(elsewhere))
     {
-        sfile_SetMoveSeamForTests(&plant, this);
+        active = this;
+        PlatFaults.renameat2 = &plantThenMove;
     }
-    ~Planter() { sfile_SetMoveSeamForTests(nullptr, nullptr); }
+    ~Planter()
+    {
+        PlatFaults.renameat2 = ::renameat2;
+        active = nullptr;
+    }
     Planter(const Planter &) = delete;
     Planter &operator=(const Planter &) = delete;
 
@@ -26,17 +33,21 @@ public:
     std::string at; // the last name planted at
 
 private:
-    static void plant(const std::string &temp, const std::string &, void *context)
+    static inline Planter *active = nullptr;
+    static int plantThenMove(int fromDir, const char *from, int toDir, const char *to,
+                             unsigned flags)
     {
-        auto *p = static_cast<Planter *>(context);
-        if (p->planted >= p->times_) return;
-        p->planted++;
-        p->at = temp;
-        unlink(temp.c_str());
-        if (p->link_)
-            (void)!symlink(p->elsewhere_.c_str(), temp.c_str());
-        else
-            std::ofstream(temp, std::ios::binary) << "planted";
+        Planter *p = active;
+        if (p && p->planted < p->times_) {
+            p->planted++;
+            p->at = from;
+            unlink(from);
+            if (p->link_)
+                (void)!symlink(p->elsewhere_.c_str(), from);
+            else
+                std::ofstream(from, std::ios::binary) << "planted";
+        }
+        return ::renameat2(fromDir, from, toDir, to, flags);
     }
     bool link_;
     int times_;

@@ -1,6 +1,7 @@
 // Command layer streams, settings and memory.
 // Listing and message streams default to the standard ones until bound.
 #include "cpdefs.h"
+#include "simfaults.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -34,7 +35,7 @@ FILE *cp_outstream()
 void *cp_alloc(size_t size)
 {
     if (size == 0) return nullptr;
-    void *block = calloc(1, size);
+    void *block = SIM_CALL(commandCalloc, calloc)(1, size);
     if (!block) throw std::bad_alloc();
     return block;
 }

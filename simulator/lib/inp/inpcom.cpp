@@ -2,6 +2,7 @@
 // continuation lines and case folding outside double quotes.
 #include "cpdefs.h"
 #include "inpdefs.h"
+#include "simfaults.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -182,7 +183,7 @@ FILE *inp_openfile(const char *path, const char *mode, const char **why)
 {
     bool write = mode[0] == 'w';
     int flags = (write ? O_WRONLY | O_CREAT : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    int fd = open(path, flags, 0666);
+    int fd = SIM_CALL(open, open)(path, flags, 0666);
     struct stat st;
     if (fd < 0) {
         int error = errno;

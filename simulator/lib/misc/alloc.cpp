@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "recpool.h"
+#include "simfaults.h"
 #include "simutil.h"
 
 // The entries live in blocks of the C library that are never released, so
@@ -48,7 +49,7 @@ static void addMemUsed(void *p, std::size_t n)
         auto *size = static_cast<std::size_t *>(std::realloc(MemSize, sizeof(std::size_t) * room));
         if (used) MemUsed = used;
         if (size) MemSize = size;
-        if (!used || !size) SPfatal("malloc: Internal Error: can't record %d blocks.\n", room);
+        if (!used || !size) SPfatal("can't record %d blocks", room);
         memRoom = room;
     }
     recordAt(LastMem++, p, n);
@@ -95,9 +96,8 @@ void freeMemUsed(void *)
 void *tmalloc(std::size_t n)
 {
     if (n == 0) return nullptr;
-    void *p = std::calloc(1, n);
-    if (p == nullptr)
-        SPfatal("malloc: Internal Error: can't allocate %ld bytes.\n", static_cast<long>(n));
+    void *p = SIM_CALL(calloc, std::calloc)(1, n);
+    if (p == nullptr) SPfatal("can't allocate %ld bytes", static_cast<long>(n));
     addMemUsed(p, n);
     return p;
 }
@@ -110,9 +110,8 @@ void *trealloc(void *p, std::size_t n)
     }
     if (p == nullptr) return tmalloc(n);
     clearMemUsed(p);
-    void *q = std::realloc(p, n);
-    if (q == nullptr)
-        SPfatal("realloc: Internal Error: can't allocate %ld bytes.\n", static_cast<long>(n));
+    void *q = SIM_CALL(realloc, std::realloc)(p, n);
+    if (q == nullptr) SPfatal("can't allocate %ld bytes", static_cast<long>(n));
     addMemUsed(q, n);
     return q;
 }

@@ -22,6 +22,6 @@ void SPfatal(const char *format, ...)
     vsnprintf(text, sizeof text, format, ap);
     va_end(ap);
     if (SPservices && SPservices->fatal) SPservices->fatal(text);
-    fputs(text, stderr);
+    fprintf(stderr, "out of memory: %s\n", text);
     std::exit(1);
 }

@@ -114,6 +114,9 @@ int NIiter(CKTcircuit *ckt, int maxIter, bool pivotEachIter)
         if (ckt->CKTniState & NI_SHOULD_REORDER) {
             double relTol = ckt->CKTpivotRelTol;
             bool fromOp = transientStart && !(ckt->CKTmode & MODE_USE_IC);
+            // From the operating point the order is searched on the
+            // circuit's own cells where the fill-ins can be dropped; a matrix
+            // that keeps them is reordered with them, as any other reorder.
             if (fromOp) SMPstripFills(ckt->CKTmatrix);
             if (fromOp || nodesetsLeft) relTol = std::max(relTol, BALANCE_PIVOT_REL);
             nodesetsLeft = false;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "simfaults.h"
 #include "smpdefs.h"
 #include "spdefs.h"
 
@@ -25,30 +26,20 @@ std::vector<SpMatrix *> liveMatrices; // every matrix created and not destroyed
 
 } // namespace
 
-long spcFailAfter = 0;
-
 // ---------------------------------------------------------------------------
 // Allocation and the panic stop
 // ---------------------------------------------------------------------------
 
-static bool failNow()
-{
-    if (spcFailAfter <= 0) return false;
-    return --spcFailAfter == 0;
-}
-
 void *spcAlloc(std::size_t count, std::size_t size)
 {
     ++allocations;
-    if (failNow()) return nullptr;
-    return std::calloc(count ? count : 1, size ? size : 1);
+    return SIM_CALL(sparseCalloc, std::calloc)(count ? count : 1, size ? size : 1);
 }
 
 void *spcResize(void *block, std::size_t bytes)
 {
     ++allocations;
-    if (failNow()) return nullptr;
-    return std::realloc(block, bytes ? bytes : 1);
+    return SIM_CALL(sparseRealloc, std::realloc)(block, bytes ? bytes : 1);
 }
 
 void spcFree(void *block)
@@ -270,11 +261,13 @@ bool takeBlockNumber(std::uint32_t *number)
 bool addImagBlock(std::uint32_t number)
 {
     ++allocations;
-    if (failNow()) return false;
-    if (2 * (granulesUsed + 3) > granuleSlots && !remapGranules(imagBlocks.size() + 1))
-        return false;
-    auto *imag = static_cast<double *>(std::calloc(SP_BLOCK_CELLS, sizeof(double)));
+    auto *imag =
+        static_cast<double *>(SIM_CALL(sparseCalloc, std::calloc)(SP_BLOCK_CELLS, sizeof(double)));
     if (!imag) return false;
+    if (2 * (granulesUsed + 3) > granuleSlots && !remapGranules(imagBlocks.size() + 1)) {
+        std::free(imag);
+        return false;
+    }
     imagBlocks.push_back(number);
     spImagTable[number] = imag;
     mapBlock(number);
@@ -342,12 +335,14 @@ static bool newBlock(SpMatrix *m)
         m->blockRoom = room;
     }
     ++allocations;
+    auto *block = static_cast<SpCell *>(
+        SIM_CALL(sparseRealloc, std::realloc)(nullptr, SP_BLOCK_CELLS * sizeof(SpCell)));
     std::uint32_t number;
-    if (failNow() || !takeBlockNumber(&number)) {
+    if (!block || !takeBlockNumber(&number)) {
+        std::free(block);
         m->errorCode = SP_NO_MEMORY;
         return false;
     }
-    auto *block = static_cast<SpCell *>(std::malloc(SP_BLOCK_CELLS * sizeof(SpCell)));
     if (!ledgerAdd(m, block)) { // a block not recorded is released
         freeBlocks.push_back(number);
         return false;
@@ -387,11 +382,22 @@ static void releaseBlockNumbers(SpMatrix *m)
     m->cellsLeft = 0;
 }
 
-SpLink spcGetElement(SpMatrix *matrix)
+// The next cell of the matrix's blocks, a new block when they are used up.
+static SpLink takeCell(SpMatrix *matrix)
 {
     if (matrix->cellsLeft == 0 && !newBlock(matrix)) return nullptr;
     matrix->cellsLeft--;
     return SpLink::of(matrix->nextCell++);
+}
+
+// Any cell made after the first fill-in but as a fill-in breaks the rule
+// that the cells from the mark on are fill-ins: the matrix is then mixed,
+// and spStripFills leaves it alone.
+SpLink spcGetElement(SpMatrix *matrix)
+{
+    SpLink made = takeCell(matrix);
+    if (made.reference()) matrix->fillsMixed |= matrix->fillMarked;
+    return made;
 }
 
 // Fill-ins come from the same blocks as the other cells, after them; a
@@ -404,7 +410,7 @@ SpLink spcGetFillin(SpMatrix *matrix)
         m->freeFills = cell->down;
         return taken;
     }
-    SpLink made = spcGetElement(m);
+    SpLink made = takeCell(m);
     if (made.reference() && !m->fillMarked) {
         m->fillMarked = 1;
         m->fillMarkBlock = m->blockCount - 1;

@@ -160,7 +160,7 @@ double *spGetElement(SpMatrix *matrix, int row, int col)
 SpLink spcGetElementLink(SpMatrix *matrix, int row, int col)
 {
     SpMatrix *m = matrix;
-    m->fillsMixed |= m->fillMarked; // the cell may be a fill-in, or made after them
+    m->fillsMixed |= m->fillMarked; // the cell handed out may be a fill-in
     if (!spcMapToInternal(m, &row, &col) || m->errorCode == SP_NO_MEMORY) return nullptr;
     if (row == col && m->diagCells[row]) return m->diagCells[row];
     return findOrCreateInCol(m, row, col);
@@ -172,7 +172,7 @@ SpLink spcGetElementLink(SpMatrix *matrix, int row, int col)
 
 SpCell *spcFindElementInCol(SpMatrix *matrix, SpLink *link, int row, int col, int create)
 {
-    matrix->fillsMixed |= matrix->fillMarked;
+    matrix->fillsMixed |= matrix->fillMarked; // the cell found is handed out, and may be a fill-in
     SpCell *cell;
     while ((cell = *link) != nullptr) {
         if (cell->row == row) return cell;
@@ -200,7 +200,6 @@ SpCell *spcCreateElementFrom(SpMatrix *matrix, int row, int col, SpLink *link, i
     } else {
         made = spcGetElement(m);
         m->orderNeeded = 1; // a structural change invalidates the pivot order
-        m->fillsMixed |= m->fillMarked;
     }
     SpCell *cell = made;
     if (!cell) return nullptr;

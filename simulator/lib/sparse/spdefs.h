@@ -14,8 +14,6 @@
 void *spcAlloc(std::size_t count, std::size_t size);
 void *spcResize(void *block, std::size_t bytes);
 void spcFree(void *block);
-// Test hook: when positive, the allocation that brings it to zero fails.
-extern long spcFailAfter;
 
 // ---- the panic stop ----
 // Writes "sparse: panic in file `MODULE' at line N." to standard error and

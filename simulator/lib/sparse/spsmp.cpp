@@ -109,9 +109,9 @@ int SMPreorder(SMPmatrix *matrix, double pivTol, double pivRel, double gmin)
     return spOrderAndFactor(matrix, nullptr, pivRel, pivTol, 1);
 }
 
-void SMPstripFills(SMPmatrix *matrix)
+bool SMPstripFills(SMPmatrix *matrix)
 {
-    spStripFills(matrix);
+    return spStripFills(matrix);
 }
 
 int SMPluFac(SMPmatrix *matrix, double pivTol, double gmin)

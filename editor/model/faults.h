@@ -1,0 +1,22 @@
+// The allocations of the editor that a test may replace to make one fail,
+// in one table that exists only in builds with the tests.
+#pragma once
+
+#include <cstdlib>
+
+// EDITOR_CALL(slot, call) names the call a site makes: the table's slot
+// where the table is built, else the plain call itself.
+#ifdef PKG_FAULTS
+// Each slot starts as the call it stands for; a test puts in one that fails
+// when the test chooses, and puts the call back.
+struct EditorFaultTable {
+    // Every record the editing makes (SheetCalloc).
+    void *(*sheetCalloc)(size_t count, size_t size) = std::calloc;
+    // The raw data file reader's records and vectors.
+    void *(*rawRealloc)(void *block, size_t size) = std::realloc;
+};
+inline EditorFaultTable EditorFaults;
+#define EDITOR_CALL(slot, call) EditorFaults.slot
+#else
+#define EDITOR_CALL(slot, call) call
+#endif

@@ -1,0 +1,34 @@
+// The system calls of the window layer that a test may replace to make one
+// fail, in one table that exists only in builds with the tests.
+#pragma once
+
+#include "windows.h"
+
+#include <cstdio>
+#include <fcntl.h>
+
+// PLAT_CALL(slot, call) names the call a site makes: the table's slot where
+// the table is built, else the plain call itself. PLAT_REFUSAL(slot, ...)
+// is a refusal a test may give in place of a device's answer: the slot's
+// answer where it is set, else 0 (nothing refused).
+#ifdef PKG_FAULTS
+struct PlatFaultTable {
+    // The move of a save's file over its target, the save's last step
+    // (plat_kernel.h). A test's own may act at the temporary name first, in
+    // the instant between the save's check of that name and the move.
+    int (*renameat2)(int fromDir, const char *from, int toDir, const char *to,
+                     unsigned flags) = ::renameat2;
+    // The print spooler's answer to a page being ended (EndPage): an EndPage
+    // failure code (SP_OUTOFDISK, SP_OUTOFMEMORY, SP_ERROR, SP_APPABORT)
+    // refuses the page, and the layer ends the job as for any failure; null
+    // or 0 lets it be written.
+    int (*pageRefusal)(HDC printer) = nullptr;
+};
+// One table for every library of the layer, held by the kernel library.
+extern PlatFaultTable PlatFaults;
+#define PLAT_CALL(slot, call) PlatFaults.slot
+#define PLAT_REFUSAL(slot, ...) (PlatFaults.slot ? PlatFaults.slot(__VA_ARGS__) : 0)
+#else
+#define PLAT_CALL(slot, call) call
+#define PLAT_REFUSAL(slot, ...) 0
+#endif

@@ -1,0 +1,34 @@
+// The allocations and system calls of the simulator that a test may replace
+// to make one fail, in one table that exists only in builds with the tests.
+#pragma once
+
+#include <cstdlib>
+#include <fcntl.h>
+
+// SIM_CALL(slot, call) names the call a site makes: the table's slot where
+// the table is built, else the plain call itself.
+#ifdef PKG_FAULTS
+// Each slot starts as the call it stands for; a test puts in one that fails
+// when the test chooses, and puts the call back.
+struct SimFaultTable {
+    // The tracked allocator's blocks (tmalloc, trealloc), whose failure ends
+    // the program through the fatal exit.
+    void *(*calloc)(std::size_t count, std::size_t size) = std::calloc;
+    void *(*realloc)(void *block, std::size_t size) = std::realloc;
+    // The sparse package's arrays (spcAlloc, spcResize) and its blocks of
+    // cells (taken as realloc of null) and of their imaginary parts, whose
+    // failure the matrix records as SP_NO_MEMORY.
+    void *(*sparseCalloc)(std::size_t count, std::size_t size) = std::calloc;
+    void *(*sparseRealloc)(void *block, std::size_t size) = std::realloc;
+    // The command layer's blocks (cp_alloc), whose failure runs out as an
+    // allocation of the C++ library does (std::bad_alloc).
+    void *(*commandCalloc)(std::size_t count, std::size_t size) = std::calloc;
+    // The opening of the netlist, its .include files and the run's own
+    // files (inp_openfile).
+    int (*open)(const char *path, int flags, ...) = ::open;
+};
+inline SimFaultTable SimFaults;
+#define SIM_CALL(slot, call) SimFaults.slot
+#else
+#define SIM_CALL(slot, call) call
+#endif
