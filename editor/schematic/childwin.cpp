@@ -392,14 +392,15 @@ bool SaveCircuitOfferingSaveAs(HWND owner, const char **error, const FileReply &
         // new file cannot be given, a folder the user may not write) stays
         // as it is: the user is told why and may save under another name.
         OSErr refused = FSReadOnly(Files.FileName.path) ? fLckdErr : noErr;
+        std::string why;
         if (!refused) {
-            *error = SaveHeaderCircuit(&refused);
+            *error = SaveHeaderCircuit(&refused, &why);
             if (!*error || !FSSaveRefused(refused)) break;
             *error = nullptr;
         }
         saved = DisplayMessage(refused == fLckdErr ? msgCircuitReadOnly : msgCircuitNotReplaced,
                                MB_YESNO | MB_ICONEXCLAMATION, Files.FileName.path,
-                               FSSaveReason().c_str()) == IDYES &&
+                               why.c_str()) == IDYES &&
                 ModelHooks.app.getFile(owner, &Files.FileName, "Circuit (*.cir)|*.cir|",
                                        msgSaveCircuit, false, true);
     }
