@@ -415,7 +415,8 @@ int showProblems(int problems, int headingId, int closingId, UINT buttons)
 {
     std::string text = AnalogShell.getDeviceErrors(problems, headingId, closingId);
     if (text.empty()) return IDYES;
-    return MessageBox(ModelFrameWindow(), text.c_str(), "WARNING", buttons | MB_ICONEXCLAMATION);
+    return MessageBox(MessageOwner(ModelFrameWindow()), text.c_str(), "WARNING",
+                      buttons | MB_ICONEXCLAMATION);
 }
 
 } // namespace

@@ -261,7 +261,7 @@ void addWindowMenuItem(HWND frame)
 {
     HMENU menu = frame ? GetSubMenu(GetMenu(frame), kWindowMenu) : nullptr;
     if (!menu) {
-        MessageBox(frame, "Can't find popup", nullptr, MB_OK);
+        MessageBox(MessageOwner(frame), "Can't find popup", nullptr, MB_OK);
         return;
     }
     AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
@@ -423,8 +423,8 @@ int AskSaveChanges(HWND owner, const char *macroName)
         } else {
             std::string q = FormatMessageText("Save changes to the macro:\r'%s'",
                                               StrMinusTildeAndMinus(Circuit.MacroObjListPtr->name));
-            answer =
-                MessageBox(owner, q.c_str(), "Macro Changed", MB_YESNOCANCEL | MB_ICONQUESTION);
+            answer = MessageBox(MessageOwner(owner), q.c_str(), "Macro Changed",
+                                MB_YESNOCANCEL | MB_ICONQUESTION);
         }
         if (answer == IDYES)
             error = SaveMacroCircuit(owner, true, &Files.UserLibReply, false,
@@ -433,7 +433,8 @@ int AskSaveChanges(HWND owner, const char *macroName)
         if (EmptyCircuit()) return IDNO;
         std::string q =
             FormatMessageText("Save changes to the circuit:\r'%s'", Files.FileName.path);
-        answer = MessageBox(owner, q.c_str(), "Circuit Changed", MB_YESNOCANCEL | MB_ICONQUESTION);
+        answer = MessageBox(MessageOwner(owner), q.c_str(), "Circuit Changed",
+                            MB_YESNOCANCEL | MB_ICONQUESTION);
         if (answer == IDYES) {
             const FileReply before = Files.FileName;
             if (SaveNeedsName() &&
