@@ -181,27 +181,24 @@ int UpdateModelSelection(HWND dialog)
     return 0;
 }
 
-namespace {
-
-// The library a rewrite left as it was, and why.
-std::string keptLibrary, keptReason;
-
-} // namespace
-
-void ShowModelProblem(int problem)
+void ShowModelProblem(int problem, const ModelLibraryKept &kept)
 {
-    DisplayMessage(problem, MB_OK | MB_ICONEXCLAMATION, keptLibrary.c_str(), keptReason.c_str());
+    DisplayMessage(problem, MB_OK | MB_ICONEXCLAMATION, kept.library.c_str(), kept.reason.c_str());
 }
 
-int UpdateModelData(const std::string &fullName, const char *text)
+int UpdateModelData(const std::string &fullName, const char *text, ModelLibraryKept *kept)
 {
+    ModelLibraryKept unused;
+    if (!kept) kept = &unused;
+    *kept = {};
     if (!text && fullName.size() > 1 && fullName.compare(1, std::string::npos, "DEFAULT") == 0)
         return msgDefaultModelKept;
     FILE *library = OpenModelLib();
     if (!library) return msgNoModelLibrary;
     // The new library is put together in memory, then saved as every other
-    // file is: through MODEL.TMP beside the file a link names, which takes
-    // the old file's place and permissions only when written whole.
+    // file is: through a temporary file of its own beside the file a link
+    // names, which takes the old file's place and permissions only when
+    // written whole.
     char *bytes = nullptr;
     size_t size = 0;
     FILE *out = open_memstream(&bytes, &size);
@@ -215,35 +212,34 @@ int UpdateModelData(const std::string &fullName, const char *text)
     whole = std::fclose(out) == 0 && whole;
     // A model that was not there to delete leaves the library as it is.
     if (result == 0 && !whole) {
-        keptLibrary = Files.ModelLib.path;
-        keptReason = "it could not be read whole";
+        *kept = {Files.ModelLib.path, "it could not be read whole"};
         result = msgModelLibraryKept;
     }
     if (result == 0) {
         bool opened;
-        OSErr err = FSSaveBytes(Files.ModelLib.path, bytes, size, &opened);
+        std::string why;
+        OSErr err = FSSaveBytes(Files.ModelLib.path, bytes, size, &opened, &why);
         // A library the save may not replace (read-only, an owner or group
         // the new file cannot be given, a folder the user may not write) is
         // not replaced: the user is told why and may save it under another
         // name, which is then the model library.
         FileReply other = Files.ModelLib;
         while (FSSaveRefused(err)) {
-            if (DisplayMessage(
-                    err == fLckdErr ? msgModelLibraryReadOnly : msgModelLibraryNotReplaced,
-                    MB_YESNO | MB_ICONEXCLAMATION, other.path, FSSaveReason().c_str()) != IDYES ||
+            if (DisplayMessage(err == fLckdErr ? msgModelLibraryReadOnly
+                                               : msgModelLibraryNotReplaced,
+                               MB_YESNO | MB_ICONEXCLAMATION, other.path, why.c_str()) != IDYES ||
                 !GetFile(ModelFrameWindow(), &other, "Model (*.dat)|*.dat|", msgSaveModelLibrary,
                          false, false)) {
                 std::free(bytes);
                 return kModelLibraryLeft;
             }
-            err = FSSaveBytes(other.path, bytes, size, &opened);
+            err = FSSaveBytes(other.path, bytes, size, &opened, &why);
             if (!err) Files.ModelLib = other;
         }
         // Any other failure leaves the library as it was, and says why
         // (no room, a limit on file sizes, the temporary file not made).
         if (err) {
-            keptLibrary = other.path;
-            keptReason = FSFailureReason(err);
+            *kept = {other.path, FSFailureReason(err, why)};
             result = msgModelLibraryKept;
         }
     }
@@ -363,9 +359,10 @@ void giveModel(ObjListNode *device)
 
 void deleteModel(HWND dialog)
 {
-    int result = UpdateModelData(FullModelName(), nullptr);
+    ModelLibraryKept kept;
+    int result = UpdateModelData(FullModelName(), nullptr, &kept);
     if (result) {
-        if (result != kModelLibraryLeft) ShowModelProblem(result);
+        if (result != kModelLibraryLeft) ShowModelProblem(result, kept);
         return;
     }
     HWND list = GetDlgItem(dialog, kModelList);
@@ -465,9 +462,10 @@ bool saveModel(HWND dialog)
     std::string header =
         FillTemplate(LoadText(AnalogDialogs.ModelPolarity == 'P' ? last + 2 : last + 1), &name, 1);
     std::string text = ModelText(description, header, ListRows(dialog), cardRead);
-    if (int problem = UpdateModelData(FullModelName(), text.c_str())) {
+    ModelLibraryKept kept;
+    if (int problem = UpdateModelData(FullModelName(), text.c_str(), &kept)) {
         if (problem == msgModelLibraryKept)
-            ShowModelProblem(problem);
+            ShowModelProblem(problem, kept);
         else if (problem != kModelLibraryLeft)
             DisplayErrorMessage(dialog, nullptr, problem, kNameField);
         return false;

@@ -20,17 +20,22 @@ int BLD_EditModelDlgFunc(HWND owner, UINT message, UINT id, UINT lo, UINT hi);
 // Fills the selection list from the library: 0, msgTakesNoModel (the selected device
 // takes no model) or msgNoModelLibrary (no library).
 int UpdateModelSelection(HWND dialog);
+// The library a rewrite left as it was, and why in words.
+struct ModelLibraryKept {
+    std::string library, reason;
+};
 // Rewrites the model library with the named model replaced by text (its
 // lines ended by "\n"), or deleted when text is null: 0, msgDefaultModelKept (deleting the
 // default model), msgNoModelLibrary (no library), msgModelNotFound (no such
-// model to delete), msgModelLibraryKept (the library could not be replaced; it is kept; see
-// ShowModelProblem) or kModelLibraryLeft (the library is read-only, the user was told and saved
-// it under no other name). A read-only library saved under another name becomes the model
-// library.
-int UpdateModelData(const std::string &fullName, const char *text);
+// model to delete), msgModelLibraryKept (the library could not be replaced; it is kept, and
+// *kept, when given, names it and says why; see ShowModelProblem) or kModelLibraryLeft (the
+// library is read-only, the user was told and saved it under no other name). A read-only
+// library saved under another name becomes the model library.
+int UpdateModelData(const std::string &fullName, const char *text,
+                    ModelLibraryKept *kept = nullptr);
 // Shows a problem UpdateModelData gave in a box; msgModelLibraryKept names the library and the
-// reason it could not be rewritten.
-void ShowModelProblem(int problem);
+// reason it could not be rewritten, as kept holds them.
+void ShowModelProblem(int problem, const ModelLibraryKept &kept = {});
 constexpr int kModelLibraryLeft = -1;
 
 /* ---------------------------------------------------------------------------

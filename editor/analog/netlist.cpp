@@ -380,14 +380,15 @@ int WriteNetlist(const char *path, bool *written)
     // Written whole through a temporary file: a netlist kept under the name
     // stays as it was when any write fails.
     Output out;
-    OSErr err = FSOpenTemp(path, &out.ref);
+    std::string why;
+    OSErr err = FSOpenTemp(path, &out.ref, &why);
     out.failed = err != noErr;
     int problems = putNetlist(out);
-    if (out.ref >= 0 && (err = FSCommitTemp(out.ref, out.failed ? ioErr : noErr)) != noErr)
+    if (out.ref >= 0 && (err = FSCommitTemp(out.ref, out.failed ? ioErr : noErr, &why)) != noErr)
         out.failed = true;
     if (out.failed)
         DisplayMessage(msgOutputNotSaved, MB_OK | MB_ICONEXCLAMATION, path,
-                       FSFailureReason(err).c_str());
+                       FSFailureReason(err, why).c_str());
     if (written) *written = !out.failed;
     return problems;
 }
@@ -414,7 +415,8 @@ int showProblems(int problems, int headingId, int closingId, UINT buttons)
 {
     std::string text = AnalogShell.getDeviceErrors(problems, headingId, closingId);
     if (text.empty()) return IDYES;
-    return MessageBox(ModelFrameWindow(), text.c_str(), "WARNING", buttons | MB_ICONEXCLAMATION);
+    return MessageBox(MessageOwner(ModelFrameWindow()), text.c_str(), "WARNING",
+                      buttons | MB_ICONEXCLAMATION);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "model/fileio.h"
 #include "model/message.h"
 #include "model/resids.h"
+#include "model/state.h"
 #include "plat.h"
 
 #include <cctype>
@@ -16,21 +17,13 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 
 /* ---------------------------------------------------------------------------
  * Starting the simulator
  * ------------------------------------------------------------------------- */
 
 namespace {
-
-// The last run ended with a non-zero exit code or was killed: its results
-// are not used, even when its message file could not take the error line
-// (a full disk fails the simulator and this note alike).
-bool lastRunFailed = false;
-// Why the last failed run stopped, as the simulator said on its standard
-// error, when it left its message file empty (the disk full, say): the box
-// then shows this line in place of offering an empty file.
-std::string lastRunReason;
 
 // Adds text to the end of a file through a save of the whole file, so that
 // a full disk leaves the file as it was rather than cut. A pipe, a device or
@@ -56,17 +49,18 @@ std::string reasonOf(const std::string &said)
 // A run that failed without saying so in its messages (a crash, a kill, an
 // exit code the messages do not explain) must not pass for a good one: the
 // circuit's message file gets an error line, which the check then finds,
-// with the simulator's reason where it gave one.
-void noteFailedExit(DWORD code, const std::string &reason)
+// with the simulator's reason where it gave one. The run's outcome says it
+// failed, and why when the messages cannot (the disk full, say): the box
+// then shows the reason in place of offering an empty file.
+RunOutcome noteFailedExit(DWORD code, const std::string &reason)
 {
-    lastRunFailed = true;
     std::string messages = GetFileWithNewExt(".ERR");
     // Nothing to read in the messages: none, an empty file, or no file.
     std::string first;
     bool silent = !plat_read_file(messages.c_str(), &first, 1) || first.empty();
-    lastRunReason = silent ? reason : "";
     std::string note = "Error: the simulator ended with exit code " + std::to_string(code);
     appendWhole(messages.c_str(), note + (reason.empty() ? "." : ": " + reason) + "\r\n");
+    return RunOutcome{true, silent ? reason : ""};
 }
 
 } // namespace
@@ -77,8 +71,7 @@ UINT StartSimulator(const char *netlist, const char *rawFile, SimulatorWait wait
     const char *argv[] = {"SIMANA", netlist, rawFile, nullptr};
     UINT started = WinExecVKeepErrors(argv, SW_SHOWMINIMIZED);
     if (started < 32) return started;
-    lastRunFailed = false;
-    lastRunReason.clear();
+    Session.LastRun = RunOutcome{};
     // Without a wait, WaitForProgram below blocks until the end.
     while (wait && !ProgramEnded(started)) {
         if (!wait()) {
@@ -92,7 +85,7 @@ UINT StartSimulator(const char *netlist, const char *rawFile, SimulatorWait wait
     DWORD code = 0;
     char said[1024] = "";
     if (!WaitForProgramErrors(started, &code, said, sizeof said) || code != 0)
-        noteFailedExit(code, reasonOf(said));
+        Session.LastRun = noteFailedExit(code, reasonOf(said));
     return started;
 }
 
@@ -198,10 +191,8 @@ int ValidRawFile(int ask)
                *raw = rawPath.c_str();
     // A failed run's raw file goes with its judgement, so later checks find
     // no results and need not remember the failure.
-    bool errors = lastRunFailed, warnings = false;
-    std::string reason = std::move(lastRunReason);
-    lastRunFailed = false;
-    lastRunReason.clear();
+    RunOutcome run = std::exchange(Session.LastRun, RunOutcome{});
+    bool errors = run.failed, warnings = false;
     if (scanMessages(messages, &errors, &warnings)) {
         if (errors || warnings) {
             appendFile(messages, listing);
@@ -230,8 +221,8 @@ int ValidRawFile(int ask)
     }
     // A run that wrote no messages but said why on standard error: the
     // reason itself, not an offer of an empty file.
-    if (errors && !reason.empty()) {
-        DisplayMessage(msgSimulationFailed, MB_OK | MB_ICONEXCLAMATION, reason.c_str());
+    if (errors && !run.reason.empty()) {
+        DisplayMessage(msgSimulationFailed, MB_OK | MB_ICONEXCLAMATION, run.reason.c_str());
         return 0;
     }
     return offerMessages(result, errors, messages);

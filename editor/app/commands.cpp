@@ -77,7 +77,7 @@ void flipAndRepaint(BOOL &option)
 
 void about()
 {
-    MessageBox(App.MainhWnd,
+    MessageBox(MessageOwner(App.MainhWnd),
                "Schemtrax\r\rSchematic editor with digital simulation on the sheet "
                "and analog simulation through SIMANA.",
                "About Schemtrax", MB_OK | MB_ICONINFORMATION);
@@ -260,7 +260,8 @@ void circuitInfo()
 {
     char text[1024];
     CircuitInfo(text, sizeof text);
-    MessageBox(Sheet.IsMainWnd ? Sheet.MainWnd : App.MainhWnd, text, "Circuit Information", MB_OK);
+    MessageBox(MessageOwner(Sheet.IsMainWnd ? Sheet.MainWnd : App.MainhWnd), text,
+               "Circuit Information", MB_OK);
 }
 
 void normalSize()

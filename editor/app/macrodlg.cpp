@@ -62,7 +62,7 @@ std::string rowName(HWND list)
 
 void warn(const char *text)
 {
-    MessageBox(Sheet.IsMainWnd ? Sheet.MainWnd : App.MainhWnd, text, nullptr,
+    MessageBox(MessageOwner(Sheet.IsMainWnd ? Sheet.MainWnd : App.MainhWnd), text, nullptr,
                MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -279,8 +279,8 @@ void deleteMacro(HWND dialog)
     if (!uses.empty()) {
         std::string cleared = MessageText(msgWorkAreaCleared);
         cleared.erase(0, cleared.find('\t') + 1);
-        answer =
-            MessageBox(owner, (uses + cleared).c_str(), "WARNING", MB_YESNO | MB_ICONEXCLAMATION);
+        answer = MessageBox(MessageOwner(owner), (uses + cleared).c_str(), "WARNING",
+                            MB_YESNO | MB_ICONEXCLAMATION);
     } else {
         answer = DisplayMessage(msgWorkAreaCleared, MB_YESNOCANCEL | MB_ICONQUESTION);
     }

@@ -129,7 +129,8 @@ void SavePartsList(HWND owner)
     // Written whole through a temporary file: a list kept under the name
     // stays as it was when any write fails.
     int16_t ref = -1;
-    OSErr err = FSOpenTemp(file.path, &ref);
-    if (!err) err = FSCommitTemp(ref, writePartsList(ref));
-    if (err) DisplayMessage(msgOutputNotSaved, MB_OK, file.path, FSFailureReason(err).c_str());
+    std::string why;
+    OSErr err = FSOpenTemp(file.path, &ref, &why);
+    if (!err) err = FSCommitTemp(ref, writePartsList(ref), &why);
+    if (err) DisplayMessage(msgOutputNotSaved, MB_OK, file.path, FSFailureReason(err, why).c_str());
 }

@@ -74,11 +74,12 @@ bool SaveSettingsColors(const int16_t *colors)
     ScrambleSettings(record, kSettingsSize);
     // Written beside the old file and put in its place only when every byte
     // is on the disk, so a failed write keeps the old colours.
-    if (OSErr err = FSSaveBytes(kSettingsFile, record, kSettingsSize)) {
+    std::string why;
+    if (OSErr err = FSSaveBytes(kSettingsFile, record, kSettingsSize, nullptr, &why)) {
         if (err == fLckdErr)
             DisplayMessage(msgSettingsReadOnly, MB_OK);
         else
-            DisplayMessage(msgSettingsNotSaved, MB_OK, FSFailureReason(err).c_str());
+            DisplayMessage(msgSettingsNotSaved, MB_OK, FSFailureReason(err, why).c_str());
         return false;
     }
     return true;

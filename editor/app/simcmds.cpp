@@ -473,7 +473,7 @@ void SaveCircuitCmd(bool saveAs)
     bool saved = SaveCircuitOfferingSaveAs(owner, &err, before);
     if (!saved) {
         if (!err) return; // the user kept the read-only file and chose no other
-        MessageBox(owner, err, nullptr, MB_OK | MB_ICONEXCLAMATION);
+        MessageBox(MessageOwner(owner), err, nullptr, MB_OK | MB_ICONEXCLAMATION);
     }
     if (App.LastRunChanges == kStaleResults) {
         bool shown = Settings.fAnalogMode && DigitalRun.simRunning;

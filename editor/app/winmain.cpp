@@ -269,7 +269,8 @@ void InitTools(HWND frame)
     if (App.hToolBar) GetClientRect(App.hToolBar, &bar);
     App.hToolBox = CREATETOOLBOX(frame, App.hToolBoxBitmap, kToolBoxTools, 10, bar.bottom + 5, 2, 4,
                                  FALSE, kToolBoxTable);
-    if (!App.hToolBox) MessageBox(frame, "Unable to create tool box.", nullptr, MB_OK);
+    if (!App.hToolBox)
+        MessageBox(MessageOwner(frame), "Unable to create tool box.", nullptr, MB_OK);
     App.IDC_Delete = cursor(curDelete);
     Stimulus.IDC_Probe = cursor(curProbe);
     Stimulus.IDC_ProbeLo = cursor(curProbeLo);
@@ -328,7 +329,7 @@ bool StartEditor(HINSTANCE instance, HINSTANCE previous, int show)
         // Standard error names the library file and why it was refused.
         startRefusal = *LibraryRefusal() ? std::string("cannot read ") + LibraryRefusal() : err;
         std::string text = std::string(err) + "\rQuiting Schemtrax.";
-        MessageBox(App.MainhWnd, text.c_str(), nullptr, MB_OK | MB_ICONSTOP);
+        MessageBox(MessageOwner(App.MainhWnd), text.c_str(), nullptr, MB_OK | MB_ICONSTOP);
         return false;
     }
     // The pens and brushes of the colour settings just read, before any

@@ -67,7 +67,7 @@ int16_t BLDDisplayMessage(HWND owner, int16_t stringId, const char *name, UINT s
     char text[kMessageMax + 1] = "";
     if (stringId != 0 &&
         LoadString(ModelHooks.app.instance(), (UINT)stringId, text, sizeof text) <= 0) {
-        MessageBox(owner, "Cannot load string.", ProductCaption,
+        MessageBox(MessageOwner(owner), "Cannot load string.", ProductCaption,
                    MB_OK | MB_SYSTEMMODAL | MB_ICONSTOP);
         return 0;
     }
@@ -75,7 +75,7 @@ int16_t BLDDisplayMessage(HWND owner, int16_t stringId, const char *name, UINT s
         std::strcat(text, " ");
         std::strcat(text, name);
     }
-    return (int16_t)MessageBox(owner, text, ProductCaption, style);
+    return (int16_t)MessageBox(MessageOwner(owner), text, ProductCaption, style);
 }
 
 /* ---------------------------------------------------------------------------
@@ -261,7 +261,7 @@ void DisplayErrorMessage(HWND dialog, const char *text, int id, int controlId)
     if (id < 0)
         MessageBeep((UINT)-1);
     else if (text)
-        MessageBox(dialog, text, nullptr, MB_OK | MB_ICONEXCLAMATION);
+        MessageBox(MessageOwner(dialog), text, nullptr, MB_OK | MB_ICONEXCLAMATION);
     else
         DisplayMessage(id, MB_OK | MB_ICONEXCLAMATION);
     SendDlgItemMessage(dialog, controlId, EM_SETSEL, 0, MAKELPARAM(0, -1));
@@ -456,7 +456,7 @@ bool GetFile(HWND owner, FileReply *reply, const char *filter, int titleId, bool
     bool tooLong = chosen ? std::strlen(file) >= sizeof reply->path
                           : CommDlgExtendedError() == FNERR_BUFFERTOOSMALL;
     if (tooLong) {
-        MessageBox(owner, PathTooLongText(chosen ? file : "", "a file's").c_str(),
+        MessageBox(MessageOwner(owner), PathTooLongText(chosen ? file : "", "a file's").c_str(),
                    open ? "Open" : "Save As", MB_OK | MB_ICONEXCLAMATION);
         return false;
     }

@@ -373,7 +373,7 @@ int16_t WaveWindowMake(HINSTANCE instance)
         AppendMenu(list, MF_STRING, cmdWaveWindow, kItemText);
         DrawMenuBar(frame);
     } else {
-        MessageBox(frame, "Can't find popup", nullptr, MB_OK);
+        MessageBox(MessageOwner(frame), "Can't find popup", nullptr, MB_OK);
     }
     char title[40] = "";
     GetWindowText(w, title, 31);

@@ -53,8 +53,9 @@ void ApplyDisplayFlags(uint32_t flags);
 /* ---- Writer --------------------------------------------------------------- */
 // Saves the circuit under Files.FileName; null, or the message of the
 // failure (with code, when given, the file layer's code of a save that
-// failed in the file layer, else noErr).
-const char *SaveHeaderCircuit(OSErr *code = nullptr);
+// failed in the file layer, else noErr; with reason, why that save failed,
+// as FSOpenTemp gives it).
+const char *SaveHeaderCircuit(OSErr *code = nullptr, std::string *reason = nullptr);
 const char *SaveCircuitOnly(int16_t refNum);
 OSErr FSWriteListNode(int16_t refNum, const ObjListNode *device);
 OSErr SaveText(TextNode *head, int16_t refNum);

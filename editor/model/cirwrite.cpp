@@ -310,19 +310,22 @@ const char *notSaved(const char *what, const std::string &reason)
 
 } // namespace
 
-const char *SaveHeaderCircuit(OSErr *code)
+const char *SaveHeaderCircuit(OSErr *code, std::string *reason)
 {
     OSErr unused;
     if (!code) code = &unused;
     *code = noErr;
+    std::string why;
+    if (!reason) reason = &why;
+    reason->clear();
     ModelHooks.sheet.endTextEdit();
     if (AvailableDiskSpace(Files.FileName.path) < (uint32_t)CircuitInfo(nullptr, 0))
         return notSaved("Insufficient disk space.", "");
     // Everything goes to a temporary file beside the circuit file, which takes
     // the circuit file's place only when every write succeeded.
     int16_t ref;
-    if ((*code = FSOpenTemp(Files.FileName.path, &ref)))
-        return notSaved(OSErrToStr(*code), FSFailureReason(*code));
+    if ((*code = FSOpenTemp(Files.FileName.path, &ref, reason)))
+        return notSaved(OSErrToStr(*code), FSFailureReason(*code, *reason));
     ModelHooks.sheet.changeUndo();
     ModelHooks.analog.updateShadowList();
     HeaderWindows h = currentWindows();
@@ -343,7 +346,7 @@ const char *SaveHeaderCircuit(OSErr *code)
     if (!err) bodyError = SaveCircuitOnly(ref);
     if (!err && !bodyError) err = WriteTrailer(ref);
     // A failed body stops the move as a failed header or trailer write does.
-    OSErr done = FSCommitTemp(ref, err ? err : bodyError ? ioErr : noErr);
+    OSErr done = FSCommitTemp(ref, err ? err : bodyError ? ioErr : noErr, reason);
     *code = err ? err : bodyError ? noErr : done;
     if (err || bodyError || done)
         return notSaved(err         ? OSErrToStr(err)
@@ -351,7 +354,8 @@ const char *SaveHeaderCircuit(OSErr *code)
                                     : OSErrToStr(done),
                         FSFailureReason(err    ? err
                                         : done ? done
-                                               : ioErr));
+                                               : ioErr,
+                                        *reason));
     FileHeader.SavedWindows = h;
     Circuit.SimChanges = 0;
     Circuit.Changes = 0;

@@ -364,26 +364,19 @@ OSErr saveErrCode(SfileResult result)
     }
 }
 
-std::string saveReason;
-
-// Records why a save of target failed (nothing when it did not) and gives
-// its code.
-OSErr saveFailed(const std::string &target, SfileResult result, int reason)
+// The code of a save's failure; why it failed, in words, in *reason when
+// given (nothing when it did not).
+OSErr saveFailed(const std::string &target, SfileResult result, int system, std::string *reason)
 {
-    if (result) saveReason = sfile_Reason(target.c_str(), result, reason);
+    if (result && reason) *reason = sfile_Reason(target.c_str(), result, system);
     return saveErrCode(result);
 }
 
 } // namespace
 
-const std::string &FSSaveReason()
+std::string FSFailureReason(OSErr err, const std::string &reason)
 {
-    return saveReason;
-}
-
-std::string FSFailureReason(OSErr err)
-{
-    return saveReason.empty() ? OSErrToStr(err) : saveReason;
+    return reason.empty() ? OSErrToStr(err) : reason;
 }
 
 bool FSSaveRefused(OSErr err)
@@ -391,13 +384,14 @@ bool FSSaveRefused(OSErr err)
     return err == fLckdErr || err == ownerErr || err == permErr;
 }
 
-OSErr FSOpenTemp(const char *target, int16_t *refNum)
+OSErr FSOpenTemp(const char *target, int16_t *refNum, std::string *reason)
 {
+    if (reason) reason->clear();
     if (!target) return bdNamErr;
-    saveReason.clear();
     if (freeSlot() < 0) return tmfoErr;
     SfileSave save;
-    if (SfileResult r = sfile_Begin(target, &save)) return saveFailed(target, r, save.reason);
+    if (SfileResult r = sfile_Begin(target, &save))
+        return saveFailed(target, r, save.reason, reason);
     FILE *f = fdopen(save.fd, "w+b");
     if (!f) {
         sfile_End(&save, false);
@@ -415,8 +409,9 @@ OSErr FSOpenTemp(const char *target, int16_t *refNum)
     return noErr;
 }
 
-OSErr FSCommitTemp(int16_t refNum, OSErr err)
+OSErr FSCommitTemp(int16_t refNum, OSErr err, std::string *reason)
 {
+    if (reason) reason->clear();
     Slot *s;
     if (OSErr bad = slotOf(refNum, &s)) return bad;
     if (s->save.fd < 0) {
@@ -429,22 +424,23 @@ OSErr FSCommitTemp(int16_t refNum, OSErr err)
     SfileSave save = std::move(s->save);
     s->save = SfileSave{};
     SfileResult result = sfile_End(&save, !err);
-    OSErr placed = err ? noErr : saveFailed(save.target, result, save.reason);
+    std::string why;
+    OSErr placed = err ? noErr : saveFailed(save.target, result, save.reason, &why);
     // A write that failed gives the system's reason ("File too large" under
     // a limit on file sizes, "Input/output error"), not only its code's.
     const int failure = s->failure;
     OSErr closeErr = FSClose(refNum);
     if (!err) err = placed;
     if (!err) err = closeErr;
-    if (err && saveReason.empty()) saveReason = failure ? strerror(failure) : OSErrToStr(err);
-    if (!err) saveReason.clear();
+    if (err && reason) *reason = !why.empty() ? why : failure ? strerror(failure) : OSErrToStr(err);
     return err;
 }
 
-OSErr FSSaveBytes(const char *target, const void *bytes, size_t size, bool *opened)
+OSErr FSSaveBytes(const char *target, const void *bytes, size_t size, bool *opened,
+                  std::string *reason)
 {
     int16_t ref;
-    OSErr openErr = FSOpenTemp(target, &ref);
+    OSErr openErr = FSOpenTemp(target, &ref, reason);
     if (opened) *opened = !openErr;
     if (openErr) return openErr;
     OSErr err = noErr;
@@ -454,7 +450,7 @@ OSErr FSSaveBytes(const char *target, const void *bytes, size_t size, bool *open
         err = FSWrite(ref, part, p + done);
         done += (size_t)part;
     }
-    return FSCommitTemp(ref, err);
+    return FSCommitTemp(ref, err, reason);
 }
 
 /* ---------------------------------------------------------------------------

@@ -105,24 +105,27 @@ bool FSReadOnly(const char *path);
 // ownerErr, one in a folder where the user may not make or replace files
 // permErr: neither is replaced.
 
+// A failed save gives its code and, in *reason when given, why in words:
+// what the save routine found ("it is read-only", "its owner and group
+// (nobody:nogroup) cannot be kept: Operation not permitted", ...) or the
+// system's text of a write that failed ("File too large"); empty where the
+// code says all there is, and after a save that landed.
+
 // Makes and opens the temporary file for target. Closing the slot with
 // FSClose abandons the save.
-OSErr FSOpenTemp(const char *target, int16_t *refNum);
+OSErr FSOpenTemp(const char *target, int16_t *refNum, std::string *reason = nullptr);
 // Ends a save through a temporary file: when err is 0 the file is flushed,
 // closed and moved over its target; otherwise (or when that fails) it is
 // closed and deleted, and the target stays as it was. The first error, or 0.
-OSErr FSCommitTemp(int16_t refNum, OSErr err);
+OSErr FSCommitTemp(int16_t refNum, OSErr err, std::string *reason = nullptr);
 // Saves bytes as the whole of target through its temporary file (see
 // FSOpenTemp and FSCommitTemp). The first error, or 0; opened (when given)
 // tells whether the temporary file could be made at all.
-OSErr FSSaveBytes(const char *target, const void *bytes, size_t size, bool *opened = nullptr);
-// Why the last save that failed here failed, in words for a message ("it
-// is read-only", "its owner and group (nobody:nogroup) cannot be kept:
-// Operation not permitted", ...); empty after a save that landed.
-const std::string &FSSaveReason();
-// Why a save failed with err, in words: FSSaveReason(), or err's own text
-// where the save recorded none.
-std::string FSFailureReason(OSErr err);
+OSErr FSSaveBytes(const char *target, const void *bytes, size_t size, bool *opened = nullptr,
+                  std::string *reason = nullptr);
+// Why a save failed with err, in words: the reason it gave, or err's own
+// text where it gave none.
+std::string FSFailureReason(OSErr err, const std::string &reason);
 // Whether a save's error is a refusal of the target's own state (read-only,
 // an owner or group that cannot be kept, a folder the user may not write):
 // the file stays as it was, and the user may save under another name.

@@ -348,11 +348,12 @@ const char *RewriteMacroLibrary(HWND owner, bool reload, FileReply *macroLib, bo
     // The new library is written beside the old one and replaces it in one
     // step, so there is no moment without a library.
     LibOut out;
-    if (OSErr err = FSOpenTemp(macroLib->path, &out.ref))
+    std::string why;
+    if (OSErr err = FSOpenTemp(macroLib->path, &out.ref, &why))
         return err == notFileErr
                    ? fail(FormatMessageText("Could not create/open '%s'. ", macroLib->path))
                    : fail(FormatMessageText("Could not save '%s': %s. ", macroLib->path,
-                                            FSFailureReason(err).c_str()));
+                                            FSFailureReason(err, why).c_str()));
     auto abandon = [&](int16_t in, const std::string &text) {
         if (in >= 0) FSClose(in);
         FSClose(out.ref); // the temporary file goes with it
@@ -405,11 +406,11 @@ const char *RewriteMacroLibrary(HWND owner, bool reload, FileReply *macroLib, bo
         if (!err) err = WriteI16(out.ref, MacroOutputFileVersion);
         if (!err) err = WriteI16(out.ref, (int16_t)out.written);
         // A library that did not exist yet is created by this last step.
-        if ((err = FSCommitTemp(out.ref, err)))
+        if ((err = FSCommitTemp(out.ref, err, &why)))
             return fail(newLibrary
                             ? FormatMessageText("Could not create/open '%s'. ", macroLib->path)
                             : FormatMessageText("Could not save '%s': %s. ", macroLib->path,
-                                                FSFailureReason(err).c_str()));
+                                                FSFailureReason(err, why).c_str()));
     } else {
         FSClose(out.ref);
         FSDelete(macroLib->path);

@@ -88,6 +88,15 @@ std::string MessageText(int id, MsgArg a, MsgArg b)
 
 namespace {
 
+// Whether window w is owned by window top, directly or through the windows
+// that own it.
+bool ownedBy(HWND w, HWND top)
+{
+    for (HWND o = GetWindow(w, GW_OWNER); o; o = GetWindow(o, GW_OWNER))
+        if (o == top) return true;
+    return false;
+}
+
 // A message of the string table's form (caption, tab, text) in a box.
 int showCaptioned(const std::string &all, UINT style)
 {
@@ -95,10 +104,21 @@ int showCaptioned(const std::string &all, UINT style)
     std::string caption = all.substr(0, tab);
     std::string text = tab == std::string::npos ? std::string() : all.substr(tab + 1);
     if (caption == "ERROR") ModelHooks.app.messageBeep(0);
-    return ModelHooks.app.messageBox(ModelFrameWindow(), text.c_str(), caption.c_str(), style);
+    return ModelHooks.app.messageBox(MessageOwner(ModelFrameWindow()), text.c_str(),
+                                     caption.c_str(), style);
 }
 
 } // namespace
+
+HWND MessageOwner(HWND window)
+{
+    HWND top = window ? GetAncestor(window, GA_ROOT) : nullptr;
+    HWND active = GetActiveWindow();
+    if (top && !IsWindowEnabled(top) && active && active != top && IsWindowEnabled(active) &&
+        ownedBy(active, top))
+        return active;
+    return window;
+}
 
 int DisplayMessage(int id, UINT style, MsgArg a, MsgArg b)
 {
@@ -115,14 +135,16 @@ int DisplayMessageWith(int id, UINT style, const ReadMessages &met)
 
 int ShowWarning(const char *text, const char *caption)
 {
-    return ModelHooks.app.messageBox(ModelFrameWindow(), text, caption, MB_OK | MB_ICONEXCLAMATION);
+    return ModelHooks.app.messageBox(MessageOwner(ModelFrameWindow()), text, caption,
+                                     MB_OK | MB_ICONEXCLAMATION);
 }
 
 void ShowMessages(HWND owner, const ReadMessages &messages)
 {
     for (const ModelMessage &m : messages)
         if (m.caption)
-            ModelHooks.app.messageBox(owner, m.text.c_str(), m.caption, MB_OK | MB_ICONEXCLAMATION);
+            ModelHooks.app.messageBox(MessageOwner(owner), m.text.c_str(), m.caption,
+                                      MB_OK | MB_ICONEXCLAMATION);
         else
             ShowWarning(m.text.c_str());
 }

@@ -26,18 +26,27 @@ std::string FormatMessageText(const char *format, MsgArg a = {}, MsgArg b = {});
 // The caption and text of string-table message id, formatted.
 std::string MessageText(int id, MsgArg a = {}, MsgArg b = {});
 
+// The window a message box asked for over window goes over: window, or the
+// window the user works in above it. The editor's routines run for its
+// modal dialogs too, while the window they would put a box over waits under
+// one, disabled by it (its top window is): the box then goes over that
+// dialog, the active window, which it disables until the answer and gives
+// the activation back to; else clicks on the dialog would go on under the
+// box. Every box the editor shows goes over the window this gives.
+HWND MessageOwner(HWND window);
+
 // The message boxes below are shown through ModelHooks.app.messageBox.
-// String-table message id, formatted, in a box owned by the frame window,
-// under the message's caption; a box captioned "ERROR" beeps first. The
-// button chosen.
+// String-table message id, formatted, in a box over the frame window (see
+// MessageOwner), under the message's caption; a box captioned "ERROR" beeps
+// first. The button chosen.
 int DisplayMessage(int id, UINT style, MsgArg a = {}, MsgArg b = {});
 // The same for message id with the texts of the messages a routine met
 // below it, so that a failure and its reasons are one box.
 int DisplayMessageWith(int id, UINT style, const ReadMessages &met);
-// A warning message box owned by the frame window.
+// A warning message box over the frame window (see MessageOwner).
 int ShowWarning(const char *text, const char *caption = nullptr);
-// Shows each message in turn: one with a caption in a box owned by owner,
-// the others as warnings.
+// Shows each message in turn: one with a caption in a box over owner (see
+// MessageOwner), the others as warnings.
 void ShowMessages(HWND owner, const ReadMessages &messages);
 // True while Save must ask for a file name: the circuit has none of its own,
 // or it is the file a load failed on.

@@ -6,6 +6,7 @@
 #include "plot/plotcursor.h"
 #include "plot/plotscale.h"
 #include "ftetypes.h"
+#include "model/message.h"
 #include "schematic/colors.h"
 #include "schematic/print.h"
 #include "schematic/sheet.h"
@@ -579,7 +580,7 @@ void ReportBadTraces(HWND window)
     int index = DeterminePlotWindowIndex(window);
     if (index < 0 || !reportPending[index]) return;
     reportPending[index] = false;
-    MessageBox(window, kInvalidVariable, nullptr, MB_OK);
+    MessageBox(MessageOwner(window), kInvalidVariable, nullptr, MB_OK);
 }
 
 void ForgetBadTraces()

@@ -15,6 +15,7 @@
 #include "analog/shellhooks.h"
 #include "model/hooks.h"
 #include "model/ids.h"
+#include "model/message.h"
 #include "model/shared.h"
 #include "schematic/colors.h"
 #include "schematic/sheet.h"
@@ -129,7 +130,7 @@ void placeCursors(PlotWindow &rec)
 
 void reportNoWindow()
 {
-    MessageBox(frame(), kPlotWindowsFailed, nullptr, MB_OK);
+    MessageBox(MessageOwner(frame()), kPlotWindowsFailed, nullptr, MB_OK);
 }
 
 // Where window n goes and how large it is: its saved place when a shadow
@@ -184,7 +185,7 @@ void appendMenuItem(int n, const char *name)
 {
     HMENU menu = viewMenu();
     if (!menu) {
-        MessageBox(frame(), "Can't find popup", nullptr, MB_OK);
+        MessageBox(MessageOwner(frame()), "Can't find popup", nullptr, MB_OK);
         return;
     }
     char text[160];

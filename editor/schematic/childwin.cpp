@@ -261,7 +261,7 @@ void addWindowMenuItem(HWND frame)
 {
     HMENU menu = frame ? GetSubMenu(GetMenu(frame), kWindowMenu) : nullptr;
     if (!menu) {
-        MessageBox(frame, "Can't find popup", nullptr, MB_OK);
+        MessageBox(MessageOwner(frame), "Can't find popup", nullptr, MB_OK);
         return;
     }
     AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
@@ -392,14 +392,15 @@ bool SaveCircuitOfferingSaveAs(HWND owner, const char **error, const FileReply &
         // new file cannot be given, a folder the user may not write) stays
         // as it is: the user is told why and may save under another name.
         OSErr refused = FSReadOnly(Files.FileName.path) ? fLckdErr : noErr;
+        std::string why;
         if (!refused) {
-            *error = SaveHeaderCircuit(&refused);
+            *error = SaveHeaderCircuit(&refused, &why);
             if (!*error || !FSSaveRefused(refused)) break;
             *error = nullptr;
         }
         saved = DisplayMessage(refused == fLckdErr ? msgCircuitReadOnly : msgCircuitNotReplaced,
                                MB_YESNO | MB_ICONEXCLAMATION, Files.FileName.path,
-                               FSSaveReason().c_str()) == IDYES &&
+                               why.c_str()) == IDYES &&
                 ModelHooks.app.getFile(owner, &Files.FileName, "Circuit (*.cir)|*.cir|",
                                        msgSaveCircuit, false, true);
     }
@@ -422,8 +423,8 @@ int AskSaveChanges(HWND owner, const char *macroName)
         } else {
             std::string q = FormatMessageText("Save changes to the macro:\r'%s'",
                                               StrMinusTildeAndMinus(Circuit.MacroObjListPtr->name));
-            answer =
-                MessageBox(owner, q.c_str(), "Macro Changed", MB_YESNOCANCEL | MB_ICONQUESTION);
+            answer = MessageBox(MessageOwner(owner), q.c_str(), "Macro Changed",
+                                MB_YESNOCANCEL | MB_ICONQUESTION);
         }
         if (answer == IDYES)
             error = SaveMacroCircuit(owner, true, &Files.UserLibReply, false,
@@ -432,7 +433,8 @@ int AskSaveChanges(HWND owner, const char *macroName)
         if (EmptyCircuit()) return IDNO;
         std::string q =
             FormatMessageText("Save changes to the circuit:\r'%s'", Files.FileName.path);
-        answer = MessageBox(owner, q.c_str(), "Circuit Changed", MB_YESNOCANCEL | MB_ICONQUESTION);
+        answer = MessageBox(MessageOwner(owner), q.c_str(), "Circuit Changed",
+                            MB_YESNOCANCEL | MB_ICONQUESTION);
         if (answer == IDYES) {
             const FileReply before = Files.FileName;
             if (SaveNeedsName() &&

@@ -258,25 +258,25 @@ UINT clipFormat(int format)
 /* ---- Files ----------------------------------------------------------------- */
 
 // Saves a header and a body as the whole of a file; on any failure nothing
-// of it stays and what was at the path is kept.
+// of it stays and what was at the path is kept, and *reason (when given)
+// says why.
 bool writePictureFile(const char *path, const ImageWriter &header, const void *body,
-                      uint32_t bodySize)
+                      uint32_t bodySize, std::string *reason)
 {
     int16_t ref = 0;
-    OSErr err = FSOpenTemp(path, &ref);
+    OSErr err = FSOpenTemp(path, &ref, reason);
     if (err) return false;
     err = FSWrite(ref, (int32_t)header.bytes.size(), header.bytes.data());
     if (!err && bodySize) err = FSWrite(ref, (int32_t)bodySize, body);
-    return FSCommitTemp(ref, err) == noErr;
+    return FSCommitTemp(ref, err, reason) == noErr;
 }
 
 // Says the picture file at path was not written; after a save that failed,
-// with the reason.
-void reportUnwritten(const char *path, bool saveFailed)
+// with its reason.
+void reportUnwritten(const char *path, const std::string &reason)
 {
-    if (saveFailed && !FSSaveReason().empty())
-        DisplayMessage(msgPictureNotSaved, MB_OK | MB_ICONEXCLAMATION, path,
-                       FSSaveReason().c_str());
+    if (!reason.empty())
+        DisplayMessage(msgPictureNotSaved, MB_OK | MB_ICONEXCLAMATION, path, reason.c_str());
     else
         DisplayMessage(msgPictureNotWritten, MB_OK | MB_ICONEXCLAMATION, path);
 }
@@ -378,8 +378,10 @@ PlaceableBounds PlaceableBoundsOf(int width, int height, int dpiX, int dpiY)
     return b;
 }
 
-bool SaveMetaFile(const char *path, HMETAFILE metafile, int right, int bottom, int unitsPerInch)
+bool SaveMetaFile(const char *path, HMETAFILE metafile, int right, int bottom, int unitsPerInch,
+                  std::string *reason)
 {
+    if (reason) reason->clear();
     HGLOBAL bits = metafile ? GetMetaFileBits(metafile) : nullptr;
     const void *body = bits ? GlobalLock(bits) : nullptr;
     if (!body) return false;
@@ -396,7 +398,7 @@ bool SaveMetaFile(const char *path, HMETAFILE metafile, int right, int bottom, i
     for (size_t i = 0; i < 20; i += 2)
         sum = (int16_t)(sum ^ getI16(&w.bytes[i]));
     w.i16(sum);
-    bool ok = writePictureFile(path, w, body, GlobalSize(bits));
+    bool ok = writePictureFile(path, w, body, GlobalSize(bits), reason);
     GlobalUnlock(bits);
     return ok;
 }
@@ -413,14 +415,15 @@ void SaveMetaFileCircuit(HWND window, int what, int waveforms)
     PlaceableBounds bounds = PlaceableBoundsOf(size.cx, size.cy, dpi.x, dpi.y);
     HDC dc = beginMetafile(size);
     if (!dc) {
-        reportUnwritten(reply.path, false);
+        reportUnwritten(reply.path, "");
         return;
     }
     if (!waveforms) Print.DoMetaStuff = 1;
     drawExport(dc, window, what, waveforms, 1);
     HMETAFILE metafile = CloseMetaFile(dc);
-    if (!SaveMetaFile(reply.path, metafile, bounds.right, bounds.bottom, bounds.unitsPerInch))
-        reportUnwritten(reply.path, metafile != nullptr);
+    std::string why;
+    if (!SaveMetaFile(reply.path, metafile, bounds.right, bounds.bottom, bounds.unitsPerInch, &why))
+        reportUnwritten(reply.path, why);
     if (metafile) DeleteMetaFile(metafile);
     Print.DoMetaStuff = 0;
 }
@@ -429,8 +432,9 @@ void SaveMetaFileCircuit(HWND window, int what, int waveforms)
  * Bitmap export
  * ------------------------------------------------------------------------- */
 
-bool WRITEDIB(const char *path, HGLOBAL dib)
+bool WRITEDIB(const char *path, HGLOBAL dib, std::string *reason)
 {
+    if (reason) reason->clear();
     const auto *p = dib ? static_cast<const uint8_t *>(GlobalLock(dib)) : nullptr;
     if (!p) return false;
     uint32_t size = GlobalSize(dib);
@@ -442,7 +446,7 @@ bool WRITEDIB(const char *path, HGLOBAL dib)
         w.i16(0);
         w.i16(0);
         w.i32((int32_t)((uint32_t)getI32(p) + PALETTESIZE(p) + 14));
-        ok = writePictureFile(path, w, p, size);
+        ok = writePictureFile(path, w, p, size, reason);
     }
     GlobalUnlock(dib);
     return ok;
@@ -465,9 +469,10 @@ void SaveDIBCircuit(HWND window, int what, int waveforms)
     ReleaseDC(window, windowDC);
     HGLOBAL dib = drawn ? DIBFROMBITMAP(bitmap, 0, 0, nullptr) : nullptr;
     if (bitmap) DeleteObject(bitmap);
+    std::string why;
     if (!dib)
         DisplayMessage(msgNoMemory, MB_OK | MB_ICONEXCLAMATION);
-    else if (!WRITEDIB(reply.path, dib))
-        reportUnwritten(reply.path, true);
+    else if (!WRITEDIB(reply.path, dib, &why))
+        reportUnwritten(reply.path, why);
     if (dib) GlobalFree(dib);
 }

@@ -5,6 +5,7 @@
 #include "model/winapi.h"
 
 #include <cstdint>
+#include <string>
 
 // What a picture shows.
 enum : int { picCircuit = 1, picSelection = 2 };
@@ -32,9 +33,11 @@ struct PlaceableBounds {
 PlaceableBounds PlaceableBoundsOf(int width, int height, int dpiX, int dpiY);
 // Writes the 22-byte placeable header and the metafile's memory block to a
 // new file (an existing one is truncated); false, with no file left, when the
-// file cannot be created or written.
-bool SaveMetaFile(const char *path, HMETAFILE metafile, int right, int bottom, int unitsPerInch);
+// file cannot be created or written (with reason, when given, why the save
+// failed, as FSOpenTemp gives it; empty when none was tried).
+bool SaveMetaFile(const char *path, HMETAFILE metafile, int right, int bottom, int unitsPerInch,
+                  std::string *reason = nullptr);
 // Writes a packed bitmap block as a BMP file; false, with no file left, when
 // the block is null or not a whole bitmap, or the file cannot be created or
-// written.
-bool WRITEDIB(const char *path, HGLOBAL dib);
+// written (reason as for SaveMetaFile).
+bool WRITEDIB(const char *path, HGLOBAL dib, std::string *reason = nullptr);

@@ -112,7 +112,7 @@ void showPrintMessage(HWND window, int id, MsgArg a, MsgArg b)
     if (LoadString(moduleOf(window), (UINT)id, format, sizeof format) <= 0)
         setText(format, sizeof format, "Cannot load error message string");
     std::string text = FormatMessageText(format, a, b);
-    MessageBox(window, text.c_str(), "Alert", MB_OK);
+    MessageBox(MessageOwner(window), text.c_str(), "Alert", MB_OK);
 }
 
 // Leaves the job through the failure exit, after the message of the id (none

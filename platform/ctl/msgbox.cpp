@@ -255,34 +255,6 @@ DlgTemplate layout(const std::string &text, const std::string &caption, UINT typ
  * The calls
  * ------------------------------------------------------------------- */
 
-namespace {
-
-// Whether window w is owned by window top, directly or through the windows
-// that own it.
-bool ownedBy(HWND w, HWND top)
-{
-    for (HWND o = GetWindow(w, GW_OWNER); o; o = GetWindow(o, GW_OWNER))
-        if (o == top) return true;
-    return false;
-}
-
-// The window a box goes over. A program's window that waits under a modal
-// dialog of its own (disabled by it) may still ask for a box, as its
-// routines run for that dialog: the box then goes over the dialog, the
-// active window, which it disables until the answer and gives the
-// activation back to; else clicks on the dialog would go on under the box.
-HWND boxOwner(HWND owner)
-{
-    HWND top = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
-    HWND active = GetActiveWindow();
-    if (top && !IsWindowEnabled(top) && active && active != top && IsWindowEnabled(active) &&
-        ownedBy(active, top))
-        return active;
-    return owner;
-}
-
-} // namespace
-
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 {
     std::string t = text ? text : "";
@@ -298,7 +270,6 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     registerIcon();
     DlgTemplate tpl = layout(t, c, type);
     if (owner && !IsWindow(owner)) owner = nullptr;
-    owner = boxOwner(owner);
     HWND dlg = dlg_CreateIndirect(tpl, owner, boxProc, (LPARAM)type, true);
     int r = dlg ? dlg_RunModal(dlg, owner) : 0;
     g_records.push_back({t, c, type, r});

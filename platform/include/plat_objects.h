@@ -1,5 +1,6 @@
-// Window layer objects that the layer's libraries above its core build on:
-// the handle table, GDI objects, device contexts and the desktop's clipboard.
+// Window layer objects the layer's libraries above its core build on: the memory
+// guard on calls into the program, the handle table, GDI objects, device
+// contexts and the desktop's clipboard.
 #pragma once
 
 #include "plat.h"

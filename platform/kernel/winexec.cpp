@@ -103,8 +103,9 @@ std::string findProgram(const std::string &name)
 }
 
 // Names of the text viewer and word processor that callers start with a
-// file to show: the desktop's own opener shows it (the text viewer only
-// while the layer has no viewer of its own).
+// file to show: the desktop's own opener shows it. The text viewer's name
+// comes here only when the layer's own viewer cannot open a window (none
+// registered, or the layer not running; see pex_Start).
 const struct {
     const char *name, *stand_in;
 } kStandIns[] = {{"notepad", "xdg-open"}, {"write", "xdg-open"}};

@@ -271,7 +271,8 @@ TEST_F(Models, AFailedWriteKeepsTheOldLibrary)
     rlimit small = saved;
     small.rlim_cur = 4096;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    int result = UpdateModelData("D1N4148", nullptr);
+    ModelLibraryKept kept;
+    int result = UpdateModelData("D1N4148", nullptr, &kept);
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(result, 5136);
@@ -280,7 +281,7 @@ TEST_F(Models, AFailedWriteKeepsTheOldLibrary)
     // The box names the library and the system's reason (before the mend:
     // "The disk is full", and neither).
     plat_clear_message_boxes();
-    ShowModelProblem(result);
+    ShowModelProblem(result, kept);
     EXPECT_EQ(ShownMessages(), std::vector<std::string>{
                                    "ERROR: The model library could not be\rrewritten; it was left "
                                    "as it was.\r" +
@@ -299,11 +300,12 @@ TEST_F(Models, AFullDiskIsReportedAsSuch)
     SetReplyPath(&Files.ModelLib, (disk.path() + "/MODEL.DAT").c_str());
     WriteText(disk.path() + "/MODEL.DAT", big);
     WriteText(disk.path() + "/filler", std::string(8192, 'x'));
-    EXPECT_EQ(UpdateModelData("D1N4148", nullptr), 5136);
+    ModelLibraryKept kept;
+    EXPECT_EQ(UpdateModelData("D1N4148", nullptr, &kept), 5136);
     EXPECT_EQ(ReadText(disk.path() + "/MODEL.DAT"), big);
     EXPECT_TRUE(TemporaryFiles(disk.path()).empty());
     plat_clear_message_boxes();
-    ShowModelProblem(5136);
+    ShowModelProblem(5136, kept);
     EXPECT_EQ(ShownMessages(),
               std::vector<std::string>{
                   "ERROR: The model library could not be\rrewritten; it was left as it was.\r" +

@@ -228,6 +228,35 @@ TEST_F(FileLayer, ASaveReplacesOnlyAWritableFile)
     EXPECT_FALSE(FSReadOnly(file("missing").c_str()));
 }
 
+// Each save gives its own reason with its code: a read-only target's save
+// failing while another save is open does not lend that save its reason,
+// and a save that lands gives none. Before the mend the reason was kept for
+// the file layer as a whole, and the open save that then failed was told
+// "it is read-only" of a file it never touched.
+TEST_F(FileLayer, EachSaveGivesItsOwnReason)
+{
+    const std::string readOnly = file("ro", "kept");
+    fs::permissions(readOnly, fs::perms::owner_read);
+    const std::string other = file("other", "old");
+    int16_t ref;
+    std::string openWhy = "stale", readOnlyWhy, otherWhy = "stale";
+    ASSERT_EQ(FSOpenTemp(other.c_str(), &ref, &openWhy), noErr);
+    EXPECT_EQ(openWhy, "");
+    EXPECT_EQ(FSSaveBytes(readOnly.c_str(), "new", 3, nullptr, &readOnlyWhy), fLckdErr);
+    EXPECT_EQ(readOnlyWhy, "it is read-only");
+    // The open save fails of its own (its caller's write failed).
+    EXPECT_EQ(FSCommitTemp(ref, ioErr, &otherWhy), ioErr);
+    EXPECT_EQ(otherWhy, "I/O error");
+    EXPECT_EQ(FSFailureReason(ioErr, otherWhy), "I/O error");
+    EXPECT_EQ(FSFailureReason(tmfoErr, ""), "Too many files") << "the code's text where none";
+    std::string landed = "stale";
+    EXPECT_EQ(FSSaveBytes(other.c_str(), "new", 3, nullptr, &landed), noErr);
+    EXPECT_EQ(landed, "");
+    EXPECT_EQ(fs::file_size(other), 3u);
+    EXPECT_EQ(fs::file_size(readOnly), 4u);
+    EXPECT_TRUE(TemporaryFiles(dir).empty());
+}
+
 // Deleting takes only a file (a link to one: the link); a folder, a pipe or
 // a device at the name stays. Before the mend a pipe and an empty folder
 // went too (a failed run deleted them at its results' names).
