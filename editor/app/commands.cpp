@@ -105,13 +105,21 @@ void freshCircuitWindow()
     InitChild(App.hInst);
 }
 
+// A new circuit window holds a new circuit: untitled, its title showing the
+// name and the zoom as every title does.
+void untitledCircuit()
+{
+    SetReplyPath(&Files.FileName, "UNTITLED.CIR");
+    UpdateCircuitTitle();
+    CheckMarkOptions();
+}
+
 void newCircuit()
 {
     FileHeader.InputFileVersion = kCircuitFileVersion;
     if (!mayGiveUpCircuit()) return;
     freshCircuitWindow();
-    SetReplyPath(&Files.FileName, "UNTITLED.CIR");
-    CheckMarkOptions();
+    untitledCircuit();
 }
 
 void closeCircuit()
@@ -250,8 +258,7 @@ void macroButton(HWND window)
         FileHeader.InputFileVersion = kCircuitFileVersion;
         Scopes.ScopeProbePtr = nullptr;
         InitChild(App.hInst);
-        SetReplyPath(&Files.FileName, "UNTITLED.CIR");
-        CheckMarkOptions();
+        untitledCircuit();
     }
     BLD_DefineNewMacroDlgFunc(window, 0, 0, 0, 0);
 }

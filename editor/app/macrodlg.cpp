@@ -224,8 +224,37 @@ void startUtilities(HWND dialog)
     EnableWindow(GetDlgItem(dialog, idSaveMacro), Circuit.MacroObjListPtr != nullptr);
 }
 
+std::string nameList(const std::vector<std::string> &names)
+{
+    std::string list;
+    for (const std::string &name : names)
+        list += (list.empty() ? "'" : ", '") + name + "'";
+    return list;
+}
+
+// A macro's pins join its circuit only through wires drawn to them; a
+// connector of a pin's name does not join it. Before the save the user is
+// told of the pins and connectors no wire ties together, and may go back
+// to draw the wires (No) or save the macro as it is (Yes).
+bool untiedEndsAccepted()
+{
+    UntiedMacroEnds untied = FindUntiedMacroEnds();
+    if (untied.pins.empty() && untied.connectors.empty()) return true;
+    std::string lines;
+    if (!untied.pins.empty()) lines += MessageText(msgUntiedPins, nameList(untied.pins).c_str());
+    if (!untied.connectors.empty())
+        lines += MessageText(msgUntiedConnectors, nameList(untied.connectors).c_str());
+    return DisplayMessage(msgMacroUntied, MB_YESNO | MB_ICONEXCLAMATION,
+                          StrMinusTildeAndMinus(Circuit.MacroObjListPtr->name),
+                          lines.c_str()) == IDYES;
+}
+
 void saveMacro(HWND dialog)
 {
+    if (Circuit.MacroObjListPtr && !untiedEndsAccepted()) {
+        EndDialog(dialog, IDOK);
+        return;
+    }
     if (Circuit.Changes == 0 &&
         DisplayMessage(msgMacroUnchanged, MB_YESNO | MB_ICONQUESTION) == IDYES)
         IndicateChange();

@@ -331,10 +331,8 @@ int InitChild(HINSTANCE instance)
     UpdateWindow(Sheet.MainWnd);
     activeCaption(Sheet.MainWnd);
     addWindowMenuItem(frame);
-    char title[300];
-    GetWindowText(Sheet.MainWnd, title, sizeof title - 4);
-    lstrcat(title, "(1)");
-    SetWindowText(Sheet.MainWnd, title);
+    // The title as every later one: the circuit's name, its zoom and "(1)".
+    UpdateCircuitTitle();
     ModelHooks.digital.setSimVarsToStopped();
     return Sheet.IsMainWnd;
 }

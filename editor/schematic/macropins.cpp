@@ -2,6 +2,7 @@
 // placed, dragged and selected (deleting.h deletes one).
 #include "schematic/macropins.h"
 
+#include "model/devtypes.h"
 #include "model/hooks.h"
 #include "model/message.h"
 #include "model/records.h"
@@ -10,15 +11,48 @@
 #include "schematic/colors.h"
 #include "schematic/devgeom.h"
 #include "schematic/moving.h"
+#include "schematic/nodenum.h"
 #include "schematic/schematic.h"
 #include "schematic/sheet.h"
 #include "schematic/tracking.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
 constexpr int kLastPin = kPins - 1;
+
+// A pin of a device other than the given pin that lies on the node.
+bool otherPinOnNode(int16_t node, const ObjListNode *device, int pin)
+{
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next) {
+        int pins = PinListLength(d);
+        for (int i = 1; i <= pins; i++)
+            if (d->pins[i] == node && !(d == device && i == pin)) return true;
+    }
+    return false;
+}
+
+std::string pinName(const ObjLibNode *lib, int pin)
+{
+    std::string name(lib->pinTable[pin].name,
+                     strnlen(lib->pinTable[pin].name, sizeof lib->pinTable[pin].name));
+    return name.empty() ? std::to_string(pin) : name;
+}
+
+// A connector's name: the low bytes of words 10 to 17, without the blanks
+// that pad it.
+std::string connectorName(const ObjListNode *d)
+{
+    std::string name;
+    for (int i = 10; i <= 17 && (d->pins[i] & 0xFF); i++)
+        name += static_cast<char>(d->pins[i] & 0xFF);
+    size_t first = name.find_first_not_of(' ');
+    if (first == std::string::npos) return "?";
+    return name.substr(first, name.find_last_not_of(' ') - first + 1);
+}
 
 } // namespace
 
@@ -112,4 +146,30 @@ void DeselectPin()
     if (Selection.selPinNum != 0)
         DrawSymbolPin(Selection.selPinObjPtr, Selection.selPinNum, dmNormal);
     SetSelectedPin(nullptr, 0);
+}
+
+UntiedMacroEnds FindUntiedMacroEnds()
+{
+    UntiedMacroEnds untied;
+    ObjListNode *symbol = Circuit.MacroObjListPtr;
+    if (!symbol || !symbol->lib) return untied;
+    // Connectors in placing order (the device list holds the newest first).
+    std::vector<ObjListNode *> connectors;
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
+        if (d->level == 0 && !(d->flags & ifDeleted) && TypeHas(d->type, tfMacroPin))
+            connectors.insert(connectors.begin(), d);
+    // A macro without connectors ties its pins by wires alone or serves as
+    // a symbol: nothing to say.
+    if (connectors.empty() || FillPinToNode() < 0) return untied;
+    int pins = PinListLength(symbol);
+    for (int i = 1; i <= pins; i++)
+        if (!otherPinOnNode(symbol->pins[i], symbol, i))
+            untied.pins.push_back(pinName(symbol->lib, i));
+    for (ObjListNode *d : connectors) {
+        bool tied = false;
+        for (int i = 1; i <= pins && !tied; i++)
+            tied = d->pins[1] != 0 && symbol->pins[i] == d->pins[1];
+        if (!tied) untied.connectors.push_back(connectorName(d));
+    }
+    return untied;
 }

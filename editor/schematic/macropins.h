@@ -6,6 +6,8 @@
 #include "schematic/sellist.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct ObjListNode;
 
@@ -20,3 +22,16 @@ void SelectPin(int16_t pin, ObjListNode *device);
 void DeselectPin();
 // Draws pin n of the macro symbol in a drawing mode (dmSelected, dmErase, ...).
 void DrawSymbolPin(ObjListNode *device, int pin, int mode);
+
+// What of a macro's circuit no wire ties to the macro's symbol: its pins
+// that share their net with no other pin (no connector, no device), and the
+// connectors that share their net with no pin of the symbol. A pin joins the
+// macro's circuit only through a wire at its number; a connector of the
+// pin's name does not join it. Each pin by its name (an unnamed one by its
+// number), each connector by its name.
+struct UntiedMacroEnds {
+    std::vector<std::string> pins, connectors;
+};
+// The untied ends of the macro under definition; none for a macro whose
+// circuit holds no connector. Numbers the circuit's nodes.
+UntiedMacroEnds FindUntiedMacroEnds();

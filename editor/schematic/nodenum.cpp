@@ -42,17 +42,6 @@ bool pinDirection(char d)
     return d == 'l' || d == 'r' || d == 'u' || d == 'd';
 }
 
-// The number of entries of the device's pin list.
-int pinListLength(const ObjListNode *d)
-{
-    if (!d->lib) return 0;
-    int n = 0;
-    while (n + 1 < kPins && pinDirection(d->lib->pinTable[n + 1].direction) &&
-           d->pins[n + 1] != kEndOfPins)
-        n++;
-    return n;
-}
-
 // The name a supply or ground device joins by; empty for none.
 std::string powerName(const ObjListNode *d)
 {
@@ -183,7 +172,7 @@ void devicePass(std::string &powerNames, std::string &connectorNames)
             std::string name = connectorName(d);
             if (name.find(';') == std::string::npos) addName(connectorNames, name, ';');
         }
-        int pins = pinListLength(d);
+        int pins = PinListLength(d);
         for (int i = 1; i <= pins; i++)
             d->pins[i] = 0;
     }
@@ -239,7 +228,7 @@ void unconnectedPins()
     for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead && !tooLarge;
          d = d->next) {
         if (TypeHas(d->type, tfNoFreeNodes)) continue;
-        int pins = pinListLength(d);
+        int pins = PinListLength(d);
         for (int i = 1; i <= pins; i++) {
             if (d->pins[i] != 0) continue;
             if (NextNodeNumber > kMaxNode) {
@@ -262,6 +251,16 @@ void clearNumbers()
 }
 
 } // namespace
+
+int PinListLength(const ObjListNode *d)
+{
+    if (!d->lib) return 0;
+    int n = 0;
+    while (n + 1 < kPins && pinDirection(d->lib->pinTable[n + 1].direction) &&
+           d->pins[n + 1] != kEndOfPins)
+        n++;
+    return n;
+}
 
 int16_t UserDeviceType(const ObjListNode *device)
 {

@@ -14,6 +14,9 @@ struct XYPair;
 // handed out, or -1 when the circuit needs more nodes than the node-state
 // table holds (then every number is 0, bus wires 1, and the user is told).
 int FillPinToNode();
+// The number of entries of the device's pin list, the pins that take nodes:
+// those from pin 1 with a direction, up to an entry that ends the list.
+int PinListLength(const ObjListNode *device);
 // The analog kind of a user macro device from its netlist letter; 0 for others.
 int16_t UserDeviceType(const ObjListNode *device);
 // Length of the longest segment of a vertex list and its number from 1.

@@ -427,3 +427,32 @@ TEST_F(StartedEditor, CloseAndNewKeepTheViewMenuApartFromTheWindowList)
     ASSERT_TRUE(Sheet.IsMainWnd);
     EXPECT_EQ(lastIds(3), (std::vector<UINT>{last, 0, cmdCircuitWindow}));
 }
+
+// The circuit window's title ends with the zoom from the start, after New
+// and after the macro button makes a window where none was, as every later
+// title does. Before the mend these three read "UNTITLED.CIR(1)".
+TEST_F(StartedEditor, ANewCircuitsTitleShowsItsZoom)
+{
+    auto title = [] {
+        char text[300] = "";
+        GetWindowText(Sheet.MainWnd, text, sizeof text);
+        return std::string(text);
+    };
+    EXPECT_EQ(title(), "UNTITLED.CIR 100%(1)") << "at the start";
+    ASSERT_TRUE(PlaceLikeMenu("AND", 100, 100));
+    SetCircuitScale(200);
+    UpdateCircuitTitle();
+    ASSERT_EQ(title(), "UNTITLED.CIR 200%(1)");
+    plat_answer_message_box("Save changes", IDNO);
+    IndicateChange();
+    PostMessage(App.MainhWnd, WM_COMMAND, cmdNew, 0);
+    Pump();
+    EXPECT_EQ(title(), "UNTITLED.CIR 200%(1)");
+    PostMessage(App.MainhWnd, WM_COMMAND, cmdClose, 0);
+    Pump();
+    ASSERT_FALSE(Sheet.IsMainWnd);
+    PostMessage(App.MainhWnd, WM_COMMAND, cmdMacroButton, 0);
+    Pump(); // the Define New Macro dialog is left, and cancelled
+    ASSERT_TRUE(Sheet.IsMainWnd);
+    EXPECT_EQ(title(), "UNTITLED.CIR 200%(1)");
+}

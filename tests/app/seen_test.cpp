@@ -4,6 +4,7 @@
 #include "appfix.h"
 
 #include "app/app.h"
+#include "model/ids.h"
 #include "btndeck.h"
 #include "model/records.h"
 #include "model/shared.h"
@@ -604,4 +605,102 @@ TEST_F(StartedEditor, WireDrawnBackOverAWireKeepsTheOldWireWhole)
             << where << ": both ends of the old wire stay on the joined wire";
         dy += 100;
     }
+}
+
+namespace {
+
+// A BMP file of 24 or 32 bits per pixel as rows of RGB values, top row
+// first; empty when it is none.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    bool white(int x, int y) const
+    {
+        return (pixels[(size_t)y * width + x] & 0xFFFFFF) == 0xFFFFFF;
+    }
+};
+
+Picture readBmp(const std::string &path)
+{
+    Picture p;
+    std::vector<uint8_t> f = ReadFileBytes(path);
+    auto u32 = [&](size_t at) {
+        return (uint32_t)(f[at] | f[at + 1] << 8 | f[at + 2] << 16 | f[at + 3] << 24);
+    };
+    if (f.size() < 54 || f[0] != 'B' || f[1] != 'M') return p;
+    uint32_t bits = u32(10);
+    int w = (int)u32(18), h = (int)u32(22), depth = f[28] | f[29] << 8;
+    if (depth != 24 && depth != 32) return p;
+    bool bottomUp = h > 0;
+    h = std::abs(h);
+    size_t stride = ((size_t)w * depth / 8 + 3) & ~(size_t)3;
+    if (f.size() < bits + stride * h) return p;
+    p.width = w;
+    p.height = h;
+    p.pixels.resize((size_t)w * h);
+    for (int y = 0; y < h; y++) {
+        const uint8_t *row = &f[bits + stride * (bottomUp ? h - 1 - y : y)];
+        for (int x = 0; x < w; x++) {
+            const uint8_t *px = row + (size_t)x * depth / 8;
+            p.pixels[(size_t)y * w + x] = px[2] << 16 | px[1] << 8 | px[0];
+        }
+    }
+    return p;
+}
+
+} // namespace
+
+// File > Export as a bitmap holds the whole circuit at every zoom: the
+// picture reaches past the rightmost device, whose right edge is drawn in
+// it, and it is the same picture at 50, 100 and 269 % (the counter fitted
+// to the window). The picture is cut nowhere in this walk; the test keeps
+// it so.
+TEST_F(StartedEditor, ExportedPictureHoldsTheWholeCircuitAtEveryZoom)
+{
+    ASSERT_EQ(LoadCircuitFile(Sheet.MainWnd, lcOpen, kCounter.c_str()), nullptr);
+    Pump();
+    ObjListNode *rightmost = nullptr;
+    RECT far{};
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next) {
+        if (d->level != 0) continue;
+        RECT r;
+        DetermineObjectsRect(d, d->x, d->y, &r, false);
+        if (!rightmost || r.right > far.right) {
+            rightmost = d;
+            far = r;
+        }
+    }
+    ASSERT_TRUE(rightmost);
+    ASSERT_EQ(rightmost->type, dtLED);
+    Picture first;
+    for (int zoom : {100, 50, 0}) {
+        SCOPED_TRACE(zoom);
+        if (zoom)
+            SetCircuitScale(zoom);
+        else
+            Stroke(VK_F4);
+        const std::string path = dir + "/pic" + std::to_string(zoom) + ".bmp";
+        plat_set_modal_hook([path](HWND dialog) {
+            SetDlgItemText(dialog, 1152, path.c_str());
+            PostMessage(dialog, WM_COMMAND, IDOK, 0);
+        });
+        PostMessage(App.MainhWnd, WM_COMMAND, cmdExportCircuit, 0);
+        Pump();
+        plat_set_modal_hook(nullptr);
+        Picture p = readBmp(path);
+        ASSERT_GT(p.width, far.right) << "the picture reaches past the rightmost LED";
+        ASSERT_GT(p.height, far.bottom);
+        bool edge = false;
+        for (int x = far.right - 3; x < far.right; x++)
+            for (int y = far.top; y < far.bottom; y++)
+                edge = edge || !p.white(x, y);
+        EXPECT_TRUE(edge) << "the LED's right edge is drawn";
+        if (first.pixels.empty())
+            first = p;
+        else
+            EXPECT_TRUE(p.width == first.width && p.height == first.height &&
+                        p.pixels == first.pixels)
+                << "the same picture as at 100 %";
+    }
+    EXPECT_NE(View.CircuitScale, 50) << "F4 zoomed";
 }

@@ -4,6 +4,8 @@
 // foreign files) and renaming the macro, a symbol pin and a connector.
 #include "dlgfix.h"
 
+#include "../schematic/sheetfix.h"
+
 #include "app/app.h"
 #include "app/dialogs.h"
 #include "app/libmenus.h"
@@ -11,10 +13,13 @@
 #include "app/menustate.h"
 #include "model/binio.h"
 #include "model/fileio.h"
+#include "model/ids.h"
 #include "model/library.h"
 #include "model/macrolib.h"
 #include "model/message.h"
 #include "model/records.h"
+#include "model/state.h"
+#include "nodestate/nodestate.h"
 #include "plat.h"
 #include "schematic/macrodef.h"
 #include "schematic/macropins.h"
@@ -1217,4 +1222,261 @@ TEST_F(MacroTest, DeletingAMacroOtherMacrosHoldWarnsAndTheyAreReadWithoutIt)
         EXPECT_EQ(BoxTexts(), leftOut);
     }
     EXPECT_EQ(CountDevices(0), 2) << "Outer's symbol and its OR";
+}
+
+namespace {
+
+// A user at the started editor: menu commands as the menus send them, and
+// the mouse on the circuit window at world points (offsets 0, 100 %).
+class UserAtTheSheet : public MacroTest {
+protected:
+    void SetUp() override
+    {
+        MacroTest::SetUp();
+        plat_clock_virtual(1000, 1);
+    }
+    void Send(int id)
+    {
+        PostMessage(App.MainhWnd, WM_COMMAND, (WPARAM)id, 0);
+        Pump();
+    }
+    static void MoveTo(POINT p)
+    {
+        POINT s = ViewToScreen(p.x, p.y);
+        plat_input_mouse_move(s.x, s.y);
+    }
+    static void Press()
+    {
+        plat_input_mouse_button(0, TRUE);
+        plat_input_mouse_button(0, FALSE);
+    }
+    void ClickAt(POINT p)
+    {
+        MoveTo(p);
+        Press();
+        Pump();
+        plat_clock_advance(1000);
+    }
+    // The Wire tool: a click at the start, a click at each corner, a
+    // double-click at the end.
+    void WireByMouse(std::vector<POINT> path)
+    {
+        Send(cmdWire);
+        MoveTo(path.front());
+        Press();
+        for (size_t i = 1; i < path.size(); i++) {
+            plat_clock_advance(300);
+            MoveTo(path[i]);
+            plat_clock_advance(300);
+            Press();
+        }
+        plat_clock_advance(50);
+        Press();
+        Pump();
+        plat_clock_advance(1000);
+    }
+    // A device from its library menu, put down by a click; the device.
+    ObjListNode *PlaceAt(const char *name, POINT at)
+    {
+        placeFromMenu(name, at.x, at.y, [this] { Pump(); });
+        return Circuit.ObjListHead->next;
+    }
+    // A connector from its menu, named in the dialog its placing opens.
+    ObjListNode *Connector(const char *kind, const char *name, POINT at)
+    {
+        Script script({{"Edit Input/Output Name", [name](HWND d) {
+                            SetText(d, 10165, name);
+                            Click(d, IDOK);
+                        }}});
+        ObjListNode *d = PlaceAt(kind, at);
+        EXPECT_EQ(script.done, 1u) << name;
+        return d;
+    }
+    // A pin put on the symbol with a pin tool and named with the name tool.
+    void SymbolPin(int tool, const char *name, POINT at)
+    {
+        Send(tool);
+        ClickAt(at);
+        Script script({{"Edit Macro Pin", [name](HWND d) {
+                            SetText(d, 10124, name);
+                            Click(d, IDOK);
+                        }}});
+        Send(cmdNameItem);
+        ClickAt(at);
+        EXPECT_EQ(script.done, 1u) << name;
+        Send(cmdArrow);
+    }
+    // Save Macro, the box it shows answered; the boxes' texts.
+    std::vector<std::string> SaveMacro(int answer)
+    {
+        plat_clear_message_boxes();
+        plat_answer_message_box("names join no pin", answer);
+        Send(cmdSaveMacro);
+        return BoxTexts();
+    }
+};
+
+int stateOf(int16_t node)
+{
+    return NodeRing.NodeStates[NodeRing.OldState][node];
+}
+
+} // namespace
+
+// The half adder a user builds: the gates and the named connectors, Define
+// New Macro, four pins from the pin toolbox, Save Macro. The pins join the
+// circuit only through wires drawn to them, so Save Macro names the pins
+// and the connectors no wire ties together; with the wires drawn it saves,
+// and the placed macro adds in each of its four input states, after saving
+// and reopening too. Before, Save Macro said nothing and S and C stayed
+// Unknown in every state.
+TEST_F(UserAtTheSheet, AHalfAdderOfOnesOwnTellsOfItsUntiedPinsAndAddsOnceTied)
+{
+    Send(cmdNew);
+    ObjListNode *inA = Connector("Macro Input", "A", {100, 100});
+    ObjListNode *inB = Connector("Macro Input", "B", {100, 220});
+    ObjListNode *sum = PlaceAt("XOR", {260, 110});
+    ObjListNode *carry = PlaceAt("AND", {260, 230});
+    ObjListNode *outS = Connector("Macro Output", "S", {360, 110});
+    ObjListNode *outC = Connector("Macro Output", "C", {360, 230});
+    WireByMouse({PinTip(inA, 1), PinTip(sum, 1)});
+    WireByMouse({PinTip(inB, 1), PinTip(carry, 1)});
+    WireByMouse({{160, 100}, {160, 240}, PinTip(carry, 2)});
+    WireByMouse({{190, 220}, {190, 120}, PinTip(sum, 2)});
+    WireByMouse({PinTip(sum, 3), PinTip(outS, 1)});
+    WireByMouse({PinTip(carry, 3), PinTip(outC, 1)});
+    ASSERT_EQ(CountWires(0), 6);
+
+    plat_answer_message_box("Save changes to the circuit", IDNO);
+    Script define({{"Define New Macro", [](HWND d) {
+                        SetText(d, idNewName, "HALFADD");
+                        Click(d, IDOK);
+                        MoveTo({260, 350});
+                        Press();
+                    }}});
+    Send(cmdDefineMacro);
+    ASSERT_EQ(define.done, 1u);
+    ObjListNode *symbol = Circuit.MacroObjListPtr;
+    ASSERT_NE(symbol, nullptr);
+    ASSERT_EQ(symbol->x, 260);
+    ASSERT_EQ(symbol->y, 350);
+    SymbolPin(cmdPinLeft, "A", {220, 340});
+    SymbolPin(cmdPinLeft, "B", {220, 360});
+    SymbolPin(cmdPinRight, "S", {300, 340});
+    SymbolPin(cmdPinRight, "C", {300, 360});
+    ASSERT_STREQ(symbol->lib->pinTable[4].name, "C");
+
+    // As the user left it: the box names what no wire ties, and No leaves
+    // the macro unsaved and open for the wires.
+    const std::vector<uint8_t> library = ReadFileBytes(Files.UserLibReply.path);
+    std::vector<std::string> boxes = SaveMacro(IDNO);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "In the macro 'HALFADD' names join no pin to its circuit:\ra pin is tied "
+                        "to its connector only by a wire\rdrawn from the pin to the connector.\r"
+                        "Pins that no connector serves: 'A', 'B', 'S', 'C'.\rConnectors that no "
+                        "pin serves: 'A', 'B', 'S', 'C'.\r\rSave the macro as it is?");
+    EXPECT_EQ(ReadFileBytes(Files.UserLibReply.path), library) << "nothing saved";
+    ASSERT_EQ(Circuit.MacroObjListPtr, symbol);
+
+    // Pins A and S tied; B and C still loose.
+    WireByMouse({PinTip(symbol, 1), {140, 340}, {140, 100}});
+    WireByMouse({PinTip(symbol, 3), {320, 340}, {320, 110}});
+    boxes = SaveMacro(IDNO);
+    ASSERT_EQ(boxes.size(), 1u) << CountWires(0);
+    EXPECT_NE(boxes[0].find("\rPins that no connector serves: 'B', 'C'.\rConnectors that no pin "
+                            "serves: 'B', 'C'.\r"),
+              std::string::npos)
+        << boxes[0];
+
+    WireByMouse({PinTip(symbol, 2), {150, 360}, {150, 220}});
+    WireByMouse({PinTip(symbol, 4), {330, 360}, {330, 230}});
+    EXPECT_TRUE(SaveMacro(IDNO).empty()) << "every pin tied: saved without a word";
+    ASSERT_TRUE(inLibrary("HALFADD"));
+
+    // In a new circuit: two switches into A and B, two LEDs on S and C.
+    Send(cmdNew);
+    ObjListNode *adder = PlaceAt("HALFADD", {250, 200});
+    ASSERT_EQ(adder->type, dtSymbol);
+    ObjListNode *swA = PlaceAt("Logic Switch", {100, 190});
+    ObjListNode *swB = PlaceAt("Logic Switch", {100, 260});
+    ObjListNode *ledS = PlaceAt("LED", {380, 190});
+    ObjListNode *ledC = PlaceAt("LED", {380, 260});
+    WireByMouse({PinTip(swA, 1), PinTip(adder, 1)});
+    WireByMouse({PinTip(swB, 1), {180, 260}, {180, 210}, PinTip(adder, 2)});
+    WireByMouse({PinTip(adder, 3), PinTip(ledS, 1)});
+    WireByMouse({PinTip(adder, 4), {320, 210}, {320, 260}, PinTip(ledC, 1)});
+    ASSERT_EQ(CountWires(0), 4);
+    const std::string path = dir + "/ADDER.CIR";
+    ASSERT_EQ(SaveTo(path), "");
+
+    auto addsInEveryState = [&](const char *when) {
+        SCOPED_TRACE(when);
+        if (!Settings.Trace) Send(cmdTrace);
+        Send(cmdArrow);
+        ObjListNode *in[2] = {nullptr, nullptr}, *led[2] = {nullptr, nullptr};
+        for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next) {
+            if (d->level != 0) continue;
+            if (d->type == dtLogicSwitch) in[d->y == 190 ? 0 : 1] = d;
+            if (d->type == dtLED) led[d->y == 190 ? 0 : 1] = d;
+        }
+        ASSERT_TRUE(in[0] && in[1] && led[0] && led[1]);
+        Send(cmdReset);
+        for (int a : {0, 1})
+            for (int b : {0, 1}) {
+                for (int k = 0; k < 2; k++) {
+                    const int wanted = k == 0 ? a : b;
+                    for (int tries = 0; tries < 2 && stateOf(in[k]->pins[1]) != wanted; tries++) {
+                        ClickAt({in[k]->x, in[k]->y});
+                        for (int t = 0; t < 3; t++)
+                            Send(cmdStep);
+                    }
+                    ASSERT_EQ(stateOf(in[k]->pins[1]), wanted) << "switch " << k;
+                }
+                for (int t = 0; t < 4; t++)
+                    Send(cmdStep);
+                EXPECT_EQ(stateOf(led[0]->pins[1]), a ^ b) << "S of " << a << b;
+                EXPECT_EQ(stateOf(led[1]->pins[1]), a & b) << "C of " << a << b;
+            }
+    };
+    addsInEveryState("placed");
+    DisposeOfCircuit();
+    ASSERT_EQ(LoadFrom(path), "");
+    addsInEveryState("reopened");
+}
+
+// The "Show Macro Name" check box of both macro name dialogs shows its
+// label whole: its box, the gap and the text fit the control, and the
+// control overlaps no other. Before the mend Edit Macro Name cut the label
+// after "Show Macro Na".
+TEST_F(MacroTest, ShowMacroNameFitsInBothDialogs)
+{
+    ObjListNode *symbol = DefineMacro("Omega");
+    SelectObjects(symbol);
+    auto fits = [](int box) {
+        return [box](HWND d) {
+            HWND c = GetDlgItem(d, box);
+            ASSERT_TRUE(c);
+            RECT r;
+            GetWindowRect(c, &r);
+            HDC dc = GetDC(c);
+            HFONT old = SelectObject(dc, (HFONT)SendMessage(c, WM_GETFONT, 0, 0));
+            const char *label = "Show Macro Name";
+            int text = LOWORD(GetTextExtent(dc, label, (int)std::strlen(label)));
+            SelectObject(dc, old);
+            ReleaseDC(c, dc);
+            EXPECT_LE(12 + 5 + text, r.right - r.left)
+                << Caption(d) << ": the box, a gap, the text";
+            for (HWND o = GetWindow(d, GW_CHILD); o; o = GetWindow(o, GW_HWNDNEXT)) {
+                RECT other, both;
+                GetWindowRect(o, &other);
+                if (o != c) EXPECT_FALSE(IntersectRect(&both, &r, &other)) << Caption(d);
+            }
+            Click(d, IDCANCEL);
+        };
+    };
+    Script script({{"Edit Macro Name", fits(10122)}, {"Define New Macro", fits(10116)}});
+    Command(cmdEditMacroName);
+    DisposeOfCircuit();
+    Command(cmdDefineMacro);
+    EXPECT_EQ(script.done, 2u);
 }
