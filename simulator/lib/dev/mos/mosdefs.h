@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "devframe.h"
-#include "devswitch.h"
+#include "devland.h"
 
 struct MOSinstance;
 struct MOSloadRec;
