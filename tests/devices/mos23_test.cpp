@@ -116,50 +116,49 @@ TEST(MosLevel2, WeakInversionFallsOffExponentially)
                 1e-4 * a.gm);
 }
 
-TEST(MosLevel2, CurrentJumpsAtVonWithAForwardBulkAndAHeldConductionKeepsItsSide)
+TEST(MosLevel2, CurrentRisesFromZeroAtVonWithAForwardBulk)
 {
-    // Without weak inversion the current at von is 0 while the bulk is
-    // reverse-biased; forward-biased (vbs 0.45 V), the body root continues
-    // along sqrt(phi) / (1 + vbs / (2 phi)), above sqrt(phi - vbs), so the
-    // saturation voltage at von is positive and the current jumps there
-    // from 0. By hand at vds 1 V: vflat = 1.2 - 0.5 sqrt(0.6), rootS =
-    // sqrt(0.6) / 1.375, von = vflat + 0.5 rootS.
-    Block blk(2,
-              {{"vto", real(1.2)}, {"kp", real(50e-6)}, {"gamma", real(0.5)}, {"tox", real(50e-9)}},
-              {{"w", real(10e-6)}, {"l", real(1e-6)}});
+    // Without weak inversion, forward-biased (vbs 0.45 V), the source's body
+    // root continues along sqrt(phi) / (1 + vbs / (2 phi)) and its square
+    // stands in for phi - vbs in the saturation voltage, which is then 0 at
+    // von: the current rises from 0 there as it does reverse-biased. By
+    // hand at vds 1 V: vflat = 1.2 - 0.5 sqrt(0.6), rootS = sqrt(0.6) /
+    // 1.375, von = vflat + 0.5 rootS; 0.1 V above von, with Beta = kp w / l:
+    const Params simple = {
+        {"vto", real(1.2)}, {"kp", real(50e-6)}, {"gamma", real(0.5)}, {"tox", real(50e-9)}};
+    Block blk(2, simple, {{"w", real(10e-6)}, {"l", real(1e-6)}});
     ASSERT_EQ(blk.code, 0);
     const double rootS = std::sqrt(0.6) / 1.375;
     const double von = 1.2 - 0.5 * std::sqrt(0.6) + 0.5 * rootS;
     EXPECT_NEAR(blk.at(2, 1, 0.45).von, von, 1e-9);
-    const double eps = 1e-9;
-    MOSchannel below = blk.at(von - eps, 1, 0.45), above = blk.at(von + eps, 1, 0.45);
-    EXPECT_EQ(below.cdrain, 0);
-    // Saturated at von: vdsat from the body factor, the root at vbs - vdsat
-    // again on the forward branch, Beta = kp w / l.
-    const double satArg = 0.5 * rootS + 0.6 - 0.45;
-    const double vdsat = 0.5 * rootS + 0.125 * (1 - std::sqrt(1 + 4 * satArg / 0.25));
+    const double drive = 0.5 * rootS + 0.1;
+    const double vdsat = drive + 0.125 * (1 - std::sqrt(1 + 4 * (drive + rootS * rootS) / 0.25));
     const double rootSat = std::sqrt(0.6) / (1 + 0.5 * (0.45 - vdsat) / 0.6);
-    const double jump =
-        5e-4 * ((0.5 * rootS - vdsat / 2) * vdsat -
-                2.0 / 3.0 * 0.5 * (rootSat * rootSat * rootSat - rootS * rootS * rootS));
-    EXPECT_NEAR(jump, 3.81e-6, 0.01e-6);
-    EXPECT_NEAR(above.cdrain, jump, 1e-4 * jump);
-    EXPECT_NEAR(blk.at(von + eps, 1, 0).cdrain, 0, 1e-12); // reverse side: no jump
-    EXPECT_FALSE(above.held);
-    // A held conduction keeps its side of von: held on, the formulas above
-    // von continue below it, smoothly; held off, nothing flows above it.
-    MOSchannel on = blk.at(von - eps, 1, 0.45, false, 1);
-    EXPECT_TRUE(on.held);
-    EXPECT_NEAR(on.cdrain, above.cdrain, 1e-3 * above.cdrain);
-    EXPECT_GT(on.gm, 0);
-    MOSchannel off = blk.at(von + 0.01, 1, 0.45, false, 0);
-    EXPECT_TRUE(off.held);
-    EXPECT_EQ(off.cdrain, 0);
-    EXPECT_EQ(off.gm, 0);
-    // With weak inversion the current is continuous at von and no hold is
-    // taken.
-    Block weak(2, {{"vto", real(1.2)}, {"gamma", real(0.5)}, {"nfs", real(1e11)}});
-    EXPECT_FALSE(weak.at(1, 1, 0.45, false, 0).held);
+    const double id = 5e-4 * ((drive - vdsat / 2) * vdsat -
+                              2.0 / 3.0 * 0.5 * (std::pow(rootSat, 3) - std::pow(rootS, 3)));
+    EXPECT_NEAR(id, 8.03e-6, 0.01e-6);
+    EXPECT_NEAR(blk.at(von + 0.1, 1, 0.45).cdrain, id, 1e-9 * id);
+
+    // Just above von the current and the saturation voltage are as good as
+    // 0, with and without velocity saturation, at either forward bias and
+    // drain voltage (they jumped to microamperes before); 0.1 V above von
+    // the current is well clear of that.
+    const Params vmax = {{"vto", real(0.6)},   {"tox", real(35e-9)}, {"nsub", real(7e15)},
+                         {"xj", real(2e-7)},   {"uo", real(700)},    {"ucrit", real(7e4)},
+                         {"uexp", real(0.13)}, {"vmax", real(5e4)},  {"neff", real(3)},
+                         {"delta", real(1.5)}};
+    for (const Params *model : {&simple, &vmax}) {
+        Block b(2, *model, {{"w", real(10e-6)}, {"l", real(2e-6)}});
+        ASSERT_EQ(b.code, 0);
+        for (double vbs : {0.15, 0.45})
+            for (double vds : {0.05, 1.0}) {
+                double on = b.at(2, vds, vbs).von;
+                MOSchannel at = b.at(on + 1e-9, vds, vbs);
+                EXPECT_LT(std::fabs(at.cdrain), 1e-13) << vbs << " " << vds;
+                EXPECT_LT(at.vdsat, 1e-7) << vbs << " " << vds;
+                EXPECT_GT(b.at(on + 0.1, vds, vbs).cdrain, 1e-7) << vbs << " " << vds;
+            }
+    }
 }
 
 TEST(MosLevel2, ChannelLengthModulation)

@@ -632,10 +632,10 @@ TEST(MosCircuits, BalancedRingWithNodesetsAtItsOperatingPointFindsIt)
 // Two level 2 transistors stacked under a 10 kOhm load, both gates on one
 // pulse. As the input falls, the gate charge pulls the node between them
 // below the bulk, and both transistors sit at von with a forward-biased
-// bulk, where without weak inversion their current jumps from 0: the
-// current the node needs lies within the jump. Every variant runs to its
-// end, and the stack's output follows the input: low while it is high,
-// back at the supply once it is low again.
+// bulk, where the node needs a current just above 0 (it had none while the
+// current jumped there). Every variant runs to its end, and the stack's
+// output follows the input: low while it is high, back at the supply once
+// it is low again.
 TEST(MosCircuits, StackedLevel2PairWithBodyEffectRunsThroughTheFallingEdge)
 {
     for (const char *gamma : {"0.3", "0.5", "0.8", "1.2"})
@@ -662,6 +662,84 @@ TEST(MosCircuits, StackedLevel2PairWithBodyEffectRunsThroughTheFallingEdge)
                 EXPECT_LT(highest, 1.5) << name;
                 EXPECT_NEAR(re(*p, last, "V(7)"), 5, 0.05) << name;
             }
+}
+
+// A level 2 transistor without weak inversion swept through von in steps
+// of 0.1 mV: its drain current rises from 0, so no step of the sweep
+// changes it by more than the last step, where the slope is steepest. With
+// the bulk forward-biased it jumped by 1.66 uA at von (at 0.3 V; the last
+// step moves it by 6 nA); reverse-biased or at 0 it never did.
+TEST(MosCircuits, Level2DrainCurrentIsContinuousAtVonWhateverTheBulkBias)
+{
+    const char *simple = "vto=1.2 kp=50u gamma=0.5 nfs=0 tox=50n";
+    const struct {
+        const char *model;
+        double vb, from, to;
+    } cases[] = {
+        {simple, 0.3, 1.05, 1.15},
+        {simple, 0.45, 1.05, 1.15},
+        {simple, 0, 1.15, 1.25},
+        {simple, -1, 1.4, 1.5},
+    };
+    for (const auto &c : cases) {
+        char deck[512];
+        std::snprintf(deck, sizeof deck,
+                      "level 2 NMOS through von\n.model nn nmos level=2 %s\nvd d 0 1\nvg g 0 1\n"
+                      "vb b 0 %g\nm1 d g 0 b nn w=10u l=1u\n.dc vg %g %g 0.0001\n.end\n",
+                      c.model, c.vb, c.from, c.to);
+        SCOPED_TRACE(deck);
+        SimRun r = simana("von", deck);
+        ASSERT_EQ(r.exitCode, 0) << r.messages;
+        const RawPlot *p = r.plot("DC transfer characteristic");
+        ASSERT_NE(p, nullptr);
+        size_t last = p->points.size() - 1;
+        ASSERT_GT(last, 900u);
+        // The source vd's current is minus the drain current.
+        double top = -re(*p, last, "vd#branch");
+        double lastStep = top + re(*p, last - 1, "vd#branch");
+        EXPECT_GT(top, 1e-7);
+        EXPECT_GT(-re(*p, 0, "vd#branch"), -1e-11); // below von only leakage
+        EXPECT_LT(-re(*p, 0, "vd#branch"), 1e-11);
+        double largest = 0;
+        for (size_t i = 1; i <= last; i++)
+            largest =
+                std::fmax(largest, std::fabs(re(*p, i, "vd#branch") - re(*p, i - 1, "vd#branch")));
+        EXPECT_LE(largest, lastStep * (1 + 1e-6));
+    }
+}
+
+// Eight level 2 transistors of a benchmark circuit with its own models
+// (velocity saturation, no weak inversion) at a clock fall: the clocked
+// inverter's nodes overshoot the rails by millivolts, forward-biasing its
+// bulks near von. The run stopped "Timestep too small" at 26.3 ns; it runs
+// to its end: the clock turns m4165 on, which pulls the inverter's input
+// 1685 up to the supply, and its output 1684 falls to 0.
+TEST(MosCircuits, EightLevel2TransistorsAtAClockFallRunToTheirEnd)
+{
+    const char *deck =
+        "eight level-2 MOSFETs at a clock fall\n"
+        ".model nenh nmos level=2 vto=0.6 pb=0.7 cgso=1.5e-10 cgdo=1.5e-10 rsh=28 cj=0.000175 "
+        "mj=0.65 cjsw=4e-10 mjsw=0.3 tox=3.5e-08 nsub=7e+15 xj=2e-07 ld=2.5e-07 uo=700 "
+        "ucrit=70000 uexp=0.13 vmax=50000 neff=3 delta=1.5\n"
+        ".model penh pmos level=2 vto=-0.6 pb=0.7 cgso=1.3e-10 cgdo=1.3e-10 rsh=92 cj=0.000225 "
+        "mj=0.5 cjsw=3e-10 mjsw=0.3 tox=3.5e-08 nsub=5e+15 xj=1e-07 ld=2.5e-07 uo=270 "
+        "ucrit=90000 uexp=0.35 vmax=30000 neff=1.5 delta=1\n"
+        "vvdd 1 0 5\nvphi 1686 0 pwl(0 5 25n 5 26n 0)\nvinbar 1705 0 0\nrin 1 3 0.001\n"
+        "m4164 1684 1685 3 3 penh l=2e-06 w=2.9e-05\nm4165 3 1686 1685 3 penh l=4e-06 w=2.9e-05\n"
+        "m4166 1684 1685 0 0 nenh l=2e-06 w=2.1e-05\nm4172 1687 1688 3 3 penh l=2e-06 w=9.5e-05\n"
+        "m4229 3 1705 1704 3 penh l=4e-06 w=2.9e-05\nm4235 159 1706 3 3 penh l=2e-06 w=6.2e-05\n"
+        "m4236 3 1707 1706 3 penh l=2e-06 w=6.2e-05\n"
+        "rs159 159 0 1e9\nrs1684 1684 0 1e9\nrs1685 1685 0 1e9\nrs1687 1687 0 1e9\n"
+        "rs1688 1688 0 1e9\nrs1704 1704 0 1e9\nrs1706 1706 0 1e9\nrs1707 1707 0 1e9\n"
+        "rs3 3 0 1e9\n.tran 1n 60n\n.end\n";
+    SimRun r = simana("eight", deck);
+    ASSERT_EQ(r.exitCode, 0) << r.messages;
+    const RawPlot *p = r.plot("Transient Analysis");
+    ASSERT_NE(p, nullptr);
+    size_t last = p->points.size() - 1;
+    EXPECT_DOUBLE_EQ(re(*p, last, "time"), 60e-9);
+    EXPECT_NEAR(re(*p, last, "V(1685)"), 5, 0.01);
+    EXPECT_NEAR(re(*p, last, "V(1684)"), 0, 0.01);
 }
 
 class MosLevel : public ::testing::TestWithParam<int> {};

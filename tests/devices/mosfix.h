@@ -108,8 +108,7 @@ public:
         this->model = here->MOSmodPtr;
     }
 
-    // hold: the conduction a transient holds (MOSbias::hold), -1 for none.
-    MOSchannel at(double vgs, double vds, double vbs = 0, bool badMos3 = false, int hold = -1) const
+    MOSchannel at(double vgs, double vds, double vbs = 0, bool badMos3 = false) const
     {
         MOSbias b;
         b.vbs = vbs;
@@ -120,7 +119,6 @@ public:
         b.beta = here->MOSkpAtTemp * here->MOSw / b.L;
         b.oxideCap = model->MOScoxPerArea * b.L * here->MOSw;
         b.badMos3 = badMos3;
-        b.hold = hold;
         MOSchannel out{};
         drainOf(level)(model, MOSconstsOf(here), b, out);
         return out;

@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "devframe.h"
-#include "devswitch.h"
 
 struct MOSinstance;
 struct MOSloadRec;
@@ -188,7 +187,6 @@ struct MOSinstance {
     // The instance's place in its model's table (MOSinstTable) and so in
     // the load's records (MOSloadRecs), given by set-up.
     int MOSloadIndex;
-    DEVlanding MOSlanding; // level 2: steps cut to land on a crossing of von
     double MOSsourceConductance;
     double MOSdrainConductance;
     double MOSphiAtTemp;
@@ -359,15 +357,6 @@ enum : int {
     MOSqbs = 15,
     MOScqbs = 16,
     MOSnumStates = 17,
-    // Level 2 only, whose drain current without weak inversion jumps where
-    // vgs passes von with a forward-biased bulk: vgs - von of the last
-    // evaluation (in the orientation of its mode), whether its channel
-    // conducted (1) or not (0), and where in the step vgs - von crossed the
-    // edge of the band of the held conduction (else -1; see MOSbias::hold).
-    MOSgateMargin = 17,
-    MOSconducting = 18,
-    MOScrossing = 19,
-    MOS2numStates = 20,
 };
 
 // Instance parameter and query ids as levels 2 and 3 number them; level 1
@@ -455,17 +444,11 @@ struct MOSbias {
     double beta;          // kp at temperature times w / L
     double oxideCap;      // oxide capacitance of the channel
     bool badMos3;         // the option badmos3
-    // Level 2 in a transient: -1, or whether the channel conducts, 1, or
-    // not, 0, whatever vgs - von: a drain block whose current jumps at von
-    // keeps the conduction the load holds through the iterations of a
-    // point, and says so through MOSchannel::held.
-    int hold = -1;
 };
 
 struct MOSchannel {
     double cdrain, gm, gds, gmbs;
     double von, vdsat; // n-channel sense
-    bool held = false; // the conduction was the held one (MOSbias::hold)
 };
 
 using MOSdrainBlock = void (*)(const MOSmodel *model, const MOSloadConsts *p, const MOSbias &b,
@@ -505,9 +488,6 @@ struct MOSlevel {
     // level 1: the Meyer capacitances of the small-signal point are doubled
     // halves also outside the transient's operating point
     bool doubledSmallSignalCaps;
-    // level 2: the drain block reads MOSbias::hold, and each instance keeps
-    // the two further state slots from MOSgateMargin on
-    bool holdsConduction;
 };
 
 // ---------------------------------------------------------------------------

@@ -442,55 +442,6 @@ inline void prefetchStates(const Load &l, int state)
     if (l.predict) prefetchState(l.s2 + state);
 }
 
-// Level 2 in a transient, where the drain current may jump at von (with
-// the bulk forward-biased at this point or the accepted one, in one
-// orientation of drain and source): the conduction held through the
-// iterations of this point, else -1. It is the accepted point's, changed
-// only where vgs - von lay beyond a band of CONDUCTION_BAND around 0 there,
-// as a switch with hysteresis. Held, a point has a current smooth in its
-// voltages and a solution that Newton's method finds, where the jump can
-// leave none: the current a node needs may lie within it. The band keeps a
-// node that needs such a current (the source of a stacked transistor pulled
-// below the bulk while the gate falls) from changing the conduction at
-// every step: it moves through the band at a pace set by the jump.
-constexpr double CONDUCTION_BAND = 1e-3;
-
-inline int heldConduction(const Load &l, const MOSloadRec *r, double vbsm)
-{
-    if (!(l.mode & MODE_TRANSIENT)) return -1;
-    const double *s1 = l.s1 + r->state;
-    int mode = s1[MOSvds] >= 0 ? 1 : -1;
-    if (mode != r->mode) return -1;
-    if (!(vbsm > 0 || (mode > 0 ? s1[MOSvbs] : s1[MOSvbd]) > 0)) return -1;
-    double margin = s1[MOSgateMargin];
-    if (margin > CONDUCTION_BAND) return 1;
-    if (margin < -CONDUCTION_BAND) return 0;
-    return s1[MOSconducting] != 0 ? 1 : 0;
-}
-
-// Level 2: keeps vgs - von and the conduction, and where in the step vgs -
-// von left the band of a held conduction; the truncation routine cuts the
-// step to end there (MOS2trunc) and the accepted point that does becomes a
-// breakpoint (MOS2accept), so that the conduction changes at the next
-// step's start.
-inline void noteConduction(const Load &l, const MOSloadRec *r, const MOSbias &b,
-                           const MOSchannel &ch)
-{
-    double *s0 = l.s0 + r->state;
-    double margin = b.vgs - ch.von;
-    s0[MOSgateMargin] = margin;
-    double crossing = -1.0;
-    if (ch.held) {
-        s0[MOSconducting] = b.hold;
-        double edge = b.hold ? -CONDUCTION_BAND : CONDUCTION_BAND;
-        if (b.hold ? margin < edge : margin > edge)
-            crossing = DEVcrossingPlace(edge, l.s1[r->state + MOSgateMargin], margin);
-    } else {
-        s0[MOSconducting] = margin > 0 ? 1.0 : 0.0;
-    }
-    s0[MOScrossing] = crossing;
-}
-
 // One instance's evaluation within a run.
 struct Eval {
     int k; // in the model's table
@@ -534,13 +485,11 @@ template <MOSdrainBlock Drain>
     b.beta = p->beta;
     b.oxideCap = p->oxideCap;
     b.badMos3 = l.badMos3;
-    if (lev.holdsConduction) b.hold = heldConduction(l, r, b.vbs);
     MOSchannel &ch = e.ch;
     if constexpr (Drain != nullptr)
         Drain(mv.m, p, b, ch);
     else
         lev.drain(mv.m, p, b, ch);
-    if (lev.holdsConduction) noteConduction(l, r, b, ch);
     r->gm = ch.gm;
     r->gds = ch.gds;
     r->gmbs = ch.gmbs;

@@ -612,7 +612,7 @@ int MOSsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states, 
         for (MOSinstance *here = model->MOSinstances; here; here = here->MOSnextInstance) {
             instanceDefaults(here, ckt, lev);
             here->MOSstate = *states;
-            *states += lev.holdsConduction ? MOS2numStates : MOSnumStates;
+            *states += MOSnumStates;
             error = DEVinternalNode(ckt, here->MOSname,
                                     needsNode(model->MOSrd, model->MOSrsh, here->MOSnrd),
                                     here->MOSdNode, &here->MOSdNodePrime, lev.drainSuffix);

@@ -85,47 +85,13 @@ const MOSlevel MOS2level = {
     .check = MOSmCheckOf<MOS2level>,
     .instId = nullptr,
     .doubledSmallSignalCaps = false,
-    .holdsConduction = true,
 };
-
-// The gate charges' truncation error, and a step in which vgs - von of an
-// instance that held its conduction left the band around von cut to end
-// there.
-int MOS2trunc(GENmodel *models, CKTcircuit *ckt, double *timeStep)
-{
-    MOStrunc(models, ckt, timeStep);
-    const double *s0 = ckt->CKTstates[0];
-    for (MOSmodel *m = MOSasModel(models); m; m = m->MOSnextModel)
-        for (MOSinstance *h = m->MOSinstances; h; h = h->MOSnextInstance)
-            DEVlandingCut(ckt, &h->MOSlanding, s0[h->MOSstate + MOScrossing], timeStep);
-    return 0;
-}
-
-// An accepted transient point that ends on such a crossing becomes a
-// breakpoint: the conduction changes at the next step's start, with the
-// first order.
-int MOS2accept(CKTcircuit *ckt, GENmodel *models)
-{
-    if (!(ckt->CKTmode & MODE_TRANSIENT)) return 0;
-    const double *s0 = ckt->CKTstates[0];
-    for (MOSmodel *m = MOSasModel(models); m; m = m->MOSnextModel)
-        for (MOSinstance *h = m->MOSinstances; h; h = h->MOSnextInstance)
-            if (s0[h->MOSstate + MOScrossing] >= 0) return DEVlandingBreak(ckt);
-    return 0;
-}
-
-ZIROVdev withLandings(ZIROVdev dev)
-{
-    dev.DEVtrunc = MOS2trunc;
-    dev.DEVaccept = MOS2accept;
-    return dev;
-}
 
 int MOS2pTSize = static_cast<int>(std::size(MOS2pTable));
 int MOS2mPTSize = static_cast<int>(std::size(MOS2mPTable));
 ZIROVdev MOS2info =
-    withLandings(MOSdevice<MOS2level>("Mos2", "Level 2 MOSfet model with Meyer capacitance model",
-                                      MOS2pTable, &MOS2pTSize, MOS2mPTable, &MOS2mPTSize));
+    MOSdevice<MOS2level>("Mos2", "Level 2 MOSfet model with Meyer capacitance model", MOS2pTable,
+                         &MOS2pTSize, MOS2mPTable, &MOS2mPTSize);
 
 } // namespace
 

@@ -123,29 +123,29 @@ void MOS2drain(const MOSmodel *m, const MOSloadConsts *p, const MOSbias &b, MOSc
     double vth = vflat + gammaEff * rs.r;
     double von = vth;
 
-    // Without weak inversion the channel conducts above von, where the
-    // current jumps from 0 while the bulk is forward-biased; in a transient
-    // the load may hold the conduction of the accepted point instead (the
-    // formulas above von continue below it).
     double weakArg = 0, ssSlope = 1;
-    bool conducts = vgs > von, held = false;
     if (weak) {
         double depTerm = narrowTerm - (gammaEff * rs.dVb + body.dVb * rs.r);
         ssSlope = 1 + m->MOSnfs * CHARGE_1E4 * p->w * L / b.oxideCap + depTerm;
         von = vth + vt * ssSlope;
         weakArg = 1 / (vt * ssSlope);
-        conducts = vgs > von;
-    } else {
-        if (b.hold >= 0) {
-            conducts = b.hold != 0;
-            held = true;
-        }
-        if (!conducts) {
-            out = {0, 0, 0, 0, von, 0, held};
-            return;
-        }
+    } else if (vgs <= von) {
+        out = {0, 0, 0, 0, von, 0};
+        return;
     }
     double overdrive = vgs - von;
+
+    // The saturation voltage is worked from the square of the source end's
+    // body root, phi - vbs while the bulk is reverse-biased. Forward-biased,
+    // the root continues along its own curve, and without weak inversion
+    // its square stands in for phi - vbs: the saturation voltage at von is
+    // then 0, as it is reverse-biased, and the current rises from 0 there
+    // instead of jumping. rootS2Slope is minus its slope by vbs.
+    double rootS2 = phiMinusVbs, rootS2Slope = 1;
+    if (!weak && vbs > 0) {
+        rootS2 = rs.r * rs.r;
+        rootS2Slope = -2 * rs.r * rs.dVb;
+    }
 
     // Bulk charge terms.
     double rootS3 = rs.r * rs.r * rs.r;
@@ -178,7 +178,7 @@ void MOS2drain(const MOSmodel *m, const MOSloadConsts *p, const MOSbias &b, MOSc
     double drive = (vgsEff - vflat) / slope;
     double vdsat, vdsatdVg, vdsatdVb;
     if (gammaSat > 0) {
-        double satArg = drive + phiMinusVbs;
+        double satArg = drive + rootS2;
         if (satArg <= 0) {
             vdsat = vdsatdVg = vdsatdVb = 0;
         } else {
@@ -187,7 +187,7 @@ void MOS2drain(const MOSmodel *m, const MOSloadConsts *p, const MOSbias &b, MOSc
             vdsatdVg = (1 - 1 / satRoot) / slope;
             vdsatdVb =
                 (gammaSat * (1 - satRoot) + 2 * satArg / (gammaSat * satRoot)) / slope * body.dVb +
-                1 / satRoot + narrowTerm * vdsatdVg;
+                rootS2Slope / satRoot + narrowTerm * vdsatdVg;
         }
     } else {
         vdsat = std::fmax(drive, 0.0);
@@ -197,15 +197,15 @@ void MOS2drain(const MOSmodel *m, const MOSloadConsts *p, const MOSbias &b, MOSc
 
     // Velocity saturation: the saturation voltage from the quartic.
     if (m->MOSvmax > 0) {
-        double satArg = drive + phiMinusVbs;
+        double satArg = drive + rootS2;
         double velTerm = m->MOSvmax * L / mobility;
         double c3 = 1.3333333333333333 * gammaSat;
         double c2 = -2 * (satArg + velTerm);
         double c1 = -2 * gammaSat * velTerm;
-        double c0 = 2 * satArg * (phiMinusVbs + velTerm) - phiMinusVbs * phiMinusVbs -
+        double c0 = 2 * satArg * (rootS2 + velTerm) - rootS2 * rootS2 -
                     1.3333333333333333 * gammaSat * rootS3;
         double x = quarticRoot(c3, c2, c1, c0);
-        if (x > 0) vdsat = x * x - phiMinusVbs;
+        if (x > 0) vdsat = x * x - rootS2;
     }
 
     // Channel-length modulation. The lambda derived from the doping grows
@@ -302,12 +302,12 @@ void MOS2drain(const MOSmodel *m, const MOSloadConsts *p, const MOSbias &b, MOSc
     double mobD = mobFactordVd / mobFactor - lambdadVd / lengthFactor;
     double mobB = mobFactordVb / mobFactor - lambdadVb / lengthFactor;
     if (vds <= 1e-10) {
-        if (conducts)
+        if (vgs > von)
             gds = betaEff * (vgs - vflat - gammaEff * drainRootSlope);
         else if (weak)
             gds = betaEff * (von - vflat - gammaEff * drainRootSlope) *
                   std::exp(weakArg * (vgs - von));
-    } else if (conducts && vds <= vdsat) {
+    } else if (vgs > von && vds <= vdsat) {
         idrain =
             betaEff * ((vgs - vflat - slope * vds / 2) * vds - twoThirds * gammaEff * bodyCharge);
         gm = idrain * mobG + betaEff * vds;
@@ -315,7 +315,7 @@ void MOS2drain(const MOSmodel *m, const MOSloadConsts *p, const MOSbias &b, MOSc
                                          twoThirds * bodyCharge * body.dVd);
         gmbs = idrain * mobB -
                betaEff * (bodyChargedVb + twoThirds * bodyCharge * body.dVb - narrowTerm * vds);
-    } else if (conducts) {
+    } else if (vgs > von) {
         double satDrive = vgs - vflat - slope * vdsat - gammaEff * satRootSlope;
         idrain = betaEff *
                  ((vgs - vflat - slope * vdsat / 2) * vdsat - twoThirds * gammaEff * bodyChargeSat);
@@ -357,5 +357,5 @@ void MOS2drain(const MOSmodel *m, const MOSloadConsts *p, const MOSbias &b, MOSc
         gds = gdsOn * weakFactor - gm * vondVd - weakTerm * ssSlopedVd;
         gmbs = gmbsOn * weakFactor - gm * vondVb - weakTerm * ssSlopedVb;
     }
-    out = {idrain, gm, gds, gmbs, von, vdsat, held};
+    out = {idrain, gm, gds, gmbs, von, vdsat};
 }
