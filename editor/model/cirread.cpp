@@ -1031,6 +1031,7 @@ bool ReadCircuitLoad(const char *path, CircuitLoad &load, CircuitFileRead &read)
     putFileState(circuit);
     if (read.outOfMemory) {
         // What was read goes again.
+        ModelEndWait();
         FreeCircuitLoad(load);
         read.messages.clear();
         return refuseForMemory(outOfMemoryText(path), read);
