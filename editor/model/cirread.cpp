@@ -1011,7 +1011,8 @@ bool ReadCircuitLoad(const char *path, CircuitLoad &load, CircuitFileRead &read)
     // The file is read beside the circuit, which stays as it is: its
     // header, settings and trailer are swapped out of the model while the
     // read fills the model's afresh, and back in when it is over. A file
-    // of a version without a trailer keeps the analysis the circuit had.
+    // of a version without a trailer keeps the analysis and the plot window
+    // records the circuit had (not its probes).
     const char *options = Trailer.CircuitAnalysis.optionsText;
     char *optionsCopy = options ? strdup(options) : nullptr;
     load.file = new (std::nothrow) CircuitLoad::File;
@@ -1022,8 +1023,10 @@ bool ReadCircuitLoad(const char *path, CircuitLoad &load, CircuitFileRead &read)
         return refuseForMemory(outOfMemoryText(path), read);
     }
     FileState circuit = takeFileState();
-    Trailer.CircuitAnalysis = circuit.trailer.CircuitAnalysis;
+    Trailer = circuit.trailer; // the records, without the probes of the circuit
     Trailer.CircuitAnalysis.optionsText = optionsCopy;
+    for (PlotWindowRec &r : Trailer.WindowListShadow)
+        r.probes = nullptr;
     Circuit.MacroNumber = 0;
     ModelBeginWait();
     ReadCircuitFile(ref, 0, 0, load.record, read);
