@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+struct CircuitFileRead;
 struct FileReply;
 
 /* ---------------------------------------------------------------------------
@@ -89,6 +90,9 @@ bool AskCircuitFile(HWND owner, FileReply *reply);
 // places the windows as the file saw them, shows what the read met and opens
 // the plot windows of results beside it. The error text shown, or null.
 const char *LoadCircuitFile(HWND owner, int mode, const char *path);
+// The windows, menus and messages of a load whose data side is done (error:
+// its error text, or null), as LoadCircuitFile shows them. The error.
+const char *ShowCircuitLoad(HWND owner, int mode, CircuitFileRead &read, const char *error);
 
 /* ---------------------------------------------------------------------------
  * The analog run, as the menus show it

@@ -68,9 +68,14 @@ const char *LoadCircuitFile(HWND owner, int mode, const char *path)
 {
     CircuitFileRead read;
     const char *error = LoadCircuitRecords(mode, path, read);
+    return ShowCircuitLoad(owner, mode, read, error);
+}
+
+const char *ShowCircuitLoad(HWND owner, int mode, CircuitFileRead &read, const char *error)
+{
     if (!read.opened) {
         // Refused before anything changed: the file could not be opened or
-        // read, or there was no room for the merge.
+        // read, or memory ran out while it was read.
         ShowMessages(owner, read.messages);
         return error;
     }

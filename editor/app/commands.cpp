@@ -142,18 +142,23 @@ void openCircuit()
     FileReply reply;
     HWND owner = hadWindow ? Sheet.MainWnd : App.MainhWnd;
     if (!AskCircuitFile(owner, &reply)) return;
-    // A file refused at its opening (no circuit file, too short, of a
-    // version this program cannot read) leaves the present circuit as it is.
-    CircuitFileRead check;
-    int16_t ref;
-    if (!OpenCircuitFile(reply.path, &ref, check)) {
-        ShowMessages(owner, check.messages);
+    // The file is read beside the present circuit: one refused at its
+    // opening (no circuit file, too short, of a version this program cannot
+    // read), or whose read runs out of memory, leaves that circuit and its
+    // window as they are.
+    CircuitFileRead read;
+    CircuitLoad load;
+    if (!ReadCircuitLoad(reply.path, load, read)) {
+        ShowMessages(owner, read.messages);
         return;
     }
-    FSClose(ref);
     freshCircuitWindow();
-    if (!Sheet.IsMainWnd) return;
-    LoadCircuitFile(Sheet.MainWnd, lcOpen, reply.path);
+    if (!Sheet.IsMainWnd) {
+        FreeCircuitLoad(load);
+        return;
+    }
+    const char *error = PlaceCircuitLoad(lcOpen, reply.path, load, read);
+    ShowCircuitLoad(Sheet.MainWnd, lcOpen, read, error);
     // Nothing read with no circuit open before: the window made for it goes
     // again, rather than stand empty as UNTITLED.
     if (!hadWindow && Sheet.IsMainWnd && EmptyCircuit() && Circuit.Changes == 0) closeCircuit();

@@ -4,6 +4,7 @@
 //
 // Usage: schemtrx_demo CIRCUIT [SCREENSHOT.png]
 #include "app/app.h"
+#include "bin/shot.h"
 #include "bin/start.h"
 #include "model/cirfile.h"
 #include "plat.h"
@@ -11,7 +12,6 @@
 
 #include <cstdio>
 #include <new>
-#include <string>
 
 namespace {
 
@@ -38,15 +38,14 @@ int runDemo(const char *circuit, const char *screenshot)
     if (plat_termination_signal()) {
         // Told to end while it started: no screenshot, no loop.
     } else if (plat_backend() == PLAT_BACKEND_HEADLESS) {
-        std::string shot = screenshot ? screenshot : "schemtrx.png";
+        const char *shot = screenshot ? screenshot : "schemtrx.png";
         plat_run_until_idle();
         if (plat_termination_signal()) {
             // Told to end: the screenshot is not taken.
-        } else if (!plat_screenshot_png(shot.c_str())) {
-            std::fprintf(stderr, "schemtrx_demo: cannot write %s\n", shot.c_str());
+        } else if (!WriteEditorScreenshot("schemtrx_demo", shot)) {
             code = 1;
         } else {
-            std::printf("No display: the editor ran headless; its screen is in %s\n", shot.c_str());
+            std::printf("No display: the editor ran headless; its screen is in %s\n", shot);
         }
     } else {
         code = EditorMessageLoop();

@@ -19,11 +19,22 @@ struct BodyRead {
     ObjListNode *objsTail = nullptr; // last record of objs
     bool openedLibrary = false;
     OSErr err = noErr;
-    std::string text;    // a pending error text
-    const char *invalid; // the invalid-file text of the file being read
+    std::string text;         // a pending error text
+    const char *invalid;      // the invalid-file text of the file being read
+    bool outOfMemory = false; // the read stopped for want of memory
 
     bool failed() const { return err != noErr || !text.empty(); }
+    // Stops the read for want of memory: what could not be had.
+    void lackMemory(const char *what)
+    {
+        text = what;
+        outOfMemory = true;
+    }
 };
+
+// The error text of a read that ran out of memory where no allocation of
+// its own names what could not be had.
+extern const char *const kNoMemoryToRead;
 
 // CheckRoom for the body reader: bytes that run past the end of a circuit
 // file read as the file ending early (eofErr); in the macro library they

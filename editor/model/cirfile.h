@@ -99,6 +99,9 @@ struct CircuitFileRead {
     // Devices of the file's own level that were left out for want of their
     // library device: the circuit shown lacks them.
     int devicesLeftOut = 0;
+    // The read stopped for want of memory (an open or revert then leaves
+    // the circuit as it was).
+    bool outOfMemory = false;
     ReadMessages messages;
     std::string error; // "" when the file was read whole
 };
@@ -110,13 +113,35 @@ bool OpenCircuitFile(const char *path, int16_t *ref, CircuitFileRead &read);
 // Reads the circuit file opened by OpenCircuitFile into record, the offsets
 // added to every position, and closes it. The header's settings (version,
 // speed, zoom), the title block and the analog trailer go to the model's
-// state; windows and display flags are only returned. Shows nothing.
+// state; windows and display flags are only returned. Memory that runs out
+// stops the read (read.outOfMemory); what was read is in record. Shows
+// nothing.
 void ReadCircuitFile(int16_t ref, int xOffset, int yOffset, CircuitRecord &record,
                      CircuitFileRead &read);
-// The data side of Open, Revert (the file replaces the circuit) and Merge
-// (the file is read into a fresh record and joined on behind the circuit):
-// the change counter, the circuit's file name, the header's settings and the
-// plot state follow the file. The message of a failure is the last of
+// A circuit file read for Open or Revert beside the circuit on the sheet,
+// not yet in its place.
+struct CircuitLoad {
+    struct File; // what the file sets in the model's state besides the lists
+    CircuitRecord record;
+    File *file = nullptr;
+};
+// Reads the circuit file at path for Open or Revert into load, leaving the
+// circuit and the model's state as they are: false when the file could not
+// be read (refused, or memory ran out), with read's messages and error
+// saying why and load empty. A file read in part, as far as it could be
+// understood, is read.
+bool ReadCircuitLoad(const char *path, CircuitLoad &load, CircuitFileRead &read);
+// Puts a read load in the circuit's place, as LoadCircuitRecords does after
+// the read; load is empty after. The error text, or null.
+const char *PlaceCircuitLoad(int mode, const char *path, CircuitLoad &load, CircuitFileRead &read);
+// Frees a load that is not to be placed.
+void FreeCircuitLoad(CircuitLoad &load);
+// The data side of Open, Revert (the file is read into a fresh record that
+// then replaces the circuit) and Merge (the file is read into a fresh record
+// and joined on behind the circuit): the change counter, the circuit's file
+// name, the header's settings and the plot state follow the file. A read
+// that runs out of memory changes nothing (read.opened is false), and
+// frees what it read. The message of a failure is the last of
 // read.messages; no window is touched and no box shown. The error text, or
 // null.
 const char *LoadCircuitRecords(int mode, const char *path, CircuitFileRead &read);

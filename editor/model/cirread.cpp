@@ -14,7 +14,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 bool KnownCircuitVersion(float version)
@@ -33,6 +35,10 @@ std::string lastError;
 const char *const kInvalidCircuit = "Invalid circuit file";
 const char *const kCutShort = "The file ends before the circuit does:\rit may have been cut short.";
 
+// Set when an allocation of a circuit file's read failed: the read stopped
+// for want of memory, not for anything in the file.
+bool ranOutOfMemory = false;
+
 // Records one outermost read may create. Macro bodies are read again for
 // every instance, so macros nested many deep and wide could otherwise make a
 // small file expand without practical end.
@@ -47,6 +53,8 @@ bool spend(int64_t n)
 }
 
 } // namespace
+
+const char *const kNoMemoryToRead = "Not enough memory to read the circuit.";
 
 OSErr RoomFor(int16_t refNum, int64_t bytes)
 {
@@ -165,12 +173,12 @@ OSErr ReadText(int16_t refNum, TextNode *head, int16_t macroNumber)
         uint8_t image[kTextImage];
         if (OSErr err = FSRead(refNum, kTextImage, image)) return err;
         auto *t = (TextNode *)std::calloc(1, sizeof(TextNode));
-        if (!t) return paramErr;
+        if (!t) return libMemErr;
         DecodeText(image, *t);
         OSErr err = t->textLength < 0 ? badFormatErr : RoomFor(refNum, t->textLength);
         if (!err) {
             t->text = (char *)std::calloc(1, (size_t)t->textLength + 1);
-            err = t->text ? FSRead(refNum, t->textLength, t->text) : paramErr;
+            err = t->text ? FSRead(refNum, t->textLength, t->text) : libMemErr;
         }
         if (err) {
             FreeTextNode(t);
@@ -258,10 +266,13 @@ void readDevices(BodyRead &b, const char *macroName, BodyMap &map)
         b.text = "The circuit's macros hold too many parts to be read.";
         return;
     }
+    // Room for every device's place at once: a device read is never lost
+    // between its list and the map.
+    map.devices.reserve(map.devices.size() + (size_t)count);
     for (int i = 1; i <= count && !b.failed(); i++) {
         auto *d = (ObjListNode *)std::calloc(1, sizeof(ObjListNode));
         if (!d) {
-            b.text = "calloc ObjListPtr1";
+            b.lackMemory("calloc ObjListPtr1");
             return;
         }
         char name[kNameLen + 1] = {};
@@ -282,13 +293,14 @@ void readDevices(BodyRead &b, const char *macroName, BodyMap &map)
                 // A macro that the library no longer holds is left out as
                 // any device the library lacks, and the rest of the circuit,
                 // or of the macro holding it, is read.
-                std::string macro(d->name, strnlen(d->name, sizeof d->name));
-                if (macroBody)
-                    noteMacroLeftOut(*b.messages, macroName, macro.c_str());
-                else
-                    b.messages->push_back({missingText(macro.c_str()), nullptr, true, macro});
+                char macro[sizeof d->name + 1] = {};
+                std::memcpy(macro, d->name, strnlen(d->name, sizeof d->name));
                 FreeListNode(d);
                 map.devices.push_back(nullptr);
+                if (macroBody)
+                    noteMacroLeftOut(*b.messages, macroName, macro);
+                else
+                    b.messages->push_back({missingText(macro), nullptr, true, macro});
                 continue;
             }
             if (!MacroExpandDevice(b, d)) {
@@ -312,7 +324,7 @@ void readDevices(BodyRead &b, const char *macroName, BodyMap &map)
             d->memory = (uint8_t *)std::calloc(1, (size_t)size);
             if (!d->memory) {
                 FreeListNode(d);
-                b.text = "calloc dataPtr";
+                b.lackMemory("calloc dataPtr");
                 return;
             }
             if (int stored = DeviceMemoryStored(d->type))
@@ -322,8 +334,8 @@ void readDevices(BodyRead &b, const char *macroName, BodyMap &map)
                 }
         }
         if (!d->lib) {
-            b.messages->push_back({missingText(name), nullptr, true, name});
             FreeListNode(d);
+            b.messages->push_back({missingText(name), nullptr, true, name});
             map.devices.push_back(nullptr);
             continue;
         }
@@ -350,7 +362,7 @@ void readVertices(BodyRead &b, WireListNode *w)
         if ((b.err = FSRead(b.ref, kVertexImage, image))) return;
         auto *v = (XYPair *)std::calloc(1, sizeof(XYPair));
         if (!v) {
-            b.text = "malloc XYPairPtr1";
+            b.lackMemory("malloc XYPairPtr1");
             return;
         }
         DecodeVertex(image, *v);
@@ -399,12 +411,16 @@ void readWires(BodyRead &b, int16_t macroNumber, BodyMap &map)
     }
     std::vector<int16_t> wirePositions;
     std::vector<WireListNode *> &read = map.wires;
+    // Room for every wire at once: a wire read is never lost before it is
+    // in read, whence the wires not read whole are freed.
+    read.reserve(read.size() + (size_t)count);
+    wirePositions.reserve(2 * (size_t)count);
     for (int i = 0; i < count; i++) {
         uint8_t image[kWireImage + 8];
         if ((b.err = FSRead(b.ref, kWireImage + 8, image))) break;
         auto *w = (WireListNode *)std::calloc(1, sizeof(WireListNode));
         if (!w) {
-            b.text = "malloc WireListPtr1";
+            b.lackMemory("malloc WireListPtr1");
             break;
         }
         DecodeWire(image, *w);
@@ -453,13 +469,16 @@ bool ReadCircuit(ReadMessages &messages, FileReply *macroLib, bool place, int16_
 {
     BodyRead b{&messages, macroLib, place, refNum, x, y, xOffset, yOffset};
     b.invalid = kInvalidCircuit;
+    const char *lacking = nullptr;
     b.objs = NewObjHead();
-    if (!b.objs) return CleanUp(messages, "calloc OLHead", b.objs, b.wires, b.texts);
+    if (!b.objs) lacking = "calloc OLHead";
     b.objsTail = b.objs;
-    b.wires = NewWireHead();
-    if (!b.wires) return CleanUp(messages, "malloc WLHead", b.objs, b.wires, b.texts);
-    b.texts = NewTextHead();
-    if (!b.texts) return CleanUp(messages, "malloc TLHead", b.objs, b.wires, b.texts);
+    if (!lacking && !(b.wires = NewWireHead())) lacking = "malloc WLHead";
+    if (!lacking && !(b.texts = NewTextHead())) lacking = "malloc TLHead";
+    if (lacking) {
+        ranOutOfMemory = true;
+        return CleanUp(messages, lacking, b.objs, b.wires, b.texts);
+    }
     int32_t levelOnEntry = Circuit.MacroLevel;
     if (Circuit.MacroLevel == 0) {
         Library.UserLibRefNum = -999;
@@ -467,9 +486,19 @@ bool ReadCircuit(ReadMessages &messages, FileReply *macroLib, bool place, int16_
     }
     Circuit.MacroLevel++;
     bool macroBody = macroName && *macroName;
-    if (macroBody && !MacroOpenBody(b, macroName)) {
+    bool bodyOpen = true;
+    if (macroBody) {
+        try {
+            bodyOpen = MacroOpenBody(b, macroName);
+        } catch (const std::bad_alloc &) {
+            b.lackMemory(kNoMemoryToRead);
+            bodyOpen = false;
+        }
+    }
+    if (!bodyOpen) {
         Circuit.MacroLevel = levelOnEntry;
         if (b.openedLibrary) MacroCloseLibrary();
+        if (b.outOfMemory) ranOutOfMemory = true;
         std::string message = b.text;
         return CleanUp(messages, message.c_str(), b.objs, b.wires, b.texts);
     }
@@ -477,11 +506,19 @@ bool ReadCircuit(ReadMessages &messages, FileReply *macroLib, bool place, int16_
     BodyMap &m = map ? *map : localMap;
     m.devices.clear();
     m.wires.clear();
-    readDevices(b, macroName, m);
-    int16_t macroNumber =
-        b.objs->next != b.objs ? b.objs->next->macroNumber : (int16_t)Circuit.MacroNumber;
-    if (!b.failed()) readWires(b, macroNumber, m);
-    if (!b.failed()) b.err = ReadText(b.ref, b.texts, macroNumber);
+    int16_t macroNumber = (int16_t)Circuit.MacroNumber;
+    // Memory that runs out stops the read as a record that cannot be had
+    // does: what was read so far joins the lists below, whose owner frees it.
+    try {
+        readDevices(b, macroName, m);
+        if (b.objs->next != b.objs) macroNumber = b.objs->next->macroNumber;
+        if (!b.failed()) readWires(b, macroNumber, m);
+        if (!b.failed()) b.err = ReadText(b.ref, b.texts, macroNumber);
+    } catch (const std::bad_alloc &) {
+        b.lackMemory(kNoMemoryToRead);
+    }
+    if (b.err == libMemErr) b.lackMemory(kNoMemoryToRead);
+    if (b.outOfMemory) ranOutOfMemory = true;
     if (macroBody) MacroEndBody();
     if (!b.failed() && (double)FileHeader.InputFileVersion < 3.29 && Circuit.MacroLevel == 1 &&
         Library.MacroInputFileVersion >= 4)
@@ -530,7 +567,7 @@ OSErr ReadTrailer(int16_t refNum, const BodyMap &map)
     if (OSErr err = RoomFor(refNum, length)) return err;
     if (length > 0) {
         Trailer.CircuitAnalysis.optionsText = (char *)std::calloc(1, (size_t)length + 1);
-        if (!Trailer.CircuitAnalysis.optionsText) return paramErr;
+        if (!Trailer.CircuitAnalysis.optionsText) return libMemErr;
         if (OSErr err = FSRead(refNum, length, Trailer.CircuitAnalysis.optionsText)) return err;
     }
     int16_t windows;
@@ -553,7 +590,7 @@ OSErr ReadTrailer(int16_t refNum, const BodyMap &map)
         ProbeNode **link = &Trailer.WindowListShadow[i].probes;
         for (int j = 0; j < probes; j++) {
             auto *p = (ProbeNode *)std::calloc(1, sizeof(ProbeNode));
-            if (!p) return paramErr;
+            if (!p) return libMemErr;
             if (OSErr err = FSRead(refNum, kProbeSize, p->image)) {
                 std::free(p);
                 return err;
@@ -726,8 +763,11 @@ bool OpenCircuitFile(const char *path, int16_t *ref, CircuitFileRead &read)
     return true;
 }
 
-void ReadCircuitFile(int16_t ref, int xOffset, int yOffset, CircuitRecord &record,
-                     CircuitFileRead &read)
+namespace {
+
+// ReadCircuitFile up to the file's close.
+void readOpenedFile(int16_t ref, int xOffset, int yOffset, CircuitRecord &record,
+                    CircuitFileRead &read)
 {
     // Header.
     uint8_t header[4 + kHeaderRest];
@@ -795,12 +835,29 @@ void ReadCircuitFile(int16_t ref, int xOffset, int yOffset, CircuitRecord &recor
             (double)FileHeader.InputFileVersion > 3.45 ? ReadTrailer(ref, map) : noErr;
         read.trailerRead = !trailerErr;
         if (!trailerErr && CheckRoom(ref, 1) == noErr) trailerErr = badFormatErr;
+        if (trailerErr == libMemErr) ranOutOfMemory = true;
         if (trailerErr) {
-            read.error = trailerErr == badFormatErr || trailerErr == eofErr
-                             ? kInvalidCircuit
-                             : OSErrToStr(trailerErr);
+            read.error = trailerErr == badFormatErr || trailerErr == eofErr ? kInvalidCircuit
+                         : trailerErr == libMemErr                          ? kNoMemoryToRead
+                                                   : OSErrToStr(trailerErr);
         }
     }
+}
+
+} // namespace
+
+void ReadCircuitFile(int16_t ref, int xOffset, int yOffset, CircuitRecord &record,
+                     CircuitFileRead &read)
+{
+    // Memory that runs out anywhere in the read ends it as a failed
+    // allocation of the reader's own does: the file is closed all the same.
+    ranOutOfMemory = false;
+    try {
+        readOpenedFile(ref, xOffset, yOffset, record, read);
+    } catch (const std::bad_alloc &) {
+        ranOutOfMemory = true;
+    }
+    read.outOfMemory = ranOutOfMemory;
     OSErr closeErr = FSClose(ref);
     if (read.error.empty() && closeErr) read.error = OSErrToStr(closeErr);
 }
@@ -809,46 +866,73 @@ void ReadCircuitFile(int16_t ref, int xOffset, int yOffset, CircuitRecord &recor
  * Loading
  * ------------------------------------------------------------------------- */
 
-const char *LoadCircuitRecords(int mode, const char *path, CircuitFileRead &read)
+// What reading a circuit file sets in the model's state besides the lists:
+// the header (version, title block), the speed, the zoom, the count of
+// macros and the trailer.
+struct CircuitLoad::File {
+    FileHeaderState header;
+    int16_t speed;
+    int16_t scale;
+    int32_t macroNumber;
+    TrailerState trailer;
+};
+
+namespace {
+
+using FileState = CircuitLoad::File;
+
+// The model's file state, moved out: the trailer's options text and probes
+// go with it.
+FileState takeFileState()
 {
-    // An opened circuit's path is kept whole, for its saves and the names of
-    // its results: one longer than the file reference holds is refused
-    // before anything of the present circuit goes.
-    if (mode == lcOpen && std::strlen(path) >= sizeof Files.FileName.path) {
-        read.error = OSErrToStr(pathLenErr);
-        read.messages.push_back({PathTooLongText(path, "a circuit's"), "Load Error"});
-        lastError = read.error;
-        return lastError.c_str();
-    }
-    int16_t ref;
-    if (!OpenCircuitFile(path, &ref, read)) {
-        lastError = read.error;
-        return lastError.c_str();
-    }
-    Session.SimCount = 0;
+    FileState s{FileHeader, Settings.SimulationSpeed, View.CircuitScale, Circuit.MacroNumber,
+                Trailer};
+    Trailer = {};
+    return s;
+}
+
+// Moves a file state into the model, whose own trailer is freed.
+void putFileState(FileState &s)
+{
+    FileHeader = s.header;
+    Settings.SimulationSpeed = s.speed;
+    SetCircuitScale(s.scale);
+    Circuit.MacroNumber = s.macroNumber;
+    ResetTrailer();
+    Trailer = s.trailer;
+    s.trailer = {};
+}
+
+// Frees what a file state's trailer holds.
+void freeFileState(FileState &s)
+{
+    std::swap(Trailer, s.trailer);
+    ResetTrailer();
+    std::swap(Trailer, s.trailer);
+}
+
+std::string outOfMemoryText(const char *path)
+{
+    return FormatMessageText("Not enough memory to read '%s':\rthe circuit is as it was.", path);
+}
+
+// Refuses a load for want of memory before anything changed.
+bool refuseForMemory(const std::string &text, CircuitFileRead &read)
+{
+    read.messages.push_back({text, "Out of Memory"});
+    read.opened = false; // nothing was read, nothing changed
+    read.error = text;
+    lastError = text;
+    return false;
+}
+
+// The data side of a load once its file is read and its circuit in place
+// (a merge's items joined on): the settings, the change count, the file name
+// and the messages follow the file. The error text, or null.
+const char *settleLoad(int mode, const char *path, CircuitFileRead &read)
+{
     bool merge = mode == lcMerge;
-    CircuitRecord record = MainCircuit();
-    if (merge) {
-        // A merge reads into a record of its own: the circuit stays whole
-        // whatever the file holds, and takes the items only when they were
-        // read whole.
-        SetCircuitScale(100);
-        if (const char *what = NewCircuitRecord(record)) {
-            read.messages.push_back({what, "Out of Memory"});
-            read.opened = false; // nothing was read, nothing changed
-            FSClose(ref);
-            lastError = what;
-            return lastError.c_str();
-        }
-    } else {
-        DisposeOfCircuit();
-        // The saved probes name devices and wires that are gone now; a file
-        // with a trailer brings its own, an older file none.
-        for (int i = 0; i < kPlotWindows; i++)
-            FreeShadowProbes(i);
-    }
-    ModelBeginWait();
-    ReadCircuitFile(ref, merge ? View.XOffset : 0, merge ? View.YOffset : 0, record, read);
+    Session.SimCount = 0;
     bool flagsDamaged = read.headerRead && !flagsLikeWritten(read.flags);
     if (!merge && read.headerRead) {
         FileHeader.SavedWindows = read.windows;
@@ -856,12 +940,6 @@ const char *LoadCircuitRecords(int mode, const char *path, CircuitFileRead &read
             Settings.Waves = (read.flags >> 24) & 1 ? TRUE : FALSE;
             ApplyDisplayFlags(read.flags);
         }
-    }
-    if (merge) {
-        if (read.bodyRead)
-            AppendLists(Circuit.ObjListHead, Circuit.WireListHead, Circuit.TextListHead,
-                        record.objs, record.wires, record.texts);
-        FreeCircuitRecord(record);
     }
     if (read.bodyRead) ModelHooks.digital.buildScopeList();
     // A merge that failed added nothing, so the count of changes stays.
@@ -902,6 +980,113 @@ const char *LoadCircuitRecords(int mode, const char *path, CircuitFileRead &read
         SetReplyPath(&FileHeader.DamagedFile, error.empty() && !leftOut ? "" : Files.FileName.path);
     lastError = error;
     return lastError.empty() ? nullptr : lastError.c_str();
+}
+
+} // namespace
+
+void FreeCircuitLoad(CircuitLoad &load)
+{
+    FreeCircuitRecord(load.record);
+    if (load.file) freeFileState(*load.file);
+    delete load.file;
+    load.file = nullptr;
+}
+
+bool ReadCircuitLoad(const char *path, CircuitLoad &load, CircuitFileRead &read)
+{
+    // An opened circuit's path is kept whole, for its saves and the names of
+    // its results: one longer than the file reference holds is refused
+    // before anything of the present circuit goes.
+    if (std::strlen(path) >= sizeof Files.FileName.path) {
+        read.error = OSErrToStr(pathLenErr);
+        read.messages.push_back({PathTooLongText(path, "a circuit's"), "Load Error"});
+        lastError = read.error;
+        return false;
+    }
+    int16_t ref;
+    if (!OpenCircuitFile(path, &ref, read)) {
+        lastError = read.error;
+        return false;
+    }
+    // The file is read beside the circuit, which stays as it is: its
+    // header, settings and trailer are swapped out of the model while the
+    // read fills the model's afresh, and back in when it is over. A file
+    // of a version without a trailer keeps the analysis and the plot window
+    // records the circuit had (not its probes).
+    const char *options = Trailer.CircuitAnalysis.optionsText;
+    char *optionsCopy = options ? strdup(options) : nullptr;
+    load.file = new (std::nothrow) CircuitLoad::File;
+    if (NewCircuitRecord(load.record) || !load.file || (options && !optionsCopy)) {
+        std::free(optionsCopy);
+        FreeCircuitLoad(load);
+        FSClose(ref);
+        return refuseForMemory(outOfMemoryText(path), read);
+    }
+    FileState circuit = takeFileState();
+    Trailer = circuit.trailer; // the records, without the probes of the circuit
+    Trailer.CircuitAnalysis.optionsText = optionsCopy;
+    for (PlotWindowRec &r : Trailer.WindowListShadow)
+        r.probes = nullptr;
+    Circuit.MacroNumber = 0;
+    ModelBeginWait();
+    ReadCircuitFile(ref, 0, 0, load.record, read);
+    *load.file = takeFileState();
+    putFileState(circuit);
+    if (read.outOfMemory) {
+        // What was read goes again.
+        ModelEndWait();
+        FreeCircuitLoad(load);
+        read.messages.clear();
+        return refuseForMemory(outOfMemoryText(path), read);
+    }
+    return true;
+}
+
+const char *PlaceCircuitLoad(int mode, const char *path, CircuitLoad &load, CircuitFileRead &read)
+{
+    // The circuit goes, with the saved probes that name its devices and
+    // wires, and the file's circuit takes its place.
+    DisposeOfCircuit();
+    putFileState(*load.file);
+    AppendLists(Circuit.ObjListHead, Circuit.WireListHead, Circuit.TextListHead, load.record.objs,
+                load.record.wires, load.record.texts);
+    FreeCircuitLoad(load);
+    return settleLoad(mode, path, read);
+}
+
+const char *LoadCircuitRecords(int mode, const char *path, CircuitFileRead &read)
+{
+    if (mode != lcMerge) {
+        CircuitLoad load;
+        if (!ReadCircuitLoad(path, load, read)) return lastError.c_str();
+        return PlaceCircuitLoad(mode, path, load, read);
+    }
+    int16_t ref;
+    if (!OpenCircuitFile(path, &ref, read)) {
+        lastError = read.error;
+        return lastError.c_str();
+    }
+    // A merge reads into a record of its own: the circuit stays whole
+    // whatever the file holds, and takes the items only when they were read
+    // whole.
+    SetCircuitScale(100);
+    CircuitRecord record;
+    if (const char *what = NewCircuitRecord(record)) {
+        FSClose(ref);
+        refuseForMemory(what, read);
+        return lastError.c_str();
+    }
+    ModelBeginWait();
+    ReadCircuitFile(ref, View.XOffset, View.YOffset, record, read);
+    if (read.outOfMemory) {
+        read.bodyRead = false;
+        if (read.error.empty()) read.error = kNoMemoryToRead;
+    }
+    if (read.bodyRead)
+        AppendLists(Circuit.ObjListHead, Circuit.WireListHead, Circuit.TextListHead, record.objs,
+                    record.wires, record.texts);
+    FreeCircuitRecord(record);
+    return settleLoad(mode, path, read);
 }
 
 void RestorePlotState()

@@ -35,6 +35,7 @@ bool findMacro(BodyRead &b, const char *macroName)
     if (!err && body >= 0) err = SetFPos(ref, 1, body);
     if (!err && body >= 0) return true;
     if (err) {
+        b.outOfMemory = err == libMemErr;
         b.text = err == badFormatErr || err == eofErr
                      ? InvalidLibraryText("Invalid USER.LIB file", b.macroLib->path)
                  : err == libMemErr ? "calloc ObjLibPtr"

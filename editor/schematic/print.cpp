@@ -33,7 +33,7 @@ enum {
     kNotAFile = 450,
     kReadOnlyFile = 460,
     kFileDenied = 470,
-    kOwnerNotKept = 480,
+    kFileFailed = 480,
     kNoDialog = 9999,
 };
 constexpr int kDialogPages = 12;
@@ -123,26 +123,26 @@ void showPrintMessage(HWND window, int id, MsgArg a, MsgArg b)
     Throw(job.failure, 1);
 }
 
-// Says why a job's file could not be begun or saved when that is the file's
-// own state (a pipe or a folder at its name, a read-only file, a folder that
-// may not be written, an owner or group the new file cannot be given): 0
-// after the message; else the message id of the
-// failure (a full disk, any other) for fail.
+// Says why a job's file could not be begun, written or saved when the file
+// failed (a pipe or a folder at its name, a read-only file, a folder that may
+// not be written, an owner or group the new file cannot be given, a full
+// disk, a limit on file sizes, a read-only file system): the file and the
+// reason, and 0 after the message; else (the job failed elsewhere) the
+// message id of the code (a full disk, any other) for fail.
 int fileFailure(int code)
 {
-    std::string path, why;
-    int id, reason;
-    switch (plat_printer_file(job.printer, &path, &reason)) {
+    std::string path;
+    int reason;
+    int id = kFileFailed;
+    SfileResult result = (SfileResult)plat_printer_file(job.printer, &path, &reason);
+    switch (result) {
+    case SF_OK: return code == SP_OUTOFDISK ? kNoDiskSpace : kPrintFailure;
     case SF_NOT_FILE: id = kNotAFile; break;
     case SF_READ_ONLY: id = kReadOnlyFile; break;
     case SF_DENIED: id = kFileDenied; break;
-    case SF_OWNER:
-        id = kOwnerNotKept;
-        why = sfile_Reason(path.c_str(), SF_OWNER, reason);
-        break;
-    case SF_DISK_FULL: return kNoDiskSpace;
-    default: return code == SP_OUTOFDISK ? kNoDiskSpace : kPrintFailure;
+    default: break;
     }
+    std::string why = id == kFileFailed ? sfile_Reason(path.c_str(), result, reason) : "";
     showPrintMessage(job.window, id, path.c_str(), why.c_str());
     return 0;
 }
@@ -235,7 +235,7 @@ void printPage(const Pages &g, int column, int row, int waveforms)
     if (ended >= 0) return;
     switch (ended) {
     case SP_OUTOFMEMORY: fail(kNoMemory);
-    case SP_OUTOFDISK: fail(kNoDiskSpace);
+    case SP_OUTOFDISK: fail(fileFailure(ended));
     case SP_ERROR: fail(kPrintFailure);
     default: fail(0);
     }

@@ -233,8 +233,9 @@ DWORD plat_now();               // clock without advancing the virtual step
 // Takes raw input from the backend; waitMs < 0 waits forever (when the
 // backend has a source). Returns FALSE when no input can ever come.
 bool plat_poll_backend(int waitMs);
-// Catches SIGTERM, SIGINT and SIGHUP (on) or gives them back their earlier
-// handlers (off; not when the program caught them from its start).
+// Catches SIGTERM, SIGINT and SIGHUP and ignores SIGXFSZ (on), or gives them
+// back their earlier actions (off; not when the program caught them from its
+// start).
 void plat_catch_termination(bool on);
 void plat_present();
 // Image files in memory from 0x00RRGGBB pixels: 24-bit BMP and RGB PNG.

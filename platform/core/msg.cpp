@@ -133,10 +133,28 @@ void onTermination(int signal)
 {
     terminationSignal = signal;
 }
+// A write past the limit on file sizes fails with EFBIG, as one on a full
+// disk does, and goes the failed write's way (the save's message, the old
+// file kept): the signal the system sends with it, which would end the
+// program at once without a word, is ignored meanwhile.
+struct sigaction previousFileSizeAction;
+bool fileSizeIgnored = false;
+void ignoreFileSizeSignal(bool on)
+{
+    if (on && !fileSizeIgnored) {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        fileSizeIgnored = sigaction(SIGXFSZ, &ignore, &previousFileSizeAction) == 0;
+    } else if (!on && fileSizeIgnored) {
+        sigaction(SIGXFSZ, &previousFileSizeAction, nullptr);
+        fileSizeIgnored = false;
+    }
+}
 } // namespace
 
 void plat_catch_termination(bool on)
 {
+    if (on || !caughtFromStart) ignoreFileSizeSignal(on);
     for (size_t i = 0; i < std::size(kTerminationSignals); i++) {
         int signal = kTerminationSignals[i];
         if (!on) {

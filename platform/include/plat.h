@@ -35,8 +35,10 @@ void plat_shutdown();
 // starts (the display library installs no handlers of its own) and after it
 // stops. A caught signal ends the layer's loops at once, and those that
 // start later (see plat_input_host_window_destroyed); the program then ends
-// with 128 + plat_termination_signal(). A layer started without this call
-// catches them from plat_init to plat_shutdown.
+// with 128 + plat_termination_signal(). SIGXFSZ is ignored alike, so that a
+// write past the limit on file sizes fails (EFBIG) as on a full disk and is
+// reported as a failed write, never ending the program. A layer started
+// without this call catches and ignores them from plat_init to plat_shutdown.
 void plat_catch_signals();
 // The signal that asked the program to end (SIGHUP too when the host window
 // was destroyed), or 0.

@@ -170,7 +170,7 @@ int SetAbortProc(HDC hdc, ABORTPROC proc);
 // The pages of the print job running on a printer context, as pixels.
 int plat_printer_pages(HDC hdc);
 // The file of a printer context's job (a PDF printer's, the document's or
-// the output given), and why it could not be begun (StartDoc) or saved
-// (EndDoc): an SfileResult, SF_OK when nothing failed, and the system's
-// error number of it in *reason when given.
+// the output given), and why it could not be begun (StartDoc), a page
+// written (EndPage) or the file saved (EndDoc): an SfileResult, SF_OK when
+// nothing failed, and the system's error number of it in *reason when given.
 int plat_printer_file(HDC hdc, std::string *path, int *reason = nullptr);

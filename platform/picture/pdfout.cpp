@@ -96,6 +96,12 @@ SfileResult pdf_Close(PdfDoc *d, bool keep, int *reason)
     return keep ? result : SF_FAILED;
 }
 
+SfileResult pdf_Failure(const PdfDoc *d, int *reason)
+{
+    *reason = d ? d->save.reason : 0;
+    return d ? d->save.result : SF_FAILED;
+}
+
 int pdf_PageCount(const PdfDoc *d)
 {
     return d ? d->pages : 0;

@@ -142,6 +142,9 @@ bool pdf_Page(PdfDoc *d, const uint32_t *px, int w, int h);
 // nothing of it stays and what was at the path is kept. The system's error
 // number of a failure in *reason, when given.
 SfileResult pdf_Close(PdfDoc *d, bool keep, int *reason = nullptr);
+// The first failure of the document's file so far (a full disk, a limit on
+// file sizes), SF_OK while there is none; its error number in *reason.
+SfileResult pdf_Failure(const PdfDoc *d, int *reason);
 int pdf_PageCount(const PdfDoc *d);
 
 /* Metafile handles ------------------------------------------------------- */

@@ -25,7 +25,7 @@ struct PrnJob {
     ABORTPROC abort = nullptr;
     PdfDoc *pdf = nullptr;
     std::string path, docName;
-    SfileResult fileResult = SF_OK; // why the file could not be begun or ended
+    SfileResult fileResult = SF_OK; // why the file could not be begun, written or ended
     int fileReason = 0;             // the system's error number of it
     bool inPage = false;
     int pages = 0;
@@ -224,7 +224,12 @@ int EndPage(HDC hdc)
         failure = SP_APPABORT;
     if (!failure) {
         PlatGdiObj *b = plat_gdi(j->page, GT_BITMAP);
-        if (!b || !pdf_Page(j->pdf, b->bmp.px.data(), b->bmp.w, b->bmp.h)) failure = SP_OUTOFDISK;
+        if (!b || !pdf_Page(j->pdf, b->bmp.px.data(), b->bmp.w, b->bmp.h)) {
+            // The file's own failure, where it is one, names the reason
+            // (plat_printer_file).
+            j->fileResult = pdf_Failure(j->pdf, &j->fileReason);
+            failure = SP_OUTOFDISK;
+        }
     }
     if (failure) {
         abortJob(*j, dc);

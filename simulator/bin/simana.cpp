@@ -1,5 +1,6 @@
 // SIMANA: the batch analog simulator. Takes the netlist path and the raw
 // data file path as its arguments and runs the whole netlist once.
+#include <csignal>
 #include <malloc.h>
 
 #include "ftedefs.h"
@@ -12,5 +13,10 @@ int main(int argc, char **argv)
     // each such block released, after which the next ones of that size stay
     // in its heap, which keeps their pages when they are released again.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    // A write past the limit on file sizes fails with EFBIG, as one on a
+    // full disk does, and the run goes that failure's way (one line on
+    // standard error, no cut raw data file): the signal the system sends
+    // with it, which would end the run at once without a word, is ignored.
+    std::signal(SIGXFSZ, SIG_IGN);
     return simana_main(argc, argv);
 }

@@ -1,7 +1,9 @@
 // The editor under a memory limit: a copy whose picture cannot be had at
-// full size, a plot of a long run painted, and a start that runs out. Each
-// case runs in a child process of its own whose address space it limits; a
-// failed allocation there must never end the editor by abort.
+// full size, a plot of a long run painted, an Open whose read runs out, a
+// start and the demonstration driver's screenshot that run out; and under a
+// limit on file sizes, a save. Each case runs in a child process of its own
+// whose address space (or file sizes) it limits; a failed allocation or
+// write there must never end the editor by abort or by a signal.
 #include "appfix.h"
 #include "../platform/xserver.h"
 #include "memlimit.h"
@@ -10,8 +12,10 @@
 
 #include "analog/netlist.h"
 #include "app/app.h"
+#include "bin/shot.h"
 #include "bin/start.h"
 #include "model/cirfile.h"
+#include "model/fileio.h"
 #include "model/ids.h"
 #include "model/records.h"
 #include "model/shared.h"
@@ -20,14 +24,19 @@
 #include "schematic/colors.h"
 #include "schematic/copypaste.h"
 #include "schematic/sellist.h"
+#include "schematic/sheet.h"
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -128,6 +137,77 @@ TEST_F(EditorMemory, ACopyWhosePictureCannotBeHadEndsTheCopyAndNotTheEditor)
 
 namespace {
 
+// Makes the allocations the editor asks for from now on fail where they need
+// address space the process does not hold yet: of the little left, all but
+// less than 136 KB is taken by blocks kept to the process's end. A read of
+// 30,000 devices then cannot have the table of their places (240 KB, which
+// the sanitizer's allocator maps of its own), nor the devices themselves
+// (without it).
+void failNewMemoryFromNow()
+{
+    LimitMemory(1);
+    static std::vector<void *> kept(64);
+    kept.clear();
+    while (void *block = std::malloc(132 * 1024))
+        kept.push_back(block);
+}
+
+// The window title of the circuit window, or "" without one.
+std::string circuitTitle()
+{
+    char title[300] = "";
+    if (Sheet.IsMainWnd) GetWindowText(Sheet.MainWnd, title, sizeof title);
+    return title;
+}
+
+} // namespace
+
+// An Open of a circuit too large for the memory left, with a changed circuit
+// open: the read stops part way, and the circuit open before stays
+// as it was (its devices, file name, title and change count), with the
+// memory message and nothing of the file. Before the mend the circuit went
+// before the read, and the sheet showed the devices read so far under the
+// title of a new window.
+TEST_F(EditorMemory, AnOpenThatRunsOutLeavesTheCircuitAsItWas)
+{
+    if (!InLimitedChild()) return expectChildPasses();
+    ASSERT_TRUE(Start());
+    Pump();
+    // A circuit of 30,000 resistors.
+    const std::string large = dir + "/large.cir";
+    for (int i = 0; i < 30000; i++)
+        ASSERT_NE(Place("Resistor~", 100 + i % 200 * 18, 100 + i / 200 * 25), nullptr);
+    ASSERT_TRUE(SetReplyPath(&Files.FileName, large.c_str()));
+    ASSERT_EQ(SaveHeaderCircuit(), nullptr);
+    // The circuit open before, changed.
+    const std::string circuit = dir + "/counter.cir";
+    fs::copy_file(kExamples + "counter.cir", circuit);
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), nullptr);
+    ASSERT_NE(PlaceDevice("AND", 300, 300), nullptr);
+    int devices = count(Circuit.ObjListHead), wires = count(Circuit.WireListHead);
+    int32_t changes = Circuit.Changes;
+    const std::string title = circuitTitle();
+    ASSERT_NE(title.find("counter.cir"), std::string::npos) << title;
+    plat_clear_message_boxes();
+    // The memory message is answered as it comes: with the little memory
+    // left the box itself may not be had.
+    plat_answer_message_box("Not enough memory", IDOK);
+    failNewMemoryFromNow();
+    EXPECT_NE(LoadCircuitFile(App.MainhWnd, lcOpen, large.c_str()), nullptr);
+    std::string shown;
+    for (const PlatMessageBoxRecord &b : plat_message_boxes())
+        shown += b.caption + "|" + b.text + "\n";
+    EXPECT_NE(shown.find("Not enough memory to read '" + large + "'"), std::string::npos) << shown;
+    EXPECT_EQ(count(Circuit.ObjListHead), devices);
+    EXPECT_EQ(count(Circuit.WireListHead), wires);
+    EXPECT_EQ(Circuit.Changes, changes);
+    EXPECT_STREQ(Files.FileName.path, circuit.c_str());
+    EXPECT_EQ(circuitTitle(), title);
+    EXPECT_EQ(FileHeader.DamagedFile.path[0], 0) << "Save saves the circuit under its name";
+}
+
+namespace {
+
 // The results of a transient of n points of V(3), a sine of 1 kHz, and
 // V(4), a ramp, beside a circuit (its path without the extension) whose
 // netlist is as it is now: the netlist and the raw file in binary.
@@ -198,22 +278,31 @@ protected:
         setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
         setenv(PLAT_HEADLESS_ENV, "1", 1);
     }
-    // Starts the editor as schemtrx does with the megabytes to spare: it
-    // does not start and says so in one line on standard error.
-    void ExpectTheStartSaysItRanOut(int megabytes)
+    // What act writes on standard error.
+    std::string StandardErrorOf(const std::function<void()> &act)
     {
         std::fflush(stderr);
         int saved = dup(2);
         int errors = open((dir + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ASSERT_GE(errors, 0);
+        EXPECT_GE(errors, 0);
         dup2(errors, 2);
-        LimitMemory(megabytes);
-        bool started = StartEditorProgram("schemtrx", kBin.c_str());
+        act();
         std::fflush(stderr);
         dup2(saved, 2);
         close(errors);
+        return fileBytes(dir + "/stderr.txt");
+    }
+    // Starts the editor as schemtrx does with the megabytes to spare: it
+    // does not start and says so in one line on standard error.
+    void ExpectTheStartSaysItRanOut(int megabytes)
+    {
+        bool started = true;
+        std::string said = StandardErrorOf([&] {
+            LimitMemory(megabytes);
+            started = StartEditorProgram("schemtrx", kBin.c_str());
+        });
         EXPECT_FALSE(started);
-        EXPECT_EQ(fileBytes(dir + "/stderr.txt"), "schemtrx: not enough memory to start\n");
+        EXPECT_EQ(said, "schemtrx: not enough memory to start\n");
     }
     ScratchDir scratch{"app_" + RunningTestName()};
     std::string dir = scratch.path();
@@ -246,4 +335,59 @@ TEST_F(StartMemory, AStartThatRunsOutSaysSoInOneLine)
 {
     if (!InLimitedChild()) return expectChildPasses();
     ExpectTheStartSaysItRanOut(2);
+}
+
+// The demonstration driver's headless screenshot with 1 MB to spare (the
+// screen's pixels alone take 3 MB): one line on standard error and a
+// failure, no file. Before the mend std::bad_alloc went uncaught and ended
+// the driver by abort.
+TEST_F(StartMemory, AScreenshotThatRunsOutSaysSoInOneLine)
+{
+    if (!InLimitedChild()) return expectChildPasses();
+    ASSERT_TRUE(StartEditorProgram("schemtrx_demo", kBin.c_str()));
+    plat_run_until_idle();
+    bool written = true;
+    std::string said = StandardErrorOf([&] {
+        LimitMemory(1);
+        written = WriteEditorScreenshot("schemtrx_demo", "s.png");
+    });
+    EXPECT_FALSE(written);
+    EXPECT_EQ(said, "schemtrx_demo: not enough memory to write s.png\n");
+    EXPECT_FALSE(fs::exists(dir + "/s.png"));
+}
+
+// A save past the limit on file sizes (1 KiB, as `ulimit -f 1`) in the
+// editor started as schemtrx starts, with the signal such a write raises at
+// its default: the save fails as on a full disk, with the box that names the
+// file and the system's reason, and the editor goes on with the circuit and
+// its changes; with the limit lifted the same save goes through. Before the
+// mend the signal ended the editor at once and the edit was lost.
+TEST_F(StartMemory, ASavePastTheFileSizeLimitFailsAsOnAFullDisk)
+{
+    if (!InLimitedChild()) return expectChildPasses();
+    std::signal(SIGXFSZ, SIG_DFL);
+    plat_catch_signals();
+    ASSERT_TRUE(StartEditorProgram("schemtrx", kBin.c_str()));
+    EditorMessageLoop();
+    const std::string circuit = dir + "/counter.cir";
+    fs::copy_file(kExamples + "counter.cir", circuit);
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), nullptr);
+    ASSERT_NE(PlaceDevice("Resistor~", 300, 300), nullptr);
+    const std::string before = fileBytes(circuit);
+    plat_clear_message_boxes();
+    rlimit old{}, small{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    small = old;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    Stroke('S', true);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
+    EXPECT_TRUE(Shown("Disk full\r'" + circuit + "'\rwas not saved:\rFile too large."));
+    EXPECT_EQ(fileBytes(circuit), before);
+    EXPECT_NE(Circuit.Changes, 0);
+    Stroke('S', true);
+    EXPECT_EQ(Circuit.Changes, 0);
+    EXPECT_NE(fileBytes(circuit), before);
+    plat_shutdown();
+    EXPECT_EQ(plat_exit_code(0), 0);
 }

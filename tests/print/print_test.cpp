@@ -25,8 +25,10 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -528,9 +530,10 @@ TEST_F(PrintTest, PrintingToAPipeIsRefusedWithoutWaiting)
 }
 
 // Printing onto a disk with 8 KiB free, and with none, over an older PDF of
-// the name: the print fails with the message and the older PDF stays as it
-// was, with nothing of the new one beside it. Before the mend the PDF was
-// cut at 8 KiB without a word, and with no room the older PDF was deleted.
+// the name: the print fails with the message, which names the file and the
+// system's reason, and the older PDF stays as it was, with nothing of the
+// new one beside it. Before the mend the PDF was cut at 8 KiB without a
+// word, and with no room the older PDF was deleted.
 TEST_F(PrintTest, PrintingOntoAFullDiskKeepsTheOlderPdf)
 {
     for (int freeKiB : {8, 0}) {
@@ -545,7 +548,48 @@ TEST_F(PrintTest, PrintingOntoAFullDiskKeepsTheOlderPdf)
         Script({PrintToFile(), NamePrintFile(pdf)});
         EXPECT_FALSE(PrintCircuit(Sheet.MainWnd, 0));
         EXPECT_TRUE(ScriptDone());
-        EXPECT_EQ(TakeBoxes(), ReplacedThen(pdf, "Not enough disk space to print"));
+        EXPECT_EQ(TakeBoxes(),
+                  ReplacedThen(pdf, "Cannot print to\r" + pdf + ":\rNo space left on device"));
+        EXPECT_EQ(ReadFileBytes(pdf), older);
+        EXPECT_TRUE(TemporaryFiles(disk.path()).empty());
+    }
+}
+
+// Printing over an older PDF on a read-only file system, and past a limit on
+// file sizes (root is held to both): the message names the file and the
+// system's reason, and the older PDF stays. Before the mend the first said
+// "General print failure--problem with setup?" and the second "Not enough
+// disk space to print", naming no file and no reason.
+TEST_F(PrintTest, APrintFileTheSystemRefusesIsNamedWithTheReason)
+{
+    struct {
+        const char *name;
+        bool readOnly; // a read-only file system, else a limit of 1 KiB
+        const char *reason;
+    } cases[] = {
+        {"a read-only file system", true, "Read-only file system"},
+        {"files of at most 1 KiB", false, "File too large"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TinyDisk disk(dir + "/disk" + std::to_string(c.readOnly), 256);
+        if (!disk.mounted()) {
+            std::printf("(no file system can be mounted here: %s passed over)\n", c.name);
+            continue;
+        }
+        const std::string pdf = disk.path() + "/scene.pdf";
+        const std::vector<uint8_t> older(4096, 'o');
+        WriteFileBytes(pdf, older);
+        std::unique_ptr<FileSizeLimit> limit;
+        if (c.readOnly)
+            ASSERT_TRUE(disk.MakeReadOnly());
+        else
+            limit = std::make_unique<FileSizeLimit>(1024);
+        Script({PrintToFile(), NamePrintFile(pdf)});
+        EXPECT_FALSE(PrintCircuit(Sheet.MainWnd, 0));
+        limit.reset();
+        EXPECT_TRUE(ScriptDone());
+        EXPECT_EQ(TakeBoxes(), ReplacedThen(pdf, "Cannot print to\r" + pdf + ":\r" + c.reason));
         EXPECT_EQ(ReadFileBytes(pdf), older);
         EXPECT_TRUE(TemporaryFiles(disk.path()).empty());
     }

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
@@ -520,7 +521,9 @@ TEST(Program, WriteFailuresFailTheRun)
 // no raw data file whose header counts points it does not hold. Before the
 // mend the raw data file stayed cut with the whole count in its header, the
 // message file stayed empty, and standard error had a line for each of the
-// three files, and the message file named a pause no one asked for.
+// three files, and the message file named a pause no one asked for; and the
+// signal of a write past the limit ended the run with empty listing and
+// message files and a raw data file cut at the limit.
 TEST(Program, AFullDiskDuringARun)
 {
     // Five thousand points of three columns: some 300 kB of raw data.
@@ -555,7 +558,13 @@ TEST(Program, AFullDiskDuringARun)
         int code;
         {
             std::unique_ptr<FileSizeLimit> limit;
-            if (c.fileMax) limit = std::make_unique<FileSizeLimit>(c.fileMax);
+            if (c.fileMax) {
+                limit = std::make_unique<FileSizeLimit>(c.fileMax);
+                // The run meets the limit as a shell's `ulimit -f` leaves
+                // it: the signal a write past it raises is at its default
+                // (the guard puts back the test's own).
+                std::signal(SIGXFSZ, SIG_DFL);
+            }
             code = simrun::runIn(SIMANA_EXE, work.string(), "run/deck.net run/deck.raw", &why);
         }
         EXPECT_EQ(code, 1);
