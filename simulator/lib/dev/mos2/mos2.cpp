@@ -91,13 +91,16 @@ const MOSlevel MOS2level = {
 // The gate charges' truncation error, and a step in which vgs - von of an
 // instance that held its conduction left the band around von cut to end
 // there.
-int MOS2trunc(GENmodel *models, CKTcircuit *ckt, double *timeStep)
+int MOS2trunc(GENmodel *models, CKTcircuit *ckt, CKTstepProposal *proposal)
 {
-    MOStrunc(models, ckt, timeStep);
+    MOStrunc(models, ckt, proposal);
     const double *s0 = ckt->CKTstates[0];
     for (MOSmodel *m = MOSasModel(models); m; m = m->MOSnextModel)
-        for (MOSinstance *h = m->MOSinstances; h; h = h->MOSnextInstance)
-            DEVlandingCut(ckt, &h->MOSlanding, s0[h->MOSstate + MOScrossing], timeStep);
+        for (MOSinstance *h = m->MOSinstances; h; h = h->MOSnextInstance) {
+            double before = proposal->step;
+            DEVlandingCut(ckt, &h->MOSlanding, s0[h->MOSstate + MOScrossing], &proposal->step);
+            DEVnameStepLimit(proposal, before, reinterpret_cast<GENinstance *>(h));
+        }
     return 0;
 }
 
