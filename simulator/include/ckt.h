@@ -188,6 +188,26 @@ struct TSKtask {
 
 // The circuit being simulated. Device routines read and write it directly.
 // Equation numbers, counts and sizes are int, so that large circuits fit.
+// Where a failed analysis stopped: "<analysis> stopped at <place> <at>,
+// last step <step>", and the culprit; failedCode is the code of the load
+// failure the note names (0 when it names none).
+struct CKTstopNote {
+    char text[256];
+    int failedCode;
+};
+
+// A time step proposed by the truncation routines and what lowered it last:
+// each routine only lowers step, and names the charge whose truncation error
+// did (its state slot, which CKTterr fills) or the instance that did by
+// other means (a switch landing on its crossing); CKTtrunc adds the type.
+// -1 and null for none.
+struct CKTstepProposal {
+    double step;
+    int type = -1;
+    int state = -1;
+    GENinstance *elt = nullptr;
+};
+
 struct CKTcircuit {
     GENmodel *CKThead[CKT_MAX_TYPES]; // first model of each device type
     STATistics *CKTstat;
@@ -282,12 +302,13 @@ struct CKTcircuit {
         int code;
         char why[160];
     } CKTfailed;
-    // The charge whose truncation error set the last step proposal of
-    // CKTtrunc (its state slot, -1 for none) and its device type (-1 for
-    // none, or a type whose own routine lowered the step); see
-    // CKTtruncCulprit.
-    int CKTtruncState;
-    int CKTtruncType;
+    // Where and why the last failed analysis stopped, until the front end
+    // takes it (CKTtakeStopNote): the note, empty for none, and the code of
+    // the load failure the note names, 0 for none.
+    CKTstopNote CKTstop;
+    // The error number of a write of the results that failed and so made
+    // the output stop the run, 0 while none did (OUTtakeStopFailure).
+    int CKToutputError;
     // Highest index of the six solver vectors (they have CKTvecSize + 1
     // entries): the larger of the matrix size and the last equation number,
     // so every equation in use has an entry. Set by NIreinit.
@@ -444,20 +465,24 @@ int DCOsetParm(CKTcircuit *ckt, JOB *job, int which, IFvalue *value);
 int DCOaskQuest(CKTcircuit *ckt, JOB *job, int which, IFvalue *value);
 // A new text describing a convergence failure, or NULL.
 char *CKTtrouble(CKTcircuit *ckt, const char *message);
-// Notes where a failing analysis stopped, for the user to find the place:
-// "<analysis> stopped at <place> <at>, last step <step>".
-void CKTnoteStop(const char *analysis, const char *place, double at, double step);
+// Notes in the circuit where a failing analysis stopped, for the user to
+// find the place: "<analysis> stopped at <place> <at>, last step <step>".
+void CKTnoteStop(CKTcircuit *ckt, const char *analysis, const char *place, double at, double step);
 // Adds to the note the node or the device whose convergence failed last,
 // when the circuit records one: ": trouble with node "x"", or the element
 // whose load failed with its reason: ": b1: 1000 out of range for exp".
 void CKTnoteTrouble(CKTcircuit *ckt);
-// The last note (empty when none) and forgets it. *failedCode, when given,
-// gets the code of the load failure the note names (0 when it names none):
-// the run's code is then no reason of its own, the note says why.
-const char *CKTtakeStopNote(int *failedCode = nullptr);
+// The circuit's last note (empty text when none), which it forgets. The
+// note's failedCode is the code of the load failure it names (0 when it
+// names none): the run's code is then no reason of its own, the note says
+// why.
+CKTstopNote CKTtakeStopNote(CKTcircuit *ckt);
 // An element's load failed with code for the reason why: the element
 // becomes the trouble element, named with its reason.
 void CKTnoteFailure(CKTcircuit *ckt, GENinstance *elt, int code, const char *why);
+// The element loaded again: when its last load was the recorded failure,
+// the circuit forgets it.
+void CKTclearFailure(CKTcircuit *ckt, GENinstance *elt);
 
 // ---------------------------------------------------------------------------
 // Integration, truncation error, breakpoints and accepting a time point
@@ -470,20 +495,22 @@ int NIintegrate(CKTcircuit *ckt, double *geq, double *ceq, double cap, int qcap)
 // caps), into geq[i] and ceq[i]: the same results as one call each.
 int NIintegrateMany(CKTcircuit *ckt, const int *qcaps, const double *caps, int count, double *geq,
                     double *ceq);
-void CKTterr(int qcap, CKTcircuit *ckt, double *timeStep);
+// Lowers proposal->step to the step the truncation error of the charge in
+// state slot qcap allows, naming the charge when it does.
+void CKTterr(int qcap, CKTcircuit *ckt, CKTstepProposal *proposal);
 // CKTterr of many charges at once (state slots qcaps[0..count-1]), with the
 // same result as one call each, in less time.
-void CKTterrMany(CKTcircuit *ckt, const int *qcaps, int count, double *timeStep);
+void CKTterrMany(CKTcircuit *ckt, const int *qcaps, int count, CKTstepProposal *proposal);
 // Charges gathered for CKTterrMany, so that a device can hand over its
 // instances' charges one by one and still have them estimated many at a
 // time: CKTterrAdd each state slot, then CKTterrFlush once at the end.
 struct CKTterrBatch {
     CKTcircuit *ckt;
-    double *timeStep;
+    CKTstepProposal *proposal;
     int count;
     int qcaps[256];
 };
-void CKTterrBegin(CKTterrBatch *batch, CKTcircuit *ckt, double *timeStep);
+void CKTterrBegin(CKTterrBatch *batch, CKTcircuit *ckt, CKTstepProposal *proposal);
 void CKTterrFlush(CKTterrBatch *batch);
 // Inline: the devices call it once a charge.
 inline void CKTterrAdd(CKTterrBatch *batch, int qcap)
@@ -491,10 +518,13 @@ inline void CKTterrAdd(CKTterrBatch *batch, int qcap)
     batch->qcaps[batch->count++] = qcap;
     if (batch->count == int(sizeof batch->qcaps / sizeof batch->qcaps[0])) CKTterrFlush(batch);
 }
-int CKTtrunc(CKTcircuit *ckt, double *timeStep);
-// The instance whose charge set the last proposal of CKTtrunc, or null
-// when none did, or the type that did has no instance owning that charge.
-GENinstance *CKTtruncCulprit(CKTcircuit *ckt);
+// The next step from the truncation errors of every device type, at most
+// double *timeStep; *limit, when given, gets the step with what lowered it.
+int CKTtrunc(CKTcircuit *ckt, double *timeStep, CKTstepProposal *limit = nullptr);
+// The instance that lowered a proposal of CKTtrunc: the one it names, else
+// the owner of the charge it names; null when none did, or the type that
+// did has no instance owning that charge.
+GENinstance *CKTtruncCulprit(const CKTcircuit *ckt, const CKTstepProposal &limit);
 int CKTsetBreak(CKTcircuit *ckt, double time);
 int CKTclrBreak(CKTcircuit *ckt);
 // Frees the breakpoint table's allocation and leaves no table.

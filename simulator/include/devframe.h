@@ -39,8 +39,9 @@ struct ZIROVdev {
     // the same routine as DEVsetup for every type that fills it
     int (*DEVpzSetup)(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states);
     int (*DEVtemperature)(GENmodel *models, CKTcircuit *ckt);
-    // lower *timeStep from the truncation error of every charge
-    int (*DEVtrunc)(GENmodel *models, CKTcircuit *ckt, double *timeStep);
+    // lower proposal->step from the truncation error of every charge, naming
+    // what lowered it
+    int (*DEVtrunc)(GENmodel *models, CKTcircuit *ckt, CKTstepProposal *proposal);
     // branch equation of the named instance (made on demand), 0 when not of this type
     int (*DEVfindBranch)(CKTcircuit *ckt, GENmodel *models, IFuid name);
     int (*DEVacLoad)(GENmodel *models, CKTcircuit *ckt);

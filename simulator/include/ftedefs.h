@@ -117,9 +117,9 @@ void OUTfinishRuns();
 long OUTrunsBegun();
 int OUTattributes(IFplot plot, IFuid column, int attribute, IFvalue *value);
 int OUTstopnow();
-// The error number of the failed write of results that stopped the run
-// (0 when none did); it is cleared by the asking.
-int OUTtakeStopFailure();
+// The error number of the failed write of results that stopped the
+// circuit's run (0 when none did); the circuit forgets it when asked.
+int OUTtakeStopFailure(CKTcircuit *ckt);
 void OUTerror(int flags, const char *format, IFuid *names);
 
 // Raw data file writer.

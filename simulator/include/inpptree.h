@@ -66,10 +66,15 @@ struct INPparseNode {
 
 // A parsed expression. The device sees only `p`; the evaluation entry in
 // `p.IFeval` finds the rest (p is the first member).
+constexpr int PT_REASON_SIZE = 128;
+
 struct INPparseTree {
     IFparseTree p;
     INPparseNode *tree;    // the expression
     INPparseNode **derivs; // derivative by each variable, in variable order
+    // Why this tree's last evaluation failed, empty after one that did not;
+    // p.IFreason points here.
+    char reason[PT_REASON_SIZE];
 };
 
 // Rows of the operator table (searched by number) and of the function
@@ -124,8 +129,6 @@ INPparseNode *PTfuncNode(const PTfuncRow &row, INPparseNode *arg);
 
 // The value of the expression and its derivative by every variable.
 int IFeval(IFparseTree *tree, double gmin, double *result, double *vals, double *derivs);
-// Why the last evaluation failed (the text every tree's IFreason points at).
-const char *PTreason();
 
 // Conductance floor of the evaluation in progress; read by PTdivide and PTatanh.
 extern double PTfudge_factor;

@@ -94,9 +94,9 @@ struct IFparseTree {
     IFvalue *vars;
     // (tree, gmin, out value, variable values, out derivatives) -> code
     int (*IFeval)(IFparseTree *tree, double gmin, double *result, double *vals, double *derivs);
-    // Why the last IFeval of any tree failed, as its message said it (no
-    // "Error: " word, no line end); empty after one that did not. The text
-    // is the evaluator's and changes with the next evaluation.
+    // Why the last IFeval of this tree failed, as its message said it (no
+    // "Error: " word, no line end); empty after one that did not. The tree
+    // holds the text, which changes with its next evaluation.
     const char *IFreason;
 };
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "simbench.h"
+#include "devframe.h"
 #include "trandefs.h"
 
 using simtest::Bench;
@@ -443,7 +444,8 @@ TEST(Transient, PointsThatBarelyAdvanceTimeStopTheRun)
         EXPECT_LT(run->refs.back(), 10000 * 10 * 1e-15);
         EXPECT_GT(run->refs.back(), 10000 * 1e-15); // every step at least the smallest
         double time = -1, step = -1;
-        const char *note = CKTtakeStopNote();
+        const CKTstopNote stop = CKTtakeStopNote(b.ckt);
+        const char *note = stop.text;
         ASSERT_EQ(std::sscanf(note, "transient analysis stopped at time %lg, last step %lg", &time,
                               &step),
                   2)
@@ -590,6 +592,77 @@ TEST(Transient, LongPwlLandsOnEveryPointWithItsValue)
         EXPECT_GT(echoes, count / 3);
         EXPECT_EQ(missedEchoes, 0);
     }
+}
+
+// Stand-ins over the real capacitor type, for a collapse whose cause is
+// known by construction: after 2 ns every truncation test of the type
+// asks, for the instance `cutter`, a tenth of the step, and once the step is below 1e-16 s
+// its load pushes the node `noiseNode` by +-1 V in turn, so that no
+// iteration converges there (as a floating node that only follows its
+// neighbours' roundings at such steps).
+ZIROVdev *realCapacitor = nullptr;
+GENinstance *cutter = nullptr;
+int noiseNode = 0;
+bool noiseUp = false;
+
+int cuttingTrunc(GENmodel *models, CKTcircuit *ckt, CKTstepProposal *proposal)
+{
+    if (int error = realCapacitor->DEVtrunc(models, ckt, proposal)) return error;
+    double cut = ckt->CKTdelta / 10;
+    if (ckt->CKTtime > 2e-9 && cut < proposal->step) {
+        proposal->step = cut;
+        proposal->state = -1;
+        proposal->elt = cutter;
+    }
+    return 0;
+}
+
+int noisyLoad(GENmodel *models, CKTcircuit *ckt)
+{
+    if (int error = realCapacitor->DEVload(models, ckt)) return error;
+    if ((ckt->CKTmode & MODE_TRANSIENT) && ckt->CKTdelta < 1e-16) {
+        noiseUp = !noiseUp;
+        ckt->CKTrhs[noiseNode] += noiseUp ? 1e-3 : -1e-3;
+    }
+    return 0;
+}
+
+// A step that the truncation error of c1 took down by six decades and the
+// failures of a floating node only from 1e-17 s to the smallest step names
+// c1, where the step collapsed, not the node that failed last (which the
+// stop named before).
+TEST(Transient, StopNamesWhatCutTheStepMost)
+{
+    Bench b;
+    b.R("r1", "n1", "0", 1e3);
+    cutter = b.C("c1", "n1", "0", 1e-12);
+    b.R("rfg", "fg", "0", 1e3);
+    b.C("cfg", "fg", "0", 1e-15);
+    tran(b, 1e-9, 10e-9, false, 1e-9);
+    const int slot = CKTtypelook("Capacitor");
+    ASSERT_GE(slot, 0);
+    realCapacitor = DEVices[slot];
+    ZIROVdev standIn = *realCapacitor;
+    standIn.DEVtrunc = cuttingTrunc;
+    standIn.DEVload = noisyLoad;
+    DEVices[slot] = &standIn;
+    noiseNode = b.eq("fg");
+    int code = b.run();
+    DEVices[slot] = realCapacitor;
+    ASSERT_EQ(code, ERR_TIMESTEP_TOO_SMALL);
+    const CKTstopNote stop = CKTtakeStopNote(b.ckt);
+    double time = 0, step = 0;
+    ASSERT_EQ(std::sscanf(stop.text, "transient analysis stopped at time %lg, last step %lg", &time,
+                          &step),
+              2)
+        << stop.text;
+    EXPECT_NEAR(time, 2e-9, 1e-15);
+    EXPECT_EQ(step, 1e-18 / 8); // the smallest step (1e-9 of tmax) failed once more
+    EXPECT_NE(std::strstr(stop.text, "-instance c1"), nullptr) << stop.text;
+    ASSERT_NE(errMsg, nullptr);
+    EXPECT_NE(std::strstr(errMsg, "-instance c1"), nullptr) << errMsg;
+    // The note was the circuit's, and taking it cleared it.
+    EXPECT_STREQ(CKTtakeStopNote(b.ckt).text, "");
 }
 
 } // namespace

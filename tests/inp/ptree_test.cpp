@@ -414,9 +414,15 @@ TEST_F(Exprs, FunctionLibraryValues)
 // A failed evaluation writes nothing: its reason is kept for the caller.
 TEST_F(Exprs, OutOfRangeResultsAreErrors)
 {
-    EXPECT_TRUE(std::isnan(value("1/0")));
+    {
+        INPparseTree *t = parse("1/0");
+        ASSERT_NE(t, nullptr);
+        double r = 7, d = 0;
+        EXPECT_EQ(t->p.IFeval(&t->p, 0, &r, nullptr, &d), ERR_PARAMETER_VALUE);
+        EXPECT_EQ(r, 7);
+        EXPECT_STREQ(t->p.IFreason, "1, 0 out of range for /");
+    }
     EXPECT_EQ(errs.text(), "");
-    EXPECT_STREQ(PTreason(), "1, 0 out of range for /");
     EXPECT_EQ(value("1/0", 1e-12), 1e12);
 
     INPparseTree *t = parse("1/v(1)");
@@ -432,6 +438,18 @@ TEST_F(Exprs, OutOfRangeResultsAreErrors)
     EXPECT_EQ(t->p.IFeval(&t->p, 0, &r, &x, &d), ERR_PARAMETER_VALUE);
     EXPECT_STREQ(t->p.IFreason, "1000 out of range for exp");
     EXPECT_EQ(capture.text(), "");
+    // Each tree holds its own reason: another tree's evaluation, failed or
+    // not, leaves it as it was.
+    INPparseTree *other = parse("ln(v(1))");
+    ASSERT_NE(other, nullptr);
+    double y = 0;
+    EXPECT_EQ(other->p.IFeval(&other->p, 0, &r, &y, &d), ERR_PARAMETER_VALUE);
+    EXPECT_STREQ(other->p.IFreason, "0 out of range for ln");
+    EXPECT_STREQ(t->p.IFreason, "1000 out of range for exp");
+    y = 2;
+    EXPECT_EQ(other->p.IFeval(&other->p, 0, &r, &y, &d), 0);
+    EXPECT_STREQ(other->p.IFreason, "");
+    EXPECT_STREQ(t->p.IFreason, "1000 out of range for exp");
     x = 1;
     EXPECT_EQ(t->p.IFeval(&t->p, 0, &r, &x, &d), 0);
     EXPECT_STREQ(t->p.IFreason, "");

@@ -13,13 +13,24 @@ using namespace testfe;
 
 namespace {
 
+// The step CKTterrMany allows the charges below limit.
+double terrMany(CKTcircuit *ckt, const int *qcaps, int count, double limit)
+{
+    CKTstepProposal p;
+    p.step = limit;
+    CKTterrMany(ckt, qcaps, count, &p);
+    return p.step;
+}
+
 struct Terr : HandCircuit {
     double step(int method, int order, double proposed)
     {
         ckt->CKTintegrateMethod = method;
         ckt->CKTorder = order;
-        CKTterr(0, ckt, &proposed);
-        return proposed;
+        CKTstepProposal p;
+        p.step = proposed;
+        CKTterr(0, ckt, &p);
+        return p.step;
     }
 };
 
@@ -171,8 +182,7 @@ struct TerrMany : Terr {
                 for (double limit : {own, std::nextafter(own, 0.0), std::nextafter(own, HUGE_VAL),
                                      own * (1 + 1e-12), own * 100}) {
                     double want = plain(k.method, k.order, k.factor, limit);
-                    double many = limit;
-                    CKTterrMany(ckt, qcaps.data(), charges, &many);
+                    double many = terrMany(ckt, qcaps.data(), charges, limit);
                     EXPECT_EQ(many, want) << k.method << " " << k.order << " charge " << i;
                     lowered += want < limit;
                 }
@@ -189,8 +199,7 @@ struct TerrMany : Terr {
             double least = plain(k.method, k.order, k.factor, HUGE_VAL);
             for (double limit : {least, std::nextafter(least, 0.0), std::nextafter(least, HUGE_VAL),
                                  least * (1 + 1e-15), least * 2}) {
-                double many = limit;
-                CKTterrMany(ckt, qcaps.data(), charges, &many);
+                double many = terrMany(ckt, qcaps.data(), charges, limit);
                 EXPECT_EQ(many, std::min(limit, least)) << k.method << " " << k.order;
             }
         }
@@ -215,20 +224,32 @@ TEST_F(TerrMany, SameStepAsOneChargeAtATime)
         for (const Case &k : cases) {
             double want = plain(k.method, k.order, k.factor, 1.0);
             ASSERT_LT(want, 1.0);
-            double many = 1.0;
+            // Each way names a charge that alone allows that step.
+            auto alone = [&](int qcap) {
+                double limit = 1.0;
+                return terrMany(ckt, &qcap, 1, limit);
+            };
+            CKTstepProposal many;
+            many.step = 1.0;
             CKTterrMany(ckt, qcaps.data(), charges, &many);
-            EXPECT_EQ(many, want) << k.method << " " << k.order << " at " << where;
-            double gathered = 1.0;
+            EXPECT_EQ(many.step, want) << k.method << " " << k.order << " at " << where;
+            ASSERT_GE(many.state, 0);
+            EXPECT_EQ(alone(many.state), want) << k.method << " " << k.order << " at " << where;
+            CKTstepProposal gathered;
+            gathered.step = 1.0;
             CKTterrBatch batch;
             CKTterrBegin(&batch, ckt, &gathered);
             for (int q : qcaps)
                 CKTterrAdd(&batch, q);
             CKTterrFlush(&batch);
-            EXPECT_EQ(gathered, want) << k.method << " " << k.order << " at " << where;
-            double single = 1.0;
+            EXPECT_EQ(gathered.step, want) << k.method << " " << k.order << " at " << where;
+            EXPECT_EQ(gathered.state, many.state);
+            CKTstepProposal single;
+            single.step = 1.0;
             for (int q : qcaps)
                 CKTterr(q, ckt, &single);
-            EXPECT_EQ(single, want) << k.method << " " << k.order << " at " << where;
+            EXPECT_EQ(single.step, want) << k.method << " " << k.order << " at " << where;
+            EXPECT_EQ(single.state, many.state);
         }
         slots[0][qcaps[where]] = 0.0;
     }
@@ -296,9 +317,9 @@ TEST_F(TerrMany, QuietBelowTheChargeToleranceKeepsTheStep)
     slots[0][qcaps[100]] = NAN;
     for (const Case &k : quietCases) {
         use(k);
-        double want = plain(k.method, k.order, k.factor, 1000.0), many = 1000.0;
+        double want = plain(k.method, k.order, k.factor, 1000.0);
         EXPECT_DOUBLE_EQ(want, k.order == 1 ? 7.0 : std::sqrt(7.0));
-        CKTterrMany(ckt, qcaps.data(), charges, &many);
+        double many = terrMany(ckt, qcaps.data(), charges, 1000.0);
         EXPECT_EQ(many, want) << k.method << " " << k.order;
     }
 }
@@ -311,17 +332,27 @@ TEST_F(TerrMany, QuietBelowTheChargeToleranceKeepsTheStep)
 std::vector<int> calls;
 int truncError = 0;
 
-int truncA(GENmodel *, CKTcircuit *, double *timeStep)
+GENinstance instA{};
+
+// Type A lowers the step by other means than a charge and names its
+// instance; type B by its charge in slot 4.
+int truncA(GENmodel *, CKTcircuit *, CKTstepProposal *proposal)
 {
     calls.push_back(1);
-    *timeStep = std::min(*timeStep, 0.3);
+    if (0.3 < proposal->step) {
+        proposal->step = 0.3;
+        proposal->elt = &instA;
+    }
     return 0;
 }
 
-int truncB(GENmodel *, CKTcircuit *, double *timeStep)
+int truncB(GENmodel *, CKTcircuit *, CKTstepProposal *proposal)
 {
     calls.push_back(2);
-    *timeStep = std::min(*timeStep, 0.7);
+    if (0.7 < proposal->step) {
+        proposal->step = 0.7;
+        proposal->state = 4;
+    }
     return truncError;
 }
 
@@ -365,12 +396,33 @@ TEST_F(Trunc, SmallestProposalWinsInTableOrder)
     ckt->CKThead[slotA] = &modelA;
     ckt->CKThead[slotB] = &modelB;
     double ts = 1.0;
-    ASSERT_EQ(CKTtrunc(ckt, &ts), 0);
+    CKTstepProposal limit;
+    ASSERT_EQ(CKTtrunc(ckt, &ts, &limit), 0);
     EXPECT_EQ(ts, 0.3);
     EXPECT_EQ(calls, (std::vector<int>{1, 2}));
+    // A names what lowered the step: its instance, not B's charge, which
+    // lowered nothing after it.
+    EXPECT_EQ(limit.type, slotA);
+    EXPECT_EQ(CKTtruncCulprit(ckt, limit), &instA);
     ts = 0.1;
-    ASSERT_EQ(CKTtrunc(ckt, &ts), 0);
+    ASSERT_EQ(CKTtrunc(ckt, &ts, &limit), 0);
     EXPECT_EQ(ts, 0.2); // at most double the present step
+    EXPECT_EQ(limit.type, -1);
+    EXPECT_EQ(CKTtruncCulprit(ckt, limit), nullptr);
+    // With A gone, B's charge names the instance of B whose slots hold it.
+    ckt->CKThead[slotA] = nullptr;
+    GENinstance first{}, second{};
+    first.GENstate = 0;
+    second.GENstate = 3;
+    first.GENnextInstance = &second;
+    modelB.GENinstances = &first;
+    ts = 1.0;
+    ASSERT_EQ(CKTtrunc(ckt, &ts, &limit), 0);
+    EXPECT_EQ(ts, 0.7);
+    EXPECT_EQ(limit.type, slotB);
+    EXPECT_EQ(limit.state, 4);
+    EXPECT_EQ(CKTtruncCulprit(ckt, limit), &second);
+    modelB.GENinstances = nullptr;
 }
 
 TEST_F(Trunc, DeviceErrorStopsAndLeavesTheStep)

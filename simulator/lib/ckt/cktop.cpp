@@ -388,14 +388,11 @@ char *CKTtrouble(CKTcircuit *ckt, const char *message)
 // Where a failed analysis stopped
 // ---------------------------------------------------------------------------
 
-static char stopNote[256];
-static int stopFailedCode; // the code of the load failure the note names
-
-void CKTnoteStop(const char *analysis, const char *place, double at, double step)
+void CKTnoteStop(CKTcircuit *ckt, const char *analysis, const char *place, double at, double step)
 {
-    std::snprintf(stopNote, sizeof stopNote, "%s stopped at %s %.10g, last step %.10g", analysis,
-                  place, at, step);
-    stopFailedCode = 0;
+    std::snprintf(ckt->CKTstop.text, sizeof ckt->CKTstop.text,
+                  "%s stopped at %s %.10g, last step %.10g", analysis, place, at, step);
+    ckt->CKTstop.failedCode = 0;
 }
 
 void CKTnoteTrouble(CKTcircuit *ckt)
@@ -403,9 +400,10 @@ void CKTnoteTrouble(CKTcircuit *ckt)
     TextBuf buf;
     buf.text[0] = '\0';
     if (!addCulprit(ckt, buf)) return;
-    std::size_t used = std::strlen(stopNote);
-    std::snprintf(stopNote + used, sizeof stopNote - used, ": %s", buf.text);
-    stopFailedCode = troubleIsFailure(ckt) ? ckt->CKTfailed.code : 0;
+    CKTstopNote &stop = ckt->CKTstop;
+    std::size_t used = std::strlen(stop.text);
+    std::snprintf(stop.text + used, sizeof stop.text - used, ": %s", buf.text);
+    stop.failedCode = troubleIsFailure(ckt) ? ckt->CKTfailed.code : 0;
 }
 
 void CKTnoteFailure(CKTcircuit *ckt, GENinstance *elt, int code, const char *why)
@@ -417,21 +415,24 @@ void CKTnoteFailure(CKTcircuit *ckt, GENinstance *elt, int code, const char *why
     std::snprintf(ckt->CKTfailed.why, sizeof ckt->CKTfailed.why, "%s", why && *why ? why : "?");
 }
 
+void CKTclearFailure(CKTcircuit *ckt, GENinstance *elt)
+{
+    if (ckt->CKTfailed.elt == elt) ckt->CKTfailed.elt = nullptr;
+}
+
 // An analysis whose operating point failed stops there; one that goes on to
 // note its own place (a transient's time 0, a sweep's value) replaces this.
 static void noteOpFailure(CKTcircuit *ckt)
 {
-    std::snprintf(stopNote, sizeof stopNote, "operating point not found");
-    stopFailedCode = 0;
+    std::snprintf(ckt->CKTstop.text, sizeof ckt->CKTstop.text, "operating point not found");
+    ckt->CKTstop.failedCode = 0;
     CKTnoteTrouble(ckt);
 }
 
-const char *CKTtakeStopNote(int *failedCode)
+CKTstopNote CKTtakeStopNote(CKTcircuit *ckt)
 {
-    static char taken[sizeof stopNote];
-    std::memcpy(taken, stopNote, sizeof taken);
-    if (failedCode) *failedCode = taken[0] ? stopFailedCode : 0;
-    stopNote[0] = '\0';
-    stopFailedCode = 0;
+    CKTstopNote taken = ckt->CKTstop;
+    if (!taken.text[0]) taken.failedCode = 0;
+    ckt->CKTstop = CKTstopNote{};
     return taken;
 }

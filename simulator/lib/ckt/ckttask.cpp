@@ -258,8 +258,6 @@ void CKTcopyOptions(CKTcircuit *ckt, const TSKtask *task)
     ckt->CKTtroubleNode = 0;
     ckt->CKTtroubleElt = nullptr;
     ckt->CKTfailed.elt = nullptr;
-    ckt->CKTtruncType = -1;
-    ckt->CKTtruncState = -1;
 }
 
 int CKTrefuse(JOB *job, const char *reason)

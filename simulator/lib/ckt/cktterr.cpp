@@ -321,7 +321,7 @@ double runsStep(const CKTcircuit *ckt, const StepTerms &t, const int *qcaps, int
 
 } // namespace
 
-void CKTterrMany(CKTcircuit *ckt, const int *qcaps, int count, double *timeStep)
+void CKTterrMany(CKTcircuit *ckt, const int *qcaps, int count, CKTstepProposal *proposal)
 {
     StepTerms t;
     if (count <= 0 || !stepTerms(ckt, t)) return;
@@ -331,7 +331,7 @@ void CKTterrMany(CKTcircuit *ckt, const int *qcaps, int count, double *timeStep)
                                                    : runsStep<0>;
     const int runs = count / LANES, first = runs * LANES;
     int culprit = -1;
-    double step = runsStepOf(ckt, t, qcaps, runs, *timeStep, &culprit);
+    double step = runsStepOf(ckt, t, qcaps, runs, proposal->step, &culprit);
     if (first < count) {
         // A last run of fewer charges repeats its last one: the minimum is
         // the same, and every run has the same shape.
@@ -340,24 +340,27 @@ void CKTterrMany(CKTcircuit *ckt, const int *qcaps, int count, double *timeStep)
             lanes[l] = qcaps[std::min(first + l, count - 1)];
         step = runsStepOf(ckt, t, lanes, 1, step, &culprit);
     }
-    if (step < *timeStep) ckt->CKTtruncState = culprit;
-    *timeStep = step;
+    if (step < proposal->step) {
+        proposal->state = culprit;
+        proposal->elt = nullptr;
+    }
+    proposal->step = step;
 }
 
-void CKTterr(int qcap, CKTcircuit *ckt, double *timeStep)
+void CKTterr(int qcap, CKTcircuit *ckt, CKTstepProposal *proposal)
 {
-    CKTterrMany(ckt, &qcap, 1, timeStep);
+    CKTterrMany(ckt, &qcap, 1, proposal);
 }
 
-void CKTterrBegin(CKTterrBatch *batch, CKTcircuit *ckt, double *timeStep)
+void CKTterrBegin(CKTterrBatch *batch, CKTcircuit *ckt, CKTstepProposal *proposal)
 {
     batch->ckt = ckt;
-    batch->timeStep = timeStep;
+    batch->proposal = proposal;
     batch->count = 0;
 }
 
 void CKTterrFlush(CKTterrBatch *batch)
 {
-    CKTterrMany(batch->ckt, batch->qcaps, batch->count, batch->timeStep);
+    CKTterrMany(batch->ckt, batch->qcaps, batch->count, batch->proposal);
     batch->count = 0;
 }

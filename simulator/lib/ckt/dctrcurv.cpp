@@ -223,7 +223,7 @@ int DCtrCurv(CKTcircuit *ckt, int restart)
                 if (error) {
                     std::string place = std::string("sweep value ") +
                                         (job->TRCVvName[0] ? job->TRCVvName[0] : "") + " =";
-                    CKTnoteStop("DC sweep", place.c_str(), sourceValue(job->TRCVvElt[0]),
+                    CKTnoteStop(ckt, "DC sweep", place.c_str(), sourceValue(job->TRCVvElt[0]),
                                 job->TRCVvStep[0]);
                     CKTnoteTrouble(ckt);
                     return abandon(job, error);

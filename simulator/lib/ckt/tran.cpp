@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "trandefs.h"
@@ -190,22 +191,66 @@ int stopWith(CKTcircuit *ckt, int code)
     return code;
 }
 
-// Ends the call because time cannot advance: the step fell to the smallest
-// one, or the points stopped moving time on (see stalled below). The note
-// says where, with the last step, and names what limited the last step:
-// the device whose charge's truncation error rejected it (byTrunc), else
-// the node or device whose convergence failed last when the circuit
-// recorded one.
-int stopTooSmall(CKTcircuit *ckt, double step, bool byTrunc)
+// Counts a rejection that cut the step from `from` to `to` against the
+// place that caused it: the node or the device whose convergence failed,
+// or the instance whose truncation error (or landing) lowered the step.
+void noteCut(TRANcollapse &c, int node, GENinstance *elt, double from, double to)
 {
-    if (byTrunc) {
-        if (GENinstance *culprit = CKTtruncCulprit(ckt)) {
-            ckt->CKTtroubleNode = 0;
-            ckt->CKTtroubleElt = culprit;
+    if (!(from > 0) || !(to > 0) || !(to < from)) return;
+    if (c.count == 0) c.from = from;
+    if (node) elt = nullptr;
+    const double cut = std::log(from / to);
+    for (int k = 0; k < c.count; k++) {
+        if (c.places[k].node == node && c.places[k].elt == elt) {
+            c.places[k].cut += cut;
+            return;
         }
     }
+    if (c.count < static_cast<int>(std::size(c.places))) {
+        c.places[c.count++] = {node, elt, cut};
+        return;
+    }
+    // Full: the place that cut least so far gives way.
+    TRANcut *least =
+        std::min_element(std::begin(c.places), std::end(c.places),
+                         [](const TRANcut &a, const TRANcut &b) { return a.cut < b.cut; });
+    if (least->cut < cut) *least = {node, elt, cut};
+}
+
+// A point accepted with a step back at the size the cuts began from ends
+// the collapse.
+void noteAccepted(TRANcollapse &c, double step)
+{
+    if (c.count > 0 && step >= c.from) c = TRANcollapse{};
+}
+
+// Ends the call because time cannot advance: the step fell to the smallest
+// one, or the points stopped moving time on (see stalled below). The note
+// says where, with the last step, and names the place that cut the step
+// most since it last stood at its size before the cuts: a node or device
+// whose convergence failed, or a device whose truncation error rejected
+// steps. Failures at the smallest steps that only follow the collapse (a
+// floating node that moves by its roundings once the step is tiny) cut it
+// by less than what brought it there. A run whose steps no rejection cut
+// names what limited the last step (limit), if anything did.
+int stopTooSmall(CKTcircuit *ckt, TRANjob *job, double step, const CKTstepProposal &limit)
+{
+    const TRANcollapse &c = job->TRJcollapse;
+    int node = 0;
+    GENinstance *elt = nullptr;
+    if (c.count > 0) {
+        const TRANcut *most =
+            std::max_element(c.places, c.places + c.count,
+                             [](const TRANcut &a, const TRANcut &b) { return a.cut < b.cut; });
+        node = most->node;
+        elt = most->elt;
+    } else {
+        elt = CKTtruncCulprit(ckt, limit);
+    }
+    ckt->CKTtroubleNode = node;
+    ckt->CKTtroubleElt = elt;
     int code = stopWith(ckt, ERR_TIMESTEP_TOO_SMALL);
-    CKTnoteStop("transient analysis", "time", ckt->CKTtime, step);
+    CKTnoteStop(ckt, "transient analysis", "time", ckt->CKTtime, step);
     CKTnoteTrouble(ckt);
     errMsg = CKTtrouble(ckt, "Timestep too small");
     return code;
@@ -296,6 +341,7 @@ int DCtran(CKTcircuit *ckt, int restart)
     TRANjob *job = reinterpret_cast<TRANjob *>(ckt->CKTcurJob);
     const int useIc = ckt->CKTmode & MODE_USE_IC;
     bool acceptNow;
+    CKTstepProposal limit; // what limited the step of the last truncation test
 
     if (restart || ckt->CKTtime == 0.0) {
         double firstDelta;
@@ -305,11 +351,12 @@ int DCtran(CKTcircuit *ckt, int restart)
         ckt->CKTdelta = 0.0;
         ckt->CKTbreak = 1;
         firstTime = true;
+        job->TRJcollapse = TRANcollapse{};
 
         error = CKTop(ckt, useIc | MODE_TRANSIENT_OP | INIT_JUNCTION,
                       useIc | MODE_TRANSIENT_OP | INIT_FLOAT, ckt->CKTdcMaxIter);
         if (error) {
-            CKTnoteStop("transient analysis", "time", 0.0, 0.0);
+            CKTnoteStop(ckt, "transient analysis", "time", 0.0, 0.0);
             CKTnoteTrouble(ckt);
             // No point can follow an operating point that failed: the run
             // just begun is ended, empty, and no resume finds it open.
@@ -370,7 +417,8 @@ int DCtran(CKTcircuit *ckt, int restart)
                 addStatistics(ckt);
                 return 0;
             }
-            if (stalled(ckt)) return stopTooSmall(ckt, ckt->CKTdeltaOld[0], true);
+            noteAccepted(job->TRJcollapse, ckt->CKTdeltaOld[0]);
+            if (stalled(ckt)) return stopTooSmall(ckt, job, ckt->CKTdeltaOld[0], limit);
             if (SPfrontEnd->IFpauseTest()) return stopWith(ckt, ERR_PAUSE);
         }
         acceptNow = true;
@@ -400,7 +448,6 @@ int DCtran(CKTcircuit *ckt, int restart)
         CKTrotateStates(ckt);
 
         // ---- solve time points until one is accepted
-        bool truncRejected = false; // the last rejection was by truncation error
         for (;;) {
             double olddelta = ckt->CKTdelta;
             ckt->CKTtime += ckt->CKTdelta;
@@ -413,8 +460,11 @@ int DCtran(CKTcircuit *ckt, int restart)
                 CKTcopyState(ckt, 1, 2);
                 CKTcopyState(ckt, 1, 3);
             }
+            // The place a rejection of this point names: the node or the
+            // device whose convergence failed, or what lowered the step.
+            int cutNode = ckt->CKTtroubleNode;
+            GENinstance *cutElt = ckt->CKTtroubleElt;
             if (converged != 0) {
-                truncRejected = false;
                 ckt->CKTtime -= ckt->CKTdelta;
                 ckt->CKTstat->STATrejected += 1;
                 ckt->CKTdelta /= 8.0;
@@ -425,7 +475,7 @@ int DCtran(CKTcircuit *ckt, int restart)
                 break;
             } else {
                 double newdelta = ckt->CKTdelta;
-                int error = CKTtrunc(ckt, &newdelta);
+                int error = CKTtrunc(ckt, &newdelta, &limit);
                 if (error) return stopWith(ckt, error);
                 // A solution gone non-finite gives no usable step: reject the
                 // point so that the step falls to delmin and the run ends.
@@ -434,23 +484,26 @@ int DCtran(CKTcircuit *ckt, int restart)
                     if (ckt->CKTorder == 1) {
                         newdelta = ckt->CKTdelta;
                         ckt->CKTorder = 2;
-                        error = CKTtrunc(ckt, &newdelta);
+                        error = CKTtrunc(ckt, &newdelta, &limit);
                         if (error) return stopWith(ckt, error);
                         if (newdelta <= 1.05 * ckt->CKTdelta) ckt->CKTorder = 1;
                     }
                     ckt->CKTdelta = newdelta;
                     break;
                 }
-                truncRejected = true;
+                cutNode = 0;
+                cutElt = CKTtruncCulprit(ckt, limit);
                 ckt->CKTtime -= ckt->CKTdelta;
                 ckt->CKTstat->STATrejected += 1;
                 ckt->CKTdelta = newdelta;
             }
+            noteCut(job->TRJcollapse, cutNode, cutElt, olddelta,
+                    ckt->CKTdelta > 0 ? ckt->CKTdelta : olddelta / 8);
             if (ckt->CKTdelta <= ckt->CKTdelmin) {
                 if (olddelta > ckt->CKTdelmin) {
                     ckt->CKTdelta = ckt->CKTdelmin;
                 } else {
-                    return stopTooSmall(ckt, ckt->CKTdelta, truncRejected);
+                    return stopTooSmall(ckt, job, ckt->CKTdelta, limit);
                 }
             }
         }

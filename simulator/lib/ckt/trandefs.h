@@ -6,6 +6,24 @@
 #include "ckt.h"
 
 // The transient job; begins with the fields of JOB.
+// A place whose rejections cut the step: a node, or an instance (neither
+// when the rejection recorded no cause), and by how much its cuts together
+// shortened the step (the sum of the logarithms of old step / new step).
+struct TRANcut {
+    int node;
+    GENinstance *elt;
+    double cut;
+};
+
+// The cuts of the step since it last stood at the size from which they
+// began: the places that took the step down, of which a stop names the one
+// that cut most.
+struct TRANcollapse {
+    double from; // the step the first cut shortened; 0 while there is none
+    int count;
+    TRANcut places[8];
+};
+
 struct TRANjob {
     JOB head;
     double TRJfinalTime; // "tstop"
@@ -14,6 +32,7 @@ struct TRANjob {
     double TRJinitTime;  // "tstart"
     int TRJmode;         // 0 or MODE_USE_IC
     IFplot TRJplot;      // the open output run
+    TRANcollapse TRJcollapse;
 };
 
 // Parameter ids of TRANparms.

@@ -215,7 +215,7 @@ int if_run(CKTcircuit *ckt, const char *what, wordlist *, INPtables *)
     int err = ft_sim->doAnalyses(ckt, 1, ft_curckt->ci_curTask);
     // A run the output stopped because its results could not be written
     // was paused by no one: the caller says why it failed.
-    int writeFailure = OUTtakeStopFailure();
+    int writeFailure = OUTtakeStopFailure(ckt);
     if (err == ERR_PAUSE && writeFailure) return 3;
     if (!err) return 0;
     // Standard error and the listing also say where the run stopped, so
@@ -225,8 +225,9 @@ int if_run(CKTcircuit *ckt, const char *what, wordlist *, INPtables *)
     // too (the guesses before it said nothing); where the run's code is
     // that failure's own, its text (a bare "parameter" text) says nothing
     // more and is left out.
-    int failedCode = 0;
-    const char *note = CKTtakeStopNote(&failedCode);
+    const CKTstopNote stop = CKTtakeStopNote(ckt);
+    const char *note = stop.text;
+    const int failedCode = stop.failedCode;
     if (!*note || failedCode != err) ft_sperror(err, "doAnalyses");
     if (*note) {
         std::string line = note;

@@ -48,9 +48,6 @@ int OUTendDomain(IFplot)
 }
 
 bool stop_requested = false;
-// The error number of the write that made the output stop the run (0 while
-// none did): such a run stopped because its results could not be written.
-int stop_failure = 0;
 
 // Output runs begun since the program started.
 long runs_begun = 0;
@@ -458,8 +455,10 @@ int OUTpData(IFplot plot, IFvalue *refValue, IFvalue *values)
     ft_bpcheck(run, static_cast<int>(run->pointCount));
     // Data the disk no longer takes end the run: its analyses stop here.
     if (int failure = ft_stream_error(run->fp)) {
+        // The circuit keeps the error number: such a run stopped because its
+        // results could not be written.
         stop_requested = true;
-        if (!stop_failure) stop_failure = failure;
+        if (run->circuit && !run->circuit->CKToutputError) run->circuit->CKToutputError = failure;
     }
     return 0;
 }
@@ -519,10 +518,11 @@ int OUTstopnow()
     return 0;
 }
 
-int OUTtakeStopFailure()
+int OUTtakeStopFailure(CKTcircuit *ckt)
 {
-    int failure = stop_failure;
-    stop_failure = 0;
+    if (!ckt) return 0;
+    int failure = ckt->CKToutputError;
+    ckt->CKToutputError = 0;
     return failure;
 }
 

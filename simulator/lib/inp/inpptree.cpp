@@ -585,7 +585,8 @@ void INPgetTree(char **line, INPparseTree **pt, CKTcircuit *ckt, INPtables *tab)
     tree->p.varTypes = types;
     tree->p.vars = values;
     tree->p.IFeval = IFeval;
-    tree->p.IFreason = PTreason();
+    tree->reason[0] = '\0';
+    tree->p.IFreason = tree->reason;
     tree->tree = p;
     if (numvalues > 0) {
         tree->derivs = static_cast<INPparseNode **>(tmalloc(sizeof(INPparseNode *) * numvalues));

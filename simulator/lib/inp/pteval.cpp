@@ -16,10 +16,6 @@ const double PT_HUGE = HUGE_VAL;
 
 // ------------------------------------------------------------- evaluation
 
-// Why the last evaluation failed, as its message said it (less the word
-// "Error: " and the line end); every tree's IFreason points here.
-char failure[128];
-
 // The first node of an evaluation whose result was infinite or not a
 // number although its operands were finite: where the value was lost.
 struct Lost {
@@ -81,11 +77,12 @@ double value(const INPparseNode *tree, const double *vals, Lost &lost, int *erro
 }
 
 // Evaluates one tree into *res. A result that is not finite fails, with
-// the reason of the node where the value was lost kept for the caller (an
+// the reason of the node where the value was lost written to why (an
 // expression source passes over such a guess of its iteration, and says
 // why only when the run stops there), and *res is left as it was; a result
 // that is not finite only because a variable was not passes on unchanged.
-int PTeval(const INPparseNode *tree, double gmin, double *res, const double *vals)
+int PTeval(const INPparseNode *tree, double gmin, double *res, const double *vals,
+           char (&why)[PT_REASON_SIZE])
 {
     PTfudge_factor = gmin;
     Lost lost;
@@ -95,10 +92,9 @@ int PTeval(const INPparseNode *tree, double gmin, double *res, const double *val
     if (!std::isfinite(r) && lost.node) {
         const INPparseNode *at = lost.node;
         if (at->type == PTN_FUNC)
-            snprintf(failure, sizeof failure, "%g out of range for %s", lost.a, at->funcname);
+            snprintf(why, sizeof why, "%g out of range for %s", lost.a, at->funcname);
         else
-            snprintf(failure, sizeof failure, "%g, %g out of range for %s", lost.a, lost.b,
-                     at->funcname);
+            snprintf(why, sizeof why, "%g, %g out of range for %s", lost.a, lost.b, at->funcname);
         return ERR_PARAMETER_VALUE;
     }
     *res = r;
@@ -107,19 +103,14 @@ int PTeval(const INPparseNode *tree, double gmin, double *res, const double *val
 
 } // namespace
 
-const char *PTreason()
-{
-    return failure;
-}
-
 int IFeval(IFparseTree *ptree, double gmin, double *result, double *vals, double *derivs)
 {
     INPparseTree *tree = reinterpret_cast<INPparseTree *>(ptree);
-    failure[0] = '\0';
-    int error = PTeval(tree->tree, gmin, result, vals);
+    tree->reason[0] = '\0';
+    int error = PTeval(tree->tree, gmin, result, vals, tree->reason);
     if (error) return error;
     for (int i = 0; i < tree->p.numVars; i++) {
-        error = PTeval(tree->derivs[i], gmin, &derivs[i], vals);
+        error = PTeval(tree->derivs[i], gmin, &derivs[i], vals, tree->reason);
         if (error) return error;
     }
     return 0;

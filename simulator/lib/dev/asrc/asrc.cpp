@@ -78,7 +78,7 @@ int evaluate(ASRCinstance *here, CKTcircuit *ckt, double *value)
         return 0;
     }
     if (error) return error;
-    if (ckt->CKTfailed.elt == inst) ckt->CKTfailed.elt = nullptr;
+    CKTclearFailure(ckt, inst);
     return 0;
 }
 

@@ -124,10 +124,10 @@ int BJTconvTest(GENmodel *models, CKTcircuit *ckt)
     return 0;
 }
 
-int BJTtrunc(GENmodel *models, CKTcircuit *ckt, double *timeStep)
+int BJTtrunc(GENmodel *models, CKTcircuit *ckt, CKTstepProposal *proposal)
 {
     CKTterrBatch batch;
-    CKTterrBegin(&batch, ckt, timeStep);
+    CKTterrBegin(&batch, ckt, proposal);
     for (BJTmodel *model = asModel(models); model; model = model->BJTnextModel) {
         for (BJTinstance *here = model->BJTinstances; here; here = here->BJTnextInstance) {
             // The external base-collector charge does not limit the step.

@@ -266,6 +266,6 @@ int BJTload(GENmodel *models, CKTcircuit *ckt);
 int BJTacLoad(GENmodel *models, CKTcircuit *ckt);
 int BJTpzLoad(GENmodel *models, CKTcircuit *ckt, SPcomplex *s);
 int BJTconvTest(GENmodel *models, CKTcircuit *ckt);
-int BJTtrunc(GENmodel *models, CKTcircuit *ckt, double *timeStep);
+int BJTtrunc(GENmodel *models, CKTcircuit *ckt, CKTstepProposal *proposal);
 int BJTnoise(int mode, int operation, GENmodel *models, CKTcircuit *ckt, Ndata *data,
              double *outNoise);

@@ -370,7 +370,7 @@ int CAPgetic(GENmodel *models, CKTcircuit *ckt)
 }
 
 // The charges' truncation errors, taken many at a time.
-int CAPtrunc(GENmodel *models, CKTcircuit *ckt, double *timeStep)
+int CAPtrunc(GENmodel *models, CKTcircuit *ckt, CKTstepProposal *proposal)
 {
     int qcaps[256];
     for (CAPmodel *model = firstModel(models); model; model = model->CAPnextModel) {
@@ -378,7 +378,7 @@ int CAPtrunc(GENmodel *models, CKTcircuit *ckt, double *timeStep)
             int count = std::min(256, model->CAPstampCount - first);
             for (int k = 0; k < count; k++)
                 qcaps[k] = model->CAPstamps[first + k].q;
-            CKTterrMany(ckt, qcaps, count, timeStep);
+            CKTterrMany(ckt, qcaps, count, proposal);
         }
     }
     return 0;

@@ -91,4 +91,4 @@ int CAPload(GENmodel *models, CKTcircuit *ckt);
 int CAPacLoad(GENmodel *models, CKTcircuit *ckt);
 int CAPpzLoad(GENmodel *models, CKTcircuit *ckt, SPcomplex *s);
 int CAPgetic(GENmodel *models, CKTcircuit *ckt);
-int CAPtrunc(GENmodel *models, CKTcircuit *ckt, double *timeStep);
+int CAPtrunc(GENmodel *models, CKTcircuit *ckt, CKTstepProposal *proposal);

@@ -149,10 +149,12 @@ int CSWload(GENmodel *models, CKTcircuit *ckt)
     });
 }
 
-int CSWtrunc(GENmodel *models, CKTcircuit *ckt, double *timeStep)
+int CSWtrunc(GENmodel *models, CKTcircuit *ckt, CKTstepProposal *proposal)
 {
     return each(models, [&](CSWmodel *, CSWinstance *here) {
-        DEVswitchTrunc(ckt, asGen(here), &here->CSWsw, timeStep);
+        double before = proposal->step;
+        DEVswitchTrunc(ckt, asGen(here), &here->CSWsw, &proposal->step);
+        DEVnameStepLimit(proposal, before, asGen(here));
         return 0;
     });
 }

@@ -37,7 +37,7 @@ int CSWask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *
 int CSWmAsk(CKTcircuit *ckt, GENmodel *model, int id, IFvalue *value);
 int CSWsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states);
 int CSWload(GENmodel *models, CKTcircuit *ckt);
-int CSWtrunc(GENmodel *models, CKTcircuit *ckt, double *timeStep);
+int CSWtrunc(GENmodel *models, CKTcircuit *ckt, CKTstepProposal *proposal);
 int CSWaccept(CKTcircuit *ckt, GENmodel *models);
 int CSWacLoad(GENmodel *models, CKTcircuit *ckt);
 int CSWpzLoad(GENmodel *models, CKTcircuit *ckt, SPcomplex *s);

@@ -363,11 +363,11 @@ int DEVfetLinear(GENmodel *models, CKTcircuit *ckt, DEVfetViewFn view, double sr
     });
 }
 
-int DEVfetTrunc(GENmodel *models, CKTcircuit *ckt, DEVfetViewFn view, double *timeStep)
+int DEVfetTrunc(GENmodel *models, CKTcircuit *ckt, DEVfetViewFn view, CKTstepProposal *proposal)
 {
     // The two gate charges limit the step.
     CKTterrBatch batch;
-    CKTterrBegin(&batch, ckt, timeStep);
+    CKTterrBegin(&batch, ckt, proposal);
     eachInstance(models, view, [&](const DEVfetView &v) {
         CKTterrAdd(&batch, v.state + DEVFETqgs);
         CKTterrAdd(&batch, v.state + DEVFETqgd);

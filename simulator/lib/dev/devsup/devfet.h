@@ -104,7 +104,7 @@ int DEVfetLoad(GENmodel *models, CKTcircuit *ckt, const DEVfetLaw &law);
 // as admittances s*C, s = (sr, si): the AC load (sr 0, si omega) and the
 // pole-zero load.
 int DEVfetLinear(GENmodel *models, CKTcircuit *ckt, DEVfetViewFn view, double sr, double si);
-int DEVfetTrunc(GENmodel *models, CKTcircuit *ckt, DEVfetViewFn view, double *timeStep);
+int DEVfetTrunc(GENmodel *models, CKTcircuit *ckt, DEVfetViewFn view, CKTstepProposal *proposal);
 int DEVfetNoise(int mode, int operation, GENmodel *models, CKTcircuit *ckt, Ndata *data,
                 double *outNoise, DEVfetViewFn view);
 int DEVfetGetic(GENmodel *models, CKTcircuit *ckt, DEVfetViewFn view);
@@ -120,9 +120,9 @@ template <DEVfetViewFn view> struct DEVfetSlots {
     {
         return DEVfetLinear(models, ckt, view, s->real, s->imag);
     }
-    static int trunc(GENmodel *models, CKTcircuit *ckt, double *timeStep)
+    static int trunc(GENmodel *models, CKTcircuit *ckt, CKTstepProposal *proposal)
     {
-        return DEVfetTrunc(models, ckt, view, timeStep);
+        return DEVfetTrunc(models, ckt, view, proposal);
     }
     static int noise(int mode, int operation, GENmodel *models, CKTcircuit *ckt, Ndata *data,
                      double *outNoise)

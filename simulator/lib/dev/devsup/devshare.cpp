@@ -15,10 +15,10 @@ void DEVdestroyList(GENmodel **head)
     *head = nullptr;
 }
 
-int DEVtruncFirstState(GENmodel *models, CKTcircuit *ckt, double *timeStep)
+int DEVtruncFirstState(GENmodel *models, CKTcircuit *ckt, CKTstepProposal *proposal)
 {
     CKTterrBatch batch;
-    CKTterrBegin(&batch, ckt, timeStep);
+    CKTterrBegin(&batch, ckt, proposal);
     for (GENmodel *model = models; model; model = model->GENnextModel)
         for (GENinstance *inst = model->GENinstances; inst; inst = inst->GENnextInstance)
             CKTterrAdd(&batch, inst->GENstate);

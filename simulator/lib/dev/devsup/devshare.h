@@ -37,9 +37,28 @@ inline bool DEVbeyondTol(double now, double old, double reltol, double abstol)
 // clears the list head; the instance records go with the circuit's pool.
 void DEVdestroyList(GENmodel **head);
 
-// Lowers *timeStep from the truncation error of the charge at GENstate of
+// Names inst as what lowered the proposal when its step fell below before:
+// a step limited by other means than a charge's truncation error (a
+// landing on a crossing).
+inline void DEVnameStepLimit(CKTstepProposal *proposal, double before, GENinstance *inst)
+{
+    if (proposal->step < before) {
+        proposal->state = -1;
+        proposal->elt = inst;
+    }
+}
+
+// Lowers the proposal to step when that is smaller, naming inst.
+inline void DEVlimitStep(CKTstepProposal *proposal, GENinstance *inst, double step)
+{
+    double before = proposal->step;
+    proposal->step = std::min(proposal->step, step);
+    DEVnameStepLimit(proposal, before, inst);
+}
+
+// Lowers proposal->step from the truncation error of the charge at GENstate of
 // every instance of every model in the list.
-int DEVtruncFirstState(GENmodel *models, CKTcircuit *ckt, double *timeStep);
+int DEVtruncFirstState(GENmodel *models, CKTcircuit *ckt, CKTstepProposal *proposal);
 
 // The unsetup of types whose set-up leaves nothing to undo; answers 0.
 int DEVunsetupNothing(GENmodel *models, CKTcircuit *ckt);

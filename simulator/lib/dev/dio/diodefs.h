@@ -146,6 +146,6 @@ int DIOload(GENmodel *models, CKTcircuit *ckt);
 int DIOacLoad(GENmodel *models, CKTcircuit *ckt);
 int DIOpzLoad(GENmodel *models, CKTcircuit *ckt, SPcomplex *s);
 int DIOconvTest(GENmodel *models, CKTcircuit *ckt);
-int DIOtrunc(GENmodel *models, CKTcircuit *ckt, double *timeStep);
+int DIOtrunc(GENmodel *models, CKTcircuit *ckt, CKTstepProposal *proposal);
 int DIOnoise(int mode, int operation, GENmodel *models, CKTcircuit *ckt, Ndata *data,
              double *outNoise);

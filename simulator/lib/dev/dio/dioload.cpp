@@ -226,11 +226,11 @@ int DIOconvTest(GENmodel *models, CKTcircuit *ckt)
     return 0;
 }
 
-int DIOtrunc(GENmodel *models, CKTcircuit *ckt, double *timeStep)
+int DIOtrunc(GENmodel *models, CKTcircuit *ckt, CKTstepProposal *proposal)
 {
     for (DIOmodel *model = asModel(models); model; model = model->DIOnextModel)
         for (DIOinstance *here = model->DIOinstances; here; here = here->DIOnextInstance)
-            CKTterr(here->DIOstate + DIOcapCharge, ckt, timeStep);
+            CKTterr(here->DIOstate + DIOcapCharge, ckt, proposal);
     return 0;
 }
 

@@ -222,7 +222,7 @@ int INDpzLoad(GENmodel *models, CKTcircuit *, SPcomplex *s)
     return 0;
 }
 
-int INDtrunc(GENmodel *models, CKTcircuit *ckt, double *timeStep)
+int INDtrunc(GENmodel *models, CKTcircuit *ckt, CKTstepProposal *proposal)
 {
-    return DEVtruncFirstState(models, ckt, timeStep);
+    return DEVtruncFirstState(models, ckt, proposal);
 }

@@ -87,7 +87,7 @@ int INDunsetup(GENmodel *models, CKTcircuit *ckt);
 int INDload(GENmodel *models, CKTcircuit *ckt);
 int INDacLoad(GENmodel *models, CKTcircuit *ckt);
 int INDpzLoad(GENmodel *models, CKTcircuit *ckt, SPcomplex *s);
-int INDtrunc(GENmodel *models, CKTcircuit *ckt, double *timeStep);
+int INDtrunc(GENmodel *models, CKTcircuit *ckt, CKTstepProposal *proposal);
 
 int MUTparam(int id, IFvalue *value, GENinstance *inst, IFvalue *selector);
 int MUTask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *selector);

@@ -1,6 +1,7 @@
 // Lossy transmission line: the port histories kept with the accepted time
 // points, their compaction, breakpoints where a wave bends, and the step limit.
 #include "ltradefs.h"
+#include "devshare.h"
 #include "simutil.h"
 
 #include <algorithm>
@@ -151,7 +152,7 @@ bool slopeChanges(const LTRAmodel *model, const CKTcircuit *ckt, double vNow, do
 
 } // namespace
 
-int LTRAtrunc(GENmodel *models, CKTcircuit *ckt, double *timeStep)
+int LTRAtrunc(GENmodel *models, CKTcircuit *ckt, CKTstepProposal *proposal)
 {
     const double *v = ckt->CKTrhsOld;
     for (LTRAmodel *model = firstModel(models); model; model = model->LTRAnextModel) {
@@ -162,7 +163,7 @@ int LTRAtrunc(GENmodel *models, CKTcircuit *ckt, double *timeStep)
         for (LTRAinstance *here = model->LTRAinstances; here; here = here->LTRAnextInstance) {
             if (kind == LTRA_LINE_RC || kind == LTRA_LINE_RG) continue;
             if (model->LTRAstepLimit == LTRA_STEP_LIMIT) {
-                *timeStep = std::min(*timeStep, model->LTRAtd);
+                DEVlimitStep(proposal, reinterpret_cast<GENinstance *>(here), model->LTRAtd);
             } else if (ckt->CKTtimeIndex >= 1) {
                 // Without the step limit only a bending wave limits the step;
                 // the first point has no earlier slope to compare.
@@ -172,10 +173,10 @@ int LTRAtrunc(GENmodel *models, CKTcircuit *ckt, double *timeStep)
                                  here->LTRAi2Hist) ||
                     slopeChanges(model, ckt, v1, v[here->LTRAbranch1], here->LTRAv1Hist,
                                  here->LTRAi1Hist))
-                    *timeStep = std::min(*timeStep, model->LTRAtd);
+                    DEVlimitStep(proposal, reinterpret_cast<GENinstance *>(here), model->LTRAtd);
             }
             if (kind == LTRA_LINE_RLC && !(model->LTRAflags & LTRA_FLAG_TRUNC_DONT_CUT))
-                *timeStep = std::min(*timeStep, model->LTRAh2Cutoff);
+                DEVlimitStep(proposal, reinterpret_cast<GENinstance *>(here), model->LTRAh2Cutoff);
         }
     }
     return 0;

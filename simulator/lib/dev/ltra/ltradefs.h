@@ -163,7 +163,7 @@ int LTRAload(GENmodel *models, CKTcircuit *ckt);
 int LTRAacLoad(GENmodel *models, CKTcircuit *ckt);
 // ltraacct.cpp: histories, compaction, breakpoints and the step limit.
 int LTRAaccept(CKTcircuit *ckt, GENmodel *models);
-int LTRAtrunc(GENmodel *models, CKTcircuit *ckt, double *timeStep);
+int LTRAtrunc(GENmodel *models, CKTcircuit *ckt, CKTstepProposal *proposal);
 
 // ltrafun.cpp: impulse responses, interpolation and convolution coefficients.
 double LTRAbessI0(double x);

@@ -294,10 +294,10 @@ int MOSconvTest(GENmodel *models, CKTcircuit *ckt)
 }
 
 // The truncation error of the three gate charges.
-int MOStrunc(GENmodel *models, CKTcircuit *ckt, double *timeStep)
+int MOStrunc(GENmodel *models, CKTcircuit *ckt, CKTstepProposal *proposal)
 {
     CKTterrBatch batch;
-    CKTterrBegin(&batch, ckt, timeStep);
+    CKTterrBegin(&batch, ckt, proposal);
     for (MOSmodel *m = MOSasModel(models); m; m = m->MOSnextModel) {
         const MOSloadRec *r = m->MOSloadRecs, *end = r + m->MOSinstCount;
         for (; r != end; r++) {

@@ -530,7 +530,7 @@ int MOSpzLoad(GENmodel *models, CKTcircuit *ckt, SPcomplex *s);
 int MOSnoise(int mode, int operation, GENmodel *models, CKTcircuit *ckt, Ndata *data,
              double *outNoise);
 int MOSconvTest(GENmodel *models, CKTcircuit *ckt);
-int MOStrunc(GENmodel *models, CKTcircuit *ckt, double *timeStep);
+int MOStrunc(GENmodel *models, CKTcircuit *ckt, CKTstepProposal *proposal);
 
 // Adds to (subtracts from) a matrix element of an instance; one in ground's
 // row or column is NULL, and nothing is added.

@@ -157,10 +157,12 @@ int SWload(GENmodel *models, CKTcircuit *ckt)
     });
 }
 
-int SWtrunc(GENmodel *models, CKTcircuit *ckt, double *timeStep)
+int SWtrunc(GENmodel *models, CKTcircuit *ckt, CKTstepProposal *proposal)
 {
     return each(models, [&](SWmodel *, SWinstance *here) {
-        DEVswitchTrunc(ckt, asGen(here), &here->SWsw, timeStep);
+        double before = proposal->step;
+        DEVswitchTrunc(ckt, asGen(here), &here->SWsw, &proposal->step);
+        DEVnameStepLimit(proposal, before, asGen(here));
         return 0;
     });
 }

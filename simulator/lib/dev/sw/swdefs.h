@@ -38,7 +38,7 @@ int SWask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *s
 int SWmAsk(CKTcircuit *ckt, GENmodel *model, int id, IFvalue *value);
 int SWsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states);
 int SWload(GENmodel *models, CKTcircuit *ckt);
-int SWtrunc(GENmodel *models, CKTcircuit *ckt, double *timeStep);
+int SWtrunc(GENmodel *models, CKTcircuit *ckt, CKTstepProposal *proposal);
 int SWaccept(CKTcircuit *ckt, GENmodel *models);
 int SWacLoad(GENmodel *models, CKTcircuit *ckt);
 int SWpzLoad(GENmodel *models, CKTcircuit *ckt, SPcomplex *s);

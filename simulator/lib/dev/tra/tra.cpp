@@ -508,7 +508,7 @@ int TRAaccept(CKTcircuit *ckt, GENmodel *models)
     });
 }
 
-int TRAtrunc(GENmodel *models, CKTcircuit *ckt, double *timeStep)
+int TRAtrunc(GENmodel *models, CKTcircuit *ckt, CKTstepProposal *proposal)
 {
     return each(models, [&](TRAinstance *here) {
         int n = here->TRAlastDelay;
@@ -519,7 +519,8 @@ int TRAtrunc(GENmodel *models, CKTcircuit *ckt, double *timeStep)
             double a = (now[w] - x(n)) / ckt->CKTdeltaOld[1];
             double b = (x(n) - x(n - 1)) / ckt->CKTdeltaOld[2];
             if (slopeChanged(here, a, b)) {
-                *timeStep = std::min(*timeStep, entryTime(here, n) + here->TRAtd - ckt->CKTtime);
+                DEVlimitStep(proposal, reinterpret_cast<GENinstance *>(here),
+                             entryTime(here, n) + here->TRAtd - ckt->CKTtime);
                 break;
             }
         }

@@ -86,4 +86,4 @@ int TRAtemp(GENmodel *models, CKTcircuit *ckt);
 int TRAload(GENmodel *models, CKTcircuit *ckt);
 int TRAacLoad(GENmodel *models, CKTcircuit *ckt);
 int TRAaccept(CKTcircuit *ckt, GENmodel *models);
-int TRAtrunc(GENmodel *models, CKTcircuit *ckt, double *timeStep);
+int TRAtrunc(GENmodel *models, CKTcircuit *ckt, CKTstepProposal *proposal);
