@@ -22,6 +22,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <strings.h>
 
 /* ---------------------------------------------------------------------------
  * One device's line
@@ -205,6 +206,9 @@ struct Output {
         else if (!failed && FSWrite(ref, (int32_t)text.size(), text.data()) != noErr)
             failed = true;
     }
+    // One line of the netlist made of names and texts of the circuit and its
+    // libraries, which then cannot end it early (see OneNetlistLine).
+    void line(const std::string &text) { put(OneNetlistLine(text) + "\r\n"); }
 };
 
 // The models and subcircuits the devices name, each once, in order of first
@@ -255,7 +259,7 @@ void writeDevices(Output &out, ModelList &models, int *problems, bool *acSource)
                 out.put("*");
                 if (pass == 1 && !out.quiet()) AnalogShell.selObjList(d);
             }
-            out.put(line.text + "\r\n");
+            out.line(line.text);
             *problems |= line.problems;
         }
 }
@@ -283,23 +287,23 @@ void writeAnalyses(Output &out, bool acSource, int *problems)
         }
         std::string card = ".DC " + dcSweep(a, afDcSource1, afDcStart1);
         if (!source2.empty()) (card += ' ') += dcSweep(a, afDcSource2, afDcStart2);
-        out.put(card + "\r\n");
+        out.line(card);
     }
     if (analyses & amAcSweep) {
         if (!acSource) {
             *problems |= ddNoAcSource;
             out.put("* No source specified for the following AC analysis\r\n* ");
         }
-        out.put(std::string(".AC ") + SweepString(AnalysisWord(a, afAcSweep)) + " " +
-                std::to_string(AnalysisWord(a, afAcPoints)) + " " +
-                eng(AnalysisValue(a, afAcStart)) + " " + eng(AnalysisValue(a, afAcStop)) + "\r\n");
+        out.line(std::string(".AC ") + SweepString(AnalysisWord(a, afAcSweep)) + " " +
+                 std::to_string(AnalysisWord(a, afAcPoints)) + " " +
+                 eng(AnalysisValue(a, afAcStart)) + " " + eng(AnalysisValue(a, afAcStop)));
     }
     if (analyses & amTransient) {
         std::string card =
             ".TRAN " + eng(AnalysisValue(a, afTranStep)) + " " + eng(AnalysisValue(a, afTranStop)) +
             " " + eng(AnalysisValue(a, afTranStart)) + " " + eng(AnalysisValue(a, afTranMaxStep));
         if (AnalysisWord(a, afFlags) & anUseInitialConditions) card += " UIC";
-        out.put(card + "\r\n");
+        out.line(card);
     }
 }
 
@@ -331,25 +335,47 @@ void writeBlock(Output &out, const std::string &entry, int *problems)
             DisplayMessage(msgModelNotInLibrary, MB_OK | MB_ICONEXCLAMATION, name.c_str());
         // The path of the library that was searched.
         const char *path = subcircuit ? Files.SubCircuitLib.path : Files.ModelLib.path;
-        out.put("*(.MODEL " + name + " was not in the selected model file: " + path + ")\r\n");
+        out.line("*(.MODEL " + name + " was not in the selected model file: " + path + ")");
         std::fclose(lib);
         return;
     }
     if (description[0] == '*') description[0] = ' ';
-    out.put("\r\n*" + name.substr(1) + " " + TrimmedText(description) + "\r\n");
-    out.put(TrimmedText(line) + "\r\n");
+    out.put("\r\n");
+    out.line("*" + name.substr(1) + " " + TrimmedText(description));
+    out.line(TrimmedText(line));
     bool ended = false;
     while (!ended && ReadTextLine(lib, line)) {
         if (!subcircuit && line[0] != '+') break;
-        out.put(TrimmedText(line) + "\r\n");
+        out.line(TrimmedText(line));
         ended = subcircuit && EndOfSubCkt(line, name.c_str());
     }
     std::fclose(lib);
 }
 
-} // namespace
-
-namespace {
+// The options text as the netlist takes it: .OPTIONS cards, each ended by a
+// line feed alone, as the options dialog makes them. A line break that does
+// not start another .OPTIONS card is no line end of the text's own and
+// becomes '_' as any control byte does; a text that does not start with one
+// is a comment, so nothing in a circuit file's options text makes a card of
+// another kind.
+std::string optionsLines(const char *text)
+{
+    const std::string card = LoadText(strOptionsCard);
+    auto startsCard = [&card](const char *p) {
+        return strncasecmp(p, card.c_str(), card.size()) == 0;
+    };
+    std::string lines = startsCard(text) ? "" : "*";
+    const char *from = text;
+    for (const char *p = text;; p++) {
+        bool end = !*p;
+        if (!end && !(*p == '\n' && (!p[1] || startsCard(p + 1)))) continue;
+        lines += OneNetlistLine(std::string(from, (size_t)(p - from)));
+        if (end) break;
+        lines += '\n';
+        from = p + 1;
+    }
+    return lines;
+}
 
 // The netlist's lines in order; the DeviceDataError bits found.
 int putNetlist(Output &out)
@@ -357,12 +383,13 @@ int putNetlist(Output &out)
     int problems = 0;
     bool acSource = false;
     ModelList models;
-    out.put(std::string("*Zirov netlist for ") + (Circuit.MacroObjListPtr ? "Macro " : "") +
-            "Circuit: " + Files.FileName.path + "\r\n");
+    out.line(std::string("*Zirov netlist for ") + (Circuit.MacroObjListPtr ? "Macro " : "") +
+             "Circuit: " + Files.FileName.path);
     if (!out.quiet()) DeselectActiveItems();
     writeDevices(out, models, &problems, &acSource);
     if (AnalysisWord(Trailer.CircuitAnalysis, afFlags) & anProbeCard) out.put(".PROBE\r\n");
-    if (Trailer.CircuitAnalysis.optionsText) out.put(Trailer.CircuitAnalysis.optionsText);
+    if (Trailer.CircuitAnalysis.optionsText)
+        out.put(optionsLines(Trailer.CircuitAnalysis.optionsText));
     writeAnalyses(out, acSource, &problems);
     if (!models.entries.empty()) {
         out.put("\r\n* Models/Subcircuits Used:\r\n");
@@ -374,6 +401,13 @@ int putNetlist(Output &out)
 }
 
 } // namespace
+
+std::string OneNetlistLine(std::string text)
+{
+    for (char &c : text)
+        if (((unsigned char)c < ' ' && c != '\t') || c == 0x7F) c = '_';
+    return text;
+}
 
 int WriteNetlist(const char *path, bool *written)
 {

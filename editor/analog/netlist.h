@@ -41,6 +41,13 @@ int WriteNetlist(const char *path, bool *written = nullptr);
 // the DeviceDataError bits it found.
 std::string NetlistText(int *problems = nullptr);
 
+// A text put on one line of the netlist (names of files, folders, devices
+// and models, typed values, library lines): its control bytes, line ends
+// among them, become '_', as the simulator shows them, so that no name
+// starts a card of its own or stops the reading. Tabs and bytes above 127
+// (UTF-8 names) stay.
+std::string OneNetlistLine(std::string text);
+
 // One device's netlist line, without its line end and without the comment
 // mark a faulty device gets.
 struct DeviceLine {

@@ -12,6 +12,7 @@
 #include "schematic/nodenum.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -383,6 +384,32 @@ TEST_F(NetlistTest, ModelBlocks)
               (std::vector<std::string>{
                   "ERROR: The zirov model D1n4148 was not\rin the selected model library.",
                   "ERROR: The zirov model DBAT54 was not\rin the selected model library."}));
+}
+
+// Control bytes of the model library (a CR inside a card, an escape in a
+// description, DEL) and of its path are written as '_', so that no library
+// line or folder name makes a card of its own; a tab stays.
+TEST_F(NetlistTest, ControlBytesOfTheModelLibraryStayOnTheirLine)
+{
+    BuildDiodeCircuit();
+    SetAnalysisWord(Trailer.CircuitAnalysis, afAnalyses, amOperatingPoint);
+    const std::string folder = "lib\nR98 3 0 1";
+    std::filesystem::create_directory(dir + "/" + folder);
+    WriteText(dir + "/" + folder + "/MODEL.DAT", "*\tfast diode \x1b[31m\r\n"
+                                                 ".MODEL D1N4148 D (IS=2.5N)\rR99 3 0 1\r\n"
+                                                 "+ CJO=4P\tTT=5N\x7f\r\n");
+    SetReplyPath(&Files.ModelLib, (folder + "/MODEL.DAT").c_str());
+    PutPart("Diode~", 0, 0, "D5", "BAT54");
+    EXPECT_EQ(WriteNetlist("CIRCUIT.NET"), ddMissingModel);
+    std::vector<std::string> lines = Lines();
+    auto at = std::find(lines.begin(), lines.end(), "* Models/Subcircuits Used:");
+    ASSERT_NE(at, lines.end());
+    EXPECT_EQ(std::vector<std::string>(at + 1, lines.end()),
+              (std::vector<std::string>{
+                  "", "*1N4148 fast diode _[31m", ".MODEL D1N4148 D (IS=2.5N)_R99 3 0 1",
+                  "+ CJO=4P\tTT=5N_",
+                  "*(.MODEL DBAT54 was not in the selected model file: lib_R98 3 0 1/MODEL.DAT)",
+                  ".END"}));
 }
 
 TEST_F(NetlistTest, SubcircuitBlocks)

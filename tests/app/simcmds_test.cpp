@@ -5,6 +5,9 @@
 #include "appfix.h"
 
 #include "plot/plotrec.h"
+#include "plot/rawread.h"
+#include "analog/analysis.h"
+#include "analog/optdlg.h"
 #include "app/app.h"
 #include "app/commands.h"
 #include "btndeck.h"
@@ -22,14 +25,18 @@
 #include "schematic/sheet.h"
 #include "hangguard.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -583,6 +590,151 @@ TEST_F(AnalogRun, ResultsOpenWithTheCircuitOnlyWhenTheyAreOfItsState)
     USERMenuCommand(App.MainhWnd, cmdRun);
     EXPECT_EQ(simulatorRuns(), 3) << "Run runs the circuit shown";
     EXPECT_TRUE(DigitalRun.simRunning);
+}
+
+namespace {
+
+// The circuit's lines as the simulator reads them (each ended by CR LF, the
+// options lines by LF alone).
+std::vector<std::string> netlistCards(const std::string &file)
+{
+    std::ifstream f(file, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::vector<std::string> cards;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string card = text.substr(at, end - at);
+        if (!card.empty() && card.back() == '\r') card.pop_back();
+        cards.push_back(card);
+        at = end + 1;
+    }
+    return cards;
+}
+
+// The one file in the folder whose name ends with .net in any case.
+std::string netlistIn(const std::string &folder)
+{
+    std::string found;
+    for (const fs::directory_entry &e : fs::directory_iterator(folder)) {
+        std::string name = e.path().filename().string();
+        if (name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".net") == 0) {
+            EXPECT_EQ(found, "") << "two netlists";
+            found = e.path().string();
+        }
+    }
+    return found;
+}
+
+// |V(out) / V(in)| at the first point of the AC sweep (10 Hz, far below the
+// corner of 1.59 kHz): 1 less 4e-5; with 1 ohm from the output to ground,
+// 1/1001.
+double lowFrequencyGain(int in, int out)
+{
+    for (const plot *p = Plots.tPlot; p; p = p->pl_next) {
+        if (std::strcmp(p->pl_name, "AC Analysis") != 0) continue;
+        const dvec *vi = nullptr, *vo = nullptr;
+        for (const dvec *v = p->pl_dvecs; v; v = v->v_next) {
+            if ("V(" + std::to_string(in) + ")" == v->v_name) vi = v;
+            if ("V(" + std::to_string(out) + ")" == v->v_name) vo = v;
+        }
+        if (!vi || !vo || !vi->v_compdata || !vo->v_compdata || vi->v_length < 1) break;
+        return std::hypot(vo->v_compdata[0].cx_real, vo->v_compdata[0].cx_imag) /
+               std::hypot(vi->v_compdata[0].cx_real, vi->v_compdata[0].cx_imag);
+    }
+    return NAN;
+}
+
+} // namespace
+
+// A line break in a name the netlist holds (the circuit's folder, its file
+// name, a device's label-value, the options text or a DC sweep source a
+// circuit file brings) is written as '_': the netlist of Run (F10) and of
+// File > Save Netlist holds the circuit's cards and no card planted in the
+// name, 1 ohm across the low-pass's output here.
+TEST_F(AnalogRun, ALineBreakInANameMakesNoCardOfItsOwn)
+{
+    const int in = designated("V1")->pins[1], out = designated("C1")->pins[1];
+    const std::string planted = "R99 " + std::to_string(out) + " 0 1";
+    USERMenuCommand(App.MainhWnd, cmdRun);
+    const std::vector<std::string> plain = netlistCards(dir + "/my circuit.NET");
+    ASSERT_NEAR(lowFrequencyGain(in, out), 1, 1e-4);
+    struct Case {
+        const char *what;
+        std::string folder, file;
+        std::function<void()> change; // made to the circuit, which is then saved
+        std::string written;          // a card of the netlist as it must be
+        size_t added;                 // cards more than the plain circuit's
+        bool runs;                    // whether Run gets as far as the simulator
+    } cases[] = {
+        {"folder", "x\n" + planted + "\n*", "lowpass.cir", [] {},
+         "*Zirov netlist for Circuit: " + dir + "/x_" + planted + "_*/lowpass.cir", 0, true},
+        {"file name", "in", "a\n" + planted + "\nb.cir", [] {},
+         "*Zirov netlist for Circuit: " + dir + "/in/a_" + planted + "_b.cir", 0, true},
+        {"label-value", "label", "lowpass.cir",
+         [] { SaveDeviceData(designated("R1"), "1k\r\n.END", nullptr, nullptr, nullptr, nullptr); },
+         "R1 " + std::to_string(in) + " " + std::to_string(out) + " 1k__.END", 0, true},
+        {"options text", "options", "lowpass.cir",
+         [&] { StoreOptionsText(".OPTIONS RELTOL=1m\n" + planted + "\n.OPTIONS GMIN=1p\n"); },
+         ".OPTIONS RELTOL=1m_" + planted, 2, true},
+        {"options text of another card", "other", "lowpass.cir",
+         [&] { StoreOptionsText(planted + "\n"); }, "*" + planted, 1, true},
+        {"DC sweep source", "dc", "lowpass.cir",
+         [out] {
+             AnalysisSettings &a = Trailer.CircuitAnalysis;
+             SetAnalysisWord(a, afAnalyses, (int16_t)(AnalysisWord(a, afAnalyses) | amDcSweep));
+             SetAnalysisSource(a, afDcSource1, ("V1\nR99 " + std::to_string(out) + " 0").c_str());
+             SetAnalysisValue(a, afDcStart1, 0);
+             SetAnalysisValue(a, afDcStop1, 1);
+             SetAnalysisValue(a, afDcStep1, 1);
+         },
+         "* .DC V1_R99 " + std::to_string(out) + " 0 0 1 1", 2, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = dir + "/" + c.folder, circuit = folder + "/" + c.file;
+        fs::create_directories(folder);
+        fs::copy_file(kExample, circuit);
+        DeletePlotWindows();
+        ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), nullptr);
+        Pump();
+        c.change();
+        IndicateChange();
+        USERMenuCommand(App.MainhWnd, cmdSave);
+        ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), nullptr);
+        Pump();
+        plat_clear_message_boxes();
+
+        Stroke(VK_F10);
+        const std::string net = netlistIn(folder);
+        ASSERT_NE(net, "");
+        std::vector<std::string> cards = netlistCards(net);
+        EXPECT_EQ(std::count(cards.begin(), cards.end(), c.written), 1);
+        for (const std::string &card : cards)
+            EXPECT_NE(card.rfind("R99", 0), 0u) << "a card of its own: " << card;
+        // Every other card is the plain circuit's.
+        EXPECT_EQ(cards.size(), plain.size() + c.added);
+        if (c.runs) {
+            EXPECT_NEAR(lowFrequencyGain(in, out), 1, 1e-4) << "the output is not loaded";
+            EXPECT_TRUE(DigitalRun.simRunning);
+        }
+
+        // File > Save Netlist, the name the dialog proposes taken.
+        fs::remove(net);
+        plat_set_modal_hook([](HWND waiting) {
+            char caption[80] = "";
+            GetWindowText(waiting, caption, sizeof caption);
+            if (std::strstr(caption, "Netlist File"))
+                plat_input_key_stroke(VK_RETURN, '\r', FALSE, FALSE, FALSE);
+        });
+        PostMessage(App.MainhWnd, WM_COMMAND, cmdSaveNetlist, 0);
+        Pump();
+        plat_set_modal_hook(nullptr);
+        const std::string saved = netlistIn(folder);
+        ASSERT_NE(saved, "");
+        EXPECT_EQ(netlistCards(saved), cards);
+        if (DigitalRun.simRunning) USERMenuCommand(App.MainhWnd, cmdRun); // hides the plots
+    }
 }
 
 TEST_F(StartedEditor, AnalogModeWithTraceOnClearsTheTrace)
