@@ -221,4 +221,57 @@ TEST(Netlist, UnusableAnalysisCardsEndWithAMessage)
     }
 }
 
+// A transient from initial conditions that leaves the supply out of .ic, the
+// usual way to write one. The supply once started at 0 V, so the junction
+// between it and a node held at 5 V (a diode, an off PMOS's drain, a
+// conducting PMOS's drain) took 5 V forward as its initial voltage and the
+// first time point never converged ("Timestep too small" at time 0). The
+// supply starts at the value its source drives at time 0 (a pulse's first
+// value, a chain of sources' sum, a source hung below a known node); then
+// nothing moves: by hand the held node stays at 5 V at every point, the
+// supply too.
+TEST(Netlist, UicStartTakesTheSuppliesNotInIc)
+{
+    auto models = [](int level) {
+        std::string law = level == 3 ? " nsub=1e15 kappa=0.2" : " lambda=0.02";
+        std::string lv = " level=" + std::to_string(level);
+        return ".model n nmos" + lv + law + " vto=1 kp=2e-5\n.model p pmos" + lv + law +
+               " vto=-1 kp=2e-5\n";
+    };
+    const std::string diode = ".model dd d is=1e-14\nd1 b 1 dd\n";
+    const std::string offPmos = "mp b 1 1 1 p w=10u l=1u\n";
+    // Input low, output held high: the PMOS conducts with no voltage across.
+    const std::string inverter = "vin in 0 0\nmn b in 0 0 n w=10u l=1u\nmp b in 1 1 p w=10u l=1u\n";
+    const std::string supply = "vdd 1 0 5\n";
+    const struct {
+        const char *name;
+        std::string body;
+    } cases[] = {
+        {"diode", supply + diode},
+        {"diode_gear", supply + diode + ".options method=gear\n"},
+        {"diode_pulse", "vdd 1 0 pulse(5 0 20n 1n 1n 10n 40n)\n" + diode},
+        {"diode_chain", "v1 2 0 3\nv2 1 2 2\n" + diode},
+        {"diode_below", "vdd 0 1 -5\n" + diode},
+        {"pmos1", supply + models(1) + offPmos},
+        {"pmos2", supply + models(2) + offPmos},
+        {"pmos3", supply + models(3) + offPmos},
+        {"inverter1", supply + models(1) + inverter},
+        {"inverter2", supply + models(2) + inverter},
+        {"inverter3", supply + models(3) + inverter},
+    };
+    for (const auto &c : cases) {
+        std::string deck = std::string("uic start\n") + c.body +
+                           "cb b 0 20f\n.ic v(b)=5\n.tran 0.1n 10n uic\n.end\n";
+        SimRun r = simana(std::string("uic_supply_") + c.name, deck);
+        ASSERT_EQ(r.exitCode, 0) << c.name << "\n" << r.messages;
+        const RawPlot *p = r.plot("Transient Analysis");
+        ASSERT_NE(p, nullptr) << c.name;
+        EXPECT_EQ(p->at(p->points.size() - 1, "time").real(), 10e-9) << c.name;
+        for (size_t i = 0; i < p->points.size(); i++) {
+            EXPECT_NEAR(p->at(i, "V(1)").real(), 5.0, 1e-9) << c.name << " point " << i;
+            EXPECT_NEAR(p->at(i, "b").real(), 5.0, 1e-6) << c.name << " point " << i;
+        }
+    }
+}
+
 } // namespace

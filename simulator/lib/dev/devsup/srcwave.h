@@ -96,6 +96,9 @@ int SRCtemp(const SRCview &src, IFuid name, const char *noDcWithFunction, const 
 // given, else the time function at time 0 (in any DC mode) or at CKTtime;
 // without a function the DC value, scaled by the factor when scaleBare is set.
 double SRCvalue(const CKTcircuit *ckt, const SRCview &src, double sffmTwoPi, bool scaleBare);
+// Value the source drives at time 0 of a transient, before any step: the
+// time function's value at 0, else the DC value (no source stepping).
+double SRCstartValue(const CKTcircuit *ckt, const SRCview &src);
 // Value of a time function at time t; missing coefficients default from the
 // transient's step and final time. A pwl function's times must not decrease
 // (the temperature pass refuses those that do).
@@ -138,5 +141,9 @@ template <typename Inst, SRCview (*View)(Inst *), int Inst::*Pos, int Inst::*Neg
     {
         *pos = reinterpret_cast<Inst *>(inst)->*Pos;
         *neg = reinterpret_cast<Inst *>(inst)->*Neg;
+    }
+    static double startValue(GENinstance *inst, const CKTcircuit *ckt)
+    {
+        return SRCstartValue(ckt, View(reinterpret_cast<Inst *>(inst)));
     }
 };
