@@ -274,4 +274,55 @@ TEST(Netlist, UicStartTakesTheSuppliesNotInIc)
     }
 }
 
+// Values past those a time function takes are ignored, and the message file
+// says so once per source while the run goes on: a sixth value on a sine
+// (meant as a phase) leaves the sine unshifted. A pwl takes any number of
+// values; a function with no more than its count says nothing.
+TEST(Netlist, ValuesPastAWaveformsLastAreIgnoredWithAMessage)
+{
+    SimRun r = simana("wave_extra", "extra values\n"
+                                    "v1 1 0 sin(0 1.25 990k 0 0 90)\n"
+                                    "r1 1 0 1k\n"
+                                    "v2 2 0 pulse(0 1 0 1n 1n 5n 10n 9)\n"
+                                    "r2 2 0 1k\n"
+                                    "v3 3 0 exp(0 1 1n 1n 5n 1n 7 8)\n"
+                                    "r3 3 0 1k\n"
+                                    "v4 4 0 sffm(0 1 1meg 0 1meg 3)\n"
+                                    "r4 4 0 1k\n"
+                                    "i5 0 5 sin(0 1m 1meg 0 0 90 7)\n"
+                                    "r5 5 0 1k\n"
+                                    "v6 6 0 pwl(0 0 1u 1 2)\n"
+                                    "r6 6 0 1k\n"
+                                    "v7 7 0 sin(0 1 1meg 0 0)\n"
+                                    "r7 7 0 1k\n"
+                                    ".tran 10n 1u\n"
+                                    ".end\n");
+    ASSERT_EQ(r.exitCode, 0) << r.messages;
+    const struct {
+        const char *text;
+        bool present;
+    } expected[] = {
+        {"v1: sin takes 5 values, 1 more ignored\n", true},
+        {"v2: pulse takes 7 values, 1 more ignored\n", true},
+        {"v3: exp takes 6 values, 2 more ignored\n", true},
+        {"v4: sffm takes 5 values, 1 more ignored\n", true},
+        {"i5: sin takes 5 values, 2 more ignored\n", true},
+        {"v6: pwl", false},
+        {"v7: sin", false},
+    };
+    std::string messages = lines(r.messages);
+    for (const auto &e : expected) {
+        size_t at = messages.find(e.text);
+        EXPECT_EQ(at != std::string::npos, e.present) << e.text << messages;
+        if (at != std::string::npos)
+            EXPECT_EQ(messages.find(e.text, at + 1), std::string::npos) << e.text << messages;
+    }
+    const RawPlot *p = r.plot("Transient Analysis");
+    ASSERT_NE(p, nullptr);
+    for (size_t i = 0; i < p->points.size(); i++) {
+        double t = p->at(i, "time").real();
+        EXPECT_NEAR(p->at(i, "V(1)").real(), 1.25 * std::sin(2 * M_PI * 990e3 * t), 1e-9) << t;
+    }
+}
+
 } // namespace

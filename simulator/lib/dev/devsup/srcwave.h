@@ -86,8 +86,9 @@ SRCparm SRCparmOf(const IFparm *table, int count, int id);
 int SRCparam(const SRCview &src, SRCparm which, const IFvalue *value);
 // Answers one value; vectors are new allocations owned by the caller.
 int SRCask(const SRCview &src, SRCparm which, IFvalue *value);
-// The temperature pass: AC defaults, the missing-DC warning with the source's
-// own texts (one "%s" for the name), and the AC phasor. A pwl function whose
+// The temperature pass: AC defaults, a warning for values past the last one
+// the time function takes (they are ignored), the missing-DC warning with the
+// source's own texts (one "%s" for the name), and the AC phasor. A pwl function whose
 // time points decrease is refused with a message naming the source and
 // ERR_PARAMETER_VALUE.
 int SRCtemp(const SRCview &src, IFuid name, const char *noDcWithFunction, const char *noValue);
