@@ -450,11 +450,14 @@ void CKTcopyState(CKTcircuit *ckt, int from, int to);
 // Newton iteration and the operating point (ni/niiter, ckt/cktop)
 // ---------------------------------------------------------------------------
 
-// Newton iteration to convergence, at most maxIter iterations. With
-// pivotEachIter every iteration searches its pivots anew, as the matrix of
-// the iteration before may hold pivots that its gains have made tiny (the
-// operating point's retry with adaptive source steps).
-int NIiter(CKTcircuit *ckt, int maxIter, bool pivotEachIter = false);
+// When NIiter searches its pivots: where its stages and the matrix ask for
+// it, or anew at every iteration, as the matrix of the iteration before may
+// hold pivots that its gains have made tiny (the operating point's retry
+// with adaptive source steps).
+enum NIpivots : int { NI_PIVOT_AS_NEEDED, NI_PIVOT_EACH_ITERATION };
+
+// Newton iteration to convergence, at most maxIter iterations.
+int NIiter(CKTcircuit *ckt, int maxIter, NIpivots pivots = NI_PIVOT_AS_NEEDED);
 int NIconvTest(CKTcircuit *ckt);
 int CKTconvTest(CKTcircuit *ckt);
 // The operating point with its fall-backs; when every way fails, the stop

@@ -221,4 +221,108 @@ TEST(Netlist, UnusableAnalysisCardsEndWithAMessage)
     }
 }
 
+// A transient from initial conditions that leaves the supply out of .ic, the
+// usual way to write one. The supply once started at 0 V, so the junction
+// between it and a node held at 5 V (a diode, an off PMOS's drain, a
+// conducting PMOS's drain) took 5 V forward as its initial voltage and the
+// first time point never converged ("Timestep too small" at time 0). The
+// supply starts at the value its source drives at time 0 (a pulse's first
+// value, a chain of sources' sum, a source hung below a known node); then
+// nothing moves: by hand the held node stays at 5 V at every point, the
+// supply too.
+TEST(Netlist, UicStartTakesTheSuppliesNotInIc)
+{
+    auto models = [](int level) {
+        std::string law = level == 3 ? " nsub=1e15 kappa=0.2" : " lambda=0.02";
+        std::string lv = " level=" + std::to_string(level);
+        return ".model n nmos" + lv + law + " vto=1 kp=2e-5\n.model p pmos" + lv + law +
+               " vto=-1 kp=2e-5\n";
+    };
+    const std::string diode = ".model dd d is=1e-14\nd1 b 1 dd\n";
+    const std::string offPmos = "mp b 1 1 1 p w=10u l=1u\n";
+    // Input low, output held high: the PMOS conducts with no voltage across.
+    const std::string inverter = "vin in 0 0\nmn b in 0 0 n w=10u l=1u\nmp b in 1 1 p w=10u l=1u\n";
+    const std::string supply = "vdd 1 0 5\n";
+    const struct {
+        const char *name;
+        std::string body;
+    } cases[] = {
+        {"diode", supply + diode},
+        {"diode_gear", supply + diode + ".options method=gear\n"},
+        {"diode_pulse", "vdd 1 0 pulse(5 0 20n 1n 1n 10n 40n)\n" + diode},
+        {"diode_chain", "v1 2 0 3\nv2 1 2 2\n" + diode},
+        {"diode_below", "vdd 0 1 -5\n" + diode},
+        {"pmos1", supply + models(1) + offPmos},
+        {"pmos2", supply + models(2) + offPmos},
+        {"pmos3", supply + models(3) + offPmos},
+        {"inverter1", supply + models(1) + inverter},
+        {"inverter2", supply + models(2) + inverter},
+        {"inverter3", supply + models(3) + inverter},
+    };
+    for (const auto &c : cases) {
+        std::string deck = std::string("uic start\n") + c.body +
+                           "cb b 0 20f\n.ic v(b)=5\n.tran 0.1n 10n uic\n.end\n";
+        SimRun r = simana(std::string("uic_supply_") + c.name, deck);
+        ASSERT_EQ(r.exitCode, 0) << c.name << "\n" << r.messages;
+        const RawPlot *p = r.plot("Transient Analysis");
+        ASSERT_NE(p, nullptr) << c.name;
+        EXPECT_EQ(p->at(p->points.size() - 1, "time").real(), 10e-9) << c.name;
+        for (size_t i = 0; i < p->points.size(); i++) {
+            EXPECT_NEAR(p->at(i, "V(1)").real(), 5.0, 1e-9) << c.name << " point " << i;
+            EXPECT_NEAR(p->at(i, "b").real(), 5.0, 1e-6) << c.name << " point " << i;
+        }
+    }
+}
+
+// Values past those a time function takes are ignored, and the message file
+// says so once per source while the run goes on: a sixth value on a sine
+// (meant as a phase) leaves the sine unshifted. A pwl takes any number of
+// values; a function with no more than its count says nothing.
+TEST(Netlist, ValuesPastAWaveformsLastAreIgnoredWithAMessage)
+{
+    SimRun r = simana("wave_extra", "extra values\n"
+                                    "v1 1 0 sin(0 1.25 990k 0 0 90)\n"
+                                    "r1 1 0 1k\n"
+                                    "v2 2 0 pulse(0 1 0 1n 1n 5n 10n 9)\n"
+                                    "r2 2 0 1k\n"
+                                    "v3 3 0 exp(0 1 1n 1n 5n 1n 7 8)\n"
+                                    "r3 3 0 1k\n"
+                                    "v4 4 0 sffm(0 1 1meg 0 1meg 3)\n"
+                                    "r4 4 0 1k\n"
+                                    "i5 0 5 sin(0 1m 1meg 0 0 90 7)\n"
+                                    "r5 5 0 1k\n"
+                                    "v6 6 0 pwl(0 0 1u 1 2)\n"
+                                    "r6 6 0 1k\n"
+                                    "v7 7 0 sin(0 1 1meg 0 0)\n"
+                                    "r7 7 0 1k\n"
+                                    ".tran 10n 1u\n"
+                                    ".end\n");
+    ASSERT_EQ(r.exitCode, 0) << r.messages;
+    const struct {
+        const char *text;
+        bool present;
+    } expected[] = {
+        {"v1: sin takes 5 values, 1 more ignored\n", true},
+        {"v2: pulse takes 7 values, 1 more ignored\n", true},
+        {"v3: exp takes 6 values, 2 more ignored\n", true},
+        {"v4: sffm takes 5 values, 1 more ignored\n", true},
+        {"i5: sin takes 5 values, 2 more ignored\n", true},
+        {"v6: pwl", false},
+        {"v7: sin", false},
+    };
+    std::string messages = lines(r.messages);
+    for (const auto &e : expected) {
+        size_t at = messages.find(e.text);
+        EXPECT_EQ(at != std::string::npos, e.present) << e.text << messages;
+        if (at != std::string::npos)
+            EXPECT_EQ(messages.find(e.text, at + 1), std::string::npos) << e.text << messages;
+    }
+    const RawPlot *p = r.plot("Transient Analysis");
+    ASSERT_NE(p, nullptr);
+    for (size_t i = 0; i < p->points.size(); i++) {
+        double t = p->at(i, "time").real();
+        EXPECT_NEAR(p->at(i, "V(1)").real(), 1.25 * std::sin(2 * M_PI * 990e3 * t), 1e-9) << t;
+    }
+}
+
 } // namespace

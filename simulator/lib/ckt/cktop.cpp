@@ -156,7 +156,7 @@ static int adaptiveSourceStepping(CKTcircuit *ckt, int firstMode, int continueMo
     const auto failed = ckt->CKTfailed;
     ckt->CKTmode = firstMode;
     ckt->CKTsrcFact = 0;
-    int error = NIiter(ckt, maxIter, true);
+    int error = NIiter(ckt, maxIter, NI_PIVOT_EACH_ITERATION);
     ckt->CKTmode = continueMode;
     SolvedPoint last;
     double fact = 0, step = maxStep;
@@ -164,7 +164,7 @@ static int adaptiveSourceStepping(CKTcircuit *ckt, int firstMode, int continueMo
         last.keep(ckt);
         double next = std::min(1.0, fact + step);
         ckt->CKTsrcFact = next;
-        error = NIiter(ckt, maxIter, true);
+        error = NIiter(ckt, maxIter, NI_PIVOT_EACH_ITERATION);
         if (error == 0) {
             fact = next;
             step = std::min(maxStep, 2 * step);

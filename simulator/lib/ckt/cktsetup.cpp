@@ -188,6 +188,54 @@ void CKTstatPhase(CKTcircuit *ckt)
 // Initial conditions
 // ---------------------------------------------------------------------------
 
+// A start from initial conditions takes the voltage of a node given none
+// from the independent voltage sources that tie it to ground, to a node
+// with an initial condition or to a node so found (a chain of sources):
+// the value each drives at time 0. Left at 0 V, a supply would hand the
+// devices between it and a node with an initial condition the whole
+// difference as their own initial voltages: a diode from a 5 V supply to a
+// capacitor held at 5 V would start 5 V forward, and from there no step is
+// short enough for the first time point to converge. A node that no source
+// ties to a known one stays at 0 V; an initial condition is never
+// overridden.
+static int takeSourceVoltages(CKTcircuit *ckt)
+{
+    int size = ckt->CKTvecSize;
+    char *known = TMALLOC<char>(static_cast<std::size_t>(size) + 1);
+    if (known == nullptr) return ERR_NO_MEMORY;
+    known[0] = 1;
+    for (CKTnode *node = ckt->CKTnodes; node; node = node->next)
+        if (node->number > 0 && node->number <= size && node->init && node->init->icGiven)
+            known[node->number] = 1;
+    auto fix = [&](int node, double value) {
+        if (node < 0 || node > size || known[node]) return false;
+        ckt->CKTrhs[node] = value;
+        known[node] = 1;
+        return true;
+    };
+    // Each pass fixes at least one node or ends the walk.
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (int t = 0; t < DEVmaxnum; t++) {
+            DEVsrcHooks *hooks = DEVsrcAccess[t];
+            if (!hooks || !hooks->voltage || !hooks->startValue) continue;
+            for (GENmodel *m = ckt->CKThead[t]; m; m = m->GENnextModel) {
+                for (GENinstance *inst = m->GENinstances; inst; inst = inst->GENnextInstance) {
+                    int pos = 0, neg = 0;
+                    hooks->nodes(inst, &pos, &neg);
+                    if (pos < 0 || pos > size || neg < 0 || neg > size) continue;
+                    if (known[pos] == known[neg]) continue;
+                    double v = hooks->startValue(inst, ckt);
+                    changed |= known[neg] ? fix(pos, ckt->CKTrhs[neg] + v)
+                                          : fix(neg, ckt->CKTrhs[pos] - v);
+                }
+            }
+        }
+    }
+    FREE(known);
+    return 0;
+}
+
 int CKTic(CKTcircuit *ckt)
 {
     clearRhs(ckt);
@@ -206,6 +254,7 @@ int CKTic(CKTcircuit *ckt)
         }
     }
     if (ckt->CKTmode & MODE_USE_IC) {
+        if (int error = takeSourceVoltages(ckt)) return error;
         return eachType(
             ckt, [](ZIROVdev *d) { return d->DEVsetic != nullptr; },
             [&](ZIROVdev *d, GENmodel *m) { return d->DEVsetic(m, ckt); });

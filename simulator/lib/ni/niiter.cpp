@@ -74,7 +74,7 @@ static bool sameRhs(const CKTcircuit *ckt)
 // it (under the usual threshold) find them on the diagonal.
 constexpr double BALANCE_PIVOT_REL = 0.1;
 
-int NIiter(CKTcircuit *ckt, int maxIter, bool pivotEachIter)
+int NIiter(CKTcircuit *ckt, int maxIter, NIpivots pivots)
 {
     int iterno = 0;
     int ipass = 0;
@@ -108,7 +108,8 @@ int NIiter(CKTcircuit *ckt, int maxIter, bool pivotEachIter)
             ckt->CKTniState |= NI_DID_PREORDER;
         }
         bool transientStart = (ckt->CKTmode & INIT_TRANSIENT) && iterno == 1;
-        if ((ckt->CKTmode & INIT_JUNCTION) || transientStart || pivotEachIter || nodesetsLeft)
+        if ((ckt->CKTmode & INIT_JUNCTION) || transientStart || pivots == NI_PIVOT_EACH_ITERATION ||
+            nodesetsLeft)
             ckt->CKTniState |= NI_SHOULD_REORDER;
 
         if (ckt->CKTniState & NI_SHOULD_REORDER) {

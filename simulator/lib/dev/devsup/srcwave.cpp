@@ -2,6 +2,7 @@
 // source: the time functions and their corners, parameters, queries, defaults.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "frontend.h"
@@ -178,6 +179,14 @@ double SRCvalue(const CKTcircuit *ckt, const SRCview &src, double sffmTwoPi, boo
                             ckt->CKTstep, ckt->CKTfinalTime, sffmTwoPi);
     return ckt->CKTsrcFact * SRCwaveValue(src.functionType, src.coeffs, src.functionOrder, 0.0,
                                           ckt->CKTstep, ckt->CKTfinalTime, sffmTwoPi);
+}
+
+double SRCstartValue(const CKTcircuit *ckt, const SRCview &src)
+{
+    if (src.functionType == 0) return src.dcValue;
+    // At time 0 an sffm is at its offset whichever 2 pi it uses.
+    return SRCwaveValue(src.functionType, src.coeffs, src.functionOrder, 0.0, ckt->CKTstep,
+                        ckt->CKTfinalTime, SINE_TWO_PI);
 }
 
 /* ---------------------------------------------------------------------------
@@ -464,6 +473,34 @@ static bool pwlTimesInOrder(const double *c, int n)
     return true;
 }
 
+// The values a time function takes, 0 for one that takes any number (a
+// pwl's pairs), and its keyword.
+namespace {
+struct WaveShape {
+    int type;
+    const char *keyword;
+    int values;
+};
+const WaveShape waveShapes[] = {
+    {WAVE_PULSE, "pulse", 7}, {WAVE_SINE, "sin", 5}, {WAVE_EXP, "exp", 6},
+    {WAVE_SFFM, "sffm", 5},   {WAVE_PWL, "pwl", 0},
+};
+} // namespace
+
+// Values past the last one a time function takes (a sixth value of a sine,
+// say, meant as its phase) are ignored: say so, once per source, so that a
+// wave that differs from what was meant does not pass unnoticed.
+static void noteIgnoredValues(const SRCview &src, IFuid *names)
+{
+    for (const WaveShape &w : waveShapes) {
+        if (w.type != src.functionType || w.values == 0 || src.functionOrder <= w.values) continue;
+        char text[128];
+        std::snprintf(text, sizeof text, "%%s: %s takes %d values, %d more ignored", w.keyword,
+                      w.values, src.functionOrder - w.values);
+        SPfrontEnd->IFerror(SEVERITY_WARNING, text, names);
+    }
+}
+
 int SRCtemp(const SRCview &src, IFuid name, const char *noDcWithFunction, const char *noValue)
 {
     IFuid names[1] = {name};
@@ -474,6 +511,7 @@ int SRCtemp(const SRCview &src, IFuid name, const char *noDcWithFunction, const 
         errMsg = "pwl time points must not decrease";
         return ERR_PARAMETER_VALUE;
     }
+    noteIgnoredValues(src, names);
     if (src.acGiven && !src.acMGiven) src.acMag = 1.0;
     if (src.acGiven && !src.acPGiven) src.acPhase = 0.0;
     if (!src.dcGiven)

@@ -86,8 +86,9 @@ SRCparm SRCparmOf(const IFparm *table, int count, int id);
 int SRCparam(const SRCview &src, SRCparm which, const IFvalue *value);
 // Answers one value; vectors are new allocations owned by the caller.
 int SRCask(const SRCview &src, SRCparm which, IFvalue *value);
-// The temperature pass: AC defaults, the missing-DC warning with the source's
-// own texts (one "%s" for the name), and the AC phasor. A pwl function whose
+// The temperature pass: AC defaults, a warning for values past the last one
+// the time function takes (they are ignored), the missing-DC warning with the
+// source's own texts (one "%s" for the name), and the AC phasor. A pwl function whose
 // time points decrease is refused with a message naming the source and
 // ERR_PARAMETER_VALUE.
 int SRCtemp(const SRCview &src, IFuid name, const char *noDcWithFunction, const char *noValue);
@@ -96,6 +97,9 @@ int SRCtemp(const SRCview &src, IFuid name, const char *noDcWithFunction, const 
 // given, else the time function at time 0 (in any DC mode) or at CKTtime;
 // without a function the DC value, scaled by the factor when scaleBare is set.
 double SRCvalue(const CKTcircuit *ckt, const SRCview &src, double sffmTwoPi, bool scaleBare);
+// Value the source drives at time 0 of a transient, before any step: the
+// time function's value at 0, else the DC value (no source stepping).
+double SRCstartValue(const CKTcircuit *ckt, const SRCview &src);
 // Value of a time function at time t; missing coefficients default from the
 // transient's step and final time. A pwl function's times must not decrease
 // (the temperature pass refuses those that do).
@@ -138,5 +142,9 @@ template <typename Inst, SRCview (*View)(Inst *), int Inst::*Pos, int Inst::*Neg
     {
         *pos = reinterpret_cast<Inst *>(inst)->*Pos;
         *neg = reinterpret_cast<Inst *>(inst)->*Neg;
+    }
+    static double startValue(GENinstance *inst, const CKTcircuit *ckt)
+    {
+        return SRCstartValue(ckt, View(reinterpret_cast<Inst *>(inst)));
     }
 };

@@ -169,7 +169,8 @@ void ISRCdestroy(GENmodel **head)
 using Hooks =
     SRChooks<sISRCinstance, viewOf, &sISRCinstance::ISRCposNode, &sISRCinstance::ISRCnegNode>;
 
-static DEVsrcHooks ISRCsrcHooks = {0, Hooks::getDc, Hooks::setDc, Hooks::acGiven, Hooks::nodes};
+static DEVsrcHooks ISRCsrcHooks = {
+    0, Hooks::getDc, Hooks::setDc, Hooks::acGiven, Hooks::nodes, Hooks::startValue};
 
 extern const DEVdescriptor ISRCdesc = {
     .slot = 10,

@@ -233,7 +233,8 @@ void VSRCdestroy(GENmodel **head)
 using Hooks =
     SRChooks<VSRCinstance, viewOf, &VSRCinstance::VSRCposNode, &VSRCinstance::VSRCnegNode>;
 
-static DEVsrcHooks VSRCsrcHooks = {1, Hooks::getDc, Hooks::setDc, Hooks::acGiven, Hooks::nodes};
+static DEVsrcHooks VSRCsrcHooks = {
+    1, Hooks::getDc, Hooks::setDc, Hooks::acGiven, Hooks::nodes, Hooks::startValue};
 
 extern const DEVdescriptor VSRCdesc = {
     .slot = 22,
