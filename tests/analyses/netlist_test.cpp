@@ -314,8 +314,9 @@ TEST(Netlist, ValuesPastAWaveformsLastAreIgnoredWithAMessage)
     for (const auto &e : expected) {
         size_t at = messages.find(e.text);
         EXPECT_EQ(at != std::string::npos, e.present) << e.text << messages;
-        if (at != std::string::npos)
+        if (at != std::string::npos) {
             EXPECT_EQ(messages.find(e.text, at + 1), std::string::npos) << e.text << messages;
+        }
     }
     const RawPlot *p = r.plot("Transient Analysis");
     ASSERT_NE(p, nullptr);

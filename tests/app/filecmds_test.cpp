@@ -960,7 +960,9 @@ TEST_F(FileCommands, AReadOnlyCircuitIsNotReplacedAndSaveAsIsOffered)
     for (const std::string &opened : {real, link}) {
         SCOPED_TRACE(opened);
         WriteFileBytes(real, ReadFileBytes(kLowpass));
-        if (opened == link) ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
+        if (opened == link) {
+            ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
+        }
         ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, opened.c_str()), nullptr);
         ASSERT_EQ(chmod(real.c_str(), 0444), 0);
         PlaceDevice("AND", 300, 300);
@@ -1091,7 +1093,9 @@ TEST_F(FileCommands, AReadOnlyModelLibraryIsNotReplacedAndSaveAsIsOffered)
     for (const std::string &lib : {real, link}) {
         SCOPED_TRACE(lib);
         fs::copy_file(std::string(PKG_BINARY_DIR) + "/bin/MODEL.DAT", real);
-        if (lib == link) ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
+        if (lib == link) {
+            ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
+        }
         ASSERT_TRUE(SetReplyPath(&Files.ModelLib, lib.c_str()));
         ASSERT_EQ(chmod(real.c_str(), 0444), 0);
         const std::vector<uint8_t> before = ReadFileBytes(real);

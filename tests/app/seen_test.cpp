@@ -276,8 +276,12 @@ TEST_F(StartedEditor, OldCircuitsFollowTheirPinsFromAnywhereOnTheOldLeads)
     Pump();
     for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next) {
         Points v = vertices(w);
-        if (w->startDev) EXPECT_EQ(Points{v.front()}, tipOf(w->startDev, w->startPin));
-        if (w->endDev) EXPECT_EQ(Points{v.back()}, tipOf(w->endDev, w->endPin));
+        if (w->startDev) {
+            EXPECT_EQ(Points{v.front()}, tipOf(w->startDev, w->startPin));
+        }
+        if (w->endDev) {
+            EXPECT_EQ(Points{v.back()}, tipOf(w->endDev, w->endPin));
+        }
     }
     EXPECT_EQ(wiresRunningAlong(), 0);
     EXPECT_EQ(MovePinEnds(Circuit.ObjListHead, Circuit.WireListHead), 0);

@@ -363,7 +363,9 @@ TEST_P(MosLevels, GroundsEntryOfTheRightHandSideIsLeftAlone)
             const MOSloadRec *r = MOSrecOf(reinterpret_cast<MOSinstance *>(m));
             EXPECT_NE(r->ibd, 0.0) << where;
             for (int node : {r->dNodePrime, r->sNodePrime, r->bNode})
-                if (node != 0) EXPECT_NE(c.ckt->CKTrhs[node], 0.0) << where << " node " << node;
+                if (node != 0) {
+                    EXPECT_NE(c.ckt->CKTrhs[node], 0.0) << where << " node " << node;
+                }
         }
     }
 }

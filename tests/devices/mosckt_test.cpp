@@ -456,12 +456,13 @@ TEST(MosCircuits, StaticRamArrayHeldByLeakageFindsItsOperatingPoint)
                 EXPECT_GT(re(*op, 0, v), -1e-3) << name << " " << v;
                 EXPECT_LT(re(*op, 0, v), 3.3 + 1e-3) << name << " " << v;
             }
-        if (std::string(k.n) == "n1" && std::string(k.p) == "p1")
+        if (std::string(k.n) == "n1" && std::string(k.p) == "p1") {
             for (int i = 0; i < 8; i++)
                 for (int j = 0; j < 8; j++)
                     EXPECT_NEAR(re(*op, 0, "q" + std::to_string(i) + "_" + std::to_string(j)),
                                 1.245, 0.02)
                         << i << " " << j;
+        }
     }
 }
 

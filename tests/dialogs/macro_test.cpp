@@ -390,7 +390,9 @@ TEST_F(MacroTest, CopierNewDeletesTheChosenFile)
         SCOPED_TRACE(readOnly);
         saveMacro("Zeta", &other, false);
         ASSERT_TRUE(fs::exists(path));
-        if (readOnly) ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+        if (readOnly) {
+            ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+        }
         plat_clear_message_boxes();
         plat_answer_message_box("already exists", IDYES);
         std::string shown = "?";
@@ -1469,7 +1471,9 @@ TEST_F(MacroTest, ShowMacroNameFitsInBothDialogs)
             for (HWND o = GetWindow(d, GW_CHILD); o; o = GetWindow(o, GW_HWNDNEXT)) {
                 RECT other, both;
                 GetWindowRect(o, &other);
-                if (o != c) EXPECT_FALSE(IntersectRect(&both, &r, &other)) << Caption(d);
+                if (o != c) {
+                    EXPECT_FALSE(IntersectRect(&both, &r, &other)) << Caption(d);
+                }
             }
             Click(d, IDCANCEL);
         };

@@ -497,7 +497,9 @@ TEST_F(EditorEditing, MacroConnectorNamesSitInsideTheirOutlinesAtEveryZoom)
                                  std::to_string(turn) + " at " + std::to_string(scale) + " %");
                     NameOnScreen shown = ConnectorName(d, outline, turn, scale);
                     if (!shown.seen) continue;
-                    if (scale >= 50) EXPECT_GT(shown.inked, 0) << "the name is drawn";
+                    if (scale >= 50) {
+                        EXPECT_GT(shown.inked, 0) << "the name is drawn";
+                    }
                     EXPECT_EQ(shown.astray, 0) << "pixels of the name on or outside the outline";
                 }
         }

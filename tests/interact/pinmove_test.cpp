@@ -58,8 +58,12 @@ protected:
         Snapshot after = Take();
         EXPECT_EQ(after.wires, want);
         for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next) {
-            if (w->startDev) EXPECT_EQ(Vertices(w).front(), Tip(w->startDev, w->startPin));
-            if (w->endDev) EXPECT_EQ(Vertices(w).back(), Tip(w->endDev, w->endPin));
+            if (w->startDev) {
+                EXPECT_EQ(Vertices(w).front(), Tip(w->startDev, w->startPin));
+            }
+            if (w->endDev) {
+                EXPECT_EQ(Vertices(w).back(), Tip(w->endDev, w->endPin));
+            }
         }
         EXPECT_EQ(after.wireNodes, before.wireNodes);
         EXPECT_EQ(after.pinNodes, before.pinNodes);

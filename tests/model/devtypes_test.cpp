@@ -18,7 +18,9 @@ TEST(DevTypes, LookupFindsEveryLineAndNothingElse)
     ASSERT_GT(count, 100);
     for (int i = 0; i < count; i++) {
         EXPECT_EQ(&DevTypeOf(table[i].type), &table[i]);
-        if (i > 0) EXPECT_LT(table[i - 1].type, table[i].type) << "lines out of code order";
+        if (i > 0) {
+            EXPECT_LT(table[i - 1].type, table[i].type) << "lines out of code order";
+        }
     }
     // Codes without a line (plain library devices, garbage in a damaged file)
     // get the line of no traits.
@@ -59,7 +61,9 @@ TEST(DevTypes, PinsAndWordsLieWithinADevice)
                 EXPECT_LT(f.last, kPins) << t.type;
             }
         EXPECT_GE(t.start.count, 0) << t.type;
-        if (t.start.count > 0) EXPECT_GE(t.start.first, 1) << t.type;
+        if (t.start.count > 0) {
+            EXPECT_GE(t.start.first, 1) << t.type;
+        }
         EXPECT_LT(t.start.first + t.start.count, kPins) << t.type;
         EXPECT_GE(t.contacts, 0) << t.type;
         EXPECT_LT(t.contacts, kPins) << t.type;

@@ -313,7 +313,9 @@ TEST(Ids, CursorAndBitmapNamesAgree)
         for (const Named &n : names) {
             auto it = table->find(n.value);
             ASSERT_NE(it, table->end()) << n.name << " = " << n.value << " is no resource";
-            if (!n.text.empty()) EXPECT_EQ(it->second, n.text) << n.name;
+            if (!n.text.empty()) {
+                EXPECT_EQ(it->second, n.text) << n.name;
+            }
         }
     }
     EXPECT_EQ(curDelete, 3);

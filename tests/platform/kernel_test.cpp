@@ -419,7 +419,9 @@ TEST_F(SafeFile, AUserKeepsASharedGroupOrIsRefusedBeforeAnythingChanges)
             ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
         }
         put(target, "old");
-        if (geteuid() == 0) ASSERT_EQ(chown(target.c_str(), c.owner, c.group), 0);
+        if (geteuid() == 0) {
+            ASSERT_EQ(chown(target.c_str(), c.owner, c.group), 0);
+        }
         ASSERT_EQ(chmod(target.c_str(), c.owner == kUser ? 0640 : 0660), 0);
         // The child gives back the result and the error number of its save.
         int got = RunAsUser(kUser, kUserGroup, kShared, [&] {
@@ -466,7 +468,9 @@ TEST_F(SafeFile, WhatIsPutAtTheTemporaryNameIsNeverTakenForTheSave)
             EXPECT_TRUE(S_ISREG(st.st_mode)) << "the target is a file, never the link";
             EXPECT_EQ(slurp(target), times == 1 ? "new" : "old");
             EXPECT_FALSE(fs::exists(elsewhere)) << "nothing was written through the link";
-            if (link) EXPECT_TRUE(fs::is_symlink(at)) << "what was put there stays";
+            if (link) {
+                EXPECT_TRUE(fs::is_symlink(at)) << "what was put there stays";
+            }
             for (const std::string &name : TemporaryFiles(dir))
                 fs::remove(dir + "/" + name);
         }

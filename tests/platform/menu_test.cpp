@@ -165,7 +165,9 @@ TEST_F(Menu, MenuBarItemRectanglesAreWhereClicksFindThem)
         EXPECT_TRUE(PtInRect(&r, inside));
         EXPECT_EQ(plat_menubar_item_at(plat_wnd(frame), POINT{r.left, r.top}), n);
         EXPECT_EQ(plat_menubar_item_at(plat_wnd(frame), POINT{r.right - 1, r.bottom - 1}), n);
-        if (n) EXPECT_EQ(r.left, previous.right);
+        if (n) {
+            EXPECT_EQ(r.left, previous.right);
+        }
         previous = r;
     }
     RECT r;

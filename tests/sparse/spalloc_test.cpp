@@ -108,7 +108,9 @@ TEST(SparseAlloc, CellsComeFromNumberedBlocksAndLinkByReference)
         ASSERT_NE(c, nullptr);
         refs.insert(links[i].reference());
         cells.insert(c);
-        if (i > 0 && i < SP_BLOCK_CELLS) EXPECT_EQ(c, static_cast<SpCell *>(links[i - 1]) + 1);
+        if (i > 0 && i < SP_BLOCK_CELLS) {
+            EXPECT_EQ(c, static_cast<SpCell *>(links[i - 1]) + 1);
+        }
         c->row = static_cast<int>(i);
     }
     EXPECT_EQ(refs.size(), links.size());

@@ -561,11 +561,13 @@ TEST(SparseRefactor, SameValuesAgainKeepTheFactorsFromTheSecondRefactorisation)
     for (const auto &step : steps) {
         std::vector<double> x = factorOnce(step.corner);
         EXPECT_EQ(m->factorsReused, step.reused) << step.corner;
-        if (step.corner == 4.0) EXPECT_EQ(x, first); // bit for bit
+        if (step.corner == 4.0) {
+            EXPECT_EQ(x, first); // bit for bit
+        }
+        // A new ordering starts again: its first refactorisation keeps no
+        // copy, so the third is the first to keep the factors.
+        loadRing(m, 8);
     }
-    // A new ordering starts again: its first refactorisation keeps no
-    // copy, so the third is the first to keep the factors.
-    loadRing(m, 8);
     ASSERT_EQ(spOrderAndFactor(m, nullptr, 0.001, 0.0, 1), 0);
     for (int reused : {0, 0, 1}) {
         factorOnce(4.0);
