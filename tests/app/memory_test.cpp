@@ -337,9 +337,10 @@ TEST_F(StartMemory, AStartThatRunsOutSaysSoInOneLine)
     ExpectTheStartSaysItRanOut(2);
 }
 
-// The demonstration driver's headless screenshot with 1 MB to spare (the
-// screen's pixels alone take 3 MB): one line on standard error and a
-// failure, no file. Before the mend std::bad_alloc went uncaught and ended
+// The demonstration driver's headless screenshot with 1 MB of address space
+// to spare and every free block of the heap taken (the screen's pixels alone
+// take 3 MB, which no allocator can then find): one line on standard error
+// and a failure, no file. Before the mend std::bad_alloc went uncaught and ended
 // the driver by abort.
 TEST_F(StartMemory, AScreenshotThatRunsOutSaysSoInOneLine)
 {
@@ -348,7 +349,7 @@ TEST_F(StartMemory, AScreenshotThatRunsOutSaysSoInOneLine)
     plat_run_until_idle();
     bool written = true;
     std::string said = StandardErrorOf([&] {
-        LimitMemory(1);
+        failNewMemoryFromNow();
         written = WriteEditorScreenshot("schemtrx_demo", "s.png");
     });
     EXPECT_FALSE(written);
