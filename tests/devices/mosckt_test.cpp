@@ -630,39 +630,35 @@ TEST(MosCircuits, BalancedRingWithNodesetsAtItsOperatingPointFindsIt)
         EXPECT_NEAR(re(*op, 0, "n" + std::to_string(i)), 2.5, 1e-6) << i;
 }
 
-// Two level 2 transistors stacked under a 10 kOhm load, both gates on one
-// pulse. As the input falls, the gate charge pulls the node between them
-// below the bulk, and both transistors sit at von with a forward-biased
-// bulk, where the node needs a current just above 0 (it had none while the
-// current jumped there). Every variant runs to its end, and the stack's
-// output follows the input: low while it is high, back at the supply once
-// it is low again.
-TEST(MosCircuits, StackedLevel2PairWithBodyEffectRunsThroughTheFallingEdge)
+// The level-2 stack with body effect whose middle node went to 26 V (see
+// StackedPairWithBodyEffectRunsThroughTheFallingEdgeWithinTheRails), with
+// the input back at 0 for good: its transistors off, node 13 has nothing
+// but its gate capacitances' floor, and it ends where its transistors'
+// currents balance, at its operating point with the input at 0 (the run's
+// first point, 11 mV).
+TEST(MosCircuits, StackNodeWithoutCapacitanceEndsAtItsOperatingPoint)
 {
-    for (const char *gamma : {"0.3", "0.5", "0.8", "1.2"})
-        for (const char *vto : {"0.5", "0.8", "1.2"})
-            for (const char *nfs : {"0", "1e11"}) {
-                std::string name = std::string(gamma) + "_" + vto + "_" + nfs;
-                SimRun r = simana("stack" + name,
-                                  std::string("stacked NMOS level 2 with body effect\n"
-                                              ".model nn nmos level=2 vto=") +
-                                      vto + " kp=50u gamma=" + gamma + " nfs=" + nfs +
-                                      " tox=50n\nvdd 10 0 5\nvin 5 0 pulse(0 5 1n 5n 5n 45n 100n)\n"
-                                      "rl 10 7 10k\nmn3 13 5 0 0 nn w=10u l=1u\n"
-                                      "mn4 7 5 13 0 nn w=10u l=1u\n.tran 0.5n 100n\n.end\n");
-                ASSERT_EQ(r.exitCode, 0) << name << "\n" << r.messages;
-                const RawPlot *p = r.plot("Transient Analysis");
-                ASSERT_NE(p, nullptr) << name;
-                size_t last = p->points.size() - 1;
-                EXPECT_NEAR(re(*p, last, "time"), 100e-9, 1e-15) << name;
-                double highest = 0; // while the input is high
-                for (size_t i = 0; i <= last; i++) {
-                    double t = re(*p, i, "time");
-                    if (t > 20e-9 && t < 50e-9) highest = std::fmax(highest, re(*p, i, "V(7)"));
-                }
-                EXPECT_LT(highest, 1.5) << name;
-                EXPECT_NEAR(re(*p, last, "V(7)"), 5, 0.05) << name;
-            }
+    for (const char *method : {"gear", "trap"}) {
+        SimRun r = simana(std::string("stackop_") + method,
+                          std::string("stacked NMOS level 2 gamma=0.5 vto=0.5 nfs=1e+11\n"
+                                      ".model nn nmos level=2 vto=0.5 kp=50u gamma=0.5 nfs=1e+11 "
+                                      "tox=50n\n.options method=") +
+                              method +
+                              "\nvdd 10 0 5\nvin 5 0 pulse(0 5 1n 5n 5n 45n 100n)\n"
+                              "rl 10 7 10k\nmn3 13 5 0 0 nn w=10u l=1u\n"
+                              "mn4 7 5 13 0 nn w=10u l=1u\n.tran 0.5n 100n\n.end\n");
+        ASSERT_EQ(r.exitCode, 0) << method << "\n" << r.messages;
+        const RawPlot *p = r.plot("Transient Analysis");
+        ASSERT_NE(p, nullptr) << method;
+        size_t last = p->points.size() - 1;
+        double start = re(*p, 0, "V(13)");
+        EXPECT_NEAR(start, 0.0113, 0.0005) << method;
+        EXPECT_NEAR(re(*p, last, "V(13)"), start, 1e-4) << method;
+        double top = 0;
+        for (size_t i = 0; i <= last; i++)
+            top = std::fmax(top, re(*p, i, "V(13)"));
+        EXPECT_LT(top, 1) << method;
+    }
 }
 
 // A level 2 transistor without weak inversion swept through von in steps
@@ -744,6 +740,62 @@ TEST(MosCircuits, EightLevel2TransistorsAtAClockFallRunToTheirEnd)
 }
 
 class MosLevel : public ::testing::TestWithParam<int> {};
+
+// Two transistors stacked under a 10 kOhm load, both gates on one pulse,
+// with the body effect. As the input falls, the gate charge pulls the node
+// between them below the bulk, and both transistors sit at von with a
+// forward-biased bulk, where at level 2 the node needs a current just above
+// 0 (it had none while the current jumped there). Every variant runs to its
+// end with either method, and the stack's output follows the input: low
+// while it is high, back at the supply once it is low again. Neither node
+// leaves the rails by more than the gate charge's kick below ground: where
+// the last gate capacitance of the middle node (or of the output) fell to 0
+// the node took the current that capacitance had carried, and went to 26 V
+// (level 2, gear, gamma 0.5, vto 0.5, nfs 1e11), 51.8 V (level 2, gear,
+// gamma 1.2, vto 0.8), 17.8 V (level 1, trap, gamma 1.2, vto 0.8) or 18.4 V
+// (level 3, gear, gamma 0.8, vto 0.5, nfs 1e11), the output to 5.05 V.
+TEST_P(MosLevel, StackedPairWithBodyEffectRunsThroughTheFallingEdgeWithinTheRails)
+{
+    const std::string level = std::to_string(GetParam());
+    for (const char *method : {"trap", "gear"})
+        for (const char *gamma : {"0.3", "0.5", "0.8", "1.2"})
+            for (const char *vto : {"0.5", "0.8", "1.2"})
+                for (const char *nfs : {"0", "1e11"}) {
+                    std::string name = level + "_" + method + "_" + gamma + "_" + vto + "_" + nfs;
+                    SimRun r =
+                        simana("stack" + name,
+                               "stacked NMOS with body effect\n.model nn nmos level=" + level +
+                                   " vto=" + vto + " kp=50u gamma=" + gamma + " nfs=" + nfs +
+                                   " tox=50n\n.options method=" + method +
+                                   "\nvdd 10 0 5\nvin 5 0 pulse(0 5 1n 5n 5n 45n 100n)\n"
+                                   "rl 10 7 10k\nmn3 13 5 0 0 nn w=10u l=1u\n"
+                                   "mn4 7 5 13 0 nn w=10u l=1u\n.tran 0.5n 100n\n.end\n");
+                    ASSERT_EQ(r.exitCode, 0) << name << "\n" << r.messages;
+                    const RawPlot *p = r.plot("Transient Analysis");
+                    ASSERT_NE(p, nullptr) << name;
+                    size_t last = p->points.size() - 1;
+                    // The end counts as reached within 5e-5 of the largest
+                    // step, 0.5 ns.
+                    EXPECT_NEAR(re(*p, last, "time"), 100e-9, 2.5e-14) << name;
+                    double highest = 0; // while the input is high
+                    double low13 = 0, high13 = 0, low7 = 5, high7 = 5;
+                    for (size_t i = 0; i <= last; i++) {
+                        double t = re(*p, i, "time"), v13 = re(*p, i, "V(13)");
+                        double v7 = re(*p, i, "V(7)");
+                        if (t > 20e-9 && t < 50e-9) highest = std::fmax(highest, v7);
+                        low13 = std::fmin(low13, v13);
+                        high13 = std::fmax(high13, v13);
+                        low7 = std::fmin(low7, v7);
+                        high7 = std::fmax(high7, v7);
+                    }
+                    EXPECT_LT(highest, 1.5) << name;
+                    EXPECT_NEAR(re(*p, last, "V(7)"), 5, 0.05) << name;
+                    EXPECT_GT(low13, -0.8) << name;
+                    EXPECT_LT(high13, 1.5) << name;
+                    EXPECT_GT(low7, 0) << name;
+                    EXPECT_LT(high7, 5.01) << name;
+                }
+}
 
 TEST_P(MosLevel, InverterSwitchesAtTheHandComputedInput)
 {
@@ -857,7 +909,10 @@ TEST_P(MosLevel, StackOfTwoWithOnlyMeyerCapacitancesRunsToItsEnd)
     // at W/L = 10 (Beta 5e-4) v7 = 0.45754 V, and the lower transistor alone
     // gives v13 = 0.22219 V. At W = L the load's 10k meets the gates' 7 pF:
     // by 50 ns the output is on its way down, above its final 2.9808 V but
-    // well below the supply. With the input low the output is the supply.
+    // well below the supply. With the input low the output is the supply,
+    // and no more: where the gates' capacitances fell to 0 at the falling
+    // edge the output took the current they had carried and rose to 5.05 V
+    // (6.75 V at W = L, trapezoidal, with 1 MOhm on node 13).
     struct Case {
         const char *method, *geometry, *extra;
     };
@@ -901,6 +956,10 @@ TEST_P(MosLevel, StackOfTwoWithOnlyMeyerCapacitancesRunsToItsEnd)
             EXPECT_LT(valueAt(*p, 50e-9, "V(7)"), 4.0);
         }
         EXPECT_NEAR(valueAt(*p, 100e-9, "V(7)"), 5, 1e-3);
+        double top = 0;
+        for (size_t i = 0; i < p->points.size(); i++)
+            top = std::fmax(top, re(*p, i, "V(7)"));
+        EXPECT_LT(top, 5.01);
     }
 }
 

@@ -92,6 +92,9 @@ struct MOSmodel {
     // the load reads it from the cache and not once an instance.
     MOSloadConsts *MOSconsts;
     int MOSconstCount;
+    // Some instance's gate-source or gate-drain capacitance may collapse
+    // within a step: its overlap is below its collapse bound.
+    bool MOSgateMayCollapse;
     // The matrix elements each instance really has (none in ground's row or
     // column), the instances one after another in the table's order;
     // MOSloadRec says where an instance's begin. A cell never moves once
@@ -256,6 +259,11 @@ struct MOSinstance {
 
 GENcheckHeads(MOS, MOSmodel, MOSinstance, MOSdNode);
 
+// The share of the last step's capacitance below which a gate-source or
+// gate-drain capacitance counts as collapsed within a step (the load says
+// what is done then).
+constexpr double MOS_GATE_CAP_COLLAPSE = 0.01;
+
 // The values the load reads of an instance that set-up and the temperature
 // pass fix, copied from its record (the fields of the same names there) at
 // the end of the temperature pass, and what it works out of them.
@@ -272,6 +280,10 @@ struct MOSloadConsts {
     // The junctions' charges and capacitances at zero bias (MOSjunctionCharge
     // at v = 0), which the load takes for a junction at exactly zero bias.
     double bdZeroBiasCharge, bdZeroBiasCap, bsZeroBiasCharge, bsZeroBiasCap;
+    // MOS_GATE_CAP_COLLAPSE times oxideCap and the gate-source (gate-drain)
+    // overlap: a transient's gate-source (gate-drain) capacitance may have
+    // collapsed within a step only below it (see the load).
+    double gsCollapse, gdCollapse;
 };
 
 // The matrix elements an instance can have: 4 terminals and 2 internal

@@ -331,8 +331,9 @@ struct GateCaps {
 // forward junction, at a thermal voltage an iteration. A smaller step
 // changes neither, so the run stopped "Timestep too small". Held at this
 // floor, the node keeps a capacitance to its gate that a shorter step makes
-// count, as gmin keeps it a conductance. A millionth of cox moves no
-// waveform by more than that share; overlaps above it leave the
+// count, as gmin keeps it a conductance. A capacitance that falls onto the
+// floor drops the history of the one it had (see collapsedHistory), so the
+// node is not driven by it; overlaps above the floor leave the
 // capacitances as they are, and a model without tox has no floor.
 constexpr double MOS_GATE_CAP_FLOOR = 1e-6;
 
@@ -509,12 +510,51 @@ template <MOSdrainBlock Drain>
     s0[MOSvds] = v.vds;
 }
 
+// A charge's current at a time point is ag0 times its change over the step
+// plus a history term made of its earlier changes (Gear's formulas), or of
+// its current at the last point (the trapezoidal rule). Where a gate-source
+// or gate-drain capacitance has fallen within one step below
+// MOS_GATE_CAP_COLLAPSE of the last step's (the Meyer capacitance reaching
+// 0 at cut-off, onto the floor), that history term is still the current of
+// the capacitance that was. A node held by nothing else must then carry it
+// through its leakage and gmin alone: the middle of a stack of off
+// transistors went to 26 V in a 5 V circuit, its load node to 6.7 V, and no
+// shorter step changes it (the history current is the device current that
+// charged the node before). Such a charge keeps its history term only in
+// the share of its present capacitance to the last step's, the current its
+// history gives at the capacitance it now has, so the node settles where
+// its devices' currents balance. Capacitances that fall more slowly, or
+// that overlaps hold up, are integrated as they were.
+//
+// For the charge in state slot q, just integrated, whose capacitance over
+// this step is cap and over the last was that of slot capSlot at the last
+// two points and ovl: where it has collapsed, stores its current again and
+// sets *ceq as NIstepCharge answers it, answering true; else answers false
+// and changes nothing. The last step's capacitance is at most 2/3 cox (two
+// half capacitances of at most cox / 3) and the overlap, so only a
+// capacitance below bound, the share of cox and the overlap, can have
+// collapsed, and the older states are read only for one below.
+inline bool collapsedHistory(const NIstep &s, const double *s1, int q, double cap, double bound,
+                             double ovl, int capSlot, double *ceq)
+{
+    if (!(cap < bound)) return false;
+    const double last = s1[capSlot] + s.states[2][capSlot] + ovl;
+    if (!(cap < MOS_GATE_CAP_COLLAPSE * last)) return false;
+    double *const s0 = s.s0;
+    const double ag0 = s.ag[0];
+    double step = ag0 * (s0[q] - s1[q]);
+    double i0 = step + cap / last * (s0[q + 1] - step);
+    s0[q + 1] = i0;
+    *ceq = i0 - ag0 * s0[q];
+    return true;
+}
+
 // Steps 10 and 15: in a transient, the junction charges (and, past its
 // first point, the gate charges) of a run integrated, and their companions,
 // by a step of kind Kind.
 template <NIstepKind Kind>
 [[gnu::always_inline]] inline void integrateRunBy(const Load &l, const NIstep &step, Eval *run,
-                                                  int count)
+                                                  int count, bool mayCollapse)
 {
     // A copy whose address is never taken: the stores to the states cannot
     // reach it, and its fields stay in registers.
@@ -546,16 +586,35 @@ template <NIstepKind Kind>
         gc.ceqgd = cgd - gc.gcgd * e.v.vgd + ag0 * s0[MOSqgd];
         gc.ceqgb = cgb - gc.gcgb * e.v.vgb + ag0 * s0[MOSqgb];
     }
+    // A step of order 1 has no history term, and a model whose overlaps
+    // hold its capacitances up has none that collapse. The collapsed
+    // capacitances are few, and passed over in a loop of their own.
+    if (Kind == NI_TRAP1 || !gates || !mayCollapse) return;
+    for (int i = 0; i < count; i++) {
+        Eval &e = run[i];
+        const MOSloadConsts *p = e.p;
+        const int st = e.r->state;
+        const double *s0 = l.s0 + st;
+        GateCompanion &gc = e.gc;
+        double ceq;
+        if (collapsedHistory(s, s1, st + MOSqgs, e.c.gs, p->gsCollapse, p->ovlgs, st + MOScapgs,
+                             &ceq)) [[unlikely]]
+            gc.ceqgs = ceq - gc.gcgs * e.v.vgs + ag0 * s0[MOSqgs];
+        if (collapsedHistory(s, s1, st + MOSqgd, e.c.gd, p->gdCollapse, p->ovlgd, st + MOScapgd,
+                             &ceq)) [[unlikely]]
+            gc.ceqgd = ceq - gc.gcgd * e.v.vgd + ag0 * s0[MOSqgd];
+    }
 }
 
-[[gnu::always_inline]] inline int integrateRun(const Load &l, Eval *run, int count)
+[[gnu::always_inline]] inline int integrateRun(const Load &l, Eval *run, int count,
+                                               bool mayCollapse)
 {
     if (!l.integrate) return 0;
     if (l.stepError) return l.stepError;
     switch (l.step.kind) {
-    case NI_TRAP1: integrateRunBy<NI_TRAP1>(l, l.step, run, count); break;
-    case NI_TRAP2: integrateRunBy<NI_TRAP2>(l, l.step, run, count); break;
-    case NI_GEAR: integrateRunBy<NI_GEAR>(l, l.step, run, count); break;
+    case NI_TRAP1: integrateRunBy<NI_TRAP1>(l, l.step, run, count, mayCollapse); break;
+    case NI_TRAP2: integrateRunBy<NI_TRAP2>(l, l.step, run, count, mayCollapse); break;
+    case NI_GEAR: integrateRunBy<NI_GEAR>(l, l.step, run, count, mayCollapse); break;
     }
     return 0;
 }
@@ -778,7 +837,7 @@ int loadRun(const Load &l, const ModelView &mv, const MOSlevel &lev, Eval *run, 
                 junctionCharges<false>(l, mv.grading, e.r, e.p, e.v);
             e.c = gateCharges(l, e.r, e.p, e.v, e.ch);
         }
-        int error = integrateRun(l, run, count);
+        int error = integrateRun(l, run, count, mv.m->MOSgateMayCollapse);
         if (error) return error;
     }
     switch (mv.type) {

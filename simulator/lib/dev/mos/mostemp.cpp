@@ -302,6 +302,8 @@ MOSloadConsts constsOf(const MOSinstance *h)
         .sourceConductance = h->MOSsourceConductance,
         .w = h->MOSw,
         .u0AtTemp = h->MOSu0AtTemp,
+        .gsCollapse = MOS_GATE_CAP_COLLAPSE * (h->MOSoxideCap + h->MOSovlgs),
+        .gdCollapse = MOS_GATE_CAP_COLLAPSE * (h->MOSoxideCap + h->MOSovlgd),
     };
 }
 
@@ -332,6 +334,7 @@ void makeConsts(MOSmodel *m)
 {
     FREE(m->MOSconsts);
     m->MOSconstCount = 0;
+    m->MOSgateMayCollapse = false;
     int count = m->MOSinstCount;
     if (count == 0 || !m->MOSloadRecs) return;
     m->MOSconsts = TMALLOC<MOSloadConsts>(static_cast<std::size_t>(count));
@@ -348,6 +351,7 @@ void makeConsts(MOSmodel *m)
         if (!slots[i]) {
             m->MOSconsts[m->MOSconstCount] = c;
             slots[i] = ++m->MOSconstCount;
+            if (c.ovlgs < c.gsCollapse || c.ovlgd < c.gdCollapse) m->MOSgateMayCollapse = true;
         }
         m->MOSloadRecs[k].consts = slots[i] - 1;
     }
