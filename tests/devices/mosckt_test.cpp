@@ -630,6 +630,18 @@ TEST(MosCircuits, BalancedRingWithNodesetsAtItsOperatingPointFindsIt)
         EXPECT_NEAR(re(*op, 0, "n" + std::to_string(i)), 2.5, 1e-6) << i;
 }
 
+// Two n-channel transistors with the body effect stacked under a 10 kOhm
+// load, both gates on one pulse that is high from 6 to 51 ns: node 13
+// between them, the output 7.
+std::string stackWithBodyEffect(const std::string &level, const char *method, const char *gamma,
+                                const char *vto, const char *nfs)
+{
+    return "stacked NMOS with body effect\n.model nn nmos level=" + level + " vto=" + vto +
+           " kp=50u gamma=" + gamma + " nfs=" + nfs + " tox=50n\n.options method=" + method +
+           "\nvdd 10 0 5\nvin 5 0 pulse(0 5 1n 5n 5n 45n 100n)\nrl 10 7 10k\n"
+           "mn3 13 5 0 0 nn w=10u l=1u\nmn4 7 5 13 0 nn w=10u l=1u\n.tran 0.5n 100n\n.end\n";
+}
+
 // The level-2 stack with body effect whose middle node went to 26 V (see
 // StackedPairWithBodyEffectRunsThroughTheFallingEdgeWithinTheRails), with
 // the input back at 0 for good: its transistors off, node 13 has nothing
@@ -640,13 +652,7 @@ TEST(MosCircuits, StackNodeWithoutCapacitanceEndsAtItsOperatingPoint)
 {
     for (const char *method : {"gear", "trap"}) {
         SimRun r = simana(std::string("stackop_") + method,
-                          std::string("stacked NMOS level 2 gamma=0.5 vto=0.5 nfs=1e+11\n"
-                                      ".model nn nmos level=2 vto=0.5 kp=50u gamma=0.5 nfs=1e+11 "
-                                      "tox=50n\n.options method=") +
-                              method +
-                              "\nvdd 10 0 5\nvin 5 0 pulse(0 5 1n 5n 5n 45n 100n)\n"
-                              "rl 10 7 10k\nmn3 13 5 0 0 nn w=10u l=1u\n"
-                              "mn4 7 5 13 0 nn w=10u l=1u\n.tran 0.5n 100n\n.end\n");
+                          stackWithBodyEffect("2", method, "0.5", "0.5", "1e11"));
         ASSERT_EQ(r.exitCode, 0) << method << "\n" << r.messages;
         const RawPlot *p = r.plot("Transient Analysis");
         ASSERT_NE(p, nullptr) << method;
@@ -763,13 +769,7 @@ TEST_P(MosLevel, StackedPairWithBodyEffectRunsThroughTheFallingEdgeWithinTheRail
                 for (const char *nfs : {"0", "1e11"}) {
                     std::string name = level + "_" + method + "_" + gamma + "_" + vto + "_" + nfs;
                     SimRun r =
-                        simana("stack" + name,
-                               "stacked NMOS with body effect\n.model nn nmos level=" + level +
-                                   " vto=" + vto + " kp=50u gamma=" + gamma + " nfs=" + nfs +
-                                   " tox=50n\n.options method=" + method +
-                                   "\nvdd 10 0 5\nvin 5 0 pulse(0 5 1n 5n 5n 45n 100n)\n"
-                                   "rl 10 7 10k\nmn3 13 5 0 0 nn w=10u l=1u\n"
-                                   "mn4 7 5 13 0 nn w=10u l=1u\n.tran 0.5n 100n\n.end\n");
+                        simana("stack" + name, stackWithBodyEffect(level, method, gamma, vto, nfs));
                     ASSERT_EQ(r.exitCode, 0) << name << "\n" << r.messages;
                     const RawPlot *p = r.plot("Transient Analysis");
                     ASSERT_NE(p, nullptr) << name;
