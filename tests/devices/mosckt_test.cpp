@@ -667,6 +667,43 @@ TEST(MosCircuits, StackNodeWithoutCapacitanceEndsAtItsOperatingPoint)
     }
 }
 
+// The p-channel mirror of the stack above: the transistors from the supply,
+// the load to ground, the input falling from 5 V from 6 to 51 ns. Its middle
+// node went below ground where the gates' capacitances fell to 0 (to
+// -21.2 V with Gear's formulas and gamma 0.5, -6.4 V with the trapezoidal
+// rule and gamma 0.3) and its output below ground by 27 mV. Node 13 stays
+// within the gate charge's kick above the supply and the output within the
+// rails.
+TEST(MosCircuits, PChannelStackStaysWithinTheRails)
+{
+    for (const char *method : {"gear", "trap"})
+        for (const char *gamma : {"0.3", "0.5"}) {
+            std::string name = std::string(method) + "_" + gamma;
+            SimRun r = simana("pstack_" + name,
+                              std::string("stacked PMOS with body effect\n"
+                                          ".model pp pmos level=2 vto=-0.5 kp=50u gamma=") +
+                                  gamma + " nfs=1e11 tox=50n\n.options method=" + method +
+                                  "\nvdd 10 0 5\nvin 5 0 pulse(5 0 1n 5n 5n 45n 100n)\n"
+                                  "rl 7 0 10k\nmp3 13 5 10 10 pp w=10u l=1u\n"
+                                  "mp4 7 5 13 10 pp w=10u l=1u\n.tran 0.5n 100n\n.end\n");
+            ASSERT_EQ(r.exitCode, 0) << name << "\n" << r.messages;
+            const RawPlot *p = r.plot("Transient Analysis");
+            ASSERT_NE(p, nullptr) << name;
+            double low13 = 5, high13 = 5, low7 = 0, high7 = 0;
+            for (size_t i = 0; i < p->points.size(); i++) {
+                double v13 = re(*p, i, "V(13)"), v7 = re(*p, i, "V(7)");
+                low13 = std::fmin(low13, v13);
+                high13 = std::fmax(high13, v13);
+                low7 = std::fmin(low7, v7);
+                high7 = std::fmax(high7, v7);
+            }
+            EXPECT_GT(low13, 3.5) << name;
+            EXPECT_LT(high13, 5.8) << name;
+            EXPECT_GT(low7, -0.01) << name;
+            EXPECT_LT(high7, 5) << name;
+        }
+}
+
 // A level 2 transistor without weak inversion swept through von in steps
 // of 0.1 mV: its drain current rises from 0, so no step of the sweep
 // changes it by more than the last step, where the slope is steepest. With
