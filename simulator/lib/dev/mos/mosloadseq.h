@@ -518,9 +518,10 @@ template <MOSdrainBlock Drain>
 // 0 at cut-off, onto the floor), that history term is still the current of
 // the capacitance that was. A node held by nothing else must then carry it
 // through its leakage and gmin alone: the middle of a stack of off
-// transistors went to 26 V in a 5 V circuit, its load node to 6.7 V, and no
-// shorter step changes it (the history current is the device current that
-// charged the node before). Such a charge keeps its history term only in
+// transistors went to 26 V in a 5 V circuit, its load node to 6.7 V. The
+// charge in error is far below the truncation test's tolerance, so the step
+// is not cut (and with 10 ps steps forced the node still overshot by a
+// third of a volt). Such a charge keeps its history term only in
 // the share of its present capacitance to the last step's, the current its
 // history gives at the capacitance it now has, so the node settles where
 // its devices' currents balance. Capacitances that fall more slowly, or
