@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -53,22 +54,25 @@ struct Program {
         _exit(127);
     }
 
-    // Whether it still runs: a zombie has ended, and so has a process that
-    // is on its way out (its exit code is set; the system only takes its
-    // memory down, which for a sanitized program takes a while).
-    bool running() const
+    // Stops it, to be signalled where it stopped: true once it is stopped.
+    // A process cannot stop once the system has begun to end it, so one
+    // that ends instead (or had ended) is not stopped: its status is taken
+    // and false given. Looking whether it still ran and then signalling it
+    // left a moment between the two where a loaded machine could let it
+    // end, and the signal came to a process on its way out.
+    bool stop()
     {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        if (!std::getline(stat, line)) return false;
-        size_t close = line.rfind(')');
-        if (close == std::string::npos) return false;
-        std::istringstream fields(line.substr(close + 1));
-        std::string state, skip;
-        unsigned long flags = 0;
-        fields >> state >> skip >> skip >> skip >> skip >> skip >> flags;
-        const unsigned long exiting = 0x4; // the kernel's PF_EXITING
-        return fields && state != "Z" && state != "X" && !(flags & exiting);
+        if (kill(pid, SIGSTOP) != 0) return false;
+        int status = 0;
+        for (;;) {
+            pid_t got = waitpid(pid, &status, WUNTRACED);
+            if (got == pid) {
+                if (WIFSTOPPED(status)) return true;
+                pid = -1;
+                return false;
+            }
+            if (got < 0 && errno != EINTR) return false;
+        }
     }
 
     // Its status once it ended, waited for at most the seconds given; -1
@@ -107,11 +111,9 @@ void signalAtStart(const std::vector<std::string> &argv, const std::vector<std::
     p.start(argv, env, folder, folder + "/stderr.txt");
     ASSERT_GT(p.pid, 0);
     usleep(delayMs * 1000);
-    if (!p.running()) {
-        p.wait(20);
-        return;
-    }
+    if (!p.stop()) return;
     ASSERT_EQ(kill(p.pid, sig), 0);
+    ASSERT_EQ(kill(p.pid, SIGCONT), 0);
     int status = p.wait(20);
     bool ended = status >= 0 && ((WIFEXITED(status) && WEXITSTATUS(status) == 128 + sig) ||
                                  (WIFSIGNALED(status) && WTERMSIG(status) == sig));
