@@ -150,9 +150,14 @@ const char *LoadCircuitRecords(int mode, const char *path, CircuitFileRead &read
 // shown, AnalogWaves is cleared and PlotWindowIndex names the first window
 // (-2 when it has none).
 void RestorePlotState();
+// Reads a circuit body (a macro's, by name, from the macro library) onto
+// the lists; false when it stopped, with its message last in messages.
+// *outOfMemory, when given, is set when it stopped for want of memory
+// (a nested macro's read among it), not for anything in the file.
 bool ReadCircuit(ReadMessages &messages, FileReply *macroLib, bool place, int16_t refNum, int x,
                  int y, int xOffset, int yOffset, const char *macroName, ObjListNode *objHead,
-                 WireListNode *wireHead, TextNode *textHead, BodyMap *map = nullptr);
+                 WireListNode *wireHead, TextNode *textHead, BodyMap *map = nullptr,
+                 bool *outOfMemory = nullptr);
 OSErr FSReadListNode(int16_t refNum, ObjListNode *device, bool fromMacroLib);
 void FindObjLibPosition(const char *name, ObjListNode *device, bool fromMacroLib);
 OSErr ReadText(int16_t refNum, TextNode *head, int16_t macroNumber);

@@ -35,10 +35,6 @@ std::string lastError;
 const char *const kInvalidCircuit = "Invalid circuit file";
 const char *const kCutShort = "The file ends before the circuit does:\rit may have been cut short.";
 
-// Set when an allocation of a circuit file's read failed: the read stopped
-// for want of memory, not for anything in the file.
-bool ranOutOfMemory = false;
-
 // Records one outermost read may create. Macro bodies are read again for
 // every instance, so macros nested many deep and wide could otherwise make a
 // small file expand without practical end.
@@ -465,8 +461,11 @@ template <typename Node> void relevel(Node *head)
 
 bool ReadCircuit(ReadMessages &messages, FileReply *macroLib, bool place, int16_t refNum, int x,
                  int y, int xOffset, int yOffset, const char *macroName, ObjListNode *objHead,
-                 WireListNode *wireHead, TextNode *textHead, BodyMap *map)
+                 WireListNode *wireHead, TextNode *textHead, BodyMap *map, bool *outOfMemory)
 {
+    auto ranOut = [outOfMemory] {
+        if (outOfMemory) *outOfMemory = true;
+    };
     BodyRead b{&messages, macroLib, place, refNum, x, y, xOffset, yOffset};
     b.invalid = kInvalidCircuit;
     const char *lacking = nullptr;
@@ -476,7 +475,7 @@ bool ReadCircuit(ReadMessages &messages, FileReply *macroLib, bool place, int16_
     if (!lacking && !(b.wires = NewWireHead())) lacking = "malloc WLHead";
     if (!lacking && !(b.texts = NewTextHead())) lacking = "malloc TLHead";
     if (lacking) {
-        ranOutOfMemory = true;
+        ranOut();
         return CleanUp(messages, lacking, b.objs, b.wires, b.texts);
     }
     int32_t levelOnEntry = Circuit.MacroLevel;
@@ -498,7 +497,7 @@ bool ReadCircuit(ReadMessages &messages, FileReply *macroLib, bool place, int16_
     if (!bodyOpen) {
         Circuit.MacroLevel = levelOnEntry;
         if (b.openedLibrary) MacroCloseLibrary();
-        if (b.outOfMemory) ranOutOfMemory = true;
+        if (b.outOfMemory) ranOut();
         std::string message = b.text;
         return CleanUp(messages, message.c_str(), b.objs, b.wires, b.texts);
     }
@@ -518,7 +517,7 @@ bool ReadCircuit(ReadMessages &messages, FileReply *macroLib, bool place, int16_
         b.lackMemory(kNoMemoryToRead);
     }
     if (b.err == libMemErr) b.lackMemory(kNoMemoryToRead);
-    if (b.outOfMemory) ranOutOfMemory = true;
+    if (b.outOfMemory) ranOut();
     if (macroBody) MacroEndBody();
     if (!b.failed() && (double)FileHeader.InputFileVersion < 3.29 && Circuit.MacroLevel == 1 &&
         Library.MacroInputFileVersion >= 4)
@@ -802,8 +801,9 @@ void readOpenedFile(int16_t ref, int xOffset, int yOffset, CircuitRecord &record
     // Body.
     BodyMap map;
     if (!err && !invalid)
-        read.bodyRead = ReadCircuit(read.messages, &Files.UserLibReply, false, ref, 0, 0, xOffset,
-                                    yOffset, "", record.objs, record.wires, record.texts, &map);
+        read.bodyRead =
+            ReadCircuit(read.messages, &Files.UserLibReply, false, ref, 0, 0, xOffset, yOffset, "",
+                        record.objs, record.wires, record.texts, &map, &read.outOfMemory);
     if (invalid) {
         read.error = kInvalidCircuit;
     } else if (err == eofErr) {
@@ -835,7 +835,7 @@ void readOpenedFile(int16_t ref, int xOffset, int yOffset, CircuitRecord &record
             (double)FileHeader.InputFileVersion > 3.45 ? ReadTrailer(ref, map) : noErr;
         read.trailerRead = !trailerErr;
         if (!trailerErr && CheckRoom(ref, 1) == noErr) trailerErr = badFormatErr;
-        if (trailerErr == libMemErr) ranOutOfMemory = true;
+        if (trailerErr == libMemErr) read.outOfMemory = true;
         if (trailerErr) {
             read.error = trailerErr == badFormatErr || trailerErr == eofErr ? kInvalidCircuit
                          : trailerErr == libMemErr                          ? kNoMemoryToRead
@@ -851,13 +851,12 @@ void ReadCircuitFile(int16_t ref, int xOffset, int yOffset, CircuitRecord &recor
 {
     // Memory that runs out anywhere in the read ends it as a failed
     // allocation of the reader's own does: the file is closed all the same.
-    ranOutOfMemory = false;
+    read.outOfMemory = false;
     try {
         readOpenedFile(ref, xOffset, yOffset, record, read);
     } catch (const std::bad_alloc &) {
-        ranOutOfMemory = true;
+        read.outOfMemory = true;
     }
-    read.outOfMemory = ranOutOfMemory;
     OSErr closeErr = FSClose(ref);
     if (read.error.empty() && closeErr) read.error = OSErrToStr(closeErr);
 }

@@ -88,7 +88,8 @@ bool MacroExpandDevice(BodyRead &b, ObjListNode *device)
     WireListNode *wireTail = ListTail(b.wires);
     TextNode *textTail = ListTail(b.texts);
     bool ok = ReadCircuit(*b.messages, b.macroLib, b.place, Library.UserLibRefNum, device->x,
-                          device->y, b.xOffset, b.yOffset, device->name, b.objs, b.wires, b.texts);
+                          device->y, b.xOffset, b.yOffset, device->name, b.objs, b.wires, b.texts,
+                          nullptr, &b.outOfMemory);
     if (!ok) {
         // What the failed read appended goes again.
         FreeListAfter(b.objs, objTail);

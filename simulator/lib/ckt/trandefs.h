@@ -5,7 +5,6 @@
 #include "simif.h"
 #include "ckt.h"
 
-// The transient job; begins with the fields of JOB.
 // A place whose rejections cut the step: a node, or an instance (neither
 // when the rejection recorded no cause), and by how much its cuts together
 // shortened the step (the sum of the logarithms of old step / new step).
@@ -24,6 +23,7 @@ struct TRANcollapse {
     TRANcut places[8];
 };
 
+// The transient job; begins with the fields of JOB.
 struct TRANjob {
     JOB head;
     double TRJfinalTime; // "tstop"
