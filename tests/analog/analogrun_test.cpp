@@ -40,20 +40,10 @@ protected:
         StartedEditor::TearDown();
     }
 
-    void MoveTo(POINT p)
-    {
-        POINT s = ViewToScreen(p.x, p.y);
-        plat_input_mouse_move(s.x, s.y);
-    }
-    static void Press()
-    {
-        plat_input_mouse_button(0, TRUE);
-        plat_input_mouse_button(0, FALSE);
-    }
     void Click(POINT p)
     {
-        MoveTo(p);
-        Press();
+        MouseToView(p);
+        MouseClick();
     }
     static void Later(int ms) { plat_clock_advance(ms); }
     // A command chosen as the menus and the toolbar send it.
@@ -96,16 +86,16 @@ protected:
         Click(from);
         for (POINT c : corners) {
             Later(300);
-            MoveTo(c);
+            MouseToView(c);
             Later(300);
-            Press();
+            MouseClick();
         }
         Later(300);
-        MoveTo(to);
+        MouseToView(to);
         Later(300);
         Click(to);
         Later(50);
-        Press();
+        MouseClick();
         Pump();
         Later(1000);
     }

@@ -1242,20 +1242,10 @@ protected:
         PostMessage(App.MainhWnd, WM_COMMAND, (WPARAM)id, 0);
         Pump();
     }
-    static void MoveTo(POINT p)
-    {
-        POINT s = ViewToScreen(p.x, p.y);
-        plat_input_mouse_move(s.x, s.y);
-    }
-    static void Press()
-    {
-        plat_input_mouse_button(0, TRUE);
-        plat_input_mouse_button(0, FALSE);
-    }
     void ClickAt(POINT p)
     {
-        MoveTo(p);
-        Press();
+        MouseToView(p);
+        MouseClick();
         Pump();
         plat_clock_advance(1000);
     }
@@ -1264,16 +1254,16 @@ protected:
     void WireByMouse(std::vector<POINT> path)
     {
         Send(cmdWire);
-        MoveTo(path.front());
-        Press();
+        MouseToView(path.front());
+        MouseClick();
         for (size_t i = 1; i < path.size(); i++) {
             plat_clock_advance(300);
-            MoveTo(path[i]);
+            MouseToView(path[i]);
             plat_clock_advance(300);
-            Press();
+            MouseClick();
         }
         plat_clock_advance(50);
-        Press();
+        MouseClick();
         Pump();
         plat_clock_advance(1000);
     }
@@ -1353,8 +1343,8 @@ TEST_F(UserAtTheSheet, AHalfAdderOfOnesOwnTellsOfItsUntiedPinsAndAddsOnceTied)
     Script define({{"Define New Macro", [](HWND d) {
                         SetText(d, idNewName, "HALFADD");
                         Click(d, IDOK);
-                        MoveTo({260, 350});
-                        Press();
+                        MouseToView({260, 350});
+                        MouseClick();
                     }}});
     Send(cmdDefineMacro);
     ASSERT_EQ(define.done, 1u);

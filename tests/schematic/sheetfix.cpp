@@ -100,6 +100,18 @@ POINT ViewToScreen(int x, int y)
     return p;
 }
 
+void MouseToView(POINT p)
+{
+    POINT s = ViewToScreen(p.x, p.y);
+    plat_input_mouse_move(s.x, s.y);
+}
+
+void MouseClick()
+{
+    plat_input_mouse_button(0, TRUE);
+    plat_input_mouse_button(0, FALSE);
+}
+
 POINT PinTip(ObjListNode *d, int pin)
 {
     const LibPin &p = d->lib->pinTable[pin];

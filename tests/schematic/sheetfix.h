@@ -23,6 +23,10 @@ protected:
 // A view point of the circuit window (world units less the scroll offsets)
 // in screen pixels, where posted mouse input lands on it.
 POINT ViewToScreen(int x, int y);
+// Posted mouse input: the pointer moved onto a view point of the circuit
+// window, and a click of the left button where the pointer is.
+void MouseToView(POINT p);
+void MouseClick();
 // The end of a placed device's pin line, in world units, rotation applied.
 POINT PinTip(ObjListNode *device, int pin);
 // A wire between two pin tips through the given corners.
