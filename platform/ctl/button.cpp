@@ -186,6 +186,9 @@ void paint(HWND w, HDC dc)
     SelectObject(dc, of);
 }
 
+// A button keeps its focus itself: an owner-drawn one draws just that change.
+const CtlClass kButton = {.paint = paint};
+
 } // namespace
 
 /* ---------------------------------------------------------------------
@@ -196,10 +199,7 @@ LRESULT ctl_ButtonProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
 {
     switch (msg) {
     case WM_CREATE: g_btn[w] = BtnState{}; return 0;
-    case WM_NCDESTROY:
-        g_btn.erase(w);
-        ctl_ForgetFont(w);
-        break;
+    case WM_NCDESTROY: g_btn.erase(w); break;
     case WM_GETDLGCODE: {
         int k = kind(w);
         if (k == BS_GROUPBOX) return DLGC_STATIC;
@@ -207,25 +207,6 @@ LRESULT ctl_ButtonProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
         if (k == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
         if (isPush(k)) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
         return DLGC_BUTTON;
-    }
-    case WM_SETFONT:
-        ctl_SetFont(w, (HFONT)wp);
-        if (LOWORD(lp)) redraw(w);
-        return 0;
-    case WM_GETFONT: return (LRESULT)ctl_Font(w);
-    case WM_SETTEXT: {
-        LRESULT r = DefWindowProc(w, msg, wp, lp);
-        redraw(w);
-        return r;
-    }
-    case WM_ENABLE: redraw(w); return 0;
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(w, &ps);
-        if (dc) paint(w, dc);
-        EndPaint(w, &ps);
-        return 0;
     }
     case WM_SETFOCUS:
         g_btn[w].focus = true;
@@ -321,5 +302,5 @@ LRESULT ctl_ButtonProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     }
     }
-    return DefWindowProc(w, msg, wp, lp);
+    return ctl_DefProc(kButton, w, msg, wp, lp);
 }

@@ -79,8 +79,9 @@ void drop(HWND w, CbState &s, bool show)
     InvalidateRect(w, nullptr, TRUE);
 }
 
-void paint(HWND w, HDC dc, CbState &s)
+void paint(HWND w, HDC dc)
 {
+    CbState &s = *ctl_StateOf(g_cb, w);
     RECT rc;
     GetClientRect(w, &rc);
     ctl_FillRect(dc, rc, ctl_Face());
@@ -113,6 +114,9 @@ void paint(HWND w, HDC dc, CbState &s)
     SelectObject(dc, ob);
     SelectObject(dc, op);
 }
+
+// A combo box keeps its focus itself: with an edit field, the field takes it.
+const CtlClass kCombo = {.paint = paint};
 
 void create(HWND w)
 {
@@ -204,7 +208,6 @@ LRESULT ctl_ComboProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
     case WM_NCDESTROY:
         ctl_Forward(sp->list, nullptr);
         g_cb.erase(w);
-        ctl_ForgetFont(w);
         break;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFONT:
@@ -212,15 +215,8 @@ LRESULT ctl_ComboProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
         if (sp->edit) SendMessage(sp->edit, WM_SETFONT, wp, lp);
         if (sp->list) SendMessage(sp->list, WM_SETFONT, wp, lp);
         return 0;
-    case WM_GETFONT: return (LRESULT)ctl_Font(w);
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(w, &ps);
-        if (dc) paint(w, dc, *sp);
-        EndPaint(w, &ps);
-        return 0;
-    }
+    // A combo box does not redraw when enabled.
+    case WM_ENABLE: return DefWindowProc(w, msg, wp, lp);
     case WM_SETFOCUS:
         if (sp->edit) {
             SetFocus(sp->edit);
@@ -317,5 +313,5 @@ LRESULT ctl_ComboProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
         if (lp && sp->list) GetWindowRect(sp->list, (RECT *)lp);
         return CB_OKAY;
     }
-    return DefWindowProc(w, msg, wp, lp);
+    return ctl_DefProc(kCombo, w, msg, wp, lp);
 }

@@ -267,3 +267,43 @@ int ctl_DrawMnemonic(HDC dc, int x, int y, const std::string &s, bool prefix)
     }
     return LOWORD(GetTextExtent(dc, plain.c_str(), (int)plain.size()));
 }
+
+/* ---------------------------------------------------------------------
+ * The procedure every control falls through to
+ * ------------------------------------------------------------------- */
+
+LRESULT ctl_DefProc(const CtlClass &c, HWND w, UINT msg, WPARAM wp, LPARAM lp)
+{
+    switch (msg) {
+    case WM_NCDESTROY: ctl_ForgetFont(w); break;
+    case WM_SETFONT:
+        ctl_SetFont(w, (HFONT)wp);
+        if (LOWORD(lp)) InvalidateRect(w, nullptr, TRUE);
+        return 0;
+    case WM_GETFONT: return (LRESULT)ctl_Font(w);
+    case WM_SETTEXT: {
+        LRESULT r = DefWindowProc(w, msg, wp, lp);
+        InvalidateRect(w, nullptr, TRUE);
+        return r;
+    }
+    case WM_ENABLE: InvalidateRect(w, nullptr, TRUE); return 0;
+    // A control paints its own background where it has one: nothing is
+    // erased before it paints.
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(w, &ps);
+        if (dc) c.paint(w, dc);
+        EndPaint(w, &ps);
+        return 0;
+    }
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        if (!c.focusFlag) break;
+        *c.focusFlag(w) = msg == WM_SETFOCUS;
+        InvalidateRect(w, nullptr, TRUE);
+        if (c.notify) c.notify(w, msg == WM_SETFOCUS ? c.setFocus : c.killFocus);
+        return 0;
+    }
+    return DefWindowProc(w, msg, wp, lp);
+}

@@ -57,6 +57,24 @@ std::string ctl_WindowText(HWND w);
 std::vector<HWND> dlg_GroupOf(HWND ctl);
 // Runs a modal loop until the dialog is ended; returns its result.
 int dlg_RunModal(HWND dlg, HWND owner);
+// What the shared control procedure needs of a control class. Each class
+// fills one and hands every message it does not handle itself to ctl_DefProc.
+struct CtlClass {
+    // Draws the client area on WM_PAINT.
+    void (*paint)(HWND w, HDC dc);
+    // Where the control keeps whether it has the focus; null for a class that
+    // takes the focus its own way, or leaves it to DefWindowProc.
+    bool *(*focusFlag)(HWND w);
+    // Tells the parent that the focus came or went (setFocus, killFocus are
+    // its codes); null for a control that does not tell.
+    void (*notify)(HWND w, int code);
+    int setFocus, killFocus;
+};
+// The cases every control shares: its font (WM_SETFONT, WM_GETFONT, and
+// forgetting it at WM_NCDESTROY), a repaint when its text or enabling
+// changes, no background erase, WM_PAINT through c.paint, and the focus
+// through c.focusFlag and c.notify; anything else goes to DefWindowProc.
+LRESULT ctl_DefProc(const CtlClass &c, HWND w, UINT msg, WPARAM wp, LPARAM lp);
 // The window proc of each control class.
 LRESULT ctl_ButtonProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ctl_StaticProc(HWND, UINT, WPARAM, LPARAM);

@@ -235,8 +235,9 @@ void paste(HWND w, EditState &s)
  * Painting
  * ------------------------------------------------------------------- */
 
-void paint(HWND w, HDC dc, EditState &s)
+void paint(HWND w, HDC dc)
 {
+    EditState &s = *state(w);
     syncBars(w, s);
     RECT rc;
     GetClientRect(w, &rc);
@@ -285,6 +286,17 @@ void paint(HWND w, HDC dc, EditState &s)
     }
     SelectObject(dc, of);
 }
+
+bool *focusOf(HWND w)
+{
+    return &state(w)->focus;
+}
+
+const CtlClass kEdit = {.paint = paint,
+                        .focusFlag = focusOf,
+                        .notify = ctl_Notify,
+                        .setFocus = EN_SETFOCUS,
+                        .killFocus = EN_KILLFOCUS};
 
 /* ---------------------------------------------------------------------
  * Mouse and keys
@@ -424,7 +436,6 @@ LRESULT ctl_EditProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
     case WM_NCDESTROY:
         if (sp->measureDc) DeleteDC(sp->measureDc);
         g_edit.erase(w);
-        ctl_ForgetFont(w);
         break;
     case WM_GETDLGCODE: {
         LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
@@ -435,13 +446,11 @@ LRESULT ctl_EditProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
         return code;
     }
     case WM_SETFONT:
-        ctl_SetFont(w, (HFONT)wp);
+        ctl_DefProc(kEdit, w, msg, wp, lp);
         SelectObject(sp->measureDc, ctl_Font(w));
         setTabs(*sp, 0, nullptr);
         relayout(w, *sp);
-        if (LOWORD(lp)) InvalidateRect(w, nullptr, TRUE);
         return 0;
-    case WM_GETFONT: return (LRESULT)ctl_Font(w);
     case WM_SIZE:
         relayout(w, *sp);
         showCaret(*sp);
@@ -462,25 +471,6 @@ LRESULT ctl_EditProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
         return (LRESULT)k;
     }
     case WM_GETTEXTLENGTH: return (LRESULT)edm_GetText(sp->m).size();
-    case WM_ENABLE: InvalidateRect(w, nullptr, TRUE); return 0;
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(w, &ps);
-        if (dc) paint(w, dc, *sp);
-        EndPaint(w, &ps);
-        return 0;
-    }
-    case WM_SETFOCUS:
-        sp->focus = true;
-        InvalidateRect(w, nullptr, FALSE);
-        ctl_Notify(w, EN_SETFOCUS);
-        return 0;
-    case WM_KILLFOCUS:
-        sp->focus = false;
-        InvalidateRect(w, nullptr, FALSE);
-        ctl_Notify(w, EN_KILLFOCUS);
-        return 0;
     case WM_LBUTTONDOWN: {
         if (GetFocus() != w) SetFocus(w);
         int pos = charAt(*sp, MAKEPOINT(lp));
@@ -586,5 +576,5 @@ LRESULT ctl_EditProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     case EM_SETREADONLY: sp->readOnly = wp != 0; return TRUE;
     }
-    return DefWindowProc(w, msg, wp, lp);
+    return ctl_DefProc(kEdit, w, msg, wp, lp);
 }

@@ -151,8 +151,9 @@ int listDir(HWND w, LbState &s, UINT attrs, const char *spec)
     return last;
 }
 
-void paint(HWND w, HDC dc, LbState &s)
+void paint(HWND w, HDC dc)
 {
+    LbState &s = *ctl_StateOf(g_lb, w);
     RECT rc;
     GetClientRect(w, &rc);
     ctl_FillRect(dc, rc, RGB(255, 255, 255));
@@ -190,6 +191,17 @@ void paint(HWND w, HDC dc, LbState &s)
     }
     SelectObject(dc, of);
 }
+
+bool *focusOf(HWND w)
+{
+    return &ctl_StateOf(g_lb, w)->focus;
+}
+
+const CtlClass kListBox = {.paint = paint,
+                           .focusFlag = focusOf,
+                           .notify = notify,
+                           .setFocus = LBN_SETFOCUS,
+                           .killFocus = LBN_KILLFOCUS};
 
 void setTabs(HWND w, LbState &s, int n, const int *du)
 {
@@ -424,10 +436,7 @@ LRESULT ctl_ListBoxProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
             if (mis.itemHeight > 0) g_lb[w]->itemHeight = (int)mis.itemHeight;
         }
         return 0;
-    case WM_NCDESTROY:
-        g_lb.erase(w);
-        ctl_ForgetFont(w);
-        break;
+    case WM_NCDESTROY: g_lb.erase(w); break;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFONT:
         ctl_SetFont(w, (HFONT)wp);
@@ -435,26 +444,10 @@ LRESULT ctl_ListBoxProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
         setTabs(w, *sp, 0, nullptr);
         if (LOWORD(lp)) updateScroll(w, *sp);
         return 0;
-    case WM_GETFONT: return (LRESULT)ctl_Font(w);
     case WM_SIZE: updateScroll(w, *sp); return 0;
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(w, &ps);
-        if (dc) paint(w, dc, *sp);
-        EndPaint(w, &ps);
-        return 0;
-    }
-    case WM_SETFOCUS:
-        sp->focus = true;
-        InvalidateRect(w, nullptr, TRUE);
-        notify(w, LBN_SETFOCUS);
-        return 0;
-    case WM_KILLFOCUS:
-        sp->focus = false;
-        InvalidateRect(w, nullptr, TRUE);
-        notify(w, LBN_KILLFOCUS);
-        return 0;
+    // A list box does not show its window text, nor redraws when enabled.
+    case WM_SETTEXT:
+    case WM_ENABLE: return DefWindowProc(w, msg, wp, lp);
     case WM_LBUTTONDOWN:
         if (GetFocus() != w) SetFocus(w);
         sp->tracking = !multi(w);
@@ -534,5 +527,5 @@ LRESULT ctl_ListBoxProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
     case LB_SELECTSTRING:
     case LB_GETITEMRECT: return itemMessages(w, *sp, msg, wp, lp);
     }
-    return DefWindowProc(w, msg, wp, lp);
+    return ctl_DefProc(kListBox, w, msg, wp, lp);
 }

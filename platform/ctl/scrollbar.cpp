@@ -119,6 +119,13 @@ void paint(HWND w, HDC dc)
     }
 }
 
+bool *focusOf(HWND w)
+{
+    return &g_sb[w].focus;
+}
+
+const CtlClass kScrollBar = {.paint = paint, .focusFlag = focusOf};
+
 int codeOf(Part p)
 {
     switch (p) {
@@ -138,20 +145,10 @@ LRESULT ctl_ScrollBarProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
     case WM_CREATE: g_sb[w] = SbState{}; return 0;
     case WM_NCDESTROY: g_sb.erase(w); break;
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(w, &ps);
-        if (dc) paint(w, dc);
-        EndPaint(w, &ps);
-        return 0;
-    }
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-        g_sb[w].focus = msg == WM_SETFOCUS;
-        InvalidateRect(w, nullptr, FALSE);
-        return 0;
-    case WM_ENABLE: InvalidateRect(w, nullptr, FALSE); return 0;
+    // A scroll bar shows no text: its text and font are a plain window's.
+    case WM_SETTEXT:
+    case WM_SETFONT:
+    case WM_GETFONT: return DefWindowProc(w, msg, wp, lp);
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
         SbState &s = g_sb[w];
@@ -209,5 +206,5 @@ LRESULT ctl_ScrollBarProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     }
     }
-    return DefWindowProc(w, msg, wp, lp);
+    return ctl_DefProc(kScrollBar, w, msg, wp, lp);
 }

@@ -47,33 +47,15 @@ void paint(HWND w, HDC dc)
     SelectObject(dc, of);
 }
 
+const CtlClass kStatic = {.paint = paint};
+
 } // namespace
 
 LRESULT ctl_StaticProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
 {
     switch (msg) {
-    case WM_NCDESTROY: ctl_ForgetFont(w); break;
     case WM_GETDLGCODE: return DLGC_STATIC;
     case WM_NCHITTEST: return HTTRANSPARENT;
-    case WM_SETFONT:
-        ctl_SetFont(w, (HFONT)wp);
-        if (LOWORD(lp)) InvalidateRect(w, nullptr, TRUE);
-        return 0;
-    case WM_GETFONT: return (LRESULT)ctl_Font(w);
-    case WM_SETTEXT: {
-        LRESULT r = DefWindowProc(w, msg, wp, lp);
-        InvalidateRect(w, nullptr, TRUE);
-        return r;
     }
-    case WM_ENABLE: InvalidateRect(w, nullptr, TRUE); return 0;
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(w, &ps);
-        if (dc) paint(w, dc);
-        EndPaint(w, &ps);
-        return 0;
-    }
-    }
-    return DefWindowProc(w, msg, wp, lp);
+    return ctl_DefProc(kStatic, w, msg, wp, lp);
 }
