@@ -215,8 +215,6 @@ LRESULT ctl_ComboProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
         if (sp->edit) SendMessage(sp->edit, WM_SETFONT, wp, lp);
         if (sp->list) SendMessage(sp->list, WM_SETFONT, wp, lp);
         return 0;
-    // A combo box does not redraw when enabled.
-    case WM_ENABLE: return DefWindowProc(w, msg, wp, lp);
     case WM_SETFOCUS:
         if (sp->edit) {
             SetFocus(sp->edit);

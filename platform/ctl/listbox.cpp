@@ -445,9 +445,8 @@ LRESULT ctl_ListBoxProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
         if (LOWORD(lp)) updateScroll(w, *sp);
         return 0;
     case WM_SIZE: updateScroll(w, *sp); return 0;
-    // A list box does not show its window text, nor redraws when enabled.
-    case WM_SETTEXT:
-    case WM_ENABLE: return DefWindowProc(w, msg, wp, lp);
+    // A list box does not show its window text.
+    case WM_SETTEXT: return DefWindowProc(w, msg, wp, lp);
     case WM_LBUTTONDOWN:
         if (GetFocus() != w) SetFocus(w);
         sp->tracking = !multi(w);

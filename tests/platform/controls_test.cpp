@@ -723,6 +723,34 @@ TEST_F(Controls, ComboBoxesMapOntoTheirList)
     EXPECT_EQ(count(61, CBN_SELCHANGE), 2);
 }
 
+// A list box, and a drop-down list's field, grey their text when disabled
+// and show it black again when enabled (they used not to repaint, so they
+// kept looking enabled).
+TEST_F(Controls, ListsRepaintWhenDisabledAndEnabled)
+{
+    HWND lb = make("listbox", "", WS_BORDER, 52, 10, 10, 150, 100);
+    SendMessage(lb, LB_ADDSTRING, 0, (LPARAM) "Resistor");
+    HWND cb = make("combobox", "", CBS_DROPDOWNLIST, 62, 200, 10, 120, 100);
+    SendMessage(cb, CB_ADDSTRING, 0, (LPARAM) "Capacitor");
+    SendMessage(cb, CB_SETCURSEL, 0, 0);
+    plat_run_until_idle();
+    // The first item's text; the field's, inside its frame.
+    struct {
+        HWND c;
+        RECT text;
+        const char *what;
+    } cases[] = {{lb, {0, 0, 80, 12}, "list box"}, {cb, {2, 2, 60, 14}, "combo box"}};
+    for (const auto &[c, text, what] : cases) {
+        EXPECT_GT(darkPixels(c, text), 10) << what;
+        EnableWindow(c, FALSE);
+        plat_run_until_idle();
+        EXPECT_EQ(darkPixels(c, text), 0) << what;
+        EnableWindow(c, TRUE);
+        plat_run_until_idle();
+        EXPECT_GT(darkPixels(c, text), 10) << what;
+    }
+}
+
 /* Scroll bars ------------------------------------------------------------------ */
 
 TEST_F(Controls, ScrollBarTellsItsParentWithItsHandle)
