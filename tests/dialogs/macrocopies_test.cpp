@@ -8,6 +8,7 @@
 
 #include "analog/netlist.h"
 #include "app/app.h"
+#include "app/devcheck.h"
 #include "model/ids.h"
 #include "model/records.h"
 #include "model/state.h"
@@ -16,6 +17,7 @@
 #include "schematic/sheet.h"
 
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -242,4 +244,80 @@ TEST_F(MacroCopies, AFullAdderOfTwoHalfAddersUsedTwiceAdds)
     DisposeOfCircuit();
     ASSERT_EQ(LoadFrom(path), "");
     ExpectEachCopyWorks(rigs, 8, fullAdder);
+}
+
+// A divider of the user's own (IN through a resistor to OUT, a resistor from
+// OUT to ground) used twice, each copy fed by a source of its own: in the
+// netlist each copy's resistors sit between its source's node, a node of its
+// own and ground, and the two copies share no node but ground. Before, the
+// connectors IN and OUT of both copies joined, so both sources drove one
+// node.
+TEST_F(MacroCopies, CopiesOfAMacroShareNoNodeInTheNetlist)
+{
+    Send(cmdNew);
+    ObjListNode *in = Connector("Macro Input", "IN", {100, 100});
+    ObjListNode *upper = PlaceAt("Resistor", {200, 100});
+    ObjListNode *out = Connector("Macro Output", "OUT", {400, 100});
+    ObjListNode *lower = PlaceAt("Resistor", {300, 200});
+    ObjListNode *ground = PlaceAt("Ground", {360, 240});
+    Link(in, 1, upper, 1);
+    Link(upper, 2, out, 1);
+    Link(lower, 1, upper, 2);
+    Link(lower, 2, ground, 1);
+    ObjListNode *symbol = DefineMacroAt("DIVIDER", {250, 350});
+    ASSERT_NE(symbol, nullptr);
+    SymbolPin(cmdPinLeft, "IN", {210, 340});
+    SymbolPin(cmdPinRight, "OUT", {290, 340});
+    Link(symbol, 1, in, 1);
+    Link(symbol, 2, out, 1);
+    ASSERT_TRUE(SaveMacro(IDNO).empty()) << "every pin tied";
+
+    Send(cmdNew);
+    for (int y : {120, 320}) {
+        ObjListNode *divider = PlaceAt("DIVIDER", {300, y});
+        ObjListNode *source = PlaceAt("DC Volts", {150, y + 40});
+        ObjListNode *floor = PlaceAt("Ground", {150, y + 100});
+        Link(source, 1, divider, 1);
+        Link(source, 2, floor, 1);
+    }
+    SetAutoDesignation(1);
+    int problems = -1;
+    std::istringstream text(NetlistText(&problems));
+    // Each line's designation and its two nodes, by the copy the
+    // designation names (R<copy>m<n>) or the source.
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> lines;
+    std::string line;
+    while (std::getline(text, line)) {
+        std::istringstream words(line);
+        std::string name, a, b;
+        if (!(words >> name >> a >> b) || (name[0] != 'R' && name[0] != 'V')) continue;
+        std::string copy = name[0] == 'R' ? name.substr(0, name.find('m')) : "V";
+        lines[copy].push_back({a, b});
+    }
+    ASSERT_EQ(lines.size(), 3u) << "two copies and the sources";
+    std::vector<std::string> fed;
+    for (auto &[a, b] : lines["V"]) {
+        EXPECT_EQ(b, "0");
+        fed.push_back(a);
+    }
+    ASSERT_EQ(fed.size(), 2u);
+    EXPECT_NE(fed[0], fed[1]) << "each source its own node";
+    std::set<std::string> seen;
+    for (auto &[copy, resistors] : lines) {
+        if (copy == "V") continue;
+        SCOPED_TRACE(copy);
+        ASSERT_EQ(resistors.size(), 2u);
+        // The upper resistor from the source to the middle, the lower one
+        // from the middle to ground, in either order.
+        std::set<std::string> nodes;
+        for (auto &[a, b] : resistors) {
+            nodes.insert(a);
+            nodes.insert(b);
+        }
+        EXPECT_EQ(nodes.size(), 3u);
+        EXPECT_EQ(nodes.count("0"), 1u);
+        EXPECT_EQ(nodes.count(fed[0]) + nodes.count(fed[1]), 1u) << "fed by one source";
+        for (const std::string &n : nodes)
+            if (n != "0") EXPECT_TRUE(seen.insert(n).second) << "node " << n << " in two copies";
+    }
 }
