@@ -1338,3 +1338,64 @@ TEST_F(MacroTest, ShowMacroNameFitsInBothDialogs)
     Command(cmdDefineMacro);
     EXPECT_EQ(script.done, 2u);
 }
+
+namespace {
+
+std::vector<uint32_t> screenNow()
+{
+    return std::vector<uint32_t>(plat_screen_pixels(),
+                                 plat_screen_pixels() + PLAT_SCREEN_W * PLAT_SCREEN_H);
+}
+
+} // namespace
+
+// A pin of the symbol of a macro under definition, with a wire at it, is
+// deleted with the Delete tool and, selected, with Delete Items, with Auto
+// Refresh on: the screen then is the screen a fresh redraw gives, the
+// package outline whole where the pin was. Before, the Delete tool erased
+// the pin in the background colour and left that gap in the outline until
+// the next redraw.
+TEST_F(UserAtTheSheet, ADeletedSymbolPinLeavesTheScreenAsARedrawShowsIt)
+{
+    ASSERT_TRUE(Settings.AutoRefresh);
+    // The pixels of the screen that differ from the screen a fresh redraw
+    // (Refresh Screen) gives.
+    auto stale = [this] {
+        const std::vector<uint32_t> edited = screenNow();
+        Send(cmdRefresh);
+        const std::vector<uint32_t> fresh = screenNow();
+        size_t differ = 0;
+        for (size_t i = 0; i < fresh.size(); i++)
+            differ += edited[i] != fresh[i];
+        return differ;
+    };
+    Send(cmdNew);
+    ObjListNode *in = Connector("Macro Input", "A", {100, 100});
+    ObjListNode *symbol = DefineMacroAt("PINS", {260, 350});
+    ASSERT_NE(symbol, nullptr);
+    // Pins on the outline: their lines run over its edge.
+    SymbolPin(cmdPinLeft, "A", {234, 342});
+    SymbolPin(cmdPinLeft, "B", {234, 358});
+    SymbolPin(cmdPinRight, "C", {286, 342});
+    WireByMouse(
+        {PinTip(symbol, 1), {140, PinTip(symbol, 1).y}, {140, PinTip(in, 1).y}, PinTip(in, 1)});
+    for (bool tool : {true, false}) {
+        SCOPED_TRACE(tool ? "Delete tool" : "Delete Items");
+        Send(cmdRefresh);
+        const std::string next = symbol->lib->pinTable[2].name;
+        POINT pin = PinTip(symbol, 1);
+        if (tool) {
+            Send(cmdDeleteTool);
+            ClickAt(pin);
+        } else {
+            Send(cmdArrow);
+            ClickAt(pin);
+            ASSERT_EQ(Selection.selPinNum, 1);
+            Send(cmdDeleteItems);
+        }
+        EXPECT_EQ(symbol->lib->pinTable[1].name, next) << "pin 1 gone";
+        EXPECT_EQ(stale(), 0u);
+    }
+    EXPECT_EQ(CountWires(0), 0) << "the wire at the first pin went with it";
+    Send(cmdArrow);
+}
