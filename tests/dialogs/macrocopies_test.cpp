@@ -140,6 +140,18 @@ protected:
                 }
         }
     }
+    // The same, then again with the circuit saved and opened.
+    void ExpectEachCopyWorksAlsoReopened(const std::vector<Rig> &rigs, int states,
+                                         const std::function<int(int)> &want)
+    {
+        ExpectEachCopyWorks(rigs, states, want);
+        const std::string path = dir + "/COPIES.CIR";
+        ASSERT_EQ(SaveTo(path), "");
+        DisposeOfCircuit();
+        ASSERT_EQ(LoadFrom(path), "");
+        SCOPED_TRACE("reopened");
+        ExpectEachCopyWorks(rigs, states, want);
+    }
 };
 
 int halfAdder(int in)
@@ -189,13 +201,7 @@ TEST_F(MacroCopies, CopiesOfAHalfAdderEachAddTheirOwnInputs)
     Send(cmdArrow);
     ClickAt({20, 20});
     rigs.push_back(Wired(pasted, 2, 2));
-    ExpectEachCopyWorks(rigs, 4, halfAdder);
-
-    const std::string path = dir + "/THREE.CIR";
-    ASSERT_EQ(SaveTo(path), "");
-    DisposeOfCircuit();
-    ASSERT_EQ(LoadFrom(path), "");
-    ExpectEachCopyWorks(rigs, 4, halfAdder);
+    ExpectEachCopyWorksAlsoReopened(rigs, 4, halfAdder);
 }
 
 // A full adder made of two half adders (its own connectors named A, B, S
@@ -237,13 +243,7 @@ TEST_F(MacroCopies, AFullAdderOfTwoHalfAddersUsedTwiceAdds)
     std::vector<Rig> rigs;
     rigs.push_back(Wired(PlaceAt("FULLADD", {300, 120}), 3, 2));
     rigs.push_back(Wired(PlaceAt("FULLADD", {300, 340}), 3, 2));
-    ExpectEachCopyWorks(rigs, 8, fullAdder);
-
-    const std::string path = dir + "/TWOFULL.CIR";
-    ASSERT_EQ(SaveTo(path), "");
-    DisposeOfCircuit();
-    ASSERT_EQ(LoadFrom(path), "");
-    ExpectEachCopyWorks(rigs, 8, fullAdder);
+    ExpectEachCopyWorksAlsoReopened(rigs, 8, fullAdder);
 }
 
 // A divider of the user's own (IN through a resistor to OUT, a resistor from
