@@ -206,10 +206,16 @@ void DoSimulationTick()
     UpdateStimulus();
     Scopes.ScopeListYPtr = Scopes.ScopeListHead ? Scopes.ScopeListHead->next : nullptr;
     SetTickRows();
-    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next) {
-        SetDeviceRows(DelayWord(d));
-        SimulateObject(d);
-    }
+    // The macro connectors carry their nets' values over first: a model that
+    // drives such a net writes over the carried value, wherever the list
+    // puts the connector. A connector behind its net's driver would
+    // otherwise write the old value back in every tick, holding the net.
+    for (bool connectors : {true, false})
+        for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next) {
+            if (TypeHas(d->type, tfMacroPin) != connectors) continue;
+            SetDeviceRows(DelayWord(d));
+            SimulateObject(d);
+        }
     if (Settings.Trace) traceWires();
     if (!Scopes.ScopeProbePtr && Sheet.ActiveTool == toolProbe) ProbeNodeState();
     if (Settings.Waves) DoWaveDisplay(DigitalRun.Tick, Wave.WaveWindow);

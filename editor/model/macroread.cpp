@@ -17,6 +17,19 @@ namespace {
 // met again inside itself is refused instead of expanded without end.
 std::vector<std::string> expanding;
 
+// The last number given to a body read for a macro device.
+int32_t bodiesRead;
+
+// Gives the parts of one macro device's body that no nested body claimed a
+// number of their own, so that the connectors of each copy of a macro, at any
+// depth, join by name only among themselves.
+void numberBody(ObjListNode *first, ObjListNode *head)
+{
+    int32_t body = ++bodiesRead;
+    for (ObjListNode *d = first; d != head; d = d->next)
+        if (d->body == 0) d->body = body;
+}
+
 // Finds a macro's entry in the opened macro library and moves to its body.
 // The entries up to it are read whole, as every reader of the library reads
 // them.
@@ -114,6 +127,7 @@ bool MacroExpandDevice(BodyRead &b, ObjListNode *device)
     device->lib = symbol->lib;
     device->next = symbol->next;
     objTail->next = device;
+    numberBody(device->next, b.objs);
     // The body's wires that end on the symbol's pins end on the device now:
     // the symbol record goes.
     for (WireListNode *w = wireTail->next; w != b.wires; w = w->next) {

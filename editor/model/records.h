@@ -60,6 +60,10 @@ struct ObjListNode {
     int16_t rotation;        // degrees in bits 0..8, 0x200 mirrored
     DeviceStrings s;
     int16_t reserved[4];
+    // The copy of a macro body an inner part was read in, numbered by the
+    // reader and kept by copies of the part; 0 for a part read otherwise.
+    // Held in memory only, never stored.
+    int32_t body;
     ObjListNode *next;
 };
 

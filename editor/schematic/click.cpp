@@ -264,7 +264,10 @@ void deleteClick(POINT p)
     if (View.shiftClick) {
         CutWire(p);
     } else if (int pin = symbolPinAt(p)) {
+        // The pin's erasing takes from the outline under it: the window is
+        // redrawn as the Delete Items command redraws it.
         DeletePin(static_cast<int16_t>(pin), definingSymbol());
+        RefreshIfAuto();
     } else {
         DeleteToolClick();
     }

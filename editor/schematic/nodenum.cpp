@@ -60,35 +60,49 @@ std::string connectorName(const ObjListNode *d)
     return name;
 }
 
-bool listed(const std::string &list, const std::string &name, char separator)
+// The copy of a macro body a device belongs to. The parts of the circuit
+// itself are all in one; an inner part of a placed macro is told apart by its
+// copy's macro number and by the body it was read in, which tells apart the
+// copies of a macro nested in another. Connectors join by name only within
+// one of these, so that copies of a macro do not short each other.
+struct Scope {
+    int16_t macro = 0;
+    int32_t body = 0;
+    bool operator==(const Scope &) const = default;
+};
+
+Scope scopeOf(const ObjListNode *d)
 {
-    size_t start = 0;
-    while (start < list.size()) {
-        size_t end = list.find(separator, start);
-        if (list.compare(start, end - start, name) == 0) return true;
-        start = end + 1;
-    }
-    return false;
+    if (d->level != -1) return {};
+    return {d->macroNumber, d->body};
 }
 
-// Appends a name once, while the list stays within its limit.
-void addName(std::string &list, const std::string &name, char separator)
-{
-    if (name.empty() || listed(list, name, separator)) return;
-    if (list.size() + name.size() + 1 < kNameListLimit) list += name + separator;
-}
+// A name that joins nets, with the body it joins them in (supply and ground
+// names join across the whole circuit and keep the circuit's own).
+struct Named {
+    Scope scope;
+    std::string name;
+};
 
-std::vector<std::string> split(const std::string &list, char separator)
-{
-    std::vector<std::string> names;
-    size_t start = 0;
-    while (start < list.size()) {
-        size_t end = list.find(separator, start);
-        names.push_back(list.substr(start, end - start));
-        start = end + 1;
+// The names of a run in order of first appearance. Each body's names keep to
+// the limit of one name list, each name counted with its separator.
+struct NameList {
+    std::vector<Named> names;
+    std::vector<std::pair<Scope, size_t>> lengths;
+
+    void add(const Scope &scope, const std::string &name)
+    {
+        if (name.empty()) return;
+        for (const Named &n : names)
+            if (n.scope == scope && n.name == name) return;
+        auto used = std::find_if(lengths.begin(), lengths.end(),
+                                 [&](const auto &l) { return l.first == scope; });
+        if (used == lengths.end()) used = lengths.insert(used, {scope, 0});
+        if (used->second + name.size() + 1 >= kNameListLimit) return;
+        used->second += name.size() + 1;
+        names.push_back({scope, name});
     }
-    return names;
-}
+};
 
 /* ---- Flood fill ---------------------------------------------------------- */
 
@@ -158,7 +172,7 @@ void ConnectWire(WireListNode *scanStart, WireListNode *wire, int16_t arrivalBus
 
 /* ---- Passes -------------------------------------------------------------- */
 
-void devicePass(std::string &powerNames, std::string &connectorNames)
+void devicePass(NameList &powerNames, NameList &connectorNames)
 {
     for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next) {
         if (d->type == dtSymbol && d->lib && (d->lib->origin & 0x2))
@@ -166,11 +180,11 @@ void devicePass(std::string &powerNames, std::string &connectorNames)
         if (isPower(d->type)) {
             std::string name = powerName(d);
             if (name.size() <= kPowerNameLimit && name.find(' ') == std::string::npos)
-                addName(powerNames, name, ' ');
+                powerNames.add({}, name);
         }
         if (isConnector(d->type)) {
             std::string name = connectorName(d);
-            if (name.find(';') == std::string::npos) addName(connectorNames, name, ';');
+            if (name.find(';') == std::string::npos) connectorNames.add(scopeOf(d), name);
         }
         int pins = PinListLength(d);
         for (int i = 1; i <= pins; i++)
@@ -181,26 +195,30 @@ void devicePass(std::string &powerNames, std::string &connectorNames)
 }
 
 // The device of a wire's end that seeds a named net, or null.
-ObjListNode *namedSeed(const WireListNode *w, const std::string &name, bool power)
+ObjListNode *namedSeed(const WireListNode *w, const Named &named, bool power)
 {
     ObjListNode *ends[2] = {w->startDev, w->endDev};
     for (ObjListNode *d : ends) {
         if (!d) continue;
-        if (power && isPower(d->type) && powerName(d) == name) return d;
-        if (!power && isConnector(d->type) && connectorName(d) == name) return d;
+        if (power && isPower(d->type) && powerName(d) == named.name) return d;
+        if (!power && isConnector(d->type) && connectorName(d) == named.name &&
+            scopeOf(d) == named.scope)
+            return d;
     }
     return nullptr;
 }
 
-// Joins the nets of every device of one name; the taps are searched over the
-// whole list, so a tap ahead of the seed wire joins the net too.
-void namedNets(const std::string &list, char separator, bool power)
+// Joins the nets of every device of one name (a connector's: of one name in
+// its body); the taps are searched over the whole list, so a tap ahead of the
+// seed wire joins the net too.
+void namedNets(const NameList &list, bool power)
 {
-    for (const std::string &name : split(list, separator)) {
+    for (const Named &named : list.names) {
+        const std::string &name = named.name;
         bool filled = false;
         for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next) {
             if (w->node != 0) continue;
-            ObjListNode *seed = namedSeed(w, name, power);
+            ObjListNode *seed = namedSeed(w, named, power);
             if (!seed) continue;
             ConnectWire(Circuit.WireListHead->next, w, 0);
             filled = true;
@@ -245,7 +263,7 @@ void unconnectedPins()
 // Leaves every number 0 (bus wires 1) after a circuit that did not fit.
 void clearNumbers()
 {
-    std::string none;
+    NameList none;
     devicePass(none, none);
     Sheet.VccNode = Sheet.GndNode = 0;
 }
@@ -326,13 +344,13 @@ bool SetWireNodes(int count)
 int FillPinToNode()
 {
     ChangeUndo(kNoUndo);
-    std::string powerNames, connectorNames;
+    NameList powerNames, connectorNames;
     devicePass(powerNames, connectorNames);
     NextNodeNumber = 2;
     Sheet.VccNode = Sheet.GndNode = 0;
     tooLarge = false;
-    namedNets(powerNames, ' ', true);
-    namedNets(connectorNames, ';', false);
+    namedNets(powerNames, true);
+    namedNets(connectorNames, false);
     otherNets();
     unconnectedPins();
     if (tooLarge) {

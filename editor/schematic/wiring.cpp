@@ -540,6 +540,7 @@ void Wire(POINT start)
     segDirection = 0;
     Partners partners;
     bool bus = View.shiftClick;
+    bool givenUp = false;
     do {
         WaitWireEvent(&ws);
         switch (ws.state) {
@@ -550,12 +551,21 @@ void Wire(POINT start)
         case 3: finishTheWire(&ws, &partners); break;
         default: break;
         }
-        if (ws.state == 0) cancelWire(&ws);
+        if (ws.state == 0) {
+            givenUp = ws.wire != nullptr;
+            cancelWire(&ws);
+        }
     } while (ws.state != 0 && ws.state != 3);
     SetPenWidths(Drawing.WireWidth);
     if (ws.state == 3) joinPartners(ws, partners);
     ReleaseDC(Sheet.MainWnd, wireDC);
     wireDC = nullptr;
+    // A wire given up was erased in the background colour, which takes from
+    // whatever it ran over: the window is drawn again as it stands.
+    if (givenUp) {
+        InvalidateCircuitWindow();
+        UpdateWindow(Sheet.MainWnd);
+    }
     SheetHooks.app.setOpenDim();
 }
 

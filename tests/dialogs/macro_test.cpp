@@ -3,6 +3,7 @@
 // files, clearing the work area before the library list is read again,
 // foreign files) and renaming the macro, a symbol pin and a connector.
 #include "dlgfix.h"
+#include "usersheet.h"
 
 #include "../schematic/sheetfix.h"
 
@@ -1011,28 +1012,6 @@ TEST_F(MacroTest, DefineNewMacroAsksToSaveAChangedCircuitFirst)
 
 namespace {
 
-// Places a library device as a user does: its library menu item, then a
-// click on the sheet at the client point; pump runs the editor's loop.
-void placeFromMenu(const char *name, int x, int y, const std::function<void()> &pump)
-{
-    // The library menus' items are numbered from 1; each reads as a mark
-    // and the name without its '~'.
-    int item = 0;
-    bool found = false;
-    char text[64];
-    while (!found &&
-           GetMenuString(GetMenu(App.MainhWnd), (UINT)++item, text, sizeof text, MF_BYCOMMAND) > 0)
-        found = StrMinusTildeCmp(text + 1, name) == 0;
-    ASSERT_TRUE(found) << name;
-    POINT p{x, y};
-    ClientToScreen(Sheet.MainWnd, &p);
-    // The input waits in the queue for the outline drag the item starts.
-    plat_input_mouse_move(p.x, p.y);
-    plat_input_click(p.x, p.y);
-    SendMessage(App.MainhWnd, WM_COMMAND, (WPARAM)item, 0);
-    pump();
-}
-
 ObjListNode *macroNamed(const char *name)
 {
     for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
@@ -1226,95 +1205,6 @@ TEST_F(MacroTest, DeletingAMacroOtherMacrosHoldWarnsAndTheyAreReadWithoutIt)
     EXPECT_EQ(CountDevices(0), 2) << "Outer's symbol and its OR";
 }
 
-namespace {
-
-// A user at the started editor: menu commands as the menus send them, and
-// the mouse on the circuit window at world points (offsets 0, 100 %).
-class UserAtTheSheet : public MacroTest {
-protected:
-    void SetUp() override
-    {
-        MacroTest::SetUp();
-        plat_clock_virtual(1000, 1);
-    }
-    void Send(int id)
-    {
-        PostMessage(App.MainhWnd, WM_COMMAND, (WPARAM)id, 0);
-        Pump();
-    }
-    void ClickAt(POINT p)
-    {
-        MouseToView(p);
-        MouseClick();
-        Pump();
-        plat_clock_advance(1000);
-    }
-    // The Wire tool: a click at the start, a click at each corner, a
-    // double-click at the end.
-    void WireByMouse(std::vector<POINT> path)
-    {
-        Send(cmdWire);
-        MouseToView(path.front());
-        MouseClick();
-        for (size_t i = 1; i < path.size(); i++) {
-            plat_clock_advance(300);
-            MouseToView(path[i]);
-            plat_clock_advance(300);
-            MouseClick();
-        }
-        plat_clock_advance(50);
-        MouseClick();
-        Pump();
-        plat_clock_advance(1000);
-    }
-    // A device from its library menu, put down by a click; the device.
-    ObjListNode *PlaceAt(const char *name, POINT at)
-    {
-        placeFromMenu(name, at.x, at.y, [this] { Pump(); });
-        return Circuit.ObjListHead->next;
-    }
-    // A connector from its menu, named in the dialog its placing opens.
-    ObjListNode *Connector(const char *kind, const char *name, POINT at)
-    {
-        Script script({{"Edit Input/Output Name", [name](HWND d) {
-                            SetText(d, 10165, name);
-                            Click(d, IDOK);
-                        }}});
-        ObjListNode *d = PlaceAt(kind, at);
-        EXPECT_EQ(script.done, 1u) << name;
-        return d;
-    }
-    // A pin put on the symbol with a pin tool and named with the name tool.
-    void SymbolPin(int tool, const char *name, POINT at)
-    {
-        Send(tool);
-        ClickAt(at);
-        Script script({{"Edit Macro Pin", [name](HWND d) {
-                            SetText(d, 10124, name);
-                            Click(d, IDOK);
-                        }}});
-        Send(cmdNameItem);
-        ClickAt(at);
-        EXPECT_EQ(script.done, 1u) << name;
-        Send(cmdArrow);
-    }
-    // Save Macro, the box it shows answered; the boxes' texts.
-    std::vector<std::string> SaveMacro(int answer)
-    {
-        plat_clear_message_boxes();
-        plat_answer_message_box("names join no pin", answer);
-        Send(cmdSaveMacro);
-        return BoxTexts();
-    }
-};
-
-int stateOf(int16_t node)
-{
-    return NodeRing.NodeStates[NodeRing.OldState][node];
-}
-
-} // namespace
-
 // The half adder a user builds: the gates and the named connectors, Define
 // New Macro, four pins from the pin toolbox, Save Macro. The pins join the
 // circuit only through wires drawn to them, so Save Macro names the pins
@@ -1324,38 +1214,12 @@ int stateOf(int16_t node)
 // Unknown in every state.
 TEST_F(UserAtTheSheet, AHalfAdderOfOnesOwnTellsOfItsUntiedPinsAndAddsOnceTied)
 {
-    Send(cmdNew);
-    ObjListNode *inA = Connector("Macro Input", "A", {100, 100});
-    ObjListNode *inB = Connector("Macro Input", "B", {100, 220});
-    ObjListNode *sum = PlaceAt("XOR", {260, 110});
-    ObjListNode *carry = PlaceAt("AND", {260, 230});
-    ObjListNode *outS = Connector("Macro Output", "S", {360, 110});
-    ObjListNode *outC = Connector("Macro Output", "C", {360, 230});
-    WireByMouse({PinTip(inA, 1), PinTip(sum, 1)});
-    WireByMouse({PinTip(inB, 1), PinTip(carry, 1)});
-    WireByMouse({{160, 100}, {160, 240}, PinTip(carry, 2)});
-    WireByMouse({{190, 220}, {190, 120}, PinTip(sum, 2)});
-    WireByMouse({PinTip(sum, 3), PinTip(outS, 1)});
-    WireByMouse({PinTip(carry, 3), PinTip(outC, 1)});
+    DrawHalfAdderInside();
     ASSERT_EQ(CountWires(0), 6);
-
-    plat_answer_message_box("Save changes to the circuit", IDNO);
-    Script define({{"Define New Macro", [](HWND d) {
-                        SetText(d, idNewName, "HALFADD");
-                        Click(d, IDOK);
-                        MouseToView({260, 350});
-                        MouseClick();
-                    }}});
-    Send(cmdDefineMacro);
-    ASSERT_EQ(define.done, 1u);
-    ObjListNode *symbol = Circuit.MacroObjListPtr;
+    ObjListNode *symbol = HalfAdderSymbol("HALFADD");
     ASSERT_NE(symbol, nullptr);
     ASSERT_EQ(symbol->x, 260);
     ASSERT_EQ(symbol->y, 350);
-    SymbolPin(cmdPinLeft, "A", {220, 340});
-    SymbolPin(cmdPinLeft, "B", {220, 360});
-    SymbolPin(cmdPinRight, "S", {300, 340});
-    SymbolPin(cmdPinRight, "C", {300, 360});
     ASSERT_STREQ(symbol->lib->pinTable[4].name, "C");
 
     // As the user left it: the box names what no wire ties, and No leaves
@@ -1371,8 +1235,8 @@ TEST_F(UserAtTheSheet, AHalfAdderOfOnesOwnTellsOfItsUntiedPinsAndAddsOnceTied)
     ASSERT_EQ(Circuit.MacroObjListPtr, symbol);
 
     // Pins A and S tied; B and C still loose.
-    WireByMouse({PinTip(symbol, 1), {140, 340}, {140, 100}});
-    WireByMouse({PinTip(symbol, 3), {320, 340}, {320, 110}});
+    TieHalfAdderPin(symbol, 1);
+    TieHalfAdderPin(symbol, 3);
     boxes = SaveMacro(IDNO);
     ASSERT_EQ(boxes.size(), 1u) << CountWires(0);
     EXPECT_NE(boxes[0].find("\rPins that no connector serves: 'B', 'C'.\rConnectors that no pin "
@@ -1380,8 +1244,8 @@ TEST_F(UserAtTheSheet, AHalfAdderOfOnesOwnTellsOfItsUntiedPinsAndAddsOnceTied)
               std::string::npos)
         << boxes[0];
 
-    WireByMouse({PinTip(symbol, 2), {150, 360}, {150, 220}});
-    WireByMouse({PinTip(symbol, 4), {330, 360}, {330, 230}});
+    TieHalfAdderPin(symbol, 2);
+    TieHalfAdderPin(symbol, 4);
     EXPECT_TRUE(SaveMacro(IDNO).empty()) << "every pin tied: saved without a word";
     ASSERT_TRUE(inLibrary("HALFADD"));
 
@@ -1417,17 +1281,17 @@ TEST_F(UserAtTheSheet, AHalfAdderOfOnesOwnTellsOfItsUntiedPinsAndAddsOnceTied)
             for (int b : {0, 1}) {
                 for (int k = 0; k < 2; k++) {
                     const int wanted = k == 0 ? a : b;
-                    for (int tries = 0; tries < 2 && stateOf(in[k]->pins[1]) != wanted; tries++) {
+                    for (int tries = 0; tries < 2 && StateOf(in[k]->pins[1]) != wanted; tries++) {
                         ClickAt({in[k]->x, in[k]->y});
                         for (int t = 0; t < 3; t++)
                             Send(cmdStep);
                     }
-                    ASSERT_EQ(stateOf(in[k]->pins[1]), wanted) << "switch " << k;
+                    ASSERT_EQ(StateOf(in[k]->pins[1]), wanted) << "switch " << k;
                 }
                 for (int t = 0; t < 4; t++)
                     Send(cmdStep);
-                EXPECT_EQ(stateOf(led[0]->pins[1]), a ^ b) << "S of " << a << b;
-                EXPECT_EQ(stateOf(led[1]->pins[1]), a & b) << "C of " << a << b;
+                EXPECT_EQ(StateOf(led[0]->pins[1]), a ^ b) << "S of " << a << b;
+                EXPECT_EQ(StateOf(led[1]->pins[1]), a & b) << "C of " << a << b;
             }
     };
     addsInEveryState("placed");
@@ -1473,4 +1337,65 @@ TEST_F(MacroTest, ShowMacroNameFitsInBothDialogs)
     DisposeOfCircuit();
     Command(cmdDefineMacro);
     EXPECT_EQ(script.done, 2u);
+}
+
+namespace {
+
+std::vector<uint32_t> screenNow()
+{
+    return std::vector<uint32_t>(plat_screen_pixels(),
+                                 plat_screen_pixels() + PLAT_SCREEN_W * PLAT_SCREEN_H);
+}
+
+} // namespace
+
+// A pin of the symbol of a macro under definition, with a wire at it, is
+// deleted with the Delete tool and, selected, with Delete Items, with Auto
+// Refresh on: the screen then is the screen a fresh redraw gives, the
+// package outline whole where the pin was. Before, the Delete tool erased
+// the pin in the background colour and left that gap in the outline until
+// the next redraw.
+TEST_F(UserAtTheSheet, ADeletedSymbolPinLeavesTheScreenAsARedrawShowsIt)
+{
+    ASSERT_TRUE(Settings.AutoRefresh);
+    // The pixels of the screen that differ from the screen a fresh redraw
+    // (Refresh Screen) gives.
+    auto stale = [this] {
+        const std::vector<uint32_t> edited = screenNow();
+        Send(cmdRefresh);
+        const std::vector<uint32_t> fresh = screenNow();
+        size_t differ = 0;
+        for (size_t i = 0; i < fresh.size(); i++)
+            differ += edited[i] != fresh[i];
+        return differ;
+    };
+    Send(cmdNew);
+    ObjListNode *in = Connector("Macro Input", "A", {100, 100});
+    ObjListNode *symbol = DefineMacroAt("PINS", {260, 350});
+    ASSERT_NE(symbol, nullptr);
+    // Pins on the outline: their lines run over its edge.
+    SymbolPin(cmdPinLeft, "A", {234, 342});
+    SymbolPin(cmdPinLeft, "B", {234, 358});
+    SymbolPin(cmdPinRight, "C", {286, 342});
+    WireByMouse(
+        {PinTip(symbol, 1), {140, PinTip(symbol, 1).y}, {140, PinTip(in, 1).y}, PinTip(in, 1)});
+    for (bool tool : {true, false}) {
+        SCOPED_TRACE(tool ? "Delete tool" : "Delete Items");
+        Send(cmdRefresh);
+        const std::string next = symbol->lib->pinTable[2].name;
+        POINT pin = PinTip(symbol, 1);
+        if (tool) {
+            Send(cmdDeleteTool);
+            ClickAt(pin);
+        } else {
+            Send(cmdArrow);
+            ClickAt(pin);
+            ASSERT_EQ(Selection.selPinNum, 1);
+            Send(cmdDeleteItems);
+        }
+        EXPECT_EQ(symbol->lib->pinTable[1].name, next) << "pin 1 gone";
+        EXPECT_EQ(stale(), 0u);
+    }
+    EXPECT_EQ(CountWires(0), 0) << "the wire at the first pin went with it";
+    Send(cmdArrow);
 }

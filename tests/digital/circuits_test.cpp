@@ -314,3 +314,37 @@ TEST_F(CircuitTest, TrafficLightRunsItsCycle)
 }
 
 } // namespace
+
+// An inverter drives a named connector that the list holds behind it (the
+// connector placed later, as in a macro whose gates feed the input
+// connector of a macro nested after them); a connector of the same name
+// feeds a second inverter. The net follows the clock through the inverter.
+// Before, the connector behind the inverter wrote the net's old value back
+// in every tick, so the net stayed Unknown from the reset on.
+TEST_F(CircuitTest, AConnectorBehindItsDriverFollowsTheDriver)
+{
+    ObjListNode *clock = Clock(6, 6);
+    ObjListNode *first = Place("INVERTER", 0, 0);
+    ObjListNode *feed = Place("Macro Output", 0, 0);
+    ObjListNode *take = Place("Macro Input", 0, 0);
+    ObjListNode *second = Place("INVERTER", 0, 0);
+    for (ObjListNode *c : {feed, take})
+        c->pins[10] = 'X';
+    Wire(clock, 3, first, 1);
+    Wire(first, 2, feed, 1);
+    Wire(take, 1, second, 1);
+    RunClick();
+    ASSERT_TRUE(DigitalRun.simRunning);
+    Run(12);
+    int lows = 0, highs = 0;
+    for (int t = 0; t < 24; t++) {
+        NodeState c = Seen(clock, 3), out = Seen(second, 2);
+        if (c == Low || c == High) {
+            lows += out == Low;
+            highs += out == High;
+        }
+        Run(1);
+    }
+    EXPECT_GT(lows, 6);
+    EXPECT_GT(highs, 6);
+}

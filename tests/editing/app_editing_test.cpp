@@ -575,3 +575,61 @@ TEST_F(EditorEditing, ATurnOrMirrorLeavesNothingOfTheOldDrawing)
             EXPECT_GT(turns, 0);
         }
 }
+
+// A wire is begun with the Wire tool from a gate's pin, taken round a corner
+// and across another gate's outline and an existing wire, and given up with
+// Escape before its end, with Auto Refresh on and off: the circuit is as it
+// was, and the screen is the screen a fresh redraw (Ctrl+F) gives, without a
+// piece of the given-up wire and without a gap where it ran over the others.
+// Before, its segments stayed drawn until the next repaint.
+TEST_F(EditorEditing, AWireGivenUpWithEscapeLeavesNothingOnTheScreen)
+{
+    for (bool autoRefresh : {true, false}) {
+        SCOPED_TRACE(autoRefresh ? "Auto Refresh on" : "Auto Refresh off");
+        DisposeOfCircuit();
+        View.XOffset = View.YOffset = 0;
+        Settings.AutoRefresh = autoRefresh;
+        BuildCircuit();
+        IndicateChange();
+        SetOpenDim();
+        InvalidateRect(Sheet.MainWnd, nullptr, TRUE);
+        Pump();
+        const int items = LiveItems();
+        Stroke('W', false, false, true);
+        const std::vector<uint32_t> before = Screen();
+        ObjListNode *gate = DeviceAt(100, 300);
+        ASSERT_NE(gate, nullptr);
+        POINT start = PinTip(gate, 2);
+        const POINT path[] = {{start.x + 150, start.y}, {start.x + 150, 60}, {start.x + 250, 60}};
+        plat_clock_advance(1000);
+        MoveTo(start.x, start.y);
+        plat_input_mouse_button(0, TRUE);
+        plat_input_mouse_button(0, FALSE);
+        for (size_t i = 0; i < std::size(path); i++) {
+            plat_clock_advance(300);
+            MoveTo(path[i].x, path[i].y);
+            plat_clock_advance(300);
+            if (i + 1 < std::size(path)) {
+                plat_input_mouse_button(0, TRUE);
+                plat_input_mouse_button(0, FALSE);
+            }
+        }
+        plat_clock_advance(300);
+        plat_input_key_stroke(VK_ESCAPE, 0, FALSE, FALSE, FALSE);
+        Pump();
+        plat_clock_advance(1000);
+        EXPECT_EQ(LiveItems(), items) << "nothing added";
+        const std::vector<uint32_t> given = Screen();
+        Stroke('F', true);
+        const std::vector<uint32_t> fresh = Screen();
+        size_t stale = 0, changed = 0;
+        for (size_t i = 0; i < fresh.size(); i++) {
+            stale += given[i] != fresh[i];
+            changed += before[i] != fresh[i];
+        }
+        EXPECT_EQ(stale, 0u) << "pixels left by the given-up wire";
+        EXPECT_EQ(changed, 0u) << "the redraw differs from the screen before the wire";
+        Stroke('A', false, false, true);
+    }
+    Settings.AutoRefresh = 1;
+}

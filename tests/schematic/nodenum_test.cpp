@@ -111,6 +111,62 @@ TEST_F(NodeTest, ConnectorsJoinByName)
     EXPECT_EQ(r2->pins[2], 2);
 }
 
+// Two connectors of one name, each wired to a resistor, in the places a
+// circuit gives them: on the circuit itself, or inside a copy of a macro (its
+// macro number) in a body the reader read (a macro nested in another has a
+// body of its own in each copy). They join only in the same copy and body.
+TEST_F(NodeTest, ConnectorsJoinByNameOnlyWithinTheirCopyOfAMacro)
+{
+    struct Place {
+        int16_t level, macro;
+        int32_t body;
+    };
+    const Place top{0, 0, 0};
+    const struct {
+        const char *what;
+        Place a, b;
+        bool joined;
+    } cases[] = {
+        {"both on the circuit", top, top, true},
+        {"both in one copy", {-1, 3, 7}, {-1, 3, 7}, true},
+        {"in two copies (a pasted copy keeps the body)", {-1, 3, 7}, {-1, 4, 7}, false},
+        {"in two copies of a nested macro in one copy", {-1, 3, 8}, {-1, 3, 9}, false},
+        {"on the circuit and in a copy", top, {-1, 3, 7}, false},
+        {"in a copy and on the circuit", {-1, 3, 7}, top, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        DisposeOfCircuit();
+        ObjListNode *in = Put("Macro Input", 100, 100);
+        ObjListNode *out = Put("Macro Output", 400, 100);
+        ObjListNode *r1 = Put("Resistor~", 200, 100);
+        ObjListNode *r2 = Put("Resistor~", 300, 200);
+        const Place *places[] = {&c.a, &c.b};
+        ObjListNode *connectors[] = {in, out};
+        ObjListNode *resistors[] = {r1, r2};
+        for (int i = 0; i < 2; i++)
+            for (ObjListNode *d : {connectors[i], resistors[i]}) {
+                d->level = places[i]->level;
+                d->macroNumber = places[i]->macro;
+                d->body = places[i]->body;
+            }
+        for (ObjListNode *d : {in, out}) {
+            d->pins[10] = 'C';
+            d->pins[11] = 'K';
+        }
+        Wire(in, 1, r1, 1);
+        Wire(r2, 2, out, 1);
+        // Each named net takes its number in the order the devices list
+        // their names; the resistors' free pins follow.
+        EXPECT_EQ(FillPinToNode(), c.joined ? 3 : 4);
+        EXPECT_EQ(in->pins[1], 2);
+        EXPECT_EQ(r1->pins[1], 2);
+        EXPECT_EQ(out->pins[1], c.joined ? 2 : 3);
+        EXPECT_EQ(r2->pins[2], c.joined ? 2 : 3);
+        EXPECT_EQ(r2->pins[1], c.joined ? 4 : 5);
+    }
+}
+
 // Bus wires of numbers 3 and 4; taps with line numbers.
 TEST_F(NodeTest, BusTapsJoinByBusAndLine)
 {
