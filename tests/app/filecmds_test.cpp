@@ -997,8 +997,9 @@ TEST_F(FileCommands, AReadOnlyCircuitIsNotReplacedAndSaveAsIsOffered)
 // system. The first box names what happened in the system's words, with OK
 // alone, and the file and the changes stay. The second place is one the
 // user may not write: the box says why and offers another name, which then
-// takes the save. Before the mend the first said "Disk full" of a disk with
-// room, and the second "I/O error" with OK alone.
+// takes the save; MODEL.DAT there is offered another name too. Before the
+// mend the first said "Disk full" of a disk with room, and the second "I/O
+// error" with OK alone.
 TEST_F(FileCommands, ASaveTooLargeOrOntoAReadOnlyFileSystemSaysWhatHappened)
 {
     const std::string path = dir + "/large.cir";
@@ -1017,7 +1018,9 @@ TEST_F(FileCommands, ASaveTooLargeOrOntoAReadOnlyFileSystemSaysWhatHappened)
     TinyDisk disk(dir + "/disk", 256);
     if (!disk.mounted()) GTEST_SKIP() << "no file system can be mounted here";
     const std::string kept = disk.path() + "/kept.cir", other = dir + "/other.cir";
+    const std::string model = disk.path() + "/MODEL.DAT";
     WriteFileBytes(kept, ReadFileBytes(kLowpass));
+    fs::copy_file(std::string(PKG_BINARY_DIR) + "/bin/MODEL.DAT", model);
     ASSERT_TRUE(disk.MakeReadOnly());
     ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, kept.c_str()), "");
     PlaceDevice("AND", 300, 300);
@@ -1026,6 +1029,15 @@ TEST_F(FileCommands, ASaveTooLargeOrOntoAReadOnlyFileSystemSaysWhatHappened)
                                   "'\ris not replaced:\rRead-only file system.\r"
                                   "Save the circuit under another name?",
                               kept, other);
+    // MODEL.DAT there is refused alike, with the offer of another name.
+    EXPECT_TRUE(SetReplyPath(&Files.ModelLib, model.c_str()));
+    plat_clear_message_boxes();
+    plat_answer_message_box("not replaced", IDNO);
+    EXPECT_EQ(UpdateModelData("DX", "*X\n.MODEL DX D()\n"), kModelLibraryLeft);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text, "The model library\r" + model +
+                                   "\ris not replaced:\rRead-only file system.\r"
+                                   "Save the library under another name?");
 }
 
 // A Save As that does not land (the file chosen is read-only and no other
