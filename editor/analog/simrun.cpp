@@ -8,7 +8,6 @@
 #include "model/fileio.h"
 #include "model/message.h"
 #include "model/resids.h"
-#include "model/state.h"
 #include "plat.h"
 
 #include <cctype>
@@ -17,7 +16,6 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
-#include <utility>
 
 /* ---------------------------------------------------------------------------
  * Starting the simulator
@@ -65,13 +63,14 @@ RunOutcome noteFailedExit(DWORD code, const std::string &reason)
 
 } // namespace
 
-UINT StartSimulator(const char *netlist, const char *rawFile, SimulatorWait wait, bool *stopped)
+UINT StartSimulator(const char *netlist, const char *rawFile, RunOutcome *run, SimulatorWait wait,
+                    bool *stopped)
 {
     if (stopped) *stopped = false;
+    *run = RunOutcome{};
     const char *argv[] = {"SIMANA", netlist, rawFile, nullptr};
     UINT started = WinExecVKeepErrors(argv, SW_SHOWMINIMIZED);
     if (started < 32) return started;
-    Session.LastRun = RunOutcome{};
     // Without a wait, WaitForProgram below blocks until the end.
     while (wait && !ProgramEnded(started)) {
         if (!wait()) {
@@ -85,7 +84,7 @@ UINT StartSimulator(const char *netlist, const char *rawFile, SimulatorWait wait
     DWORD code = 0;
     char said[1024] = "";
     if (!WaitForProgramErrors(started, &code, said, sizeof said) || code != 0)
-        Session.LastRun = noteFailedExit(code, reasonOf(said));
+        *run = noteFailedExit(code, reasonOf(said));
     return started;
 }
 
@@ -181,7 +180,7 @@ bool resultsOfThisCircuit(const char *raw)
 
 } // namespace
 
-int ValidRawFile(int ask)
+int ValidRawFile(int ask, const RunOutcome &run)
 {
     // The meters show nothing until results are read again.
     AnalogShell.updateMultiMeters(nullptr, 0);
@@ -191,7 +190,6 @@ int ValidRawFile(int ask)
                *raw = rawPath.c_str();
     // A failed run's raw file goes with its judgement, so later checks find
     // no results and need not remember the failure.
-    RunOutcome run = std::exchange(Session.LastRun, RunOutcome{});
     bool errors = run.failed, warnings = false;
     if (scanMessages(messages, &errors, &warnings)) {
         if (errors || warnings) {

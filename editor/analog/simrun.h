@@ -4,24 +4,40 @@
 
 #include "model/winapi.h"
 
+#include <string>
+
 // Looks after the editor while the simulator runs: called again and again
 // until the run ends, it waits a little for the user and handles what comes;
 // false when the user asked to stop the run.
 typedef bool (*SimulatorWait)();
 
+// How an analog run ended, as StartSimulator saw it, for ValidRawFile.
+struct RunOutcome {
+    // A non-zero exit code or a kill: the run's results are not used, even
+    // when its message file could not take the error line (a full disk fails
+    // the simulator and that line alike).
+    bool failed = false;
+    // Why the failed run stopped, as the simulator said on its standard
+    // error, when it left its message file empty; else empty.
+    std::string reason;
+};
+
 // Starts the simulator on a netlist and a raw file path (an argument vector,
 // no shell) and waits until it has ended, with wait called meanwhile (null:
 // a plain blocking wait); the start result (32 and up when it ran, 2 when no
-// simulator program was found). A run that ends with a non-zero exit code,
-// or is killed, leaves an error line in the circuit's message file, so that
-// the check counts it as failed. A run the wait stopped is ended with all
-// it started, its raw file goes, and *stopped (when given) is set.
-UINT StartSimulator(const char *netlist, const char *rawFile, SimulatorWait wait = nullptr,
-                    bool *stopped = nullptr);
-// Judges the last run from the circuit's message file and tidies the result
-// files: 1 usable results, -1 usable with warnings, 0 none. With ask set the
-// user is told about a run without results and offered the messages.
-int ValidRawFile(int ask);
+// simulator program was found), and in *run how the run ended. A run that
+// ends with a non-zero exit code, or is killed, leaves an error line in the
+// circuit's message file, so that the check counts it as failed. A run the
+// wait stopped is ended with all it started, its raw file goes, and
+// *stopped (when given) is set.
+UINT StartSimulator(const char *netlist, const char *rawFile, RunOutcome *run,
+                    SimulatorWait wait = nullptr, bool *stopped = nullptr);
+// Judges the results beside the circuit from its message file, with how the
+// run that made them ended (StartSimulator) when it has just ended, and
+// tidies the result files: 1 usable results, -1 usable with warnings, 0
+// none. With ask set the user is told about a run without results and
+// offered the messages.
+int ValidRawFile(int ask, const RunOutcome &run = {});
 
 // The position where word starts a word of line (any case), or -1.
 int WordInString(const char *word, const char *line);

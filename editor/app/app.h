@@ -7,6 +7,7 @@
 #include "schematic/sheet.h" // ArrowWire, ScreenXRes and ScreenYRes live with the sheet
 
 #include <cstdint>
+#include <string>
 
 struct CircuitFileRead;
 struct FileReply;
@@ -49,8 +50,10 @@ constexpr int kToolBoxTools = 8;
  * ------------------------------------------------------------------------- */
 
 // Start-up up to the message loop; false when the program must end (its
-// exit code is then 0).
-bool StartEditor(HINSTANCE instance, HINSTANCE previous, int show);
+// exit code is then 0). *refusal (when given) says why for standard error
+// when the editor's data could not be set up (a refused library named with
+// its file), else it is empty.
+bool StartEditor(HINSTANCE instance, HINSTANCE previous, int show, std::string *refusal = nullptr);
 // The program's start-up once the window layer runs: the editor's resources
 // from the program's folder, the palette library, then StartEditor up to the
 // message loop. False when the program must end: with the reason in err
@@ -88,8 +91,8 @@ void LoadCircuit(HWND owner, int mode);
 bool AskCircuitFile(HWND owner, FileReply *reply);
 // Loads the file at path in the given mode, without a dialog: reads it,
 // places the windows as the file saw them, shows what the read met and opens
-// the plot windows of results beside it. The error text shown, or null.
-const char *LoadCircuitFile(HWND owner, int mode, const char *path);
+// the plot windows of results beside it. The error text shown, or "".
+std::string LoadCircuitFile(HWND owner, int mode, const char *path);
 // The windows, menus and messages of a load whose data side is done (error:
 // its error text, or null), as LoadCircuitFile shows them. The error.
 const char *ShowCircuitLoad(HWND owner, int mode, CircuitFileRead &read, const char *error);

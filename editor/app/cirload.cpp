@@ -64,11 +64,12 @@ void placeWindows(const CircuitFileRead &read)
 
 } // namespace
 
-const char *LoadCircuitFile(HWND owner, int mode, const char *path)
+std::string LoadCircuitFile(HWND owner, int mode, const char *path)
 {
     CircuitFileRead read;
     const char *error = LoadCircuitRecords(mode, path, read);
-    return ShowCircuitLoad(owner, mode, read, error);
+    ShowCircuitLoad(owner, mode, read, error);
+    return error ? error : "";
 }
 
 const char *ShowCircuitLoad(HWND owner, int mode, CircuitFileRead &read, const char *error)

@@ -154,7 +154,9 @@ void openCircuit()
     }
     freshCircuitWindow();
     if (!Sheet.IsMainWnd) {
+        // No window to show it in: the read's wait cursor goes with it.
         FreeCircuitLoad(load);
+        SetCursor(Drawing.hMainCursor);
         return;
     }
     const char *error = PlaceCircuitLoad(lcOpen, reply.path, load, read);

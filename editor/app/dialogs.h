@@ -17,6 +17,29 @@ int BLD_CircuitDisplayDataDlgFunc(HWND, UINT, UINT, UINT, UINT);
 int BLD_DefineNewMacroDlgFunc(HWND, UINT, UINT, UINT, UINT);
 int BLD_MacroUtilitiesDlgFunc(HWND, UINT, UINT, UINT, UINT);
 int BLD_MacroCopierDlgFunc(HWND, UINT, UINT, UINT, UINT);
+// The controls of the macro dialogs, which their tests drive too: Define
+// New Macro (NEWMACRO), Macro Utilities (MACROUTILITIES) and the Macro
+// Copier (MACROCOPIER).
+enum : int { idNewName = 10037, idShowNew = 10116, idFirstStyle = 10577, idUserDefined = 10584 };
+enum : int {
+    idUtilList = 10044,
+    idUtilExpand = 10039,
+    idUtilSaveMacro = 10040,
+    idUtilDelete = 10041,
+    idUtilHelp = 10042,
+    idUtilExit = 10043,
+};
+enum : int {
+    idFromOpen = 10067,
+    idToOpen = 10068,
+    idToNew = 10105,
+    idFromName = 10098,
+    idToName = 10099,
+    idFromList = 10096,
+    idToList = 10097,
+    idCopy = 10095,
+    idCopyHelp = 101,
+};
 int BLD_EditMacroNameDlgFunc(HWND, UINT, UINT, UINT, UINT);
 int BLD_EditMacroPinDlgFunc(HWND, UINT, UINT, UINT, UINT);
 int BLD_EditInOutPinDlgFunc(HWND, UINT, UINT, UINT, UINT);

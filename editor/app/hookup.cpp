@@ -72,8 +72,6 @@ void installAppEntries()
     model.checkTools = CheckTools;
     model.beginWaitCursor = waitCursor;
     model.endWaitCursor = toolCursor;
-    model.messageBox = MessageBox;
-    model.messageBeep = MessageBeep;
     model.getFile = GetFile;
     model.buildLibraryMenus = BuildLibraryMenus;
     SheetAppHooks &sheet = SheetHooks.app;

@@ -70,7 +70,6 @@ void warn(const char *text)
  * NEWMACRO
  * ------------------------------------------------------------------------- */
 
-enum : int { idNewName = 10037, idShowNew = 10116, idFirstStyle = 10577, idUserDefined = 10584 };
 constexpr int kFirstStyle = 3;
 int16_t packageStyle;
 std::string newMacroName;
@@ -189,28 +188,20 @@ bool clearWorkArea(bool ask)
  * MACROUTILITIES
  * ------------------------------------------------------------------------- */
 
-enum : int {
-    idUtilList = 10044,
-    idExpand = 10039,
-    idSaveMacro = 10040,
-    idDelete = 10041,
-    idUtilHelp = 10042,
-    idUtilExit = 10043,
-};
 std::string utilityName;
 
 void enableUtilities(HWND dialog)
 {
-    EnableWindow(GetDlgItem(dialog, idExpand), !utilityName.empty());
-    EnableWindow(GetDlgItem(dialog, idDelete), !utilityName.empty());
+    EnableWindow(GetDlgItem(dialog, idUtilExpand), !utilityName.empty());
+    EnableWindow(GetDlgItem(dialog, idUtilDelete), !utilityName.empty());
 }
 
 void startUtilities(HWND dialog)
 {
     utilityName.clear();
     if (App.fSaveMacro) {
-        HWND save = GetDlgItem(dialog, idSaveMacro);
-        SendMessage(dialog, WM_COMMAND, idSaveMacro, MAKELPARAM((UINT_PTR)save, BN_CLICKED));
+        HWND save = GetDlgItem(dialog, idUtilSaveMacro);
+        SendMessage(dialog, WM_COMMAND, idUtilSaveMacro, MAKELPARAM((UINT_PTR)save, BN_CLICKED));
         return;
     }
     HWND list = GetDlgItem(dialog, idUtilList);
@@ -221,7 +212,7 @@ void startUtilities(HWND dialog)
     ObjListNode *first = FirstSelectedDevice();
     if (first && userMacro(first->lib)) utilityName = std::string(first->name).substr(0, kNameLen);
     enableUtilities(dialog);
-    EnableWindow(GetDlgItem(dialog, idSaveMacro), Circuit.MacroObjListPtr != nullptr);
+    EnableWindow(GetDlgItem(dialog, idUtilSaveMacro), Circuit.MacroObjListPtr != nullptr);
 }
 
 std::string nameList(const std::vector<std::string> &names)
@@ -344,12 +335,12 @@ BOOL utilitiesCommand(HWND dialog, int id, int)
         enableUtilities(dialog);
         return TRUE;
     }
-    case idExpand:
+    case idUtilExpand:
         if (ExpandMacroDevice(dialog, &Files.UserLibReply, utilityName.c_str(), nullptr))
             EndDialog(dialog, IDOK);
         return TRUE;
-    case idSaveMacro: saveMacro(dialog); return TRUE;
-    case idDelete: deleteMacro(dialog); return TRUE;
+    case idUtilSaveMacro: saveMacro(dialog); return TRUE;
+    case idUtilDelete: deleteMacro(dialog); return TRUE;
     case idUtilExit: endUtilities(dialog); return TRUE;
     default: return FALSE;
     }
@@ -374,17 +365,6 @@ BOOL utilitiesProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
  * MACROCOPIER
  * ------------------------------------------------------------------------- */
 
-enum : int {
-    idFromOpen = 10067,
-    idToOpen = 10068,
-    idToNew = 10105,
-    idFromName = 10098,
-    idToName = 10099,
-    idFromList = 10096,
-    idToList = 10097,
-    idCopy = 10095,
-    idCopyHelp = 101,
-};
 std::string fromName, toName;
 bool fromLoaded;
 

@@ -189,8 +189,8 @@ void showRunState()
 }
 
 // Runs the simulator with the editor alive meanwhile; the start result, with
-// *stopped set when the user stopped the run.
-UINT runSimulator(const char *netlist, const char *raw, bool *stopped)
+// how the run ended in *run and *stopped set when the user stopped it.
+UINT runSimulator(const char *netlist, const char *raw, RunOutcome *run, bool *stopped)
 {
     analogRun = AnalogRun{};
     analogRun.active = true;
@@ -198,7 +198,7 @@ UINT runSimulator(const char *netlist, const char *raw, bool *stopped)
     HCURSOR toolCursor = Drawing.hMainCursor;
     Drawing.hMainCursor = LoadCursor(nullptr, IDC_WAIT);
     SetCursor(Drawing.hMainCursor);
-    UINT started = StartSimulator(netlist, raw, waitForUser, stopped);
+    UINT started = StartSimulator(netlist, raw, run, waitForUser, stopped);
     Drawing.hMainCursor = toolCursor;
     analogRun.active = false;
     showRunState();
@@ -229,7 +229,8 @@ void runAnalog(HWND window)
     if (!SaveNetlist(window, 0)) return;
     std::string netlist = GetFileWithNewExt(".NET"), raw = GetFileWithNewExt(".RAW");
     bool stopped = false;
-    UINT started = runSimulator(netlist.c_str(), raw.c_str(), &stopped);
+    RunOutcome run;
+    UINT started = runSimulator(netlist.c_str(), raw.c_str(), &run, &stopped);
     SetCursor(Drawing.hMainCursor);
     if (stopped) return;
     if (started == 2) {
@@ -240,7 +241,7 @@ void runAnalog(HWND window)
         startFailed(started);
         return;
     }
-    int v = ValidRawFile(1);
+    int v = ValidRawFile(1, run);
     if (v == 0) return;
     Circuit.SimChanges = App.LastRunChanges = Circuit.Changes;
     if (v > 0 && InitAnalogPlots()) {
@@ -469,11 +470,11 @@ void SaveCircuitCmd(bool saveAs)
     if (saveAs &&
         !GetFile(owner, &Files.FileName, "Circuit (*.cir)|*.cir*|", msgSaveCircuit, false, true))
         return;
-    const char *err;
+    std::string err;
     bool saved = SaveCircuitOfferingSaveAs(owner, &err, before);
     if (!saved) {
-        if (!err) return; // the user kept the read-only file and chose no other
-        MessageBox(MessageOwner(owner), err, nullptr, MB_OK | MB_ICONEXCLAMATION);
+        if (err.empty()) return; // the user kept the read-only file and chose no other
+        MessageBox(MessageOwner(owner), err.c_str(), nullptr, MB_OK | MB_ICONEXCLAMATION);
     }
     if (App.LastRunChanges == kStaleResults) {
         bool shown = Settings.fAnalogMode && DigitalRun.simRunning;

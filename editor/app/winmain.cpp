@@ -48,9 +48,6 @@ AppState App;
 
 namespace {
 
-// Why the last start was refused, for standard error.
-std::string startRefusal;
-
 // The palette tables: command id and style (2: a gap before the button).
 ToolButtonSpec toolSpec(int id, bool gap)
 {
@@ -315,8 +312,11 @@ const char *InitApps()
     return nullptr;
 }
 
-bool StartEditor(HINSTANCE instance, HINSTANCE previous, int show)
+bool StartEditor(HINSTANCE instance, HINSTANCE previous, int show, std::string *refusal)
 {
+    std::string unused;
+    if (!refusal) refusal = &unused;
+    refusal->clear();
     App.hInst = instance;
     InstallEditorHooks();
     if (!BLDInitApplication(instance, previous, show, "")) return false;
@@ -327,7 +327,7 @@ bool StartEditor(HINSTANCE instance, HINSTANCE previous, int show)
     InitTools(App.MainhWnd);
     if (const char *err = InitApps()) {
         // Standard error names the library file and why it was refused.
-        startRefusal = *LibraryRefusal() ? std::string("cannot read ") + LibraryRefusal() : err;
+        *refusal = *LibraryRefusal() ? std::string("cannot read ") + LibraryRefusal() : err;
         std::string text = std::string(err) + "\rQuiting Schemtrax.";
         MessageBox(MessageOwner(App.MainhWnd), text.c_str(), nullptr, MB_OK | MB_ICONSTOP);
         return false;
@@ -417,11 +417,11 @@ bool StartSchemtrx(const char *programDir, char *err, int size)
         std::snprintf(err, (size_t)size, "the palette classes cannot be registered");
         return false;
     }
-    // StartEditor has told the user why it ended the program; the reason
-    // for standard error is kept.
-    startRefusal.clear();
-    bool started = StartEditor(plat_instance(), nullptr, plat_start_show(SW_SHOWNORMAL));
-    if (size > 0) std::snprintf(err, (size_t)size, "%s", started ? "" : startRefusal.c_str());
+    // StartEditor has told the user why it ended the program; it gives the
+    // reason for standard error.
+    std::string refusal;
+    bool started = StartEditor(plat_instance(), nullptr, plat_start_show(SW_SHOWNORMAL), &refusal);
+    if (size > 0) std::snprintf(err, (size_t)size, "%s", refusal.c_str());
     return started;
 }
 

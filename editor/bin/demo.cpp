@@ -18,7 +18,7 @@ namespace {
 // Opens the circuit as File > Open does. The driver calls this outside any
 // window procedure, where the window layer's guard does not reach, so a load
 // that runs out of memory is turned into the failure it is here.
-const char *openCircuit(const char *circuit)
+std::string openCircuit(const char *circuit)
 {
     try {
         return LoadCircuitFile(Sheet.MainWnd, lcOpen, circuit);
@@ -32,8 +32,8 @@ const char *openCircuit(const char *circuit)
 int runDemo(const char *circuit, const char *screenshot)
 {
     if (!StartEditorProgram("schemtrx_demo")) return 1;
-    if (const char *failed = openCircuit(circuit))
-        std::fprintf(stderr, "schemtrx_demo: %s: %s\n", circuit, failed);
+    if (std::string failed = openCircuit(circuit); !failed.empty())
+        std::fprintf(stderr, "schemtrx_demo: %s: %s\n", circuit, failed.c_str());
     int code = 0;
     if (plat_termination_signal()) {
         // Told to end while it started: no screenshot, no loop.

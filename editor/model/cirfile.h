@@ -51,11 +51,11 @@ uint32_t DisplayFlags();
 void ApplyDisplayFlags(uint32_t flags);
 
 /* ---- Writer --------------------------------------------------------------- */
-// Saves the circuit under Files.FileName; null, or the message of the
+// Saves the circuit under Files.FileName; "", or the message of the
 // failure (with code, when given, the file layer's code of a save that
 // failed in the file layer, else noErr; with reason, why that save failed,
 // as FSOpenTemp gives it).
-const char *SaveHeaderCircuit(OSErr *code = nullptr, std::string *reason = nullptr);
+std::string SaveHeaderCircuit(OSErr *code = nullptr, std::string *reason = nullptr);
 const char *SaveCircuitOnly(int16_t refNum);
 OSErr FSWriteListNode(int16_t refNum, const ObjListNode *device);
 OSErr SaveText(TextNode *head, int16_t refNum);
@@ -132,7 +132,8 @@ struct CircuitLoad {
 // understood, is read.
 bool ReadCircuitLoad(const char *path, CircuitLoad &load, CircuitFileRead &read);
 // Puts a read load in the circuit's place, as LoadCircuitRecords does after
-// the read; load is empty after. The error text, or null.
+// the read; load is empty after. The error text, held by read.error, or
+// null.
 const char *PlaceCircuitLoad(int mode, const char *path, CircuitLoad &load, CircuitFileRead &read);
 // Frees a load that is not to be placed.
 void FreeCircuitLoad(CircuitLoad &load);
@@ -142,8 +143,8 @@ void FreeCircuitLoad(CircuitLoad &load);
 // name, the header's settings and the plot state follow the file. A read
 // that runs out of memory changes nothing (read.opened is false), and
 // frees what it read. The message of a failure is the last of
-// read.messages; no window is touched and no box shown. The error text, or
-// null.
+// read.messages; no window is touched and no box shown. The error text,
+// held by read.error, or null.
 const char *LoadCircuitRecords(int mode, const char *path, CircuitFileRead &read);
 // After a load, once the menus are refreshed: the first saved plot window
 // record says whether plot windows are to be restored and whether they were

@@ -28,8 +28,6 @@ bool KnownCircuitVersion(float version)
 
 namespace {
 
-std::string lastError;
-
 // What the reader says of a circuit file whose records do not read as a
 // circuit, and of one that ends inside a record.
 const char *const kInvalidCircuit = "Invalid circuit file";
@@ -921,7 +919,6 @@ bool refuseForMemory(const std::string &text, CircuitFileRead &read)
     read.messages.push_back({text, "Out of Memory"});
     read.opened = false; // nothing was read, nothing changed
     read.error = text;
-    lastError = text;
     return false;
 }
 
@@ -977,8 +974,7 @@ const char *settleLoad(int mode, const char *path, CircuitFileRead &read)
     // the file needs the user to choose the file again.
     if (!merge)
         SetReplyPath(&FileHeader.DamagedFile, error.empty() && !leftOut ? "" : Files.FileName.path);
-    lastError = error;
-    return lastError.empty() ? nullptr : lastError.c_str();
+    return error.empty() ? nullptr : error.c_str();
 }
 
 } // namespace
@@ -999,14 +995,10 @@ bool ReadCircuitLoad(const char *path, CircuitLoad &load, CircuitFileRead &read)
     if (std::strlen(path) >= sizeof Files.FileName.path) {
         read.error = OSErrToStr(pathLenErr);
         read.messages.push_back({PathTooLongText(path, "a circuit's"), "Load Error"});
-        lastError = read.error;
         return false;
     }
     int16_t ref;
-    if (!OpenCircuitFile(path, &ref, read)) {
-        lastError = read.error;
-        return false;
-    }
+    if (!OpenCircuitFile(path, &ref, read)) return false;
     // The file is read beside the circuit, which stays as it is: its
     // header, settings and trailer are swapped out of the model while the
     // read fills the model's afresh, and back in when it is over. A file
@@ -1057,14 +1049,11 @@ const char *LoadCircuitRecords(int mode, const char *path, CircuitFileRead &read
 {
     if (mode != lcMerge) {
         CircuitLoad load;
-        if (!ReadCircuitLoad(path, load, read)) return lastError.c_str();
+        if (!ReadCircuitLoad(path, load, read)) return read.error.c_str();
         return PlaceCircuitLoad(mode, path, load, read);
     }
     int16_t ref;
-    if (!OpenCircuitFile(path, &ref, read)) {
-        lastError = read.error;
-        return lastError.c_str();
-    }
+    if (!OpenCircuitFile(path, &ref, read)) return read.error.c_str();
     // A merge reads into a record of its own: the circuit stays whole
     // whatever the file holds, and takes the items only when they were read
     // whole.
@@ -1073,7 +1062,7 @@ const char *LoadCircuitRecords(int mode, const char *path, CircuitFileRead &read
     if (const char *what = NewCircuitRecord(record)) {
         FSClose(ref);
         refuseForMemory(what, read);
-        return lastError.c_str();
+        return read.error.c_str();
     }
     ModelBeginWait();
     ReadCircuitFile(ref, View.XOffset, View.YOffset, record, read);

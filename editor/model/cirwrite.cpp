@@ -300,17 +300,16 @@ HeaderWindows currentWindows()
 
 // The text of a failed save: what failed, then the file and the reason
 // where there is one beyond that text.
-const char *notSaved(const char *what, const std::string &reason)
+std::string notSaved(const char *what, const std::string &reason)
 {
-    static std::string text;
-    text = std::string(what) + "\r'" + Files.FileName.path + "'\rwas not saved";
+    std::string text = std::string(what) + "\r'" + Files.FileName.path + "'\rwas not saved";
     text += reason.empty() || reason == what ? "." : ":\r" + reason + ".";
-    return text.c_str();
+    return text;
 }
 
 } // namespace
 
-const char *SaveHeaderCircuit(OSErr *code, std::string *reason)
+std::string SaveHeaderCircuit(OSErr *code, std::string *reason)
 {
     OSErr unused;
     if (!code) code = &unused;
@@ -361,5 +360,5 @@ const char *SaveHeaderCircuit(OSErr *code, std::string *reason)
     Circuit.Changes = 0;
     SetReplyPath(&FileHeader.DamagedFile, "");
     UpdateCircuitTitle();
-    return nullptr;
+    return "";
 }

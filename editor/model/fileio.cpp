@@ -86,14 +86,14 @@ void switchTo(Slot *s, LastOp op)
     s->last = op;
 }
 
-// The code of a failed write, flush or close: a file system out of room
-// (or a file past the size it may grow to) is a full disk. The slot keeps
-// the system's reason, which a failed save gives in its words.
+// The code of a failed write, flush or close: a file system out of room is
+// a full disk, a file past the size it may grow to is too large. The slot
+// keeps the system's reason, which a failed save gives in its words.
 OSErr writeErrCode(Slot *s)
 {
     int error = errno ? errno : EIO;
     if (!s->failure) s->failure = error;
-    return error == ENOSPC || error == EDQUOT || error == EFBIG ? dskFulErr : ioErr;
+    return error == ENOSPC || error == EDQUOT ? dskFulErr : error == EFBIG ? fTooBigErr : ioErr;
 }
 
 bool exists(const char *path)
@@ -339,6 +339,7 @@ const char *OSErrToStr(OSErr code)
         "Not a regular file",
         "Path too long",
         "Owner or group cannot be kept",
+        "File too large",
     };
     if (code >= 0 && code < (OSErr)(sizeof texts / sizeof texts[0])) return texts[code];
     return "Undefine OS error";
@@ -350,17 +351,20 @@ const char *OSErrToStr(OSErr code)
 
 namespace {
 
-// The code of a save's failure.
-OSErr saveErrCode(SfileResult result)
+// The code of a save's failure, with the system's error number of it. A
+// file past the limit on file sizes is too large, not a full disk; a
+// read-only file system is a place the user may not write, as a folder the
+// user may not write in is.
+OSErr saveErrCode(SfileResult result, int system)
 {
     switch (result) {
     case SF_OK: return noErr;
     case SF_NOT_FILE: return notFileErr;
     case SF_READ_ONLY: return fLckdErr;
     case SF_DENIED: return permErr;
-    case SF_DISK_FULL: return dskFulErr;
+    case SF_DISK_FULL: return system == EFBIG ? fTooBigErr : dskFulErr;
     case SF_OWNER: return ownerErr;
-    default: return ioErr;
+    default: return system == EROFS ? permErr : ioErr;
     }
 }
 
@@ -369,7 +373,7 @@ OSErr saveErrCode(SfileResult result)
 OSErr saveFailed(const std::string &target, SfileResult result, int system, std::string *reason)
 {
     if (result && reason) *reason = sfile_Reason(target.c_str(), result, system);
-    return saveErrCode(result);
+    return saveErrCode(result, system);
 }
 
 } // namespace

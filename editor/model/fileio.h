@@ -35,6 +35,7 @@ constexpr OSErr dupFNErr = 19;   // the rename target exists or is open
 constexpr OSErr notFileErr = 20; // the path names a folder, a device or a pipe
 constexpr OSErr pathLenErr = 21; // the path is longer than a FileReply holds
 constexpr OSErr ownerErr = 22;   // a save cannot keep the file's owner or group
+constexpr OSErr fTooBigErr = 23; // a write past the limit on file sizes (no full disk)
 
 constexpr int kFileSlots = 25;
 constexpr int kPathMax = 256;
@@ -103,7 +104,7 @@ bool FSReadOnly(const char *path);
 // user may not write) fLckdErr; either stays as it is. A target whose owner
 // or group the system does not let this user give the new file gives
 // ownerErr, one in a folder where the user may not make or replace files
-// permErr: neither is replaced.
+// (or on a read-only file system) permErr: neither is replaced.
 
 // A failed save gives its code and, in *reason when given, why in words:
 // what the save routine found ("it is read-only", "its owner and group

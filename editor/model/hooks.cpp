@@ -2,8 +2,6 @@
 // the few calls the model builds on its slots.
 #include "model/hooks.h"
 
-#include <iterator>
-
 namespace {
 
 HWND noWindow()
@@ -40,19 +38,6 @@ void arrowCursor()
 {
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
 }
-// The button Enter would choose: the first of the box's buttons unless the
-// style names another one it has.
-int defaultButton(HWND, const char *, const char *, UINT style)
-{
-    static const int buttons[][3] = {
-        {IDOK},        {IDOK, IDCANCEL},   {IDABORT, IDRETRY, IDIGNORE}, {IDYES, IDNO, IDCANCEL},
-        {IDYES, IDNO}, {IDRETRY, IDCANCEL}};
-    UINT type = style & MB_TYPEMASK;
-    UINT which = (style & MB_DEFMASK) >> 8;
-    if (type >= std::size(buttons)) return IDOK;
-    return which < 3 && buttons[type][which] ? buttons[type][which] : buttons[type][0];
-}
-void noBeep(UINT) {}
 bool noFile(HWND, FileReply *, const char *, int, bool, bool)
 {
     return false;
@@ -84,8 +69,6 @@ const ModelHookTable kNeutralModelHooks = {
             .checkTools = nothing,
             .beginWaitCursor = waitCursor,
             .endWaitCursor = arrowCursor,
-            .messageBox = defaultButton,
-            .messageBeep = noBeep,
             .getFile = noFile,
             .buildLibraryMenus = noMenus},
     .digital = {.buildScopeList = nothing,

@@ -7,8 +7,9 @@
 // installer); until it does, every slot holds a neutral default that does
 // nothing, or answers "no window" or 0. A slot is here only because a layer
 // below the one that serves it calls it; the layer that serves a slot, and
-// those above it, call the function by name instead. The model shows no
-// window itself: its messages, questions, file prompts and library menus go
+// those above it, call the function by name instead. The model's message
+// boxes and beeps are the window layer's, which it calls by name as every
+// layer calls the one below it; its file prompts and library menus go
 // through the application's slots, whose defaults show and build nothing.
 // The shared state the model itself saves, loads and resets (settings,
 // offsets, analog records) lives in model/shared.h instead.
@@ -76,13 +77,6 @@ struct ModelAppHooks {
     void (*beginWaitCursor)();
     // Shows the editor's cursor again (default: the arrow).
     void (*endWaitCursor)();
-    // Every message box and question of the model: shows text under caption
-    // with the buttons and icon of style and returns the button chosen
-    // (default: shows nothing and answers the box's default button, as if
-    // Enter were pressed).
-    int (*messageBox)(HWND owner, const char *text, const char *caption, UINT style);
-    // Sounds the warning beep of type (default: silence).
-    void (*messageBeep)(UINT type);
     // The open (open true) or save dialog on a reply's path, its filter
     // pieces separated by the filter's last character and its title
     // string-table message titleId; the chosen path goes into the reply, and

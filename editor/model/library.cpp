@@ -256,8 +256,8 @@ bool openLibrary(FileReply *reply, int titleId, int16_t *refNum, OSErr *code)
     std::string q =
         FormatMessageText("Could not find '%s'.\rWould you like to look for it?", reply->path);
     HWND frame = ModelFrameWindow();
-    int answer = ModelHooks.app.messageBox(MessageOwner(frame), q.c_str(), "File Error",
-                                           MB_YESNO | MB_ICONQUESTION);
+    int answer =
+        MessageBox(MessageOwner(frame), q.c_str(), "File Error", MB_YESNO | MB_ICONQUESTION);
     if (answer == IDYES &&
         ModelHooks.app.getFile(frame, reply, "Library (*.lib)|*.lib|", titleId, true, true))
         return (*code = FSOpen(reply->path, refNum)) == noErr;

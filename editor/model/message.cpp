@@ -103,9 +103,8 @@ int showCaptioned(const std::string &all, UINT style)
     size_t tab = all.find('\t');
     std::string caption = all.substr(0, tab);
     std::string text = tab == std::string::npos ? std::string() : all.substr(tab + 1);
-    if (caption == "ERROR") ModelHooks.app.messageBeep(0);
-    return ModelHooks.app.messageBox(MessageOwner(ModelFrameWindow()), text.c_str(),
-                                     caption.c_str(), style);
+    if (caption == "ERROR") MessageBeep(0);
+    return MessageBox(MessageOwner(ModelFrameWindow()), text.c_str(), caption.c_str(), style);
 }
 
 } // namespace
@@ -135,16 +134,14 @@ int DisplayMessageWith(int id, UINT style, const ReadMessages &met)
 
 int ShowWarning(const char *text, const char *caption)
 {
-    return ModelHooks.app.messageBox(MessageOwner(ModelFrameWindow()), text, caption,
-                                     MB_OK | MB_ICONEXCLAMATION);
+    return MessageBox(MessageOwner(ModelFrameWindow()), text, caption, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void ShowMessages(HWND owner, const ReadMessages &messages)
 {
     for (const ModelMessage &m : messages)
         if (m.caption)
-            ModelHooks.app.messageBox(MessageOwner(owner), m.text.c_str(), m.caption,
-                                      MB_OK | MB_ICONEXCLAMATION);
+            MessageBox(MessageOwner(owner), m.text.c_str(), m.caption, MB_OK | MB_ICONEXCLAMATION);
         else
             ShowWarning(m.text.c_str());
 }

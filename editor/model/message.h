@@ -35,7 +35,7 @@ std::string MessageText(int id, MsgArg a = {}, MsgArg b = {});
 // box. Every box the editor shows goes over the window this gives.
 HWND MessageOwner(HWND window);
 
-// The message boxes below are shown through ModelHooks.app.messageBox.
+// The message boxes below are the window layer's (MessageBox).
 // String-table message id, formatted, in a box over the frame window (see
 // MessageOwner), under the message's caption; a box captioned "ERROR" beeps
 // first. The button chosen.

@@ -10,7 +10,6 @@
 #include "model/winapi.h"
 
 #include <cstdint>
-#include <string>
 
 struct ObjListNode;
 struct WireListNode;
@@ -64,17 +63,6 @@ extern SettingsState Settings;
 
 constexpr int kPlotWindows = 6;
 
-// How an analog run ended, held until the check of its results takes it.
-struct RunOutcome {
-    // A non-zero exit code or a kill: the run's results are not used, even
-    // when its message file could not take the error line (a full disk fails
-    // the simulator and that line alike).
-    bool failed = false;
-    // Why the failed run stopped, as the simulator said on its standard
-    // error, when it left its message file empty; else empty.
-    std::string reason;
-};
-
 struct SessionState {
     // Current plot window: an index of the six plot window records, or
     // negative when none (-2; -1 after the last shown one was closed). Set by
@@ -85,7 +73,6 @@ struct SessionState {
     // from it.
     int WavePlotWindowIndex = -2;
     int32_t SimCount = 0; // digital ticks since the last reset
-    RunOutcome LastRun;   // the last analog run, until ValidRawFile judges it
 };
 extern SessionState Session;
 

@@ -381,9 +381,9 @@ LRESULT CHILDWNDPROC(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
-bool SaveCircuitOfferingSaveAs(HWND owner, const char **error, const FileReply &before)
+bool SaveCircuitOfferingSaveAs(HWND owner, std::string *error, const FileReply &before)
 {
-    *error = nullptr;
+    error->clear();
     bool saved = true;
     while (saved) {
         // A file the save may not replace (read-only, an owner or group the
@@ -393,8 +393,8 @@ bool SaveCircuitOfferingSaveAs(HWND owner, const char **error, const FileReply &
         std::string why;
         if (!refused) {
             *error = SaveHeaderCircuit(&refused, &why);
-            if (!*error || !FSSaveRefused(refused)) break;
-            *error = nullptr;
+            if (error->empty() || !FSSaveRefused(refused)) break;
+            error->clear();
         }
         saved = DisplayMessage(refused == fLckdErr ? msgCircuitReadOnly : msgCircuitNotReplaced,
                                MB_YESNO | MB_ICONEXCLAMATION, Files.FileName.path,
@@ -402,7 +402,7 @@ bool SaveCircuitOfferingSaveAs(HWND owner, const char **error, const FileReply &
                 ModelHooks.app.getFile(owner, &Files.FileName, "Circuit (*.cir)|*.cir|",
                                        msgSaveCircuit, false, true);
     }
-    if (saved && !*error) return true;
+    if (saved && error->empty()) return true;
     // The circuit keeps the name it is stored under.
     Files.FileName = before;
     UpdateCircuitTitle();
@@ -414,7 +414,7 @@ int AskSaveChanges(HWND owner, const char *macroName)
     EndTextEdit();
     if (Circuit.Changes == 0) return IDNO;
     int answer;
-    const char *error = nullptr;
+    std::string error;
     if (Circuit.MacroObjListPtr) {
         if (macroName) {
             answer = IDYES;
@@ -425,8 +425,9 @@ int AskSaveChanges(HWND owner, const char *macroName)
                                 MB_YESNOCANCEL | MB_ICONQUESTION);
         }
         if (answer == IDYES)
-            error = SaveMacroCircuit(owner, true, &Files.UserLibReply, false,
-                                     macroName ? macroName : "");
+            if (const char *failed = SaveMacroCircuit(owner, true, &Files.UserLibReply, false,
+                                                      macroName ? macroName : ""))
+                error = failed;
     } else {
         if (EmptyCircuit()) return IDNO;
         std::string q =
@@ -440,13 +441,13 @@ int AskSaveChanges(HWND owner, const char *macroName)
                                         msgSaveCircuit, false, true))
                 return IDCANCEL;
             if (Circuit.SimChanges != Circuit.Changes) DeleteSimFiles();
-            if (!SaveCircuitOfferingSaveAs(owner, &error, before) && !error) return IDCANCEL;
+            if (!SaveCircuitOfferingSaveAs(owner, &error, before) && error.empty()) return IDCANCEL;
         } else if (answer == IDNO && Circuit.Changes > 0 && Circuit.SimChanges > 0) {
             DeleteSimFiles();
         }
     }
-    if (error) {
-        ShowWarning(error);
+    if (!error.empty()) {
+        ShowWarning(error.c_str());
         return IDCANCEL;
     }
     return answer;

@@ -4,6 +4,8 @@
 
 #include "model/winapi.h"
 
+#include <string>
+
 struct FileReply;
 
 // Registers the class "SchemtrxEdit"; true when registered.
@@ -23,7 +25,7 @@ int AskSaveChanges(HWND owner, const char *macroName);
 // (read-only, an owner or group the new file cannot be given, a folder the
 // user may not write) is not replaced: the user is told why and offered
 // Save As. True when saved; false
-// with *error the reason when the save failed, null when the user stopped.
+// with *error the reason when the save failed, empty when the user stopped.
 // A save that does not land gives the circuit back its name before (the
 // name it had before a Save As chose this one), title and all.
-bool SaveCircuitOfferingSaveAs(HWND owner, const char **error, const FileReply &before);
+bool SaveCircuitOfferingSaveAs(HWND owner, std::string *error, const FileReply &before);

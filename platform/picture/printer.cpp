@@ -226,9 +226,10 @@ int EndPage(HDC hdc)
         PlatGdiObj *b = plat_gdi(j->page, GT_BITMAP);
         if (!b || !pdf_Page(j->pdf, b->bmp.px.data(), b->bmp.w, b->bmp.h)) {
             // The file's own failure, where it is one, names the reason
-            // (plat_printer_file).
+            // (plat_printer_file); a page that failed while the file took
+            // every byte could not be had in memory.
             j->fileResult = pdf_Failure(j->pdf, &j->fileReason);
-            failure = SP_OUTOFDISK;
+            failure = j->fileResult ? SP_OUTOFDISK : SP_OUTOFMEMORY;
         }
     }
     if (failure) {

@@ -45,7 +45,7 @@ protected:
         path = dir + "/" + name;
         fs::copy_file(std::string(PKG_SOURCE_DIR) + "/examples/" + name, path,
                       fs::copy_options::overwrite_existing);
-        ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, path.c_str()), nullptr);
+        ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, path.c_str()), "");
         Pump();
     }
     // The netlist written beside the circuit, as Save Netlist writes it.

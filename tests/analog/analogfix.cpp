@@ -112,8 +112,9 @@ int RunCircuit()
 {
     if (!SaveNetlist(nullptr, 0)) return 0;
     std::string netlist = GetFileWithNewExt(".NET"), raw = GetFileWithNewExt(".RAW");
-    if (StartSimulator(netlist.c_str(), raw.c_str()) < 32) return 0;
-    return ValidRawFile(1);
+    RunOutcome run;
+    if (StartSimulator(netlist.c_str(), raw.c_str(), &run) < 32) return 0;
+    return ValidRawFile(1, run);
 }
 
 int ReadResults()

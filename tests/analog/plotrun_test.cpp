@@ -105,7 +105,7 @@ void makeExample(const std::string &path)
     buildExample();
     ASSERT_EQ(SaveTo(path), "");
     DisposeOfCircuit();
-    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, path.c_str()), nullptr);
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, path.c_str()), "");
     plat_run_until_idle();
     command(cmdRun);
     ASSERT_EQ(WindowTitled("Transient Analysis (2)"), kTran);
@@ -156,7 +156,7 @@ TEST_F(PlotRun, ExampleLowPassRunsIntoItsPlotWindows)
     }
     // Results go beside the circuit: a copy in the test's folder.
     std::filesystem::copy_file(kExample, dir + "/LOWPASS.CIR");
-    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, (dir + "/LOWPASS.CIR").c_str()), nullptr);
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, (dir + "/LOWPASS.CIR").c_str()), "");
     plat_run_until_idle();
     ASSERT_TRUE(Settings.fAnalogMode);
     ASSERT_TRUE(Settings.fAutoDesignation) << "the run numbers the devices itself";

@@ -347,7 +347,7 @@ TEST_F(PlotWindows, RecordsRoundTripThroughTheCircuitFileByteForByte)
     ASSERT_EQ(ShowResults(), 2);
     // Saving takes the records from the windows.
     FillPinToNode();
-    ASSERT_EQ(SaveHeaderCircuit(), nullptr);
+    ASSERT_EQ(SaveHeaderCircuit(), "");
     std::string first = fileBytes(dir + "/PLOTS.CIR");
     PlotWindow saved;
     ASSERT_TRUE(ReadShadowRecord(0, saved));
@@ -360,14 +360,14 @@ TEST_F(PlotWindows, RecordsRoundTripThroughTheCircuitFileByteForByte)
     // the records as they were read, byte for byte.
     DeletePlotWindows();
     std::filesystem::remove(dir + "/PLOTS.RAW");
-    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, (dir + "/PLOTS.CIR").c_str()), nullptr);
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, (dir + "/PLOTS.CIR").c_str()), "");
     plat_run_until_idle();
     ASSERT_EQ(NumPlotWindows(), 0);
     // The loader marks in the first record a restore pending and the plots
     // shown at saving; those state bits aside, the records are as read.
     SetPlotWindowFlags(Trailer.WindowListShadow[0],
                        PlotWindowFlags(Trailer.WindowListShadow[0]) & ~0xC0000);
-    ASSERT_EQ(SaveHeaderCircuit(), nullptr);
+    ASSERT_EQ(SaveHeaderCircuit(), "");
     // The six records, each with no probes, end the file.
     const size_t records = kPlotWindows * (kPlotWindowSize + 2);
     std::string again = fileBytes(dir + "/PLOTS.CIR");

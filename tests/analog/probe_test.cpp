@@ -258,7 +258,7 @@ TEST_F(Probing, SavedProbesViewsAndCursorsComeBackWithTheWaveforms)
     ASSERT_TRUE(plat_message_boxes().empty());
     DeletePlotWindows();
 
-    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, path.c_str()), nullptr);
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, path.c_str()), "");
     plat_run_until_idle();
     PlotWindow &back = Plots.WindowList[kTran];
     ASSERT_TRUE(back.window);
@@ -288,7 +288,7 @@ TEST_F(Probing, SavedProbesViewsAndCursorsComeBackWithTheWaveforms)
     PostMessage(App.MainhWnd, WM_COMMAND, 4006, 0);
     plat_run_until_idle();
     DeletePlotWindows();
-    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, path.c_str()), nullptr);
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, path.c_str()), "");
     plat_run_until_idle();
     EXPECT_EQ(TraceNames(kTran), traces);
 }
@@ -306,7 +306,7 @@ TEST_F(Probing, TheReferenceComesBackAndAProbeOnADeletedWireIsDropped)
     // Opened without its results, so that a wire can go before the
     // waveforms are shown.
     std::filesystem::rename(dir + "/LOWPASS.RAW", dir + "/KEPT.RAW");
-    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, path.c_str()), nullptr);
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, path.c_str()), "");
     plat_run_until_idle();
     std::filesystem::rename(dir + "/KEPT.RAW", dir + "/LOWPASS.RAW");
     WireOn(out)->flags |= ifDeleted;

@@ -106,7 +106,7 @@ void Probing::SetUp()
     StartedEditor::SetUp();
     path = dir + "/LOWPASS.CIR";
     std::filesystem::copy_file(kExample, path);
-    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, path.c_str()), nullptr);
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, path.c_str()), "");
     plat_run_until_idle();
     // The probes start from none, as in a circuit saved without plot windows.
     for (int i = 0; i < kPlotWindows; i++) {

@@ -165,9 +165,11 @@ TEST_F(SimRunTest, ASimulatorThatFailsIsAFailedRun)
     // Clean messages and a raw file, then a non-zero exit, and a kill.
     for (const char *end : {"exit 3\n", "kill -9 $$\n"}) {
         FakeSimulator(std::string("printf '' > RUN.ERR\nprintf 'raw' > \"$2\"\n") + end);
-        UINT started = StartSimulator("RUN.NET", "RUN.RAW");
+        RunOutcome run;
+        UINT started = StartSimulator("RUN.NET", "RUN.RAW", &run);
         EXPECT_GE(started, 32u);
-        EXPECT_EQ(ValidRawFile(0), 0) << end;
+        EXPECT_TRUE(run.failed) << end;
+        EXPECT_EQ(ValidRawFile(0, run), 0) << end;
         EXPECT_FALSE(Exists(".RAW")) << end;
         EXPECT_NE(ReadText(dir + "/RUN.ERR").find("Error: the simulator ended with exit code"),
                   std::string::npos)
@@ -178,8 +180,10 @@ TEST_F(SimRunTest, ASimulatorThatFailsIsAFailedRun)
     // before the run, as the Run command writes it).
     WriteText(dir + "/RUN.NET", NetlistText());
     FakeSimulator("printf '' > RUN.ERR\nprintf 'raw' > \"$2\"\nexit 0\n");
-    StartSimulator("RUN.NET", "RUN.RAW");
-    EXPECT_EQ(ValidRawFile(0), 1);
+    RunOutcome run;
+    StartSimulator("RUN.NET", "RUN.RAW", &run);
+    EXPECT_FALSE(run.failed);
+    EXPECT_EQ(ValidRawFile(0, run), 1);
 }
 
 // A failing simulator whose message file cannot take the editor's error
@@ -190,8 +194,9 @@ TEST_F(SimRunTest, AFailedRunStaysFailedWhenItsMessagesCannotBeWritten)
     Results(nullptr, "listing\r\n", "raw\r\n");
     mkdir((dir + "/RUN.ERR").c_str(), 0755);
     FakeSimulator("exit 1\n");
-    EXPECT_GE(StartSimulator("RUN.NET", "RUN.RAW"), 32u);
-    EXPECT_EQ(ValidRawFile(0), 0);
+    RunOutcome run;
+    EXPECT_GE(StartSimulator("RUN.NET", "RUN.RAW", &run), 32u);
+    EXPECT_EQ(ValidRawFile(0, run), 0);
     EXPECT_FALSE(Exists(".RAW"));
     setenv("PATH", simulator.saved.c_str(), 1);
     // The judgement is the last run's only: results read afresh are judged
@@ -212,8 +217,9 @@ TEST_F(SimRunTest, AFailedRunWithoutMessagesShowsTheSimulatorsReason)
     FakeSimulator("printf '' > RUN.ERR\n"
                   "echo 'simana: cannot write the raw data file RUN.RAW: No space left' >&2\n"
                   "exit 1\n");
-    EXPECT_GE(StartSimulator("RUN.NET", "RUN.RAW"), 32u);
-    EXPECT_EQ(ValidRawFile(1), 0);
+    RunOutcome run;
+    EXPECT_GE(StartSimulator("RUN.NET", "RUN.RAW", &run), 32u);
+    EXPECT_EQ(ValidRawFile(1, run), 0);
     EXPECT_EQ(ShownMessages(), std::vector<std::string>{
                                    "ERROR: The simulation failed and left no\rmessages. The "
                                    "simulator said:\rcannot write the raw data file RUN.RAW: No "
@@ -223,8 +229,8 @@ TEST_F(SimRunTest, AFailedRunWithoutMessagesShowsTheSimulatorsReason)
     // A run that left messages offers them, as before.
     plat_clear_message_boxes();
     FakeSimulator("printf 'Error: no run\\r\\n' > RUN.ERR\necho 'simana: no run' >&2\nexit 1\n");
-    StartSimulator("RUN.NET", "RUN.RAW");
-    EXPECT_EQ(ValidRawFile(1), 0);
+    StartSimulator("RUN.NET", "RUN.RAW", &run);
+    EXPECT_EQ(ValidRawFile(1, run), 0);
     ASSERT_EQ(ShownMessages().size(), 1u);
     EXPECT_NE(ShownMessages()[0].find("errors occured"), std::string::npos);
     setenv("PATH", simulator.saved.c_str(), 1);
@@ -242,8 +248,9 @@ TEST_F(SimRunTest, AFailedRunRemovesOnlyFilesItWrote)
             const std::string at = dir + "/RUN" + ext;
             ASSERT_EQ(pipe ? mkfifo(at.c_str(), 0644) : mkdir(at.c_str(), 0755), 0);
             HangGuard guard("a failed run with a pipe or folder at its results", 60);
-            EXPECT_GE(StartSimulator("RUN.NET", "RUN.RAW"), 32u);
-            EXPECT_EQ(ValidRawFile(0), 0);
+            RunOutcome run;
+            EXPECT_GE(StartSimulator("RUN.NET", "RUN.RAW", &run), 32u);
+            EXPECT_EQ(ValidRawFile(0, run), 0);
             struct stat st;
             ASSERT_EQ(lstat(at.c_str(), &st), 0);
             EXPECT_TRUE(pipe ? S_ISFIFO(st.st_mode) : S_ISDIR(st.st_mode));
@@ -255,7 +262,8 @@ TEST_F(SimRunTest, AFailedRunRemovesOnlyFilesItWrote)
 TEST_F(SimRunTest, ArgumentsReachTheSimulatorWhole)
 {
     FakeSimulator("printf '%s|%s|%s' \"$#\" \"$1\" \"$2\" > args.txt\n");
-    StartSimulator("my dir/RUN.NET", "it's \"raw\".RAW");
+    RunOutcome run;
+    StartSimulator("my dir/RUN.NET", "it's \"raw\".RAW", &run);
     EXPECT_EQ(ReadText(dir + "/args.txt"), "2|my dir/RUN.NET|it's \"raw\".RAW");
 }
 

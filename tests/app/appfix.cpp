@@ -34,7 +34,7 @@ namespace {
 const std::string kProgramDir = std::string(PKG_BINARY_DIR) + "/bin";
 
 // LoadFrom of these tests loads as the program does.
-const char *loadAsTheEditor(int mode, const char *path)
+std::string loadAsTheEditor(int mode, const char *path)
 {
     return LoadCircuitFile(App.MainhWnd, mode, path);
 }

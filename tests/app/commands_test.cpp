@@ -359,7 +359,7 @@ TEST_F(StartedEditor, CircuitInformationFiguresLineUp)
 {
     ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen,
                               (std::string(PKG_SOURCE_DIR) + "/examples/counter.cir").c_str()),
-              nullptr);
+              "");
     Pump();
     std::vector<int> rightmost, gaps;
     bool shown = false;

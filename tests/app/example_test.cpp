@@ -119,7 +119,7 @@ TEST_F(StartedEditor, BundledExampleLoadsAndCounts)
 // a count is one the LEDs hold for at least three steps.
 TEST_F(StartedEditor, DemoCounterShowsAllSixteenCountsOnItsLeds)
 {
-    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, kExample.c_str()), nullptr);
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, kExample.c_str()), "");
     Pump();
     ObjListNode *leds[4];
     for (int i = 0; i < 4; i++)
@@ -149,7 +149,7 @@ TEST_F(StartedEditor, DemoCounterShowsAllSixteenCountsOnItsLeds)
 // of the moment, not the colour of an earlier state.
 TEST_F(StartedEditor, DemoNodeNumbersFollowTheirWiresColour)
 {
-    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, kExample.c_str()), nullptr);
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, kExample.c_str()), "");
     Pump();
     Stroke(VK_F8);
     Stroke(VK_F11);
@@ -301,7 +301,7 @@ TEST_F(StartedEditor, EveryCounterShowsItsWholeCycleOnLeds)
         std::string file = dir + "/counter.cir";
         ASSERT_EQ(SaveTo(file), "");
         DisposeOfCircuit();
-        ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, file.c_str()), nullptr);
+        ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, file.c_str()), "");
         Pump();
         std::vector<ObjListNode *> leds;
         for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)

@@ -88,7 +88,7 @@ std::string DeepFolder(std::string base, size_t length)
 }
 
 // Runs act while the file system refuses to grow any file past 1 KiB.
-void UnderAFullDisk(const std::function<void()> &act)
+void UnderAFileSizeLimit(const std::function<void()> &act)
 {
     auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit old;
@@ -151,6 +151,22 @@ protected:
 };
 
 } // namespace
+
+// Open when the circuit window cannot be made (its class is gone): nothing
+// is shown of the file, and the wait cursor of its read does not stay.
+// Before the mend the early return left the wait cursor up.
+TEST_F(FileCommands, AnOpenWithoutACircuitWindowPutsTheCursorBack)
+{
+    const std::string path = dir + "/lowpass.cir";
+    WriteFileBytes(path, ReadFileBytes(kLowpass));
+    SendMessage(App.MainhWnd, WM_COMMAND, cmdClose, 0);
+    ASSERT_FALSE(Sheet.IsMainWnd);
+    ASSERT_TRUE(UnregisterClass("SchemtrxEdit", App.hInst));
+    SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    OpenByKeys(path);
+    EXPECT_FALSE(Sheet.IsMainWnd);
+    EXPECT_NE(GetCursor(), LoadCursor(nullptr, IDC_WAIT));
+}
 
 TEST_F(FileCommands, SaveAfterAFailedOpenAsksForAName)
 {
@@ -491,9 +507,9 @@ TEST_F(FileCommands, AFailedSaveKeepsAFileWithTheLongestPath)
     ASSERT_STREQ(Files.FileName.path, path.c_str());
     PlaceDevice("AND", 300, 300);
     plat_clear_message_boxes();
-    UnderAFullDisk([] { Stroke('S', true); });
-    // The box names the file and the system's reason.
-    EXPECT_TRUE(Shown("Disk full\r'" + path + "'\rwas not saved:\rFile too large."));
+    UnderAFileSizeLimit([] { Stroke('S', true); });
+    // The box names the file and what happened.
+    EXPECT_TRUE(Shown("File too large\r'" + path + "'\rwas not saved."));
     EXPECT_EQ(ReadFileBytes(path), bytes);
     EXPECT_TRUE(TemporaryFiles(path.substr(0, path.rfind('/'))).empty());
     EXPECT_NE(Circuit.Changes, 0);
@@ -555,7 +571,7 @@ TEST_F(FileCommands, ACircuitPathTooLongToKeepIsRefused)
     PlaceDevice("AND", 100, 100);
     const int changes = Circuit.Changes;
     plat_clear_message_boxes();
-    EXPECT_STREQ(LoadCircuitFile(App.MainhWnd, lcOpen, path.c_str()), "Path too long");
+    EXPECT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, path.c_str()), "Path too long");
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_NE(boxes()[0].text.find(path), std::string::npos) << "the path is named whole";
     EXPECT_NE(boxes()[0].text.find("Path too long: a circuit's path may have at most 255 "
@@ -573,7 +589,7 @@ TEST_F(FileCommands, ACircuitPathTooLongToKeepIsRefused)
     EXPECT_EQ(ReadFileBytes(path), bytes);
     EXPECT_FALSE(FileExists(path.substr(0, 255)));
     // A merge keeps no path: the same file merges.
-    EXPECT_EQ(LoadCircuitFile(App.MainhWnd, lcMerge, path.c_str()), nullptr);
+    EXPECT_EQ(LoadCircuitFile(App.MainhWnd, lcMerge, path.c_str()), "");
     EXPECT_GT(CountDevices(0), 1);
 }
 
@@ -587,7 +603,7 @@ TEST_F(FileCommands, ResultNamesOfTheLongestPathAreWhole)
     const std::string path = DeepFolder(dir, 255 - name.size()) + name;
     ASSERT_EQ(path.size(), 255u);
     WriteFileBytes(path, ReadFileBytes(kLowpass));
-    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, path.c_str()), nullptr);
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, path.c_str()), "");
     ASSERT_STREQ(Files.FileName.path, path.c_str());
     const int devices = CountDevices(0);
     EXPECT_EQ(GetFileWithNewExt(".RAW"), path + ".RAW");
@@ -600,7 +616,7 @@ TEST_F(FileCommands, ResultNamesOfTheLongestPathAreWhole)
     EXPECT_EQ(Circuit.Changes, 0);
     ASSERT_TRUE(FileExists(path)) << "the saved circuit stays";
     EXPECT_FALSE(FileExists(path + ".RAW")) << "the stale results go";
-    EXPECT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, path.c_str()), nullptr);
+    EXPECT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, path.c_str()), "");
     EXPECT_EQ(CountDevices(0), devices + 1) << "the circuit saved is read back";
 }
 
@@ -621,7 +637,7 @@ std::vector<EditorSave> EditorSaves(const std::string &dir)
     const std::string circuit = dir + "/in.cir", real = dir + "/real.cir";
     WriteFileBytes(real, ReadFileBytes(kLowpass));
     EXPECT_EQ(symlink(real.c_str(), circuit.c_str()), 0);
-    EXPECT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), nullptr);
+    EXPECT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), "");
     for (const std::string file : {"MODEL.DAT", kSettingsFile})
         fs::copy_file(std::string(PKG_BINARY_DIR) + "/bin/" + file, dir + "/" + file);
     return {
@@ -770,7 +786,7 @@ TEST_F(FileCommands, ASaveThatCannotKeepTheOwnerOrMayNotWriteSaysWhyAndOffersSav
                               "Operation not permitted";
     int status = RunAsUser(kUser, kUserGroup, kShared, [&] {
         // The circuit of another user.
-        EXPECT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, theirs.c_str()), nullptr);
+        EXPECT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, theirs.c_str()), "");
         PlaceDevice("AND", 300, 300);
         RefusedThenSavedElsewhere("not replaced", "CANNOT SAVE",
                                   "'" + theirs + "'\ris not replaced:\r" + owner +
@@ -789,7 +805,7 @@ TEST_F(FileCommands, ASaveThatCannotKeepTheOwnerOrMayNotWriteSaysWhyAndOffersSav
         }
 
         // The user's own circuit in a folder it may not write.
-        EXPECT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, mine.c_str()), nullptr);
+        EXPECT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, mine.c_str()), "");
         PlaceDevice("AND", 300, 300);
         plat_clear_message_boxes();
         plat_answer_message_box("not replaced", IDNO);
@@ -963,7 +979,7 @@ TEST_F(FileCommands, AReadOnlyCircuitIsNotReplacedAndSaveAsIsOffered)
         if (opened == link) {
             ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
         }
-        ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, opened.c_str()), nullptr);
+        ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, opened.c_str()), "");
         ASSERT_EQ(chmod(real.c_str(), 0444), 0);
         PlaceDevice("AND", 300, 300);
         RefusedThenSavedElsewhere("read-only", "READ-ONLY FILE",
@@ -977,11 +993,58 @@ TEST_F(FileCommands, AReadOnlyCircuitIsNotReplacedAndSaveAsIsOffered)
     }
 }
 
+// File > Save past the limit on file sizes, and onto a read-only file
+// system. The first box names what happened in the system's words, with OK
+// alone, and the file and the changes stay. The second place is one the
+// user may not write: the box says why and offers another name, which then
+// takes the save; MODEL.DAT there is offered another name too. Before the
+// mend the first said "Disk full" of a disk with room, and the second "I/O
+// error" with OK alone.
+TEST_F(FileCommands, ASaveTooLargeOrOntoAReadOnlyFileSystemSaysWhatHappened)
+{
+    const std::string path = dir + "/large.cir";
+    WriteFileBytes(path, ReadFileBytes(kLowpass));
+    OpenByKeys(path);
+    PlaceDevice("AND", 300, 300);
+    const std::vector<uint8_t> before = ReadFileBytes(path);
+    plat_clear_message_boxes();
+    UnderAFileSizeLimit([] { Stroke('S', true); });
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text, "File too large\r'" + path + "'\rwas not saved.");
+    EXPECT_EQ(boxes()[0].style & MB_TYPEMASK, (UINT)MB_OK);
+    EXPECT_EQ(ReadFileBytes(path), before);
+    EXPECT_NE(Circuit.Changes, 0);
+
+    TinyDisk disk(dir + "/disk", 256);
+    if (!disk.mounted()) GTEST_SKIP() << "no file system can be mounted here";
+    const std::string kept = disk.path() + "/kept.cir", other = dir + "/other.cir";
+    const std::string model = disk.path() + "/MODEL.DAT";
+    WriteFileBytes(kept, ReadFileBytes(kLowpass));
+    fs::copy_file(std::string(PKG_BINARY_DIR) + "/bin/MODEL.DAT", model);
+    ASSERT_TRUE(disk.MakeReadOnly());
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, kept.c_str()), "");
+    PlaceDevice("AND", 300, 300);
+    RefusedThenSavedElsewhere("not replaced", "CANNOT SAVE",
+                              "'" + kept +
+                                  "'\ris not replaced:\rRead-only file system.\r"
+                                  "Save the circuit under another name?",
+                              kept, other);
+    // MODEL.DAT there is refused alike, with the offer of another name.
+    EXPECT_TRUE(SetReplyPath(&Files.ModelLib, model.c_str()));
+    plat_clear_message_boxes();
+    plat_answer_message_box("not replaced", IDNO);
+    EXPECT_EQ(UpdateModelData("DX", "*X\n.MODEL DX D()\n"), kModelLibraryLeft);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text, "The model library\r" + model +
+                                   "\ris not replaced:\rRead-only file system.\r"
+                                   "Save the library under another name?");
+}
+
 // A Save As that does not land (the file chosen is read-only and no other
-// is taken, or the disk is full) leaves the circuit its name, its title, its
-// changed mark and its results; the next Save goes to the file it came
-// from. Before the mend the circuit took the chosen name at once, so that
-// later saves went there and the title named a file that was never written.
+// is taken, or the file is too large for the limit on file sizes) leaves
+// the circuit its name, its title, its changed mark and its results; the
+// next Save goes to the file it came from. Before the mend the circuit took the chosen name at
+// once, so that later saves went there and the title named a file that was never written.
 TEST_F(FileCommands, AFailedSaveAsKeepsTheCircuitsName)
 {
     const std::string kept = dir + "/kept.cir", readOnly = dir + "/ro.cir";
@@ -1012,7 +1075,7 @@ TEST_F(FileCommands, AFailedSaveAsKeepsTheCircuitsName)
     // Unchanged since saved: the results of the circuit stay with it.
     WriteFileBytes(results, {7});
     refused();
-    UnderAFullDisk([&] { saveAs(full); });
+    UnderAFileSizeLimit([&] { saveAs(full); });
     EXPECT_STREQ(Files.FileName.path, kept.c_str());
     EXPECT_TRUE(FileExists(results));
 
@@ -1024,8 +1087,8 @@ TEST_F(FileCommands, AFailedSaveAsKeepsTheCircuitsName)
     EXPECT_NE(Circuit.Changes, 0);
 
     plat_clear_message_boxes();
-    UnderAFullDisk([&] { saveAs(full); });
-    EXPECT_TRUE(Shown("Disk full"));
+    UnderAFileSizeLimit([&] { saveAs(full); });
+    EXPECT_TRUE(Shown("File too large"));
     EXPECT_STREQ(Files.FileName.path, kept.c_str());
     EXPECT_EQ(title(), shown);
     EXPECT_NE(Circuit.Changes, 0);
@@ -1045,7 +1108,7 @@ TEST_F(FileCommands, AFullDiskKeepsTheNetlistAndPartsListUnderTheirNames)
 {
     const std::string circuit = dir + "/lowpass.cir";
     WriteFileBytes(circuit, ReadFileBytes(kLowpass));
-    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), nullptr);
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), "");
     const std::vector<uint8_t> kept(300, 'k');
     const struct {
         const char *word;

@@ -20,9 +20,11 @@
 #include "model/records.h"
 #include "model/shared.h"
 #include "plat.h"
+#include "plat_faults.h"
 #include "plot/plotwin.h"
 #include "schematic/colors.h"
 #include "schematic/copypaste.h"
+#include "schematic/print.h"
 #include "schematic/sellist.h"
 #include "schematic/sheet.h"
 
@@ -94,7 +96,7 @@ protected:
         ASSERT_TRUE(Start());
         Pump();
         fs::copy_file(kExamples + example, circuit);
-        ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), nullptr);
+        ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), "");
     }
 };
 
@@ -178,11 +180,11 @@ TEST_F(EditorMemory, AnOpenThatRunsOutLeavesTheCircuitAsItWas)
     for (int i = 0; i < 30000; i++)
         ASSERT_NE(Place("Resistor~", 100 + i % 200 * 18, 100 + i / 200 * 25), nullptr);
     ASSERT_TRUE(SetReplyPath(&Files.FileName, large.c_str()));
-    ASSERT_EQ(SaveHeaderCircuit(), nullptr);
+    ASSERT_EQ(SaveHeaderCircuit(), "");
     // The circuit open before, changed.
     const std::string circuit = dir + "/counter.cir";
     fs::copy_file(kExamples + "counter.cir", circuit);
-    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), nullptr);
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), "");
     ASSERT_NE(PlaceDevice("AND", 300, 300), nullptr);
     int devices = count(Circuit.ObjListHead), wires = count(Circuit.WireListHead);
     int32_t changes = Circuit.Changes;
@@ -193,7 +195,7 @@ TEST_F(EditorMemory, AnOpenThatRunsOutLeavesTheCircuitAsItWas)
     // left the box itself may not be had.
     plat_answer_message_box("Not enough memory", IDOK);
     failNewMemoryFromNow();
-    EXPECT_NE(LoadCircuitFile(App.MainhWnd, lcOpen, large.c_str()), nullptr);
+    EXPECT_NE(LoadCircuitFile(App.MainhWnd, lcOpen, large.c_str()), "");
     std::string shown;
     for (const PlatMessageBoxRecord &b : plat_message_boxes())
         shown += b.caption + "|" + b.text + "\n";
@@ -241,7 +243,7 @@ TEST_F(EditorMemory, ALongRunIsDrawnWithoutCopiesOfItsPoints)
     writeLongTransient(dir + "/LOWPASS", 500000);
     plat_clear_message_boxes();
     LimitMemory(22);
-    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), nullptr);
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), "");
     Pump();
     EXPECT_TRUE(plat_message_boxes().empty()) << plat_message_boxes()[0].text;
     const PlotWindow *shown = nullptr;
@@ -262,6 +264,38 @@ TEST_F(EditorMemory, ALongRunIsDrawnWithoutCopiesOfItsPoints)
                 pixels += plat_screen_color(x, y) == colour;
         EXPECT_GT(pixels, 100) << t->name;
     }
+}
+
+// One page printed while memory runs short as it goes into the print file
+// (4 MB to spare once the page is taken; its pixels alone take 8 MB): the
+// Alert says memory ran out, and no print file is left. Before the mend it
+// said "Not enough disk space to print".
+TEST_F(EditorMemory, APrintedPageThatRunsOutOfMemorySaysSo)
+{
+    if (!InLimitedChild()) return expectChildPasses();
+    ASSERT_NO_FATAL_FAILURE(StartOn("counter.cir", dir + "/counter.cir"));
+    bool printed = false;
+    plat_set_modal_hook([&printed](HWND dialog) {
+        char caption[32] = "";
+        GetWindowText(dialog, caption, sizeof caption);
+        if (printed || std::string(caption) != "Print") return;
+        printed = true;
+        SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    });
+    PlatFaults.pageRefusal = [](HDC) {
+        LimitMemory(4);
+        return 0; // the page is taken
+    };
+    plat_clear_message_boxes();
+    EXPECT_FALSE(PrintCircuit(Sheet.MainWnd, 0));
+    PlatFaults.pageRefusal = nullptr;
+    plat_set_modal_hook(nullptr);
+    EXPECT_TRUE(printed);
+    ASSERT_EQ(plat_message_boxes().size(), 1u);
+    EXPECT_EQ(plat_message_boxes()[0].text, "Not enough memory to print");
+    for (const auto &e : fs::directory_iterator(dir))
+        EXPECT_NE(e.path().extension(), ".pdf") << e.path();
+    EXPECT_TRUE(TemporaryFiles(dir).empty());
 }
 
 namespace {
@@ -357,13 +391,33 @@ TEST_F(StartMemory, AScreenshotThatRunsOutSaysSoInOneLine)
     EXPECT_FALSE(fs::exists(dir + "/s.png"));
 }
 
+// The demonstration driver's headless screenshot past the limit on file
+// sizes (1 KiB): the line on standard error names the file and the system's
+// reason, and no file is left. Before the mend it said only "cannot write
+// s.png".
+TEST_F(StartMemory, AScreenshotPastTheFileSizeLimitSaysWhy)
+{
+    if (!InLimitedChild()) return expectChildPasses();
+    ASSERT_TRUE(StartEditorProgram("schemtrx_demo", kBin.c_str()));
+    plat_run_until_idle();
+    bool written = true;
+    std::string said = StandardErrorOf([&] {
+        FileSizeLimit limit(1024);
+        written = WriteEditorScreenshot("schemtrx_demo", "s.png");
+    });
+    EXPECT_FALSE(written);
+    EXPECT_EQ(said, "schemtrx_demo: cannot write s.png: File too large\n");
+    EXPECT_FALSE(fs::exists(dir + "/s.png"));
+    EXPECT_TRUE(TemporaryFiles(dir).empty());
+}
+
 // A save past the limit on file sizes (1 KiB, as `ulimit -f 1`) in the
 // editor started as schemtrx starts, with the signal such a write raises at
-// its default: the save fails as on a full disk, with the box that names the
-// file and the system's reason, and the editor goes on with the circuit and
-// its changes; with the limit lifted the same save goes through. Before the
-// mend the signal ended the editor at once and the edit was lost.
-TEST_F(StartMemory, ASavePastTheFileSizeLimitFailsAsOnAFullDisk)
+// its default: the save fails, with the box that names the file and what
+// happened, and the editor goes on with the circuit and its changes; with
+// the limit lifted the same save goes through. Before the mend the signal
+// ended the editor at once and the edit was lost.
+TEST_F(StartMemory, ASavePastTheFileSizeLimitFailsAndTheEditorGoesOn)
 {
     if (!InLimitedChild()) return expectChildPasses();
     std::signal(SIGXFSZ, SIG_DFL);
@@ -372,7 +426,7 @@ TEST_F(StartMemory, ASavePastTheFileSizeLimitFailsAsOnAFullDisk)
     EditorMessageLoop();
     const std::string circuit = dir + "/counter.cir";
     fs::copy_file(kExamples + "counter.cir", circuit);
-    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), nullptr);
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), "");
     ASSERT_NE(PlaceDevice("Resistor~", 300, 300), nullptr);
     const std::string before = fileBytes(circuit);
     plat_clear_message_boxes();
@@ -383,7 +437,7 @@ TEST_F(StartMemory, ASavePastTheFileSizeLimitFailsAsOnAFullDisk)
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     Stroke('S', true);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
-    EXPECT_TRUE(Shown("Disk full\r'" + circuit + "'\rwas not saved:\rFile too large."));
+    EXPECT_TRUE(Shown("File too large\r'" + circuit + "'\rwas not saved."));
     EXPECT_EQ(fileBytes(circuit), before);
     EXPECT_NE(Circuit.Changes, 0);
     Stroke('S', true);

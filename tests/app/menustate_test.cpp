@@ -303,8 +303,7 @@ TEST_F(StartedEditor, FitToWindowAndPicturesHoldTheCircuitsTexts)
     EXPECT_GE((client.bottom - client.top) * 100 / View.CircuitScale, body.bottom - View.YOffset);
 
     DisposeOfCircuit();
-    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, PKG_SOURCE_DIR "/examples/lowpass.cir"),
-              nullptr);
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, PKG_SOURCE_DIR "/examples/lowpass.cir"), "");
     Pump();
     ObjListNode *cap = nullptr;
     for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
@@ -364,8 +363,7 @@ TEST_F(StartedEditor, CancelledCommandsLeaveNoStrayState)
     EXPECT_FALSE(Sheet.IsMainWnd) << "no empty UNTITLED window";
 
     USERMenuCommand(App.MainhWnd, 4001);
-    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, PKG_SOURCE_DIR "/examples/lowpass.cir"),
-              nullptr);
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, PKG_SOURCE_DIR "/examples/lowpass.cir"), "");
     Pump();
     SetOpenDim();
     EXPECT_FALSE(Greyed(4004)) << "Revert of a saved circuit";

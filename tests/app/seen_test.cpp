@@ -53,7 +53,7 @@ int countDevices(int16_t type)
 // offered at once, and F4 fits the circuit.
 TEST_F(StartedEditor, CircuitJustOpenedOffersFitToWindow)
 {
-    ASSERT_EQ(LoadCircuitFile(Sheet.MainWnd, lcOpen, kCounter.c_str()), nullptr);
+    ASSERT_EQ(LoadCircuitFile(Sheet.MainWnd, lcOpen, kCounter.c_str()), "");
     Pump();
     EXPECT_FALSE(Greyed(4088)) << "Fit Circuit To Window";
     EXPECT_FALSE(Greyed(4006)) << "Save";
@@ -66,7 +66,7 @@ TEST_F(StartedEditor, CircuitJustOpenedOffersFitToWindow)
 // example (the pulser's Q-bar wire among them).
 TEST_F(StartedEditor, BundledExampleWiresEndOnTheirPins)
 {
-    ASSERT_EQ(LoadCircuitFile(Sheet.MainWnd, lcOpen, kCounter.c_str()), nullptr);
+    ASSERT_EQ(LoadCircuitFile(Sheet.MainWnd, lcOpen, kCounter.c_str()), "");
     Pump();
     for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next) {
         Points v = vertices(w);
@@ -168,7 +168,7 @@ TEST_F(StartedEditor, TurnedCapacitorShowsItsLabelsBesideTheBody)
 // queued behind a wait for each step. The clock runs 1 ms for each reading.
 TEST_F(StartedEditor, StepReturnsWithoutWaitingForItsFlash)
 {
-    ASSERT_EQ(LoadCircuitFile(Sheet.MainWnd, lcOpen, kCounter.c_str()), nullptr);
+    ASSERT_EQ(LoadCircuitFile(Sheet.MainWnd, lcOpen, kCounter.c_str()), "");
     Pump();
     Stroke(VK_F9);
     plat_clock_virtual(100000, 1);
@@ -257,7 +257,7 @@ Points tipOf(ObjListNode *d, int pin)
 // it runs now (the logic switches' at x 120, QA's at x 300) go to the tip too.
 TEST_F(StartedEditor, OldCircuitsFollowTheirPinsFromAnywhereOnTheOldLeads)
 {
-    ASSERT_EQ(LoadCircuitFile(Sheet.MainWnd, lcOpen, (kOldFiles + "counter.cir").c_str()), nullptr);
+    ASSERT_EQ(LoadCircuitFile(Sheet.MainWnd, lcOpen, (kOldFiles + "counter.cir").c_str()), "");
     Pump();
     std::vector<Points> wires;
     for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next)
@@ -271,8 +271,7 @@ TEST_F(StartedEditor, OldCircuitsFollowTheirPinsFromAnywhereOnTheOldLeads)
     EXPECT_EQ(MovePinEnds(Circuit.ObjListHead, Circuit.WireListHead), 0)
         << "a second pass moves nothing";
 
-    ASSERT_EQ(LoadCircuitFile(Sheet.MainWnd, lcOpen, (kOldFiles + "counter7.cir").c_str()),
-              nullptr);
+    ASSERT_EQ(LoadCircuitFile(Sheet.MainWnd, lcOpen, (kOldFiles + "counter7.cir").c_str()), "");
     Pump();
     for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next) {
         Points v = vertices(w);
@@ -515,7 +514,7 @@ std::vector<std::string> drawingFaults()
 TEST_F(StartedEditor, OldCircuitsAreDrawnWithWiresOnTheTipsAndNetsApart)
 {
     for (const char *name : {"counter.cir", "counter7.cir", "traffic.cir"}) {
-        ASSERT_EQ(LoadCircuitFile(Sheet.MainWnd, lcOpen, (kOldFiles + name).c_str()), nullptr);
+        ASSERT_EQ(LoadCircuitFile(Sheet.MainWnd, lcOpen, (kOldFiles + name).c_str()), "");
         Pump();
         EXPECT_EQ(drawingFaults(), std::vector<std::string>{}) << name;
         EXPECT_EQ(MovePinEnds(Circuit.ObjListHead, Circuit.WireListHead), 0) << name;
@@ -661,7 +660,7 @@ Picture readBmp(const std::string &path)
 // it so.
 TEST_F(StartedEditor, ExportedPictureHoldsTheWholeCircuitAtEveryZoom)
 {
-    ASSERT_EQ(LoadCircuitFile(Sheet.MainWnd, lcOpen, kCounter.c_str()), nullptr);
+    ASSERT_EQ(LoadCircuitFile(Sheet.MainWnd, lcOpen, kCounter.c_str()), "");
     Pump();
     ObjListNode *rightmost = nullptr;
     RECT far{};

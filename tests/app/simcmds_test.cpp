@@ -81,7 +81,7 @@ protected:
     void OpenTheCircuit()
     {
         std::string circuit = dir + "/my circuit.cir";
-        ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), nullptr);
+        ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), "");
         Pump();
         plat_clear_message_boxes();
         ASSERT_TRUE(Settings.fAnalogMode);
@@ -566,7 +566,7 @@ TEST_F(AnalogRun, ResultsOpenWithTheCircuitOnlyWhenTheyAreOfItsState)
     USERMenuCommand(App.MainhWnd, cmdRun);
     ASSERT_TRUE(DigitalRun.simRunning);
     Restart();
-    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), nullptr);
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), "");
     Pump();
     EXPECT_TRUE(DigitalRun.simRunning);
     EXPECT_EQ(NumPlotWindows(), 3);
@@ -582,7 +582,7 @@ TEST_F(AnalogRun, ResultsOpenWithTheCircuitOnlyWhenTheyAreOfItsState)
     ASSERT_EQ(simulatorRuns(), 2);
     ASSERT_TRUE(DigitalRun.simRunning);
     Restart();
-    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), nullptr);
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), "");
     Pump();
     EXPECT_STREQ(GetDeviceLabel(r1()), "1k");
     EXPECT_FALSE(DigitalRun.simRunning || Settings.AnalogWaves) << "no results of the 2k circuit";
@@ -696,12 +696,12 @@ TEST_F(AnalogRun, ALineBreakInANameMakesNoCardOfItsOwn)
         fs::create_directories(folder);
         fs::copy_file(kExample, circuit);
         DeletePlotWindows();
-        ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), nullptr);
+        ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), "");
         Pump();
         c.change();
         IndicateChange();
         USERMenuCommand(App.MainhWnd, cmdSave);
-        ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), nullptr);
+        ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), "");
         Pump();
         plat_clear_message_boxes();
 
@@ -973,22 +973,22 @@ TEST_F(StartedEditor, NodeStatesOfARunDoNotShowOnTheNextCircuit)
         return n;
     };
     const std::string examples = std::string(PKG_SOURCE_DIR) + "/examples/";
-    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, (examples + "traffic.cir").c_str()), nullptr);
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, (examples + "traffic.cir").c_str()), "");
     Pump();
     for (int i = 0; i < 40; i++)
         USERMenuCommand(App.MainhWnd, cmdStep);
     Pump();
     ASSERT_GT(wiresWithAState(), 0) << "the run drives the traffic light's wires";
-    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, (examples + "counter7.cir").c_str()), nullptr);
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, (examples + "counter7.cir").c_str()), "");
     Pump();
     EXPECT_EQ(wiresWithAState(), 0) << "an opened circuit";
-    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, (examples + "traffic.cir").c_str()), nullptr);
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, (examples + "traffic.cir").c_str()), "");
     for (int i = 0; i < 40; i++)
         USERMenuCommand(App.MainhWnd, cmdStep);
     Pump();
     USERMenuCommand(App.MainhWnd, cmdNew);
     Pump();
-    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcMerge, (examples + "counter.cir").c_str()), nullptr);
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcMerge, (examples + "counter.cir").c_str()), "");
     Pump();
     EXPECT_EQ(wiresWithAState(), 0) << "a merged circuit";
 }

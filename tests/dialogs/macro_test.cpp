@@ -36,22 +36,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum : int {
-    idNewName = 10037,
-    idUtilList = 10044,
-    idExpand = 10039,
-    idSaveMacro = 10040,
-    idDelete = 10041,
-    idFromOpen = 10067,
-    idToOpen = 10068,
-    idToNew = 10105,
-    idFromName = 10098,
-    idToName = 10099,
-    idFromList = 10096,
-    idToList = 10097,
-    idCopy = 10095,
-};
-
 // Writes a macro of that name (a symbol with one gate inside) into a user
 // library file.
 void saveMacro(const char *name, FileReply *library, bool reload)
@@ -105,7 +89,7 @@ protected:
     {
         Script script({{"Macro Utilities", [](HWND d) {
                             ClickRow(d, idUtilList, 1);
-                            Click(d, idExpand);
+                            Click(d, idUtilExpand);
                             Click(d, 10043);
                         }}});
         Command(4051);
@@ -183,9 +167,9 @@ TEST_F(MacroTest, UtilitiesListTheMacrosAndEnableTheirButtons)
     std::vector<std::string> rows;
     std::vector<BOOL> before, after;
     auto buttons = [](HWND d) {
-        return std::vector<BOOL>{IsWindowEnabled(GetDlgItem(d, idExpand)),
-                                 IsWindowEnabled(GetDlgItem(d, idSaveMacro)),
-                                 IsWindowEnabled(GetDlgItem(d, idDelete))};
+        return std::vector<BOOL>{IsWindowEnabled(GetDlgItem(d, idUtilExpand)),
+                                 IsWindowEnabled(GetDlgItem(d, idUtilSaveMacro)),
+                                 IsWindowEnabled(GetDlgItem(d, idUtilDelete))};
     };
     Script script({{"Macro Utilities",
                     [&](HWND d) {
@@ -207,15 +191,15 @@ TEST_F(MacroTest, DeleteMacroRefusedKeepsTheRowAndTheMacro)
     std::vector<std::string> refused, deleted;
     BOOL deleteEnabled = TRUE;
     Script script({{"Macro Utilities", [](HWND d) { ClickRow(d, idUtilList, 1); }},
-                   {"Macro Utilities", [](HWND d) { Click(d, idDelete); }},
+                   {"Macro Utilities", [](HWND d) { Click(d, idUtilDelete); }},
                    {"Macro Utilities",
                     [&](HWND d) {
                         refused = Rows(d, idUtilList);
-                        Click(d, idDelete);
+                        Click(d, idUtilDelete);
                     }},
                    {"Macro Utilities", [&](HWND d) {
                         deleted = Rows(d, idUtilList);
-                        deleteEnabled = IsWindowEnabled(GetDlgItem(d, idDelete));
+                        deleteEnabled = IsWindowEnabled(GetDlgItem(d, idUtilDelete));
                         Click(d, 10043);
                     }}});
     Command(4051);
@@ -268,12 +252,12 @@ TEST_F(MacroTest, ABoxOverMacroUtilitiesKeepsTheActivationAndTheClicks)
                    {"Macro Utilities",
                     [&](HWND d) {
                         fs::remove(Files.UserLibReply.path);
-                        Click(d, idExpand);
+                        Click(d, idUtilExpand);
                     }},
                    {"ERROR",
                     [&](HWND box) {
                         first = look(box);
-                        Click(utilities, idDelete);
+                        Click(utilities, idUtilDelete);
                         RECT circuit;
                         GetWindowRect(Sheet.MainWnd, &circuit);
                         plat_input_click(circuit.right - 40, circuit.bottom - 40);
@@ -319,7 +303,7 @@ TEST_F(MacroTest, DeleteMacroLeavesAReadOnlyLibrary)
                             ASSERT_NE(at, all.end());
                             ClickRow(d, idUtilList, (int)(at - all.begin()));
                         }},
-                       {"Macro Utilities", [](HWND d) { Click(d, idDelete); }},
+                       {"Macro Utilities", [](HWND d) { Click(d, idUtilDelete); }},
                        {"Macro Utilities", [&](HWND d) {
                             rows = Rows(d, idUtilList);
                             Click(d, 10043);
@@ -1048,7 +1032,7 @@ TEST_F(MacroTest, DeletingAMacroInUseWarnsAndTheCircuitReopensWithOneBox)
         plat_answer_message_box("uses the macro 'Alpha'", r.warning);
         if (r.save) plat_answer_message_box("Save changes to the circuit", r.save);
         Script script({{"Macro Utilities", [](HWND d) { ClickRow(d, idUtilList, 0); }},
-                       {"Macro Utilities", [](HWND d) { Click(d, idDelete); }},
+                       {"Macro Utilities", [](HWND d) { Click(d, idUtilDelete); }},
                        {"Macro Utilities", [](HWND d) { Click(d, 10043); }}});
         Command(4051);
         EXPECT_EQ(script.done, 3u);
@@ -1120,7 +1104,7 @@ void saveDefined()
 void deleteFirstMacro(std::function<void(int)> command)
 {
     Script script({{"Macro Utilities", [](HWND d) { ClickRow(d, idUtilList, 0); }},
-                   {"Macro Utilities", [](HWND d) { Click(d, idDelete); }},
+                   {"Macro Utilities", [](HWND d) { Click(d, idUtilDelete); }},
                    {"Macro Utilities", [](HWND d) { Click(d, 10043); }}});
     command(4051);
     EXPECT_EQ(script.done, 3u);

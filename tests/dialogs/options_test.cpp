@@ -249,7 +249,7 @@ TEST_F(DialogTest, RevertReadsTheSavedCircuitAgain)
 {
     PlaceDevice("AND", 100, 100);
     SetReplyPath(&Files.FileName, (dir + "/saved.cir").c_str());
-    ASSERT_EQ(SaveHeaderCircuit(), nullptr);
+    ASSERT_EQ(SaveHeaderCircuit(), "");
     PlaceDevice("LED", 200, 100);
     PlaceDevice("LED", 300, 100);
     std::string shown;

@@ -75,7 +75,7 @@ protected:
         StartedEditor::SetUp();
         std::string path = dir + "/COUNTER.CIR";
         std::filesystem::copy_file(kCounter, path);
-        ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, path.c_str()), nullptr);
+        ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, path.c_str()), "");
         Pump();
         ASSERT_EQ(View.XOffset, 0);
         ASSERT_EQ(View.YOffset, 0);

@@ -45,7 +45,8 @@ TEST(OSErrToStr, GivesEachCodeItsText)
     EXPECT_STREQ(OSErrToStr(20), "Not a regular file");
     EXPECT_STREQ(OSErrToStr(21), "Path too long");
     EXPECT_STREQ(OSErrToStr(22), "Owner or group cannot be kept");
-    EXPECT_STREQ(OSErrToStr(23), "Undefine OS error");
+    EXPECT_STREQ(OSErrToStr(23), "File too large");
+    EXPECT_STREQ(OSErrToStr(24), "Undefine OS error");
     EXPECT_STREQ(OSErrToStr(-1), "Undefine OS error");
 }
 

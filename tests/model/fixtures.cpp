@@ -101,12 +101,6 @@ void DestroyTestWindows()
     }
 }
 
-void ShowModelMessages()
-{
-    ModelHooks.app.messageBox = MessageBox;
-    ModelHooks.app.messageBeep = MessageBeep;
-}
-
 std::string BuiltDeviceLib()
 {
     return std::string(PKG_BINARY_DIR) + "/DEVICE.LIB";
@@ -118,7 +112,6 @@ void ModelTest::SetUp()
     // Message boxes and menus come from the window layer, headless; a box
     // that no test answers ends as cancelled.
     ASSERT_TRUE(plat_init(PLAT_BACKEND_HEADLESS));
-    ShowModelMessages();
     ASSERT_TRUE(InitListHeads());
     DisposeOfCircuit();
     std::memset(&FileHeader.TitleBox, 0, sizeof FileHeader.TitleBox);
@@ -284,8 +277,7 @@ ObjListNode *PlaceMacro(const char *name, int x, int y)
 std::string SaveTo(const std::string &path)
 {
     SetReplyPath(&Files.FileName, path.c_str());
-    const char *err = SaveHeaderCircuit();
-    return err ? err : "";
+    return SaveHeaderCircuit();
 }
 
 namespace {
@@ -294,16 +286,13 @@ CircuitFileRead lastRead;
 
 } // namespace
 
-const char *(*EditorLoad)(int mode, const char *path);
+std::string (*EditorLoad)(int mode, const char *path);
 void (*NumberNodesAfterLoad)();
 
 std::string LoadFrom(const std::string &path, int mode)
 {
     lastRead = CircuitFileRead{};
-    if (EditorLoad) {
-        const char *err = EditorLoad(mode, path.c_str());
-        return err ? err : "";
-    }
+    if (EditorLoad) return EditorLoad(mode, path.c_str());
     const char *err = LoadCircuitRecords(mode, path.c_str(), lastRead);
     if (lastRead.opened) {
         ModelHooks.digital.setSimVarsToStopped();

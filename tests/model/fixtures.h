@@ -31,10 +31,6 @@ HWND MakeCircuitWindow(int x = 0, int y = 0, int width = 300, int height = 200);
 HWND MakeWaveWindow(int x, int y, int width, int height);
 HWND MakeFrameWindow(int x = 0, int y = 0, int width = 600, int height = 400);
 void DestroyTestWindows();
-// The model's message boxes and beeps shown by the window layer, as the
-// application's start-up has them shown; for the tests of the pieces below
-// the application, which run without it. The neutral hooks put back undo it.
-void ShowModelMessages();
 
 // The device library the build made from editor/resources.
 std::string BuiltDeviceLib();
@@ -77,7 +73,7 @@ std::string SaveTo(const std::string &path);
 // fixtures filled, with no window placed and no box shown. The error text
 // or "".
 std::string LoadFrom(const std::string &path, int mode = lcOpen);
-extern const char *(*EditorLoad)(int mode, const char *path);
+extern std::string (*EditorLoad)(int mode, const char *path);
 // The sheet's node numbering, which the model's load of LoadFrom ends with as
 // the program's load does; the sheet tests' fixture sets it (null: none).
 extern void (*NumberNodesAfterLoad)();

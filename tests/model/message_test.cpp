@@ -19,7 +19,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(plat_init(PLAT_BACKEND_HEADLESS));
-        ShowModelMessages();
         std::string err;
         ASSERT_TRUE(plat_load_resources(PKG_SOURCE_DIR "/editor/resources/model.res", &err)) << err;
     }
@@ -51,27 +50,6 @@ TEST_F(Messages, OnlyAnErrorCaptionBeeps)
     EXPECT_EQ(plat_message_boxes().back().caption, "WARNING");
     DisplayMessage(5020, MB_OK);
     EXPECT_EQ(plat_beep_count(), beeps + 2);
-}
-
-TEST_F(Messages, WithoutTheApplicationABoxAnswersItsDefaultButtonUnseen)
-{
-    ModelResetHooks();
-    plat_clear_message_boxes();
-    int beeps = plat_beep_count();
-    const struct {
-        UINT style;
-        int answer;
-    } cases[] = {{MB_OK, IDOK},
-                 {MB_YESNOCANCEL | MB_ICONQUESTION, IDYES},
-                 {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
-                 {MB_YESNO | MB_DEFBUTTON2, IDNO},
-                 {MB_OKCANCEL | MB_DEFBUTTON3, IDOK}, // no third button: the first
-                 {MB_ABORTRETRYIGNORE | MB_DEFBUTTON2, IDRETRY}};
-    for (const auto &c : cases)
-        EXPECT_EQ(DisplayMessage(5009, c.style), c.answer) << c.style;
-    EXPECT_EQ(DisplayMessage(4999, MB_OK), IDOK);
-    EXPECT_TRUE(plat_message_boxes().empty());
-    EXPECT_EQ(plat_beep_count(), beeps) << "no beep either";
 }
 
 } // namespace

@@ -25,9 +25,6 @@ protected:
         ASSERT_TRUE(plat_parse_resources("strings\n 5014 \"ERROR\\tCan not Copy Bitmap\"\n"
                                          " 5015 \"ERROR\\tUnable to copy DIB\"\nend\n",
                                          ".", nullptr));
-        // The pieces run without the editor's start-up: their messages are
-        // shown as start-up has them shown.
-        ShowModelMessages();
         plat_clear_message_boxes();
     }
     void TearDown() override
