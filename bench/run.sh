@@ -13,13 +13,13 @@ bin=build/release/bench
 # name: path of the binary under build/release/bench
 declare -A benches=(
   [sparse]=sparse/sparse_bench [op]=op/opbench [tran]=tran/bench_tran
-  [parse]=parse/parse_bench [raw]=raw/raw_bench [semi]=semi/semibench
+  [parse]=parse/parse_bench [models]=parse/model_bench [raw]=raw/raw_bench [semi]=semi/semibench
   [moschain]=moschain/bench_moschain [pwl]=pwl/pwl_bench
   [platform]=platform/platform_bench [sheet]=sheet/sheet_bench
   [plots]=plots/plot_bench [digital]=digital/digital_bench
   [display]=display/display_bench
 )
-order=(sparse op tran parse raw semi moschain pwl platform sheet plots digital display simana)
+order=(sparse op tran parse models raw semi moschain pwl platform sheet plots digital display simana)
 
 context() {
   local cpu

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "smpdefs.h"
+#include "spdefs.h"
 #include "spmatrix.h"
 
 namespace {

@@ -306,9 +306,6 @@ struct CKTcircuit {
     // takes it (CKTtakeStopNote): the note, empty for none, and the code of
     // the load failure the note names, 0 for none.
     CKTstopNote CKTstop;
-    // The error number of a write of the results that failed and so made
-    // the output stop the run, 0 while none did (OUTtakeStopFailure).
-    int CKToutputError;
     // Highest index of the six solver vectors (they have CKTvecSize + 1
     // entries): the larger of the matrix size and the last equation number,
     // so every equation in use has an entry. Set by NIreinit.

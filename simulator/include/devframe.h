@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "ckt.h"
 
@@ -290,6 +291,14 @@ struct DEVmodelType {
 };
 constexpr int DEV_MAX_MODEL_TYPES = 4;
 
+// A check's answer on a model's or an instance's values: the code, 0 when
+// they are taken (ERR_PARAMETER_VALUE when not), and the reason, which the
+// refusal carries to whoever reports it.
+struct DEVrefusal {
+    int code;
+    std::string text;
+};
+
 struct DEVdescriptor {
     int slot;      // index in DEVices: the type number of its models
     ZIROVdev *dev; // the engine's routines; NULL: the slot is empty
@@ -299,10 +308,10 @@ struct DEVdescriptor {
     int traits;            // DEV_TRANSMISSION_LINE, DEV_TIME_POINTS
     DEVsrcHooks *srcHooks; // an independent source's hooks, else NULL
     // Whether a model's values are ones its formulas can take (the
-    // defaults of the values not given filled in): 0, or ERR_PARAMETER_VALUE
-    // with the reason in errMsg. NULL: every value is taken. The netlist
-    // reader refuses such a model on its card; the set-up refuses it too.
-    int (*modelCheck)(GENmodel *model);
+    // defaults of the values not given filled in): code 0, or a refusal
+    // with its reason. NULL: every value is taken. The netlist reader
+    // refuses such a model on its card; the set-up refuses it too.
+    DEVrefusal (*modelCheck)(GENmodel *model);
 };
 
 // Puts the descriptor's routines, traits and source hooks into its slot of

@@ -42,6 +42,15 @@ struct circ {
     JOB *ci_specOpt;
     JOB *ci_curOpt;
     bool ci_expandfailed; // subcircuit expansion failed: nothing may run
+    // The output asked the run to stop (a plot full, or results that could
+    // not be written): the next pause test answers it and clears it.
+    bool ci_stopAsked;
+    // The error number of the write of results that failed and so stopped
+    // the run, 0 while none did (OUTtakeStopFailure).
+    int ci_outputError;
+    // Where the run's failed analyses stopped, a line each, for the
+    // listing; null while none did.
+    char *ci_stopNotes;
 };
 
 extern circ *ft_curckt;
@@ -100,6 +109,7 @@ struct runDesc {
     bool isComplex;
     int windowCount;
     int outOfRangeCount; // columns with a value that was no finite number
+    double lastRef;      // the reference value of the last point written
 };
 
 extern IFfrontEnd vivizoinfo;
@@ -120,6 +130,10 @@ int OUTstopnow();
 // The error number of the failed write of results that stopped the
 // circuit's run (0 when none did); the circuit forgets it when asked.
 int OUTtakeStopFailure(CKTcircuit *ckt);
+// Where the output stands, for the line of a run that was stopped: " in the
+// plot NAME after N points (REF = VALUE)" for the plot begun last and not
+// yet ended, else "".
+std::string OUTstopPlace();
 void OUTerror(int flags, const char *format, IFuid *names);
 
 // Raw data file writer.
@@ -159,7 +173,8 @@ CKTcircuit *if_inpdeck(card *deck, INPtables **tab);
 int if_option(CKTcircuit *ckt, const char *name, int type, void *value);
 int ft_dorun(const char *file);
 // Runs the task: 0 when it ran, 1 when it was paused, 2 when it failed,
-// 3 when it stopped because its results could not be written.
+// 3 when it stopped because its results could not be written, 4 when a
+// signal ended it (ft_stop_signal).
 int if_run(CKTcircuit *ckt, const char *what, wordlist *args, INPtables *tab);
 int ft_getOutReq(FILE **fp, void **plot, const char *name, const char *title);
 variable *if_getstat(CKTcircuit *ckt, const char *name);
@@ -167,7 +182,10 @@ char *if_errstring(int code);
 // The text of the error code as one line's text: without its line end.
 std::string if_errtext(int code);
 // Where the run's failed analyses stopped, a line each; empty when none did.
+// The current circuit keeps them.
 const char *if_stopnotes();
+// Adds a line (without its line end) to the current circuit's stop notes.
+void if_addstopnote(const char *line);
 void if_cktfree(CKTcircuit *ckt, INPtables *tab);
 
 /* ---------------------------------------------------------------- the shell */
@@ -206,6 +224,10 @@ FILE *ft_fopen_text(const char *path, const char *mode, const char **why = nullp
 void ft_stream_failed(FILE *stream);
 // The error number of the stream's first failed write (0 while none has).
 int ft_stream_error(FILE *stream);
+// Puts what a stream that ft_fopen_text opened holds so far on the disk, as
+// far as the system takes it; a failure is noted as ft_stream_failed does.
+// Any other stream is left as it is.
+void ft_flush_text(FILE *stream);
 // The file below a stream that ft_fopen_text opened, which takes text whose
 // lines already end in CR LF (the stream writes nothing ahead of it); null
 // for any other stream.
@@ -243,6 +265,35 @@ void ft_watch_errors(FILE *stream);
 // Writes every control byte of the stream's text but tabs and line feeds
 // as '_' from now on, as the netlist's names are shown to a terminal.
 void ft_mask_control_bytes(FILE *stream);
+
+/* ---------------------------------------------------------------- signals (signals.cpp) */
+
+// Makes SIGINT, SIGHUP, SIGTERM and a SIGPIPE sent by another process end
+// the run as a run that stops: the pause test stops it at its next point
+// and its files close whole (ft_stop_signal says which signal came). A
+// SIGPIPE the program raises itself, writing to a pipe nobody reads, only
+// fails that write. A run that comes to no point where it can stop within
+// a few seconds of the signal, or gets a second one, ends there: its raw
+// data file is taken away, the message and listing files get the reason as
+// their last line, and the exit code is 128 plus the signal's number.
+void ft_catch_signals();
+// The signal that asked the run to end, 0 while none has.
+int ft_stop_signal();
+// "SIGTERM" and the like, for the signals above.
+const char *ft_signal_name(int sig);
+// The listing and message streams (ft_fopen_text's) the last resort writes
+// its reason to; null for none.
+void ft_signal_files(FILE *listing, FILE *messages);
+// The raw data file the run is writing, which the last resort takes away;
+// null while there is none.
+void ft_signal_rawfile(const char *path);
+// The run's files are closed: the last resort has nothing left to do but
+// end the process, and the deadline is off.
+void ft_signal_done();
+// The lines of a run a signal ended: the message file's error, standard
+// error's line and the listing's note (place says where it stopped, as
+// OUTstopPlace gives it, or is "").
+void ft_stopped_by_signal(const char *place);
 
 // A double as "%.15e" with an exponent of at least three digits.
 void ft_format_real(char *buf, size_t size, double value);

@@ -283,8 +283,4 @@ int spFileMatrix(SpMatrix *matrix, const char *file, const char *label, int reor
 int spFileVector(SpMatrix *matrix, const char *file, double *rhs, double *irhs);
 int spFileStats(SpMatrix *matrix, const char *file, const char *label);
 
-// ---- allocation accounting (diagnostics and tests) ----
-// Number of blocks the package has allocated or resized since the process began.
-long spAllocationCount(void);
-
 #endif

@@ -246,15 +246,16 @@ TEST(DevSupport, ModelChecksNameTheModelAndTheValue)
     char name[] = "qmod";
     GENmodel model{};
     model.GENmodName = name;
-    EXPECT_EQ(DEVcheckModel(&model, {{"nf", 1.0, true, "be positive"}}), 0);
-    EXPECT_EQ(DEVcheckModel(&model,
-                            {{"nf", 1.0, true, "be positive"}, {"mje", 1.0, false, "lie below 1"}}),
-              ERR_PARAMETER_VALUE);
-    EXPECT_STREQ(errMsg, "model qmod: mje = 1 must lie below 1; model refused");
+    EXPECT_EQ(DEVcheckModel(&model, {{"nf", 1.0, true, "be positive"}}).code, 0);
+    DEVrefusal refusal = DEVcheckModel(
+        &model, {{"nf", 1.0, true, "be positive"}, {"mje", 1.0, false, "lie below 1"}});
+    EXPECT_EQ(refusal.code, ERR_PARAMETER_VALUE);
+    EXPECT_EQ(refusal.text, "model qmod: mje = 1 must lie below 1; model refused");
     // A value that is no number fails even when its rule holds.
-    EXPECT_EQ(DEVcheckModel(&model, {{"is", NAN, true, "be positive"}}), ERR_PARAMETER_VALUE);
-    EXPECT_EQ(DEVrefuse(&model, "pb = vto with b = 2"), ERR_PARAMETER_VALUE);
-    EXPECT_STREQ(errMsg, "model qmod: pb = vto with b = 2; model refused");
+    EXPECT_EQ(DEVcheckModel(&model, {{"is", NAN, true, "be positive"}}).code, ERR_PARAMETER_VALUE);
+    refusal = DEVrefuse(&model, "pb = vto with b = 2");
+    EXPECT_EQ(refusal.code, ERR_PARAMETER_VALUE);
+    EXPECT_EQ(refusal.text, "model qmod: pb = vto with b = 2; model refused");
 }
 
 // A device marked off whose terminal a nodeset or initial condition holds

@@ -273,6 +273,10 @@ TEST(RawFile, OutputStopsAtThePointBound)
     run.refIndex = 0;
     run.writeOut = true;
     fileInit(&run);
+    // The current circuit, whose run the plot is, keeps the stop asked for.
+    circ ct{};
+    ct.ci_ckt = run.circuit;
+    ft_curckt = &ct;
     const long bound = static_cast<long>(ANAL_MAX_POINTS);
     run.pointCount = bound - 2;
     EXPECT_EQ(OUTstopnow(), 0);
@@ -284,6 +288,8 @@ TEST(RawFile, OutputStopsAtThePointBound)
     }
     EXPECT_EQ(run.pointCount, bound);
     EXPECT_EQ(OUTstopnow(), 1);
+    EXPECT_EQ(OUTstopnow(), 0);
+    ft_curckt = nullptr;
     fileEnd(&run);
     std::string text = contents(f);
     fclose(f);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "smpdefs.h"
+#include "spdefs.h"
 #include "spmatrix.h"
 #include "sptest.h"
 

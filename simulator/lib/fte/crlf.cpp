@@ -134,6 +134,12 @@ void ft_stream_failed(FILE *stream)
     if (TextFile *t = text_file_of(stream)) note_failure(t, errno);
 }
 
+void ft_flush_text(FILE *stream)
+{
+    TextFile *t = text_file_of(stream);
+    if (t && fflush(t->file) != 0) note_failure(t, errno);
+}
+
 FILE *ft_crlf_file(FILE *stream)
 {
     TextFile *t = text_file_of(stream);

@@ -11,9 +11,6 @@
 
 namespace {
 
-// Where the run's failed analyses stopped, one line each, for the listing.
-std::string stop_notes;
-
 const char *const unsupported[] = {"itl3", "itl5", "lvltim"};
 const char *const obsolete[] = {"limpts", "limtim", "lvlcod"};
 
@@ -213,6 +210,13 @@ int if_run(CKTcircuit *ckt, const char *what, wordlist *, INPtables *)
     ft_curckt->ci_curTask = ft_curckt->ci_defTask;
     ft_curckt->ci_curOpt = ft_curckt->ci_defOpt;
     int err = ft_sim->doAnalyses(ckt, 1, ft_curckt->ci_curTask);
+    // A run a signal ended stopped where it was: the caller says so, and
+    // nothing the analyses left on the way counts.
+    if (ft_stop_signal()) {
+        OUTtakeStopFailure(ckt);
+        CKTtakeStopNote(ckt);
+        return 4;
+    }
     // A run the output stopped because its results could not be written
     // was paused by no one: the caller says why it failed.
     int writeFailure = OUTtakeStopFailure(ckt);
@@ -234,7 +238,7 @@ int if_run(CKTcircuit *ckt, const char *what, wordlist *, INPtables *)
         if (failedCode != err) line = if_errtext(err) + ": " + line;
         if (failedCode) fprintf(cp_err, "Error: %s\n", line.c_str());
         ft_say("%s", line.c_str());
-        stop_notes += line + "\n";
+        if_addstopnote(line.c_str());
     }
     return err == ERR_PAUSE ? 1 : 2;
 }
@@ -304,9 +308,18 @@ variable *if_getstat(CKTcircuit *ckt, const char *name)
     return head;
 }
 
+void if_addstopnote(const char *line)
+{
+    if (!ft_curckt) return;
+    const char *before = ft_curckt->ci_stopNotes ? ft_curckt->ci_stopNotes : "";
+    std::string notes = std::string(before) + line + "\n";
+    cp_free(ft_curckt->ci_stopNotes);
+    ft_curckt->ci_stopNotes = cp_copy(notes.c_str());
+}
+
 const char *if_stopnotes()
 {
-    return stop_notes.c_str();
+    return ft_curckt && ft_curckt->ci_stopNotes ? ft_curckt->ci_stopNotes : "";
 }
 
 char *if_errstring(int code)

@@ -47,7 +47,23 @@ int OUTendDomain(IFplot)
     return 0;
 }
 
-bool stop_requested = false;
+// The front end's circuit a run writes for: the current circuit when the
+// run is of its engine circuit, else none. The circuit keeps the stop the
+// output asks for, and why.
+circ *owner(const runDesc *run)
+{
+    return ft_curckt && run->circuit == ft_curckt->ci_ckt ? ft_curckt : nullptr;
+}
+
+// Asks the run of the circuit to stop at its next pause test; error, when
+// not 0, is the error number of the write of results that failed.
+void ask_stop(const runDesc *run, int error)
+{
+    circ *ct = owner(run);
+    if (!ct) return;
+    ct->ci_stopAsked = true;
+    if (error && !ct->ci_outputError) ct->ci_outputError = error;
+}
 
 // Output runs begun since the program started.
 long runs_begun = 0;
@@ -229,6 +245,9 @@ void free_run(runDesc *run)
 int beginPlot(CKTcircuit *ckt, JOB *job, IFuid plotName, IFuid refName, int refType, int numNames,
               IFuid *names, int dataType, IFplot *plotp, bool windowed)
 {
+    // A run a signal ends begins no further plot: the analysis stops
+    // before its work, as at a pause.
+    if (ft_stop_signal()) return ERR_PAUSE;
     if (printinfo()) fputs("(debug printing enabled)\n", cp_err);
     auto *run = static_cast<runDesc *>(cp_alloc(sizeof(runDesc)));
     run->analysis = job;
@@ -406,7 +425,7 @@ int OUTpData(IFplot plot, IFvalue *refValue, IFvalue *values)
     // A plot holds at most the points its count field can say: the run's
     // output stops there, and so does the run.
     if (run->pointCount >= static_cast<long>(ANAL_MAX_POINTS)) {
-        stop_requested = true;
+        ask_stop(run, 0);
         return 0;
     }
     run->pointCount++;
@@ -415,8 +434,10 @@ int OUTpData(IFplot plot, IFvalue *refValue, IFvalue *values)
                 "Warning: the plot %s reached %.0f points, the most a plot holds; "
                 "the run stops there\n",
                 run->type, ANAL_MAX_POINTS);
-        stop_requested = true;
+        ask_stop(run, 0);
     }
+    if (run->refIndex != -1)
+        run->lastRef = run->isComplex ? refValue->cValue.real : refValue->rValue;
     if (!run->writeOut) return 0;
     if (values) check_range(run, refValue, values);
     if (run->pointCount == 1) fileInit_pass2(run);
@@ -454,12 +475,9 @@ int OUTpData(IFplot plot, IFvalue *refValue, IFvalue *values)
     fileEndPoint(run->fp);
     ft_bpcheck(run, static_cast<int>(run->pointCount));
     // Data the disk no longer takes end the run: its analyses stop here.
-    if (int failure = ft_stream_error(run->fp)) {
-        // The circuit keeps the error number: such a run stopped because its
-        // results could not be written.
-        stop_requested = true;
-        if (run->circuit && !run->circuit->CKToutputError) run->circuit->CKToutputError = failure;
-    }
+    // The circuit keeps the error number: such a run stopped because its
+    // results could not be written.
+    if (int failure = ft_stream_error(run->fp)) ask_stop(run, failure);
     return 0;
 }
 
@@ -510,9 +528,12 @@ int OUTattributes(IFplot plot, IFuid column, int attribute, IFvalue *)
 
 int OUTstopnow()
 {
-    if (ft_intrpt || stop_requested) {
+    // A signal that ends the run stops every analysis still to come too.
+    if (ft_stop_signal()) return 1;
+    bool asked = ft_curckt && ft_curckt->ci_stopAsked;
+    if (ft_intrpt || asked) {
         ft_intrpt = false;
-        stop_requested = false;
+        if (ft_curckt) ft_curckt->ci_stopAsked = false;
         return 1;
     }
     return 0;
@@ -520,10 +541,26 @@ int OUTstopnow()
 
 int OUTtakeStopFailure(CKTcircuit *ckt)
 {
-    if (!ckt) return 0;
-    int failure = ckt->CKToutputError;
-    ckt->CKToutputError = 0;
+    if (!ckt || !ft_curckt || ft_curckt->ci_ckt != ckt) return 0;
+    int failure = ft_curckt->ci_outputError;
+    ft_curckt->ci_outputError = 0;
     return failure;
+}
+
+std::string OUTstopPlace()
+{
+    if (open_runs.empty()) return "";
+    const runDesc *run = open_runs.back();
+    std::string place = std::string(" in the plot ") + run->type + " after " +
+                        std::to_string(run->pointCount) +
+                        (run->pointCount == 1 ? " point" : " points");
+    if (run->refIndex != -1 && run->pointCount > 0) {
+        char value[64];
+        snprintf(value, sizeof value, " (%s = %g)",
+                 written_name(run->data[run->refIndex].name).c_str(), run->lastRef);
+        place += value;
+    }
+    return place;
 }
 
 void OUTerror(int flags, const char *format, IFuid *names)

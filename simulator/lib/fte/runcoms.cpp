@@ -4,6 +4,7 @@
 #include "ftedefs.h"
 
 #include <cstring>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,11 +72,21 @@ static int dosim(const char *what, wordlist *wl)
         }
         opened = true;
         rawfileName = name;
+        ft_signal_rawfile(name);
     }
+    // What the listing and message files hold so far is on the disk before
+    // the analyses run: a signal's last resort adds its line after it.
+    for (FILE *text : {cp_out, cp_err})
+        ft_flush_text(text);
     ft_curckt->ci_inprogress = true;
     int err = if_run(ft_curckt->ci_ckt, what, wl, ft_curckt->ci_symtab);
     int result = 0;
-    if (err == 3) {
+    if (err == 4) {
+        // A signal ended the run where it was: the points written stay,
+        // counted, and the files say where it stopped.
+        ft_stopped_by_signal(OUTstopPlace().c_str());
+        result = 1;
+    } else if (err == 3) {
         // The results could not be written: the run failed, and the
         // raw data file's close below says why (data that went into the
         // listing: here, as the listing's own close says it only on
@@ -113,6 +124,7 @@ static int dosim(const char *what, wordlist *wl)
     }
     rawfileFp = nullptr;
     rawfileName = nullptr;
+    ft_signal_rawfile(nullptr);
     ft_curckt->ci_runonce = true;
     return result;
 }
@@ -124,6 +136,19 @@ void ft_drop_raw_output()
     drop_cut_file(rawfileName);
     rawfileFp = nullptr;
     rawfileName = nullptr;
+    ft_signal_rawfile(nullptr);
+}
+
+void ft_stopped_by_signal(const char *place)
+{
+    const char *name = ft_signal_name(ft_stop_signal());
+    fprintf(cp_err, "Error: the run was stopped by %s%s\n", name, place);
+    ft_say("the run was stopped by %s%s", name, place);
+    std::string note = std::string("The run was stopped by ") + name + place;
+    if (ft_curckt)
+        if_addstopnote(note.c_str());
+    else
+        fprintf(cp_out, "%s\n", note.c_str());
 }
 
 int ft_getOutReq(FILE **fp, void **plot, const char *, const char *)

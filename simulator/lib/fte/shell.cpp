@@ -64,6 +64,7 @@ void free_circuit(circ *list)
         list = ct->ci_next;
         cp_free(ct->ci_name);
         cp_free(ct->ci_filename);
+        cp_free(ct->ci_stopNotes);
         free_deck(ct->ci_options);
         if (ct->ci_listFile) fclose(ct->ci_listFile);
         free(ct->ci_listing); // from open_memstream
@@ -116,6 +117,15 @@ static int DoZirovSim(const char *netlist, const char *rawfile, FILE *listing, F
         return 1;
     }
     inp_spsource(fp, false, netlist);
+    // A signal while the netlist was read ends the run before its analyses.
+    if (ft_stop_signal()) {
+        ft_stopped_by_signal(" before its analyses");
+        ft_message_summary(cp_err);
+        ft_cktcoms(false);
+        fflush(listing);
+        fflush(messages);
+        return 2;
+    }
     ft_dotsaves();
     int err = ft_dorun(ft_rawfile);
     ft_message_summary(cp_err);
@@ -201,6 +211,7 @@ int run_program(int argc, const char *const *argv)
     // their control bytes as '_' there, as on standard error.
     for (FILE *text : {listing, messages})
         if (text) ft_mask_control_bytes(text);
+    ft_signal_files(listing, messages);
     // Nothing can run without both files, and a run that fails, or finds
     // nothing to run, never ends with exit code 0.
     int code = 1;
@@ -215,11 +226,20 @@ int run_program(int argc, const char *const *argv)
         }
     }
     // A listing or message file not written whole fails the run.
+    ft_signal_files(nullptr, nullptr);
     if (listing && !ft_close_output(listing, "listing file", listpath)) code = 1;
     if (messages && !ft_close_output(messages, "message file", errpath)) code = 1;
+    ft_signal_done();
+    // A run a signal ended says so by its exit code, as a shell reports a
+    // program the signal ended; one that came before the files were open,
+    // or after the run, still gets its line on standard error.
+    if (int sig = ft_stop_signal()) {
+        ft_say("the run was stopped by %s", ft_signal_name(sig));
+        code = 128 + sig;
+    }
     // Every failed run says why on standard error: a run that has not
     // said it yet gives the first error of its message file.
-    if (code == 1 && !ft_said()) {
+    else if (code == 1 && !ft_said()) {
         const char *why = ft_message_reason();
         if (*why)
             ft_say("%s: %s", netlist, why);

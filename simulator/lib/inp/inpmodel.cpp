@@ -6,6 +6,8 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 static char *INPfindLev(char *line, int *level);
 static int INPmakeMod(char *token, int type, card *line);
@@ -108,8 +110,10 @@ char *read_params(CKTcircuit *ckt, INPmodel *m, INPtables *tab, bool &refused)
 bool values_taken(INPmodel *m, char **msgs)
 {
     const DEVdescriptor *d = DEVdescriptorOf(m->INPmodType);
-    if (!d || !d->modelCheck || d->modelCheck(m->INPmodfast) == 0) return true;
-    std::string reason = std::string(errMsg ? errMsg : "model refused") + "\n";
+    if (!d || !d->modelCheck) return true;
+    const DEVrefusal refusal = d->modelCheck(m->INPmodfast);
+    if (refusal.code == 0) return true;
+    std::string reason = refusal.text + "\n";
     *msgs = INPerrCat(*msgs, cp_copy(reason.c_str()));
     return false;
 }
@@ -163,12 +167,31 @@ static char *INPfindLev(char *line, int *level)
     return INPmkTemp(" illegal argument to level parameter - level=1 assumed");
 }
 
+namespace {
+
+// The recorded models by name, and the link the next one is appended at:
+// a library of many models is recorded, and looked up, in time that grows
+// with its size, not with its square. Both follow modtab, which only this
+// file changes; an empty modtab starts them afresh.
+std::unordered_map<std::string_view, INPmodel *> modIndex;
+INPmodel **modTail = &modtab;
+
+INPmodel *find_model(const char *name)
+{
+    if (!modtab) return nullptr;
+    auto it = modIndex.find(name);
+    return it == modIndex.end() ? nullptr : it->second;
+}
+
+} // namespace
+
 static int INPmakeMod(char *token, int type, card *line)
 {
-    INPmodel **link = &modtab;
-    for (; *link; link = &(*link)->INPnextModel) {
-        INPmodel *m = *link;
-        if (strcmp(m->INPmodName, token)) continue;
+    if (!modtab) {
+        modIndex.clear();
+        modTail = &modtab;
+    }
+    if (INPmodel *m = find_model(token)) {
         // The first definition stays; the user hears of the second once.
         if (!m->INPmodRedefined) {
             m->INPmodRedefined = true;
@@ -183,22 +206,32 @@ static int INPmakeMod(char *token, int type, card *line)
     m->INPmodName = token;
     m->INPmodType = type;
     m->INPmodLine = line;
-    *link = m;
+    // The name lives in the parser's name table, as long as the record.
+    modIndex.emplace(m->INPmodName, m);
+    *modTail = m;
+    modTail = &m->INPnextModel;
     return 0;
 }
 
 int INPlookMod(const char *name)
 {
-    for (INPmodel *m = modtab; m; m = m->INPnextModel)
-        if (!strcmp(m->INPmodName, name)) return 1;
-    return 0;
+    return find_model(name) != nullptr;
+}
+
+void INPkillMods()
+{
+    for (INPmodel *m = modtab, *n; m; m = n) {
+        n = m->INPnextModel;
+        cp_free(m);
+    }
+    modtab = nullptr;
+    modIndex.clear();
+    modTail = &modtab;
 }
 
 char *INPgetMod(CKTcircuit *ckt, char *name, INPmodel **model, INPtables *tab)
 {
-    INPmodel *m = modtab;
-    while (m && strcmp(m->INPmodName, name))
-        m = m->INPnextModel;
+    INPmodel *m = find_model(name);
     if (!m) {
         *model = nullptr;
         std::string msg =

@@ -189,12 +189,3 @@ int INPaName(const char *parm, IFvalue *val, CKTcircuit *ckt, int *dev, char *de
     }
     return ERR_BAD_PARAMETER;
 }
-
-void INPkillMods()
-{
-    for (INPmodel *m = modtab, *n; m; m = n) {
-        n = m->INPnextModel;
-        cp_free(m);
-    }
-    modtab = nullptr;
-}

@@ -118,7 +118,9 @@ int NIiter(CKTcircuit *ckt, int maxIter, NIpivots pivots)
             // From the operating point the order is searched on the
             // circuit's own cells where the fill-ins can be dropped; a matrix
             // that keeps them is reordered with them, as any other reorder.
-            if (fromOp) SMPstripFills(ckt->CKTmatrix);
+            // The reorder below runs either way, so whether they were
+            // dropped (SMPstripFills' answer) changes nothing here.
+            if (fromOp) (void)SMPstripFills(ckt->CKTmatrix);
             if (fromOp || nodesetsLeft) relTol = std::max(relTol, BALANCE_PIVOT_REL);
             nodesetsLeft = false;
             std::uint64_t start = now();

@@ -14,6 +14,10 @@
 void *spcAlloc(std::size_t count, std::size_t size);
 void *spcResize(void *block, std::size_t bytes);
 void spcFree(void *block);
+// Number of blocks the package has allocated or resized since the process
+// began: the package's tests and benchmark count the allocations of a step
+// with it.
+long spAllocationCount(void);
 
 // ---- the panic stop ----
 // Writes "sparse: panic in file `MODULE' at line N." to standard error and

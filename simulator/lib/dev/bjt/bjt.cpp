@@ -395,7 +395,7 @@ int BJTmAsk(CKTcircuit *, GENmodel *inModel, int id, IFvalue *value)
 // Set-up and initial conditions
 // ---------------------------------------------------------------------------
 
-int BJTmCheck(GENmodel *inModel)
+DEVrefusal BJTmCheck(GENmodel *inModel)
 {
     BJTmodel *m = asModel(inModel);
     if (m->BJTtype != 1 && m->BJTtype != -1) m->BJTtype = 1;

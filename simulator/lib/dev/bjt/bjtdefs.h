@@ -256,9 +256,9 @@ int BJTparam(int id, IFvalue *value, GENinstance *inst, IFvalue *selector);
 int BJTmParam(int id, IFvalue *value, GENmodel *model);
 int BJTask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *selector);
 int BJTmAsk(CKTcircuit *ckt, GENmodel *model, int id, IFvalue *value);
-// The model's set-up defaults filled, then its values checked (0 or
-// ERR_PARAMETER_VALUE with the reason in errMsg).
-int BJTmCheck(GENmodel *model);
+// The model's set-up defaults filled, then its values checked: code 0, or
+// the refusal with its reason.
+DEVrefusal BJTmCheck(GENmodel *model);
 int BJTsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states);
 int BJTtemp(GENmodel *models, CKTcircuit *ckt);
 int BJTgetic(GENmodel *models, CKTcircuit *ckt);

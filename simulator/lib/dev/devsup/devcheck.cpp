@@ -10,9 +10,6 @@
 
 namespace {
 
-// The text of the last refusal; errMsg points into it until the next one.
-std::string refusal;
-
 std::string number(double x)
 {
     char buf[40];
@@ -20,62 +17,56 @@ std::string number(double x)
     return buf;
 }
 
-int refuse(const char *kind, IFuid name, const std::string &reason)
+DEVrefusal refuse(const char *kind, IFuid name, const std::string &reason)
 {
-    refusal = std::string(kind) + " " + (name ? name : "(null)") + ": " + reason + "; " + kind +
-              " refused";
-    errMsg = refusal.c_str();
-    return ERR_PARAMETER_VALUE;
+    return {ERR_PARAMETER_VALUE, std::string(kind) + " " + (name ? name : "(null)") + ": " +
+                                     reason + "; " + kind + " refused"};
 }
 
-} // namespace
-
-namespace {
-
-int check(const char *kind, IFuid name, std::initializer_list<DEVmodRule> rules)
+DEVrefusal check(const char *kind, IFuid name, std::initializer_list<DEVmodRule> rules)
 {
     for (const DEVmodRule &r : rules) {
         if (r.ok && std::isfinite(r.value)) continue;
         return refuse(kind, name,
                       std::string(r.keyword) + " = " + number(r.value) + " must " + r.need);
     }
-    return 0;
+    return {};
 }
 
 } // namespace
 
-int DEVcheckModel(const GENmodel *model, std::initializer_list<DEVmodRule> rules)
+DEVrefusal DEVcheckModel(const GENmodel *model, std::initializer_list<DEVmodRule> rules)
 {
     return check("model", model->GENmodName, rules);
 }
 
-int DEVcheckInstance(const GENinstance *inst, std::initializer_list<DEVmodRule> rules)
+DEVrefusal DEVcheckInstance(const GENinstance *inst, std::initializer_list<DEVmodRule> rules)
 {
     return check("instance", inst->GENname, rules);
 }
 
-int DEVrefuse(const GENmodel *model, const char *reason)
+DEVrefusal DEVrefuse(const GENmodel *model, const char *reason)
 {
     return refuse("model", model->GENmodName, reason);
 }
 
-int DEVcheckTempArea(const GENinstance *inst, double kelvin, double area)
+DEVrefusal DEVcheckTempArea(const GENinstance *inst, double kelvin, double area)
 {
     return DEVcheckInstance(inst, {{"temp", kelvin - 273.15, kelvin > 0, "lie above -273.15"},
                                    {"area", area, area > 0, "be positive"}});
 }
 
-int DEVrefuseModel(int code)
+int DEVrefuseModel(const DEVrefusal &refusal)
 {
-    if (code) {
+    if (refusal.code) {
         // The text may hold a '%' of a name; it goes out as the one argument.
-        IFuid text[1] = {const_cast<char *>(errMsg)};
+        IFuid text[1] = {const_cast<char *>(refusal.text.c_str())};
         SPfrontEnd->IFerror(SEVERITY_FATAL, "%s", text);
     }
-    return code;
+    return refusal.code;
 }
 
-int DEVsetupCheck(GENmodel *model, int (*check)(GENmodel *model))
+int DEVsetupCheck(GENmodel *model, DEVrefusal (*check)(GENmodel *model))
 {
     return model->GENinstances ? DEVrefuseModel(check(model)) : 0;
 }

@@ -258,8 +258,8 @@ void DEVdefaults(const DEVmodelRow<Model> (&rows)[N], Model *m)
 
 // ---------------------------------------------------------------------------
 // Model domain checks. A model whose values would make a formula divide by
-// zero or leave its domain is refused as a whole: the check names the model
-// and the offending parameter, leaves the text in errMsg and answers
+// zero or leave its domain is refused as a whole: the check answers a
+// refusal that names the model and the offending parameter, with the code
 // ERR_PARAMETER_VALUE. Set-up reports it (DEVrefuseModel) and stops; the
 // netlist reader puts the text on the model card.
 // ---------------------------------------------------------------------------
@@ -274,21 +274,22 @@ struct DEVmodRule {
     const char *need;
 };
 
-// Checks the rules in order; the first that fails sets errMsg to
+// Checks the rules in order; the first that fails gives the refusal
 // "model <name>: <keyword> = <value> must <need>; model refused".
-int DEVcheckModel(const GENmodel *model, std::initializer_list<DEVmodRule> rules);
+DEVrefusal DEVcheckModel(const GENmodel *model, std::initializer_list<DEVmodRule> rules);
 // A refusal of its own (a rule between several values): the same text form
 // with the reason as given.
-int DEVrefuse(const GENmodel *model, const char *reason);
-// Reports the text of the last refusal as a fatal message and answers code.
-int DEVrefuseModel(int code);
+DEVrefusal DEVrefuse(const GENmodel *model, const char *reason);
+// Reports the refusal's text as a fatal message and answers its code (0,
+// reporting nothing, when the values were taken).
+int DEVrefuseModel(const DEVrefusal &refusal);
 // The set-up's check of a model: a model that no instance uses is left
 // alone (the netlist reader keeps a refused model without instances);
 // otherwise check's refusal is reported and answered.
-int DEVsetupCheck(GENmodel *model, int (*check)(GENmodel *model));
+int DEVsetupCheck(GENmodel *model, DEVrefusal (*check)(GENmodel *model));
 
 // The same for an instance ("instance <name>: ... ; instance refused").
-int DEVcheckInstance(const GENinstance *inst, std::initializer_list<DEVmodRule> rules);
+DEVrefusal DEVcheckInstance(const GENinstance *inst, std::initializer_list<DEVmodRule> rules);
 // The rules every semiconductor instance meets: a temperature (K) above
 // absolute zero and a positive area.
-int DEVcheckTempArea(const GENinstance *inst, double kelvin, double area);
+DEVrefusal DEVcheckTempArea(const GENinstance *inst, double kelvin, double area);

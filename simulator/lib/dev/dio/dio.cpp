@@ -223,7 +223,7 @@ int DIOmAsk(CKTcircuit *, GENmodel *inModel, int id, IFvalue *value)
 // Set-up
 // ---------------------------------------------------------------------------
 
-int DIOmCheck(GENmodel *inModel)
+DEVrefusal DIOmCheck(GENmodel *inModel)
 {
     DIOmodel *m = asModel(inModel);
     DEVdefaults(modelRows, m);

@@ -136,9 +136,9 @@ int DIOparam(int id, IFvalue *value, GENinstance *inst, IFvalue *selector);
 int DIOmParam(int id, IFvalue *value, GENmodel *model);
 int DIOask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *selector);
 int DIOmAsk(CKTcircuit *ckt, GENmodel *model, int id, IFvalue *value);
-// The model's defaults filled, then its values checked (0 or ERR_PARAMETER_VALUE
-// with the reason in errMsg).
-int DIOmCheck(GENmodel *model);
+// The model's defaults filled, then its values checked: code 0, or the
+// refusal with its reason.
+DEVrefusal DIOmCheck(GENmodel *model);
 int DIOsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states);
 int DIOtemp(GENmodel *models, CKTcircuit *ckt);
 int DIOgetic(GENmodel *models, CKTcircuit *ckt);

@@ -236,12 +236,12 @@ int JFETmAsk(CKTcircuit *, GENmodel *inModel, int id, IFvalue *value)
 // Set-up
 // ---------------------------------------------------------------------------
 
-int JFETmCheck(GENmodel *inModel)
+DEVrefusal JFETmCheck(GENmodel *inModel)
 {
     JFETmodel *m = asModel(inModel);
     if (m->JFETtype != 1 && m->JFETtype != -1) m->JFETtype = 1;
     DEVdefaults(modelRows, m);
-    int error = DEVcheckModel(
+    DEVrefusal refusal = DEVcheckModel(
         inModel, {
                      {"is", m->JFETgateSatCurrent, m->JFETgateSatCurrent > 0, "be positive"},
                      {"pb", m->JFETgatePotential, m->JFETgatePotential > 0, "be positive"},
@@ -249,9 +249,9 @@ int JFETmCheck(GENmodel *inModel)
                       "lie above -273.15"},
                  });
     // The doping tail needs pb - vto unless b is 1, where it vanishes.
-    if (!error && m->JFETb != 1 && m->JFETgatePotential == m->JFETthreshold)
-        error = DEVrefuse(inModel, "pb equal to vto needs b = 1");
-    return error;
+    if (!refusal.code && m->JFETb != 1 && m->JFETgatePotential == m->JFETthreshold)
+        refusal = DEVrefuse(inModel, "pb equal to vto needs b = 1");
+    return refusal;
 }
 
 int JFETsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states)

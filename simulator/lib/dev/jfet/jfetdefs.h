@@ -125,9 +125,9 @@ int JFETparam(int id, IFvalue *value, GENinstance *inst, IFvalue *selector);
 int JFETmParam(int id, IFvalue *value, GENmodel *model);
 int JFETask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *selector);
 int JFETmAsk(CKTcircuit *ckt, GENmodel *model, int id, IFvalue *value);
-// The model's defaults filled, then its values checked (0 or ERR_PARAMETER_VALUE
-// with the reason in errMsg).
-int JFETmCheck(GENmodel *model);
+// The model's defaults filled, then its values checked: code 0, or the
+// refusal with its reason.
+DEVrefusal JFETmCheck(GENmodel *model);
 // The view of an instance that the shared FET routines take.
 DEVfetView JFETview(GENinstance *inst);
 // The AC, pole-zero, truncation, noise and initial-condition slot routines,

@@ -213,7 +213,7 @@ int MESmAsk(CKTcircuit *, GENmodel *inModel, int id, IFvalue *value)
 // Set-up and the model values
 // ---------------------------------------------------------------------------
 
-int MESmCheck(GENmodel *inModel)
+DEVrefusal MESmCheck(GENmodel *inModel)
 {
     MESmodel *m = asModel(inModel);
     if (m->MEStype != 1 && m->MEStype != -1) m->MEStype = 1;

@@ -116,9 +116,9 @@ int MESparam(int id, IFvalue *value, GENinstance *inst, IFvalue *selector);
 int MESmParam(int id, IFvalue *value, GENmodel *model);
 int MESask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *selector);
 int MESmAsk(CKTcircuit *ckt, GENmodel *model, int id, IFvalue *value);
-// The model's defaults filled, then its values checked (0 or ERR_PARAMETER_VALUE
-// with the reason in errMsg).
-int MESmCheck(GENmodel *model);
+// The model's defaults filled, then its values checked: code 0, or the
+// refusal with its reason.
+DEVrefusal MESmCheck(GENmodel *model);
 // The view of an instance that the shared FET routines take.
 DEVfetView MESview(GENinstance *inst);
 // The AC, pole-zero, truncation, noise and initial-condition slot routines,

@@ -493,7 +493,7 @@ struct MOSlevel {
     int numDefaults;
     MOSdrainBlock drain;
     // the model's domain checks (MOSmCheck of the level)
-    int (*check)(GENmodel *model);
+    DEVrefusal (*check)(GENmodel *model);
     // the shared instance id of one of the level's own ids (0: none); NULL
     // where the level numbers them as the shared ids
     int (*instId)(int id);
@@ -520,9 +520,9 @@ int MOSgetic(GENmodel *models, CKTcircuit *ckt);
 // Frees what set-up made for the loops (the instance and noise tables).
 int MOSunsetup(GENmodel *models, CKTcircuit *ckt);
 void MOSdestroy(GENmodel **head);
-// The domain checks of a model, its defaults filled first; 0 or the code
-// of the refusal with its text in errMsg.
-int MOSmCheck(GENmodel *model, const MOSlevel &lev);
+// The domain checks of a model, its defaults filled first: code 0, or the
+// refusal with its text.
+DEVrefusal MOSmCheck(GENmodel *model, const MOSlevel &lev);
 
 // Temperature pass (mostemp.cpp).
 int MOStemp(GENmodel *models, CKTcircuit *ckt, const MOSlevel &lev);

@@ -512,20 +512,26 @@ template <MOSdrainBlock Drain>
 
 // A charge's current at a time point is ag0 times its change over the step
 // plus a history term made of its earlier changes (Gear's formulas), or of
-// its current at the last point (the trapezoidal rule). Where a gate-source
-// or gate-drain capacitance has fallen within one step below
+// its current at the last point (the trapezoidal rule): the current of the
+// capacitance the charge had over the earlier steps. Where a gate-source or
+// gate-drain capacitance has fallen within one step below
 // MOS_GATE_CAP_COLLAPSE of the last step's (the Meyer capacitance reaching
-// 0 at cut-off, onto the floor), that history term is still the current of
-// the capacitance that was. A node held by nothing else must then carry it
-// through its leakage and gmin alone: the middle of a stack of off
-// transistors went to 26 V in a 5 V circuit, its load node to 6.7 V. The
-// charge in error is far below the truncation test's tolerance, so the step
-// is not cut (and with 10 ps steps forced the node still overshot by a
-// third of a volt). Such a charge keeps its history term only in
-// the share of its present capacitance to the last step's, the current its
-// history gives at the capacitance it now has, so the node settles where
-// its devices' currents balance. Capacitances that fall more slowly, or
-// that overlaps hold up, are integrated as they were.
+// 0 at cut-off, onto the floor), that current belongs to no capacitance the
+// device still has: it flows into the node as a source of its own, which a
+// node held by nothing else (the middle of a stack of off transistors) can
+// only return through its leakage and gmin, volts away from where its
+// devices' currents balance. The charge it moves is far below the
+// truncation test's tolerance, so no shorter step corrects it.
+//
+// Such a charge keeps its history term only in the share of its present
+// capacitance to the last step's. The history term is linear in the
+// earlier changes of charge, each the capacitance times a change of
+// voltage: at that share it is the history current a capacitance of the
+// present value would carry over the same voltages, and it vanishes with
+// the capacitance, so the node settles where its devices' currents
+// balance. Capacitances that fall more slowly, or that overlaps hold up,
+// keep a capacitance of their own through which the node answers the
+// history current within the step, and are integrated as they were.
 //
 // For the charge in state slot q, just integrated, whose capacitance over
 // this step is cap and over the last was that of slot capSlot at the last

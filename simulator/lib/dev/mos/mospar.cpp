@@ -165,14 +165,14 @@ int MOSmAsk(GENmodel *inModel, int id, IFvalue *value, const MOSlevel &lev)
 // they turn into infinite or undefined currents and charges.
 // ---------------------------------------------------------------------------
 
-int MOSmCheck(GENmodel *inModel, const MOSlevel &lev)
+DEVrefusal MOSmCheck(GENmodel *inModel, const MOSlevel &lev)
 {
     MOSmodel *m = MOSasModel(inModel);
     modelDefaults(m, lev);
     bool tnomOk = !MOSgiven(m, MOSM_TNOM) || m->MOStnom > 0;
     // Level 1 reads a zero oxide thickness as none; the others always divide by it.
     bool toxOk = lev.level == 1 ? m->MOStox >= 0 : m->MOStox > 0;
-    int error = DEVcheckModel(
+    DEVrefusal refusal = DEVcheckModel(
         inModel, {
                      {"tnom", m->MOStnom - 273.15, tnomOk, "lie above -273.15"},
                      {"tox", m->MOStox, toxOk, lev.level == 1 ? "not be negative" : "be positive"},
@@ -184,11 +184,11 @@ int MOSmCheck(GENmodel *inModel, const MOSlevel &lev)
                      {"is", m->MOSis, m->MOSis >= 0, "not be negative"},
                      {"js", m->MOSjs, m->MOSjs >= 0, "not be negative"},
                  });
-    if (error || lev.level == 1) return error;
+    if (refusal.code || lev.level == 1) return refusal;
     // The velocity-saturated channel divides by the mobility.
     bool u0Ok = !MOSgiven(m, MOSM_U0) || m->MOSvmax <= 0 || m->MOSu0 > 0;
-    error = DEVcheckModel(inModel, {{"u0", m->MOSu0, u0Ok, "be positive where vmax is given"}});
-    if (error) return error;
+    refusal = DEVcheckModel(inModel, {{"u0", m->MOSu0, u0Ok, "be positive where vmax is given"}});
+    if (refusal.code) return refusal;
     if (lev.level == 2)
         return DEVcheckModel(inModel, {
                                           {"ucrit", m->MOSucrit, m->MOSucrit > 0, "be positive"},

@@ -136,7 +136,7 @@ extern int MOSmodSize;
 // description, in the exact types of the slots.
 // ---------------------------------------------------------------------------
 
-template <const MOSlevel &L> int MOSmCheckOf(GENmodel *model)
+template <const MOSlevel &L> DEVrefusal MOSmCheckOf(GENmodel *model)
 {
     return MOSmCheck(model, L);
 }

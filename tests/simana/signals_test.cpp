@@ -1,0 +1,242 @@
+// The simana program signalled during its run, and with a standard error
+// that nobody reads any more: its raw data, listing and message files are
+// left whole, and its exit code says what ended it.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "scratch.h"
+#include "simrun.h"
+
+namespace {
+
+// A transient of 50 million points, far more than a test waits for, and
+// a transfer function behind it.
+const char long_deck[] = "long transient\nv1 1 0 sin(0 1 1k)\nr1 1 2 1k\nc1 2 0 1u\n"
+                         ".tran 10n 0.5 0 10n\n.tf v(2) v1\n.end\n";
+
+std::string slurp(const std::string &path)
+{
+    return simrun::slurp(path);
+}
+
+long file_size(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
+}
+
+// The program started in the folder on deck.net and deck.raw, its standard
+// error into the file or descriptor given, every signal at its default as
+// from a shell.
+pid_t start(const std::string &dir, int errfd)
+{
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    for (int s : {SIGTERM, SIGINT, SIGHUP, SIGPIPE})
+        signal(s, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    int out = open("/dev/null", O_WRONLY);
+    if (out < 0 || chdir(dir.c_str()) != 0) _exit(126);
+    dup2(out, 1);
+    dup2(errfd, 2);
+    execl(SIMANA_EXE, SIMANA_EXE, "deck.net", "deck.raw", static_cast<char *>(nullptr));
+    _exit(127);
+}
+
+// Waits until the test holds: the program's state as its files show it.
+// False when the program ended first, or the state was not reached within
+// two minutes.
+template <class Holds> bool wait_for(pid_t pid, Holds holds)
+{
+    for (int i = 0; i < 120000; i++) {
+        if (holds()) return true;
+        int status;
+        if (waitpid(pid, &status, WNOHANG) == pid) return false;
+        usleep(1000);
+    }
+    return false;
+}
+
+// The exit status, the program killed when it does not end within a minute.
+int finish(pid_t pid)
+{
+    int status = 0;
+    for (int i = 0; i < 6000; i++) {
+        if (waitpid(pid, &status, WNOHANG) == pid) return status;
+        usleep(10000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+}
+
+bool ends_with(const std::string &s, const std::string &end)
+{
+    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+// The points a raw data file's first plot holds whole, checked against the
+// count its header gives: -1 when they differ or a point is cut.
+long whole_points(const std::string &raw, int columns)
+{
+    size_t at = raw.find("No. Points: ");
+    size_t values = raw.find("Values:\r\n");
+    if (at == std::string::npos || values == std::string::npos) return -1;
+    long claimed = std::stol(raw.substr(at + 12));
+    long lines = 0;
+    for (size_t i = values + 9; i < raw.size(); i++)
+        if (raw[i] == '\n') lines++;
+    if (!ends_with(raw, "\r\n") || lines != claimed * columns) return -1;
+    return claimed;
+}
+
+struct Folder {
+    ScratchDir scratch{
+        "simana_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())};
+    std::string file(const char *name) const { return scratch.file(name); }
+};
+
+} // namespace
+
+// SIGINT, SIGHUP, SIGTERM and a SIGPIPE sent by another process, once the
+// transient has written a megabyte of points: the run ends there with
+// 128 + the signal, its raw data file holds whole points and counts them,
+// the analysis behind it does not run, and the message file, the listing
+// and standard error say where it stopped. Before the mend the signal
+// ended the process at once: the raw data file was cut inside a point with
+// a header counting none, and the listing and message files stayed empty.
+TEST(Signals, EndTheRunWithItsFilesWhole)
+{
+    for (int sig : {SIGINT, SIGHUP, SIGTERM, SIGPIPE}) {
+        const std::string name = strsignal(sig);
+        SCOPED_TRACE(name);
+        Folder f;
+        std::ofstream(f.file("deck.net")) << long_deck;
+        int errfd = open(f.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(errfd, 0);
+        pid_t pid = start(f.scratch.path(), errfd);
+        close(errfd);
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(wait_for(pid, [&] { return file_size(f.file("deck.raw")) > (1 << 20); }));
+        ASSERT_EQ(kill(pid, sig), 0);
+        int status = finish(pid);
+        ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 128 + sig);
+
+        const std::string raw = slurp(f.file("deck.raw"));
+        long points = whole_points(raw, 4);
+        EXPECT_GT(points, 1000);
+        EXPECT_EQ(raw.find("Transfer Function"), std::string::npos);
+        // Where it stopped, as each file gives it.
+        const std::string abbrev = std::string("SIG") + sigabbrev_np(sig);
+        const std::string where = "the run was stopped by " + abbrev +
+                                  " in the plot Transient Analysis after " +
+                                  std::to_string(points) + " points (time = ";
+        const std::string messages = slurp(f.file("deck.ERR"));
+        size_t line = messages.rfind("Error: ");
+        ASSERT_NE(line, std::string::npos) << messages;
+        EXPECT_EQ(messages.substr(line, 7 + where.size()), "Error: " + where) << messages;
+        EXPECT_TRUE(ends_with(messages, ")\r\n")) << messages;
+        const std::string listing = slurp(f.file("deck.SIM"));
+        EXPECT_NE(listing.find("The run was stopped by " + abbrev + " in the plot"),
+                  std::string::npos)
+            << listing;
+        EXPECT_NE(listing.find("\r\nDynamic memory limit = "), std::string::npos) << listing;
+        EXPECT_TRUE(ends_with(listing, ".\r\n\r\n")) << listing;
+        const std::string said = slurp(f.file("stderr"));
+        EXPECT_EQ(said.rfind("simana: " + where, 0), 0u) << said;
+        EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+    }
+}
+
+// A second signal while the run is still reading a large netlist, where it
+// cannot stop yet: it ends at once with 128 + the signal, the message file
+// and the listing ending with the reason, and standard error saying it.
+TEST(Signals, ASecondSignalEndsARunThatCannotStopYet)
+{
+    Folder f;
+    {
+        std::ofstream deck(f.file("deck.net"));
+        deck << "many resistors\nv1 1 0 1\n";
+        for (int i = 1; i <= 400000; i++)
+            deck << "r" << i << " " << i << " " << i + 1 << " 1k\n";
+        deck << "r0 400001 0 1k\n.op\n.end\n";
+    }
+    int errfd = open(f.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(errfd, 0);
+    pid_t pid = start(f.scratch.path(), errfd);
+    close(errfd);
+    ASSERT_GT(pid, 0);
+    // The message file is made before the netlist is read.
+    ASSERT_TRUE(wait_for(pid, [&] { return file_size(f.file("deck.ERR")) >= 0; }));
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    int status = finish(pid);
+    ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+    const std::string why =
+        "the run was stopped by SIGTERM and came to no point where it could stop within 5 seconds";
+    EXPECT_TRUE(ends_with(slurp(f.file("deck.ERR")), "Error: " + why + "\r\n"));
+    EXPECT_TRUE(ends_with(slurp(f.file("deck.SIM")), why + "\r\n"));
+    EXPECT_EQ(slurp(f.file("stderr")), "simana: " + why + "\n");
+    EXPECT_EQ(file_size(f.file("deck.raw")), -1);
+}
+
+// A failed run whose standard error is a pipe nobody reads any more writes
+// the same listing and message files as one whose standard error is a
+// file, and ends with exit code 1 (before the mend its one line there
+// ended it by SIGPIPE, with the two files empty).
+TEST(Signals, AStandardErrorNobodyReadsChangesNoFile)
+{
+    const char deck[] = "t\nv1 1 0 sin(0 5 1k)\nr1 1 2 1k\nd1 2 0 dmod\n.model dmod d\n"
+                        ".options itl4=1\n.tran 10u 1m\n.end\n";
+    std::string files[2][2];
+    for (int piped = 0; piped < 2; piped++) {
+        Folder f;
+        std::ofstream(f.file("deck.net")) << deck;
+        int errfd;
+        if (piped) {
+            int ends[2];
+            ASSERT_EQ(pipe(ends), 0);
+            close(ends[0]);
+            errfd = ends[1];
+        } else {
+            errfd = open(f.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        }
+        ASSERT_GE(errfd, 0);
+        pid_t pid = start(f.scratch.path(), errfd);
+        close(errfd);
+        int status = finish(pid);
+        ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        files[piped][0] = slurp(f.file("deck.ERR"));
+        // The listing less its date, times and memory figures, which
+        // change from run to run.
+        const std::string listing = slurp(f.file("deck.SIM"));
+        EXPECT_TRUE(ends_with(listing, ".\r\n\r\n")) << listing;
+        size_t start = 0;
+        for (size_t end; (end = listing.find('\n', start)) != std::string::npos; start = end + 1) {
+            std::string line = listing.substr(start, end + 1 - start);
+            bool varies = false;
+            for (const char *word : {"Date: ", "elapsed", "Total elapsed", "Current dynamic"})
+                varies = varies || line.rfind(word, 0) == 0;
+            if (!varies) files[piped][1] += line;
+        }
+    }
+    EXPECT_NE(files[0][0].find("run simulation(s) aborted\r\n"), std::string::npos) << files[0][0];
+    EXPECT_EQ(files[1][0], files[0][0]);
+    EXPECT_EQ(files[1][1], files[0][1]);
+}
