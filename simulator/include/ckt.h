@@ -440,11 +440,10 @@ int CKTload(CKTcircuit *ckt);
 void CKTstatPhase(CKTcircuit *ckt);
 int CKTic(CKTcircuit *ckt);
 // Fills v (CKTvecSize + 1 entries) with a guess of the first time point of a
-// transient from initial conditions: each node tied to ground by independent
-// voltage sources (a chain of them included) at their present values, else
-// at the value it starts from (its initial condition or nodeset, else 0),
-// and the nodes that sources tie to such a node follow it. 0 or
-// ERR_NO_MEMORY.
+// transient from initial conditions: each node that independent voltage
+// sources tie to ground (a chain of them included) at the sum of their
+// present values, every other equation at the value it starts from (its
+// initial condition or nodeset, else 0). 0 or ERR_NO_MEMORY.
 int CKTicGuess(CKTcircuit *ckt, double *v);
 void CKTdump(CKTcircuit *ckt, double ref, IFplot plot);
 // Rotate the state vectors by pointer: the one at CKTmaxOrder + 1 becomes

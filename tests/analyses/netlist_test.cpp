@@ -253,7 +253,7 @@ TEST(Netlist, UicStartsTheNodesLeftOutOfIcAt0V)
         for (size_t i = 1; i < p->points.size(); i++) {
             double t = p->at(i, "time").real();
             EXPECT_EQ(p->at(i, "V(1)").real(), 5.0) << c.name << " at " << t;
-            EXPECT_NEAR(p->at(i, "x").real(), c.x1 * std::exp(-t / 1e-6), 5e-3)
+            EXPECT_NEAR(p->at(i, "x").real(), c.x1 * std::exp(-t / 1e-6), 1e-3)
                 << c.name << " at " << t;
         }
     }
@@ -265,7 +265,8 @@ TEST(Netlist, UicStartsTheNodesLeftOutOfIcAt0V)
 // iteration creeps down the exponential by a thermal voltage an iteration,
 // so that no step was short enough for it ("Timestep too small" at time 0).
 // Its retries start from the supplies at their values (a pulse's, a chain of
-// sources' sum, a source hung below ground) and the held node at its own.
+// sources' sum, a source hung below ground, a supply with an .ic of 0 V)
+// and the held node at its own.
 // By hand the supply is at 0 V at time 0 and at 5 V after; the held node
 // stays at 5 V at every point (the junction has no voltage across it from
 // the first point on), but where the PMOS with its gate on the supply has
@@ -303,6 +304,8 @@ TEST(Netlist, UicStartConvergesAcrossAJunctionHeldForward)
         {"diode_pulse", "vdd 1 0 pulse(5 0 20n 1n 1n 10n 40n)\n" + diode, 5.0, 1e-6},
         {"diode_chain", "v1 2 0 3\nv2 1 2 2\n" + diode, 5.0, 1e-6},
         {"diode_below", "vdd 0 1 -5\n" + diode, 5.0, 1e-6},
+        // The supply's own .ic at 0 V says what uic says of it anyway.
+        {"diode_supply_ic", supply + diode + ".ic v(1)=0\n", 5.0, 1e-6},
         {"pmos1", supply + models(1) + gateOnSupply, 5.0, 1e-6},
         {"pmos2", supply + models(2) + gateOnSupply, coupled, 3e-4},
         {"pmos3", supply + models(3) + gateOnSupply, coupled, 3e-4},

@@ -226,9 +226,9 @@ int CKTic(CKTcircuit *ckt)
     return 0;
 }
 
-// Gives every node not yet known that an independent voltage source ties to
-// a known node (or to a node so found: a chain of sources) the known node's
-// value plus or minus the value the source drives now.
+// Gives every node not yet known that independent voltage sources tie to a
+// known node (a chain of them included) the known node's value plus or minus
+// the values the sources drive now.
 static void followSources(CKTcircuit *ckt, char *known, double *v)
 {
     int size = ckt->CKTvecSize;
@@ -257,20 +257,12 @@ static void followSources(CKTcircuit *ckt, char *known, double *v)
 
 int CKTicGuess(CKTcircuit *ckt, double *v)
 {
-    int size = ckt->CKTvecSize;
-    char *known = TMALLOC<char>(static_cast<std::size_t>(size) + 1);
+    char *known = TMALLOC<char>(static_cast<std::size_t>(ckt->CKTvecSize) + 1);
     if (known == nullptr) return ERR_NO_MEMORY;
     putStartValues(ckt, v);
-    // The sources' values first: a supply given an initial condition of its
-    // own (0 V, to be switched on) is at its source's value all the same.
+    // A supply given an initial condition of its own (0 V, to be switched
+    // on) is at its source's value all the same.
     known[0] = 1;
-    followSources(ckt, known, v);
-    // Then the nodes the sources left, at their start values, and the nodes
-    // that sources tie to those.
-    for (CKTnode *node = ckt->CKTnodes; node; node = node->next)
-        if (node->number > 0 && node->number <= size && node->init &&
-            (node->init->icGiven || node->init->nsGiven))
-            known[node->number] = 1;
     followSources(ckt, known, v);
     FREE(known);
     return 0;
