@@ -436,6 +436,12 @@ int CKTload(CKTcircuit *ckt);
 // STATreorderTime.
 void CKTstatPhase(CKTcircuit *ckt);
 int CKTic(CKTcircuit *ckt);
+// Fills v (CKTvecSize + 1 entries) with a guess of the first time point of a
+// transient from initial conditions: each node that independent voltage
+// sources tie to ground (a chain of them included) at the sum of their
+// present values, every other equation at the value it starts from (its
+// initial condition or nodeset, else 0). 0 or ERR_NO_MEMORY.
+int CKTicGuess(CKTcircuit *ckt, double *v);
 void CKTdump(CKTcircuit *ckt, double ref, IFplot plot);
 // Rotate the state vectors by pointer: the one at CKTmaxOrder + 1 becomes
 // vector 0, every other moves up one (transient steps and sweep points).
@@ -453,8 +459,18 @@ void CKTcopyState(CKTcircuit *ckt, int from, int to);
 // with adaptive source steps).
 enum NIpivots : int { NI_PIVOT_AS_NEEDED, NI_PIVOT_EACH_ITERATION };
 
+// Where the second iteration of a first time point starts: from the first
+// iteration's solution, or, for a start from initial conditions, from the
+// guess of CKTicGuess. The first iteration then only loads, so that the
+// devices take their history from their initial state, and is not solved:
+// a state far from the point's answer (a junction held 5 V forward by the
+// initial conditions) linearised there gives a solution from which Newton
+// creeps by a thermal voltage an iteration.
+enum NIstart : int { NI_START_SOLVED, NI_START_GUESSED };
+
 // Newton iteration to convergence, at most maxIter iterations.
-int NIiter(CKTcircuit *ckt, int maxIter, NIpivots pivots = NI_PIVOT_AS_NEEDED);
+int NIiter(CKTcircuit *ckt, int maxIter, NIpivots pivots = NI_PIVOT_AS_NEEDED,
+           NIstart start = NI_START_SOLVED);
 int NIconvTest(CKTcircuit *ckt);
 int CKTconvTest(CKTcircuit *ckt);
 // The operating point with its fall-backs; when every way fails, the stop

@@ -222,9 +222,9 @@ struct DEVsrcHooks {
     // pushes current out of `neg`, through the source, into `pos` (for a
     // current source, `pos` is its second terminal "I-" and `neg` its first)
     void (*nodes)(GENinstance *src, int *pos, int *neg);
-    // the value it drives at time 0 of a transient: its time function's
-    // value there, else its DC value
-    double (*startValue)(GENinstance *src, const CKTcircuit *ckt);
+    // the value its load drives in the present mode (at CKTtime in a
+    // transient)
+    double (*value)(GENinstance *src, const CKTcircuit *ckt);
 };
 // The hooks of each installed type, NULL for a type that is no independent
 // source.

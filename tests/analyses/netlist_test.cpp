@@ -221,16 +221,64 @@ TEST(Netlist, UnusableAnalysisCardsEndWithAMessage)
     }
 }
 
-// A transient from initial conditions that leaves the supply out of .ic, the
-// usual way to write one. The supply once started at 0 V, so the junction
-// between it and a node held at 5 V (a diode, an off PMOS's drain, a
-// conducting PMOS's drain) took 5 V forward as its initial voltage and the
-// first time point never converged ("Timestep too small" at time 0). The
-// supply starts at the value its source drives at time 0 (a pulse's first
-// value, a chain of sources' sum, a source hung below a known node); then
-// nothing moves: by hand the held node stays at 5 V at every point, the
-// supply too.
-TEST(Netlist, UicStartTakesTheSuppliesNotInIc)
+// A transient from initial conditions starts every node left out of .ic at
+// 0 V, supplies included, and the devices' initial voltages and charges
+// follow: a supply switched on at time 0 into an uncharged capacitor, the
+// power-up that uic runs are made for. By hand: 5 V through 1 nF into 1 kOhm
+// gives v(x) = 5 exp(-t / 1 us) from the first point on; with .ic v(x)=2 the
+// capacitor holds -2 V, so v(x) starts at 7 V and decays as 7 exp(-t / 1 us).
+TEST(Netlist, UicStartsTheNodesLeftOutOfIcAt0V)
+{
+    const struct {
+        const char *name;
+        const char *ic;
+        double x0; // v(x) at time 0
+        double x1; // v(x) just after: the supply's step across the capacitor
+    } cases[] = {
+        {"uic_power_up", "", 0.0, 5.0},
+        {"uic_power_up_ic", ".ic v(x)=2\n", 2.0, 7.0},
+    };
+    for (const auto &c : cases) {
+        std::string deck = std::string("uic power-up\nvdd 1 0 5\nc1 1 x 1n\nr1 x 0 1k\n") + c.ic +
+                           ".tran 0.01u 5u uic\n.end\n";
+        SimRun r = simana(c.name, deck);
+        ASSERT_EQ(r.exitCode, 0) << c.name << "\n" << r.messages;
+        const RawPlot *p = r.plot("Transient Analysis");
+        ASSERT_NE(p, nullptr) << c.name;
+        ASSERT_GT(p->points.size(), 100u) << c.name;
+        EXPECT_EQ(p->at(0, "time").real(), 0.0) << c.name;
+        EXPECT_EQ(p->at(0, "V(1)").real(), 0.0) << c.name;
+        EXPECT_EQ(p->at(0, "x").real(), c.x0) << c.name;
+        EXPECT_EQ(p->at(p->points.size() - 1, "time").real(), 5e-6) << c.name;
+        for (size_t i = 1; i < p->points.size(); i++) {
+            double t = p->at(i, "time").real();
+            EXPECT_EQ(p->at(i, "V(1)").real(), 5.0) << c.name << " at " << t;
+            EXPECT_NEAR(p->at(i, "x").real(), c.x1 * std::exp(-t / 1e-6), 1e-3)
+                << c.name << " at " << t;
+        }
+    }
+}
+
+// The same start with a junction between a supply and a node held at 5 V by
+// .ic (a diode, a PMOS's drain): at time 0 the supply is at 0 V and the
+// junction 5 V forward, and from there the first time point's Newton
+// iteration creeps down the exponential by a thermal voltage an iteration,
+// so that no step was short enough for it ("Timestep too small" at time 0).
+// Its retries start from the supplies at their values (a pulse's, a chain of
+// sources' sum, a source hung below ground, a supply with an .ic of 0 V)
+// and the held node at its own.
+// By hand the supply is at 0 V at time 0 and at 5 V after; the held node
+// stays at 5 V at every point (the junction has no voltage across it from
+// the first point on), but where the PMOS with its gate on the supply has
+// gate capacitances (levels 2 and 3, tox 1e-7 by default): at time 0 its
+// gate is 5 V below the held node, its source there, and it is on and
+// saturated, Cgs = 2/3 Cox by Meyer; at the first point all is at 5 V and it
+// is off, Cgs = 0. The step integrates the mean of the two halves, Cox / 3,
+// under the gate's rise of 5 V, and the held node shares that charge with
+// cb: it rises by 5 (Cox / 3) / (cb + Cox / 3), with Cox = 3.9 eps0 / tox *
+// 10u * 1u = 3.4531 fF, to 5.2721 V, and then sinks by the drain junction's
+// current at 0.27 V forward (0.37 nA, 0.2 mV in 10 ns).
+TEST(Netlist, UicStartConvergesAcrossAJunctionHeldForward)
 {
     auto models = [](int level) {
         std::string law = level == 3 ? " nsub=1e15 kappa=0.2" : " lambda=0.02";
@@ -239,25 +287,31 @@ TEST(Netlist, UicStartTakesTheSuppliesNotInIc)
                " vto=-1 kp=2e-5\n";
     };
     const std::string diode = ".model dd d is=1e-14\nd1 b 1 dd\n";
-    const std::string offPmos = "mp b 1 1 1 p w=10u l=1u\n";
+    const std::string gateOnSupply = "mp b 1 1 1 p w=10u l=1u\n";
     // Input low, output held high: the PMOS conducts with no voltage across.
     const std::string inverter = "vin in 0 0\nmn b in 0 0 n w=10u l=1u\nmp b in 1 1 p w=10u l=1u\n";
     const std::string supply = "vdd 1 0 5\n";
+    const double cb = 20e-15, cgs = 3.9 * 8.854214871e-12 / 1e-7 * 10e-6 * 1e-6 / 3;
+    const double coupled = 5.0 + 5.0 * cgs / (cb + cgs);
     const struct {
         const char *name;
         std::string body;
+        double b;   // v(b) after time 0
+        double tol; // of v(b)
     } cases[] = {
-        {"diode", supply + diode},
-        {"diode_gear", supply + diode + ".options method=gear\n"},
-        {"diode_pulse", "vdd 1 0 pulse(5 0 20n 1n 1n 10n 40n)\n" + diode},
-        {"diode_chain", "v1 2 0 3\nv2 1 2 2\n" + diode},
-        {"diode_below", "vdd 0 1 -5\n" + diode},
-        {"pmos1", supply + models(1) + offPmos},
-        {"pmos2", supply + models(2) + offPmos},
-        {"pmos3", supply + models(3) + offPmos},
-        {"inverter1", supply + models(1) + inverter},
-        {"inverter2", supply + models(2) + inverter},
-        {"inverter3", supply + models(3) + inverter},
+        {"diode", supply + diode, 5.0, 1e-6},
+        {"diode_gear", supply + diode + ".options method=gear\n", 5.0, 1e-6},
+        {"diode_pulse", "vdd 1 0 pulse(5 0 20n 1n 1n 10n 40n)\n" + diode, 5.0, 1e-6},
+        {"diode_chain", "v1 2 0 3\nv2 1 2 2\n" + diode, 5.0, 1e-6},
+        {"diode_below", "vdd 0 1 -5\n" + diode, 5.0, 1e-6},
+        // The supply's own .ic at 0 V says what uic says of it anyway.
+        {"diode_supply_ic", supply + diode + ".ic v(1)=0\n", 5.0, 1e-6},
+        {"pmos1", supply + models(1) + gateOnSupply, 5.0, 1e-6},
+        {"pmos2", supply + models(2) + gateOnSupply, coupled, 3e-4},
+        {"pmos3", supply + models(3) + gateOnSupply, coupled, 3e-4},
+        {"inverter1", supply + models(1) + inverter, 5.0, 1e-6},
+        {"inverter2", supply + models(2) + inverter, 5.0, 1e-6},
+        {"inverter3", supply + models(3) + inverter, 5.0, 1e-6},
     };
     for (const auto &c : cases) {
         std::string deck = std::string("uic start\n") + c.body +
@@ -266,10 +320,13 @@ TEST(Netlist, UicStartTakesTheSuppliesNotInIc)
         ASSERT_EQ(r.exitCode, 0) << c.name << "\n" << r.messages;
         const RawPlot *p = r.plot("Transient Analysis");
         ASSERT_NE(p, nullptr) << c.name;
+        ASSERT_GT(p->points.size(), 10u) << c.name;
         EXPECT_EQ(p->at(p->points.size() - 1, "time").real(), 10e-9) << c.name;
-        for (size_t i = 0; i < p->points.size(); i++) {
+        EXPECT_EQ(p->at(0, "V(1)").real(), 0.0) << c.name;
+        EXPECT_EQ(p->at(0, "b").real(), 5.0) << c.name;
+        for (size_t i = 1; i < p->points.size(); i++) {
             EXPECT_NEAR(p->at(i, "V(1)").real(), 5.0, 1e-9) << c.name << " point " << i;
-            EXPECT_NEAR(p->at(i, "b").real(), 5.0, 1e-6) << c.name << " point " << i;
+            EXPECT_NEAR(p->at(i, "b").real(), c.b, c.tol) << c.name << " point " << i;
         }
     }
 }

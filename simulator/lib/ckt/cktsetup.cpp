@@ -188,57 +188,25 @@ void CKTstatPhase(CKTcircuit *ckt)
 // Initial conditions
 // ---------------------------------------------------------------------------
 
-// A start from initial conditions takes the voltage of a node given none
-// from the independent voltage sources that tie it to ground, to a node
-// with an initial condition or to a node so found (a chain of sources):
-// the value each drives at time 0. Left at 0 V, a supply would hand the
-// devices between it and a node with an initial condition the whole
-// difference as their own initial voltages: a diode from a 5 V supply to a
-// capacitor held at 5 V would start 5 V forward, and from there no step is
-// short enough for the first time point to converge. A node that no source
-// ties to a known one stays at 0 V; an initial condition is never
-// overridden.
-static int takeSourceVoltages(CKTcircuit *ckt)
+// Puts into v the value each node starts from: its initial condition, else
+// its nodeset, else 0 (ground, internal nodes and branch currents
+// included).
+static void putStartValues(const CKTcircuit *ckt, double *v)
 {
     int size = ckt->CKTvecSize;
-    char *known = TMALLOC<char>(static_cast<std::size_t>(size) + 1);
-    if (known == nullptr) return ERR_NO_MEMORY;
-    known[0] = 1;
-    for (CKTnode *node = ckt->CKTnodes; node; node = node->next)
-        if (node->number > 0 && node->number <= size && node->init && node->init->icGiven)
-            known[node->number] = 1;
-    auto fix = [&](int node, double value) {
-        if (node < 0 || node > size || known[node]) return false;
-        ckt->CKTrhs[node] = value;
-        known[node] = 1;
-        return true;
-    };
-    // Each pass fixes at least one node or ends the walk.
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (int t = 0; t < DEVmaxnum; t++) {
-            DEVsrcHooks *hooks = DEVsrcAccess[t];
-            if (!hooks || !hooks->voltage || !hooks->startValue) continue;
-            for (GENmodel *m = ckt->CKThead[t]; m; m = m->GENnextModel) {
-                for (GENinstance *inst = m->GENinstances; inst; inst = inst->GENnextInstance) {
-                    int pos = 0, neg = 0;
-                    hooks->nodes(inst, &pos, &neg);
-                    if (pos < 0 || pos > size || neg < 0 || neg > size) continue;
-                    if (known[pos] == known[neg]) continue;
-                    double v = hooks->startValue(inst, ckt);
-                    changed |= known[neg] ? fix(pos, ckt->CKTrhs[neg] + v)
-                                          : fix(neg, ckt->CKTrhs[pos] - v);
-                }
-            }
-        }
+    std::fill(v, v + size + 1, 0.0);
+    for (CKTnode *node = ckt->CKTnodes; node; node = node->next) {
+        const CKTnodeInit *init = node->init;
+        if (node->number <= 0 || node->number > size || init == nullptr) continue;
+        if (init->icGiven)
+            v[node->number] = init->ic;
+        else if (init->nsGiven)
+            v[node->number] = init->nodeset;
     }
-    FREE(known);
-    return 0;
 }
 
 int CKTic(CKTcircuit *ckt)
 {
-    clearRhs(ckt);
     for (CKTnode *node = ckt->CKTnodes; node; node = node->next) {
         CKTnodeInit *init = node->init;
         if (node->number == 0 || init == nullptr) continue;
@@ -246,19 +214,57 @@ int CKTic(CKTcircuit *ckt)
             init->ptr = SMPmakeElt(ckt->CKTmatrix, node->number, node->number);
             if (init->ptr == nullptr) return ERR_NO_MEMORY;
             ckt->CKThadNodeset = 1;
-            ckt->CKTrhs[node->number] = init->nodeset;
         }
-        if (init->icGiven) {
-            if (forcingDiagonal(ckt, node) == nullptr) return ERR_NO_MEMORY;
-            ckt->CKTrhs[node->number] = init->ic;
-        }
+        if (init->icGiven && forcingDiagonal(ckt, node) == nullptr) return ERR_NO_MEMORY;
     }
+    putStartValues(ckt, ckt->CKTrhs);
     if (ckt->CKTmode & MODE_USE_IC) {
-        if (int error = takeSourceVoltages(ckt)) return error;
         return eachType(
             ckt, [](ZIROVdev *d) { return d->DEVsetic != nullptr; },
             [&](ZIROVdev *d, GENmodel *m) { return d->DEVsetic(m, ckt); });
     }
+    return 0;
+}
+
+// Gives every node not yet known that independent voltage sources tie to a
+// known node (a chain of them included) the known node's value plus or minus
+// the values the sources drive now.
+static void followSources(CKTcircuit *ckt, char *known, double *v)
+{
+    int size = ckt->CKTvecSize;
+    // Each pass fixes at least one node or ends the walk.
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (int t = 0; t < DEVmaxnum; t++) {
+            DEVsrcHooks *hooks = DEVsrcAccess[t];
+            if (!hooks || !hooks->voltage) continue;
+            for (GENmodel *m = ckt->CKThead[t]; m; m = m->GENnextModel) {
+                for (GENinstance *inst = m->GENinstances; inst; inst = inst->GENnextInstance) {
+                    int pos = 0, neg = 0;
+                    hooks->nodes(inst, &pos, &neg);
+                    if (pos < 0 || pos > size || neg < 0 || neg > size) continue;
+                    if (known[pos] == known[neg]) continue;
+                    double value = hooks->value(inst, ckt);
+                    int node = known[neg] ? pos : neg;
+                    v[node] = known[neg] ? v[neg] + value : v[pos] - value;
+                    known[node] = 1;
+                    changed = true;
+                }
+            }
+        }
+    }
+}
+
+int CKTicGuess(CKTcircuit *ckt, double *v)
+{
+    char *known = TMALLOC<char>(static_cast<std::size_t>(ckt->CKTvecSize) + 1);
+    if (known == nullptr) return ERR_NO_MEMORY;
+    putStartValues(ckt, v);
+    // A supply given an initial condition of its own (0 V, to be switched
+    // on) is at its source's value all the same.
+    known[0] = 1;
+    followSources(ckt, known, v);
+    FREE(known);
     return 0;
 }
 

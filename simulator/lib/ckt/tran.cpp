@@ -340,6 +340,13 @@ int DCtran(CKTcircuit *ckt, int restart)
 {
     TRANjob *job = reinterpret_cast<TRANjob *>(ckt->CKTcurJob);
     const int useIc = ckt->CKTmode & MODE_USE_IC;
+    // A first point from initial conditions whose Newton iteration failed
+    // starts its retries from a guess (NI_START_GUESSED): from the initial
+    // state the first iteration may never converge (a supply at 0 V and a
+    // capacitor held at 5 V put a diode between them 5 V forward, however
+    // short the step). The first try keeps the first iteration's solution,
+    // exact for a linear circuit.
+    NIstart firstStart = NI_START_SOLVED;
     bool acceptNow;
     CKTstepProposal limit; // what limited the step of the last truncation test
 
@@ -453,7 +460,8 @@ int DCtran(CKTcircuit *ckt, int restart)
             ckt->CKTtime += ckt->CKTdelta;
             ckt->CKTdeltaOld[0] = ckt->CKTdelta;
             NIcomCof(ckt);
-            int converged = NIiter(ckt, ckt->CKTtranMaxIter);
+            int converged = NIiter(ckt, ckt->CKTtranMaxIter, NI_PIVOT_AS_NEEDED,
+                                   firstTime ? firstStart : NI_START_SOLVED);
             ckt->CKTstat->STATtimePts += 1;
             ckt->CKTmode = useIc | MODE_TRANSIENT | INIT_PREDICT;
             if (firstTime) {
@@ -468,7 +476,10 @@ int DCtran(CKTcircuit *ckt, int restart)
                 ckt->CKTtime -= ckt->CKTdelta;
                 ckt->CKTstat->STATrejected += 1;
                 ckt->CKTdelta /= 8.0;
-                if (firstTime) ckt->CKTmode = useIc | MODE_TRANSIENT | INIT_TRANSIENT;
+                if (firstTime) {
+                    ckt->CKTmode = useIc | MODE_TRANSIENT | INIT_TRANSIENT;
+                    if (useIc) firstStart = NI_START_GUESSED;
+                }
                 ckt->CKTorder = 1;
             } else if (firstTime) {
                 firstTime = false;

@@ -74,7 +74,7 @@ static bool sameRhs(const CKTcircuit *ckt)
 // it (under the usual threshold) find them on the diagonal.
 constexpr double BALANCE_PIVOT_REL = 0.1;
 
-int NIiter(CKTcircuit *ckt, int maxIter, NIpivots pivots)
+int NIiter(CKTcircuit *ckt, int maxIter, NIpivots pivots, NIstart start)
 {
     int iterno = 0;
     int ipass = 0;
@@ -108,6 +108,18 @@ int NIiter(CKTcircuit *ckt, int maxIter, NIpivots pivots)
             ckt->CKTniState |= NI_DID_PREORDER;
         }
         bool transientStart = (ckt->CKTmode & INIT_TRANSIENT) && iterno == 1;
+        if (transientStart && start == NI_START_GUESSED) {
+            error = CKTicGuess(ckt, ckt->CKTrhs);
+            if (error) {
+                stat->STATnumIter += iterno;
+                return error;
+            }
+            // Nothing was factored: the next iteration searches its pivots.
+            ckt->CKTniState |= NI_SHOULD_REORDER;
+            setInitState(ckt, INIT_FLOAT);
+            std::swap(ckt->CKTrhs, ckt->CKTrhsOld);
+            continue;
+        }
         if ((ckt->CKTmode & INIT_JUNCTION) || transientStart || pivots == NI_PIVOT_EACH_ITERATION ||
             nodesetsLeft)
             ckt->CKTniState |= NI_SHOULD_REORDER;

@@ -181,14 +181,6 @@ double SRCvalue(const CKTcircuit *ckt, const SRCview &src, double sffmTwoPi, boo
                                           ckt->CKTstep, ckt->CKTfinalTime, sffmTwoPi);
 }
 
-double SRCstartValue(const CKTcircuit *ckt, const SRCview &src)
-{
-    if (src.functionType == 0) return src.dcValue;
-    // At time 0 an sffm is at its offset whichever 2 pi it uses.
-    return SRCwaveValue(src.functionType, src.coeffs, src.functionOrder, 0.0, ckt->CKTstep,
-                        ckt->CKTfinalTime, SINE_TWO_PI);
-}
-
 /* ---------------------------------------------------------------------------
  * Breakpoints
  * ------------------------------------------------------------------------- */

@@ -97,9 +97,6 @@ int SRCtemp(const SRCview &src, IFuid name, const char *noDcWithFunction, const 
 // given, else the time function at time 0 (in any DC mode) or at CKTtime;
 // without a function the DC value, scaled by the factor when scaleBare is set.
 double SRCvalue(const CKTcircuit *ckt, const SRCview &src, double sffmTwoPi, bool scaleBare);
-// Value the source drives at time 0 of a transient, before any step: the
-// time function's value at 0, else the DC value (no source stepping).
-double SRCstartValue(const CKTcircuit *ckt, const SRCview &src);
 // Value of a time function at time t; missing coefficients default from the
 // transient's step and final time. A pwl function's times must not decrease
 // (the temperature pass refuses those that do).
@@ -123,8 +120,11 @@ template <typename Inst, typename Fn> int SRCeachInstance(GENmodel *models, Fn f
 }
 
 // The access of the analyses to a source type: its DC value, given bits
-// and AC flag through the view View, its terminals Pos and Neg.
-template <typename Inst, SRCview (*View)(Inst *), int Inst::*Pos, int Inst::*Neg> struct SRChooks {
+// and AC flag through the view View, its terminals Pos and Neg, and the
+// value its load drives through Drives.
+template <typename Inst, SRCview (*View)(Inst *), int Inst::*Pos, int Inst::*Neg,
+          double (*Drives)(const CKTcircuit *, Inst *)>
+struct SRChooks {
     static void getDc(GENinstance *inst, double *value, int *given)
     {
         SRCview src = View(reinterpret_cast<Inst *>(inst));
@@ -143,8 +143,8 @@ template <typename Inst, SRCview (*View)(Inst *), int Inst::*Pos, int Inst::*Neg
         *pos = reinterpret_cast<Inst *>(inst)->*Pos;
         *neg = reinterpret_cast<Inst *>(inst)->*Neg;
     }
-    static double startValue(GENinstance *inst, const CKTcircuit *ckt)
+    static double value(GENinstance *inst, const CKTcircuit *ckt)
     {
-        return SRCstartValue(ckt, View(reinterpret_cast<Inst *>(inst)));
+        return Drives(ckt, reinterpret_cast<Inst *>(inst));
     }
 };

@@ -129,12 +129,18 @@ int ISRCtemp(GENmodel *models, CKTcircuit *ckt)
     });
 }
 
+// The current the load drives in the present mode. Without a time function
+// the DC value follows source stepping in every mode, the operating point
+// ahead of a transient included.
+static double drives(const CKTcircuit *ckt, sISRCinstance *here)
+{
+    return SRCvalue(ckt, viewOf(here), ISRC_SFFM_TWO_PI, true);
+}
+
 int ISRCload(GENmodel *models, CKTcircuit *ckt)
 {
     return eachInstance(models, [&](sISRCinstance *here) {
-        // Without a time function the DC value follows source stepping in
-        // every mode, the operating point ahead of a transient included.
-        double value = SRCvalue(ckt, viewOf(here), ISRC_SFFM_TWO_PI, true);
+        double value = drives(ckt, here);
         ckt->CKTrhs[here->ISRCposNode] += value;
         ckt->CKTrhs[here->ISRCnegNode] -= value;
         return 0;
@@ -163,14 +169,14 @@ void ISRCdestroy(GENmodel **head)
 }
 
 /* ---------------------------------------------------------------------------
- * The DC value and terminals as the sweep and transfer function see them
+ * The DC value, terminals and value as the analyses see them
  * ------------------------------------------------------------------------- */
 
-using Hooks =
-    SRChooks<sISRCinstance, viewOf, &sISRCinstance::ISRCposNode, &sISRCinstance::ISRCnegNode>;
+using Hooks = SRChooks<sISRCinstance, viewOf, &sISRCinstance::ISRCposNode,
+                       &sISRCinstance::ISRCnegNode, drives>;
 
 static DEVsrcHooks ISRCsrcHooks = {
-    0, Hooks::getDc, Hooks::setDc, Hooks::acGiven, Hooks::nodes, Hooks::startValue};
+    0, Hooks::getDc, Hooks::setDc, Hooks::acGiven, Hooks::nodes, Hooks::value};
 
 extern const DEVdescriptor ISRCdesc = {
     .slot = 10,

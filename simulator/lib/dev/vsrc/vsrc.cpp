@@ -179,13 +179,19 @@ static void stampIncidence(VSRCinstance *here)
     *here->VSRCibrNegptr -= 1.0;
 }
 
+// The voltage the load drives in the present mode. Without a time function
+// the DC value is not scaled by source stepping outside the DC modes (the
+// current source scales it).
+static double drives(const CKTcircuit *ckt, VSRCinstance *here)
+{
+    return SRCvalue(ckt, viewOf(here), VSRC_SFFM_TWO_PI, false);
+}
+
 int VSRCload(GENmodel *models, CKTcircuit *ckt)
 {
     return eachInstance(models, [&](VSRCinstance *here) {
         stampIncidence(here);
-        // Without a time function the DC value is not scaled by source stepping
-        // outside the DC modes (the current source scales it).
-        ckt->CKTrhs[here->VSRCbranch] += SRCvalue(ckt, viewOf(here), VSRC_SFFM_TWO_PI, false);
+        ckt->CKTrhs[here->VSRCbranch] += drives(ckt, here);
         return 0;
     });
 }
@@ -227,14 +233,14 @@ void VSRCdestroy(GENmodel **head)
 }
 
 /* ---------------------------------------------------------------------------
- * The DC value and terminals as the sweep and transfer function see them
+ * The DC value, terminals and value as the analyses see them
  * ------------------------------------------------------------------------- */
 
 using Hooks =
-    SRChooks<VSRCinstance, viewOf, &VSRCinstance::VSRCposNode, &VSRCinstance::VSRCnegNode>;
+    SRChooks<VSRCinstance, viewOf, &VSRCinstance::VSRCposNode, &VSRCinstance::VSRCnegNode, drives>;
 
 static DEVsrcHooks VSRCsrcHooks = {
-    1, Hooks::getDc, Hooks::setDc, Hooks::acGiven, Hooks::nodes, Hooks::startValue};
+    1, Hooks::getDc, Hooks::setDc, Hooks::acGiven, Hooks::nodes, Hooks::value};
 
 extern const DEVdescriptor VSRCdesc = {
     .slot = 22,
