@@ -415,6 +415,7 @@ int AskSaveChanges(HWND owner, const char *macroName)
     if (Circuit.Changes == 0) return IDNO;
     int answer;
     const char *error = nullptr;
+    std::string macroError;
     if (Circuit.MacroObjListPtr) {
         if (macroName) {
             answer = IDYES;
@@ -425,8 +426,9 @@ int AskSaveChanges(HWND owner, const char *macroName)
                                 MB_YESNOCANCEL | MB_ICONQUESTION);
         }
         if (answer == IDYES)
-            error = SaveMacroCircuit(owner, true, &Files.UserLibReply, false,
-                                     macroName ? macroName : "");
+            macroError = SaveMacroCircuit(owner, true, &Files.UserLibReply, false,
+                                          macroName ? macroName : "");
+        if (!macroError.empty()) error = macroError.c_str();
     } else {
         if (EmptyCircuit()) return IDNO;
         std::string q =
