@@ -489,13 +489,18 @@ OSErr FSLockFile(const char *target, FSLock *lock, std::string *reason)
     // by different links or spellings share its lock.
     const std::string path = canonical(target) + ".LCK";
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == EACCES) fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
+    int error = errno;
+    const bool refused = fd < 0 && (error == EACCES || error == EROFS || error == EPERM);
+    // A lock file this user may only read (another user's) locks as well.
+    if (refused && exists(path.c_str())) {
+        fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        error = errno;
+    } else if (refused) {
         // A folder that lets no file be made lets no save replace the file
         // either: the save refuses with its own reason.
-        if ((error == EACCES || error == EROFS || error == EPERM) && !exists(path.c_str()))
-            return noErr;
+        return noErr;
+    }
+    if (fd < 0) {
         if (reason) *reason = "its lock file " + path + " cannot be opened: " + strerror(error);
         return error == EACCES ? permErr : ioErr;
     }

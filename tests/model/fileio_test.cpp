@@ -346,6 +346,43 @@ TEST_F(FileLayer, ALibrarysLockIsHeldByOneRewriteAtATime)
     EditorFaults.lockPause = ::usleep;
 }
 
+// Another user's lock: one in a folder the user may not write is not made
+// (no save could replace the file there, and the save says why); one the
+// user may only read is taken all the same; one the user may not open at
+// all refuses the rewrite, naming it.
+TEST_F(FileLayer, ALockAsAnotherUser)
+{
+    const std::string closed = dir + "/closed", shared = dir + "/shared";
+    fs::create_directories(closed);
+    fs::create_directories(shared);
+    file("closed/USER.LIB", "x");
+    file("shared/USER.LIB", "x");
+    file("shared/MODEL.DAT", "x");
+    file("shared/USER.LIB.LCK", "");
+    file("shared/MODEL.DAT.LCK", "");
+    ASSERT_EQ(chmod(closed.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 0777), 0);
+    ASSERT_EQ(chmod((shared + "/USER.LIB.LCK").c_str(), 0644), 0);
+    ASSERT_EQ(chmod((shared + "/MODEL.DAT.LCK").c_str(), 0600), 0);
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    int status = RunAsUser(4321, 4321, 4322, [&] {
+        FSLock lock;
+        std::string why;
+        EXPECT_EQ(FSLockFile((closed + "/USER.LIB").c_str(), &lock, &why), noErr);
+        EXPECT_EQ(lock.fd, -1);
+        EXPECT_FALSE(fs::exists(closed + "/USER.LIB.LCK"));
+        EXPECT_EQ(FSLockFile((shared + "/USER.LIB").c_str(), &lock, &why), noErr) << why;
+        EXPECT_GE(lock.fd, 0);
+        FSUnlock(&lock);
+        EXPECT_EQ(FSLockFile((shared + "/MODEL.DAT").c_str(), &lock, &why), permErr);
+        EXPECT_EQ(why, "its lock file " + shared +
+                           "/MODEL.DAT.LCK cannot be opened: " + "Permission denied");
+        return ::testing::Test::HasFailure() ? 1 : 0;
+    });
+    if (status < 0) GTEST_SKIP() << "only root may take another user";
+    EXPECT_EQ(status, 0) << "the other user's locks met failures (above)";
+}
+
 TEST(FileNames, LimitKeepsTheTailFromASeparator)
 {
     char out[kPathMax];
