@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -118,6 +119,35 @@ int copyAround(FILE *library, FILE *temporary, const std::string &fullName, cons
     return 0;
 }
 
+// The model library open at its start with its lock taken; null when there
+// is none (*problem msgNoModelLibrary) or its lock cannot be had (*problem
+// msgModelLibraryKept, the library and why in *kept).
+FILE *openLocked(FSLock &lock, int *problem, ModelLibraryKept *kept)
+{
+    for (;;) {
+        // A library that is not there is looked for without a lock (the
+        // user may choose another); the one found is then locked and opened
+        // again.
+        const std::string path = Files.ModelLib.path;
+        struct stat st;
+        const bool there = stat(path.c_str(), &st) == 0;
+        std::string why;
+        if (there && FSLockFile(path.c_str(), &lock, &why)) {
+            *kept = {path, why};
+            *problem = msgModelLibraryKept;
+            return nullptr;
+        }
+        FILE *library = OpenModelLib();
+        if (!library) {
+            *problem = msgNoModelLibrary;
+            return nullptr;
+        }
+        if (there && path == Files.ModelLib.path) return library;
+        std::fclose(library);
+        FSUnlock(&lock);
+    }
+}
+
 } // namespace
 
 std::string FullModelName()
@@ -193,8 +223,13 @@ int UpdateModelData(const std::string &fullName, const char *text, ModelLibraryK
     *kept = {};
     if (!text && fullName.size() > 1 && fullName.compare(1, std::string::npos, "DEFAULT") == 0)
         return msgDefaultModelKept;
-    FILE *library = OpenModelLib();
-    if (!library) return msgNoModelLibrary;
+    // The library is read and replaced under its lock: what another
+    // program wrote before is in what is read, and nothing it writes comes
+    // between the read and the replacement.
+    FSLock lock;
+    int problem = 0;
+    FILE *library = openLocked(lock, &problem, kept);
+    if (!library) return problem;
     // The new library is put together in memory, then saved as every other
     // file is: through a temporary file of its own beside the file a link
     // names, which takes the old file's place and permissions only when
@@ -219,6 +254,9 @@ int UpdateModelData(const std::string &fullName, const char *text, ModelLibraryK
         bool opened;
         std::string why;
         OSErr err = FSSaveBytes(Files.ModelLib.path, bytes, size, &opened, &why);
+        // The library stands as this rewrite left it: other programs go on
+        // while the user is asked.
+        FSUnlock(&lock);
         // A library the save may not replace (read-only, an owner or group
         // the new file cannot be given, a folder the user may not write) is
         // not replaced: the user is told why and may save it under another
@@ -233,7 +271,11 @@ int UpdateModelData(const std::string &fullName, const char *text, ModelLibraryK
                 std::free(bytes);
                 return kModelLibraryLeft;
             }
-            err = FSSaveBytes(other.path, bytes, size, &opened, &why);
+            // The file chosen is replaced whole, under its lock too, so that no
+            // rewrite by another program puts back what it held.
+            err = FSLockFile(other.path, &lock, &why);
+            if (!err) err = FSSaveBytes(other.path, bytes, size, &opened, &why);
+            FSUnlock(&lock);
             if (!err) Files.ModelLib = other;
         }
         // Any other failure leaves the library as it was, and says why

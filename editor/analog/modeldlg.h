@@ -25,9 +25,12 @@ struct ModelLibraryKept {
     std::string library, reason;
 };
 // Rewrites the model library with the named model replaced by text (its
-// lines ended by "\n"), or deleted when text is null: 0, msgDefaultModelKept (deleting the
+// lines ended by "\n"), or deleted when text is null, from the library as it
+// is at the time and under its lock (FSLockFile), so that a rewrite by
+// another program is neither lost nor loses this one: 0, msgDefaultModelKept (deleting the
 // default model), msgNoModelLibrary (no library), msgModelNotFound (no such
-// model to delete), msgModelLibraryKept (the library could not be replaced; it is kept, and
+// model to delete), msgModelLibraryKept (the library could not be replaced, or its lock stayed
+// another program's; it is kept, and
 // *kept, when given, names it and says why; see ShowModelProblem) or kModelLibraryLeft (the
 // library is read-only, the user was told and saved it under no other name). A read-only
 // library saved under another name becomes the model library.

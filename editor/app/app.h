@@ -2,6 +2,7 @@
 // loop, the frame window and the window-skeleton routines the editor shares.
 #pragma once
 
+#include "model/library.h"
 #include "model/records.h"
 #include "model/winapi.h"
 #include "schematic/sheet.h" // ArrowWire, ScreenXRes and ScreenYRes live with the sheet
@@ -74,7 +75,10 @@ bool LoadEditorResources(const char *dir, char *err, int size);
 void InitTools(HWND frame);
 // Lets the next frame's destruction run its clean-up (once).
 void ArmFrameCleanUp();
-const char *InitApps();
+// Sets up the editor's state and reads its libraries: error empty when all
+// went well, else the text for the user and, when a library file was the
+// cause, which and why (see LibraryRead).
+LibraryRead InitApps();
 // Fills every slot of every hook table through which a lower layer calls up
 // (hookup.cpp); start-up calls it once, before any window exists.
 void InstallEditorHooks();

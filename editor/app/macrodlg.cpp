@@ -307,9 +307,10 @@ void deleteMacro(HWND dialog)
     if (answer != IDYES || AskSaveChanges(owner, nullptr) == IDCANCEL) return;
     Library.MacroNotSavedPtr = nullptr;
     clearWorkArea(false);
-    if (const char *error = RewriteMacroLibrary(Sheet.MainWnd, true, &Files.UserLibReply, true,
-                                                utilityName.c_str())) {
-        warn(error);
+    if (std::string error = RewriteMacroLibrary(Sheet.MainWnd, true, &Files.UserLibReply, true,
+                                                utilityName.c_str());
+        !error.empty()) {
+        warn(error.c_str());
         return;
     }
     HWND list = GetDlgItem(dialog, idUtilList);
@@ -384,8 +385,8 @@ void startCopier(HWND dialog)
 
 void reloadLibrary(FileReply *macroLib)
 {
-    if (const char *error = LoadLib(llAll, &Files.DeviceLibReply, macroLib, Circuit.ObjLibListHead))
-        warn(error);
+    LibraryRead read = LoadLib(llAll, &Files.DeviceLibReply, macroLib, Circuit.ObjLibListHead);
+    if (!read.error.empty()) warn(read.error.c_str());
 }
 
 void openFrom(HWND dialog)
@@ -413,9 +414,10 @@ void openTo(HWND dialog, bool open)
 void copyMacro(HWND dialog)
 {
     if (!ExpandMacroDevice(dialog, &Files.MacroFromLib, fromName.c_str(), nullptr)) return;
-    if (const char *error =
-            SaveMacroCircuit(dialog, false, &Files.MacroToLib, false, toName.c_str()))
-        warn(error);
+    if (std::string error =
+            SaveMacroCircuit(dialog, false, &Files.MacroToLib, false, toName.c_str());
+        !error.empty())
+        warn(error.c_str());
     else
         GetMacroNamesFromFile(dialog, &Files.MacroToLib, idToList);
     DisposeOfCircuit();

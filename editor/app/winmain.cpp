@@ -288,7 +288,7 @@ void InitTools(HWND frame)
     Drawing.hMainCursor = LoadCursor(nullptr, IDC_ARROW);
 }
 
-const char *InitApps()
+LibraryRead InitApps()
 {
     resetAnalogState();
     viewDefaults();
@@ -296,20 +296,21 @@ const char *InitApps()
     ReadSettingsColors(Drawing.DefinedColors);
     simulationDefaults();
     fileDefaults();
-    if (!allocateListHeads()) return "malloc error";
+    if (!allocateListHeads()) return {"malloc error", ""};
     libraryDefaults();
-    if (const char *err =
-            LoadLib(llAll, &Files.DeviceLibReply, &Files.UserLibReply, Circuit.ObjLibListHead))
-        return err;
+    if (LibraryRead read =
+            LoadLib(llAll, &Files.DeviceLibReply, &Files.UserLibReply, Circuit.ObjLibListHead);
+        !read.error.empty())
+        return read;
     FillFontRecords();
     runDefaults();
     CheckMarkOptions();
-    if (const char *err = InitializeUndoVars()) return err;
+    if (const char *err = InitializeUndoVars()) return {err, ""};
     SetOpenDim();
     screenMeasures();
     defaultTextFont();
     lateDefaults();
-    return nullptr;
+    return {};
 }
 
 bool StartEditor(HINSTANCE instance, HINSTANCE previous, int show, std::string *refusal)
@@ -325,10 +326,10 @@ bool StartEditor(HINSTANCE instance, HINSTANCE previous, int show, std::string *
     App.MainhWnd = BLDCreateWindow(instance);
     if (!App.MainhWnd) return false;
     InitTools(App.MainhWnd);
-    if (const char *err = InitApps()) {
+    if (LibraryRead failed = InitApps(); !failed.error.empty()) {
         // Standard error names the library file and why it was refused.
-        *refusal = *LibraryRefusal() ? std::string("cannot read ") + LibraryRefusal() : err;
-        std::string text = std::string(err) + "\rQuiting Schemtrax.";
+        *refusal = !failed.refused.empty() ? "cannot read " + failed.refused : failed.error;
+        std::string text = failed.error + "\rQuiting Schemtrax.";
         MessageBox(MessageOwner(App.MainhWnd), text.c_str(), nullptr, MB_OK | MB_ICONSTOP);
         return false;
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdlib>
+#include <unistd.h>
 
 // EDITOR_CALL(slot, call) names the call a site makes: the table's slot
 // where the table is built, else the plain call itself.
@@ -14,6 +15,10 @@ struct EditorFaultTable {
     void *(*sheetCalloc)(size_t count, size_t size) = std::calloc;
     // The raw data file reader's records and vectors.
     void *(*rawRealloc)(void *block, size_t size) = std::realloc;
+    // The pause between two tries at a library's lock (FSLockFile). A test
+    // that holds the lock puts in one that returns at once, so that the
+    // wait runs out without taking its seconds.
+    int (*lockPause)(useconds_t microseconds) = ::usleep;
 };
 inline EditorFaultTable EditorFaults;
 #define EDITOR_CALL(slot, call) EditorFaults.slot

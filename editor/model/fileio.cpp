@@ -2,6 +2,7 @@
 // counted blocks, with 16-bit result codes and their texts; file-name helpers.
 #include "model/fileio.h"
 
+#include "model/faults.h"
 #include "plat_kernel.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -455,6 +457,79 @@ OSErr FSSaveBytes(const char *target, const void *bytes, size_t size, bool *open
         done += (size_t)part;
     }
     return FSCommitTemp(ref, err, reason);
+}
+
+/* ---------------------------------------------------------------------------
+ * Rewriting a file other programs may rewrite too
+ * ------------------------------------------------------------------------- */
+
+namespace {
+
+// A rewrite takes a fraction of a second: 400 tries 25 ms apart wait for a
+// long one and still end when another program keeps the lock.
+constexpr int kLockTries = 400;
+constexpr useconds_t kLockPause = 25000;
+
+} // namespace
+
+FSLock::~FSLock()
+{
+    FSUnlock(this);
+}
+
+void FSUnlock(FSLock *lock)
+{
+    // Closing the lock file's last descriptor lets the lock go.
+    if (lock->fd >= 0) close(lock->fd);
+    lock->fd = -1;
+}
+
+OSErr FSLockFile(const char *target, FSLock *lock, std::string *reason)
+{
+    if (reason) reason->clear();
+    FSUnlock(lock);
+    if (!target) return bdNamErr;
+    // Beside the file a link names, so that editors reaching one library
+    // by different links or spellings share its lock.
+    const std::string path = canonical(target) + ".LCK";
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    int error = errno;
+    const bool refused = fd < 0 && (error == EACCES || error == EROFS || error == EPERM);
+    // A lock file this user may only read (another user's) locks as well.
+    if (refused && exists(path.c_str())) {
+        fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        error = errno;
+    } else if (refused) {
+        // A folder that lets no file be made lets no save replace the file
+        // either: the save refuses with its own reason.
+        return noErr;
+    }
+    if (fd < 0) {
+        if (reason) *reason = "its lock file " + path + " cannot be opened: " + strerror(error);
+        return error == EACCES ? permErr : ioErr;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        if (reason) *reason = "its lock file " + path + " is not a regular file";
+        return notFileErr;
+    }
+    for (int tries = 1;; tries++) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) break;
+        const int error = errno;
+        if (error == EINTR) continue;
+        if (error != EWOULDBLOCK || tries == kLockTries) {
+            close(fd);
+            if (reason)
+                *reason = error == EWOULDBLOCK
+                              ? "another program is rewriting it and holds its lock " + path
+                              : "its lock file " + path + " cannot be locked: " + strerror(error);
+            return error == EWOULDBLOCK ? fBsyErr : ioErr;
+        }
+        EDITOR_CALL(lockPause, ::usleep)(kLockPause);
+    }
+    lock->fd = fd;
+    return noErr;
 }
 
 /* ---------------------------------------------------------------------------

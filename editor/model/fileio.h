@@ -29,7 +29,7 @@ constexpr OSErr fnOpnErr = 13;   // the reference number names a free slot
 constexpr OSErr eofErr = 14;     // a read stopped at the end of the file
 constexpr OSErr paramErr = 15;   // a short transfer without error or end of file
 constexpr OSErr rfNumErr = 16;   // the reference number is outside 0..24
-constexpr OSErr fBsyErr = 17;    // the file to delete is open
+constexpr OSErr fBsyErr = 17;    // the file to delete is open, or its lock is held
 constexpr OSErr renameErr = 18;  // the rename itself failed
 constexpr OSErr dupFNErr = 19;   // the rename target exists or is open
 constexpr OSErr notFileErr = 20; // the path names a folder, a device or a pipe
@@ -131,6 +131,32 @@ std::string FSFailureReason(OSErr err, const std::string &reason);
 // an owner or group that cannot be kept, a folder the user may not write):
 // the file stays as it was, and the user may save under another name.
 bool FSSaveRefused(OSErr err);
+
+// ---- Rewriting a file other programs may rewrite too -----------------------
+// A library that several editors share (two editors started in one folder
+// share their model and macro libraries) is rewritten from what it holds at
+// the time: read, changed by the one change the user made, and saved, all
+// while its lock is held, so that two rewrites never pass at once and
+// neither drops what the other wrote. The lock is an advisory lock on the
+// file "<name>.LCK" beside the file (the one a link names), made by the
+// first rewrite and left there for the next.
+
+// A lock taken; closing it (FSUnlock, or its end) lets the next rewrite on.
+struct FSLock {
+    int fd = -1;
+    FSLock() = default;
+    FSLock(const FSLock &) = delete;
+    FSLock &operator=(const FSLock &) = delete;
+    ~FSLock();
+};
+// Takes the lock of target, waiting some seconds at most for another
+// program's rewrite to end: 0, or fBsyErr (another program holds it still)
+// or the code of a lock that could not be taken, with why in words in
+// *reason when given. Where the folder lets no file be made, nothing is
+// locked and 0 is given: no rewrite can replace the file there, and the
+// save says why.
+OSErr FSLockFile(const char *target, FSLock *lock, std::string *reason = nullptr);
+void FSUnlock(FSLock *lock);
 
 // ---- File names ------------------------------------------------------------
 void limitFileName(char *dest, const char *path, int limit);

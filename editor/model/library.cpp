@@ -222,23 +222,14 @@ namespace {
 constexpr const char *kDeviceLib = "the device library";
 constexpr const char *kMacroLib = "the macro library";
 
-std::string errorText;
-std::string refusal; // see LibraryRefusal
-
-const char *fail(const std::string &text)
-{
-    errorText = text;
-    return errorText.c_str();
-}
-
-// Notes which library was refused and why; the failure's text for the user.
-const char *refuse(const char *what, const FileReply *reply, const std::string &why,
+// A library refused: the failure's text for the user, and which library was
+// refused and why.
+LibraryRead refuse(const char *what, const FileReply *reply, const std::string &why,
                    const std::string &text)
 {
     std::error_code ec;
     std::string path = std::filesystem::absolute(reply->path, ec).string();
-    refusal = std::string(what) + " " + (ec ? std::string(reply->path) : path) + ": " + why;
-    return fail(text);
+    return {text, std::string(what) + " " + (ec ? std::string(reply->path) : path) + ": " + why};
 }
 
 // Why a library's contents were refused: the reader's code in words.
@@ -277,7 +268,7 @@ const char *codeText(OSErr err, const char *invalid)
     }
 }
 
-const char *readDeviceLibrary(int flags, FileReply *reply, ObjLibNode *head)
+LibraryRead readDeviceLibrary(int flags, FileReply *reply, ObjLibNode *head)
 {
     int16_t ref;
     OSErr code;
@@ -316,7 +307,7 @@ const char *readDeviceLibrary(int flags, FileReply *reply, ObjLibNode *head)
         if (!lib) {
             FSClose(ref);
             ModelEndWait();
-            return fail("calloc ObjLibPtr");
+            return {"calloc ObjLibPtr", ""};
         }
         err = FSReadLibNode(ref, lib, false);
         if (!err && lib->type != dtPicture) err = ReadShapeList(ref, &lib->shapes);
@@ -334,7 +325,7 @@ const char *readDeviceLibrary(int flags, FileReply *reply, ObjLibNode *head)
     if (err != eofErr)
         return refuse(kDeviceLib, reply, damage(err), codeText(err, "Invalid DEVICE.LIB file"));
     if (closeErr) return refuse(kDeviceLib, reply, OSErrToStr(closeErr), OSErrToStr(closeErr));
-    return nullptr;
+    return {};
 }
 
 OSErr readMacroOrigin(int16_t ref, ObjLibNode *lib);
@@ -381,12 +372,12 @@ OSErr readMacroOrigin(int16_t ref, ObjLibNode *lib)
     return err;
 }
 
-const char *readMacroLibrary(FileReply *reply, ObjLibNode *head)
+LibraryRead readMacroLibrary(FileReply *reply, ObjLibNode *head)
 {
     int16_t ref;
     OSErr code;
     if (!openLibrary(reply, msgOpenUserLibrary, &ref, &code))
-        return nullptr; // no macro library is no error
+        return {}; // no macro library is no error
     MakePathAbsolute(reply);
     ObjLibNode *before = head;
     while (before->next != head)
@@ -407,13 +398,12 @@ const char *readMacroLibrary(FileReply *reply, ObjLibNode *head)
             before->next = lib->next;
             FreeLibNode(lib);
         }
-        static std::string invalid;
-        invalid = InvalidLibraryText("Invalid USER.LIB file", reply->path);
+        std::string invalid = InvalidLibraryText("Invalid USER.LIB file", reply->path);
         return refuse(kMacroLib, reply, damage(err),
                       codeText(err == eofErr ? badFormatErr : err, invalid.c_str()));
     }
     if (closeErr) return refuse(kMacroLib, reply, OSErrToStr(closeErr), OSErrToStr(closeErr));
-    return nullptr;
+    return {};
 }
 
 } // namespace
@@ -443,36 +433,31 @@ OSErr WriteDeviceLibrary(const char *path, float version, ObjLibNode *head)
     return FSCommitTemp(ref, err);
 }
 
-const char *LibraryRefusal()
+LibraryRead ReadLibraries(int flags, FileReply *deviceLib, FileReply *macroLib, ObjLibNode *head)
 {
-    return refusal.c_str();
-}
-
-const char *ReadLibraries(int flags, FileReply *deviceLib, FileReply *macroLib, ObjLibNode *head)
-{
-    refusal.clear();
     DisposeOfObjLibList(head);
     SetCircuitScale(100);
-    const char *err = nullptr;
+    LibraryRead read;
     bool endWait = true; // a device library that failed already restored the cursor
     if (flags & llDeviceLib) {
-        err = readDeviceLibrary(flags, deviceLib, head);
-        endWait = !err;
+        read = readDeviceLibrary(flags, deviceLib, head);
+        endWait = read.error.empty();
     }
-    if (!err) err = readMacroLibrary(macroLib, head);
+    if (read.error.empty()) read = readMacroLibrary(macroLib, head);
     if (endWait) ModelEndWait();
     if (head == Circuit.ObjLibListHead) ModelHooks.sheet.libraryChanged();
-    return err;
+    return read;
 }
 
-const char *LoadLib(int flags, FileReply *deviceLib, FileReply *macroLib, ObjLibNode *head)
+LibraryRead LoadLib(int flags, FileReply *deviceLib, FileReply *macroLib, ObjLibNode *head)
 {
-    const char *err = ReadLibraries(flags, deviceLib, macroLib, head);
+    LibraryRead read = ReadLibraries(flags, deviceLib, macroLib, head);
     // A refused library leaves the list without its records (and a refused
     // macro library the device library's whole): the menus are built from
     // the list all the same, so that none offers a device the list lost.
     const char *menus = flags & llMenus ? ModelHooks.app.buildLibraryMenus(head) : nullptr;
-    if (err) return err;
+    if (!read.error.empty()) return read;
     ModelEndWait();
-    return menus;
+    if (menus) read.error = menus;
+    return read;
 }

@@ -32,13 +32,18 @@ extern const char kUserLibHeading[];      // "SCHEMTRAX LAB USER LIB"
 // LoadLib flags.
 enum { llPinGeometry = 1, llDeviceLib = 2, llMenus = 4, llAll = 7 };
 
-const char *LoadLib(int flags, FileReply *deviceLib, FileReply *macroLib, ObjLibNode *head);
+// What a read of the libraries ended with.
+struct LibraryRead {
+    // The text the user is shown; empty after a read that went well.
+    std::string error;
+    // Which library file was refused and why, for standard error ("the
+    // device library /home/u/DEVICE.LIB: File not found"); empty when the
+    // read refused none.
+    std::string refused;
+};
+LibraryRead LoadLib(int flags, FileReply *deviceLib, FileReply *macroLib, ObjLibNode *head);
 // Reads both libraries into the list (LoadLib without the frame and menus).
-const char *ReadLibraries(int flags, FileReply *deviceLib, FileReply *macroLib, ObjLibNode *head);
-// Which library file the last read refused and why, for standard error
-// ("the device library /home/u/DEVICE.LIB: File not found"); "" after a
-// read that refused none.
-const char *LibraryRefusal();
+LibraryRead ReadLibraries(int flags, FileReply *deviceLib, FileReply *macroLib, ObjLibNode *head);
 bool ValidFileHeading(int16_t refNum, const char *heading);
 OSErr FSReadLibNode(int16_t refNum, ObjLibNode *lib, bool fromMacroLib);
 // One entry of a user macro library as the walk over the library hands it

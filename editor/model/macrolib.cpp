@@ -19,14 +19,6 @@
 
 namespace {
 
-std::string errorText;
-
-const char *fail(const std::string &text)
-{
-    errorText = text;
-    return errorText.c_str();
-}
-
 // The temporary library being written: its slot and the start of the entry
 // whose next offset is still to be filled in.
 struct LibOut {
@@ -293,16 +285,30 @@ std::vector<std::string> LibraryMacroUsers(const FileReply *macroLib, const char
     return users;
 }
 
-const char *SaveMacroCircuit(HWND owner, bool reload, FileReply *macroLib, bool deleteMode,
+std::string SaveMacroCircuit(HWND owner, bool reload, FileReply *macroLib, bool deleteMode,
                              const char *macroName)
 {
     Library.MacroNotSavedPtr = nullptr;
     if (deleteMode && DisplayMessage(msgWorkAreaCleared, MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES)
-        return nullptr;
+        return "";
     return RewriteMacroLibrary(owner, reload, macroLib, deleteMode, macroName);
 }
 
-const char *RewriteMacroLibrary(HWND owner, bool reload, FileReply *macroLib, bool deleteMode,
+namespace {
+
+// Whether the editor's library holds a record of that name other than skip:
+// a macro the editor read from its library, or the untouched copy of one
+// being edited.
+bool listHolds(const std::string &name, const ObjLibNode *skip)
+{
+    for (ObjLibNode *l = Circuit.ObjLibListHead->next; l != Circuit.ObjLibListHead; l = l->next)
+        if (l != skip && name == l->name) return true;
+    return false;
+}
+
+} // namespace
+
+std::string RewriteMacroLibrary(HWND owner, bool reload, FileReply *macroLib, bool deleteMode,
                                 const char *macroName)
 {
     std::string name = macroName ? macroName : "";
@@ -328,10 +334,10 @@ const char *RewriteMacroLibrary(HWND owner, bool reload, FileReply *macroLib, bo
                 MacroUser(Circuit.ObjListHead->next, own, Circuit.MacroObjListPtr)) {
             std::string bare = StrMinusTildeAndMinus(own);
             std::string holder(user->name, strnlen(user->name, sizeof user->name));
-            return fail(FormatMessageText("The macro '%s' cannot be saved: its circuit holds '%s',",
-                                          bare.c_str(), StrMinusTildeAndMinus(holder.c_str())) +
-                        FormatMessageText("\rwhich uses '%s', so the macro would contain itself.",
-                                          bare.c_str()));
+            return FormatMessageText("The macro '%s' cannot be saved: its circuit holds '%s',",
+                                     bare.c_str(), StrMinusTildeAndMinus(holder.c_str())) +
+                   FormatMessageText("\rwhich uses '%s', so the macro would contain itself.",
+                                     bare.c_str());
         }
         moveToFront(Circuit.MacroObjListPtr);
         replaceName = Circuit.MacroObjListPtr->lib->name;
@@ -339,6 +345,20 @@ const char *RewriteMacroLibrary(HWND owner, bool reload, FileReply *macroLib, bo
                      : Circuit.MacroObjListPtr->name[0] ? std::string(Circuit.MacroObjListPtr->name)
                                                         : replaceName;
     }
+    // The library is read and replaced under its lock, from what it holds
+    // now: a macro another program saved or deleted meanwhile stays saved or
+    // deleted, and nothing it writes comes between the read and the
+    // replacement.
+    FSLock lock;
+    std::string why;
+    if (OSErr err = FSLockFile(macroLib->path, &lock, &why))
+        return FormatMessageText("Could not save '%s': %s. ", macroLib->path,
+                                 FSFailureReason(err, why).c_str());
+    // A macro saved into the library in use under a name the editor did not
+    // read there (a new macro, or one renamed) replaces no macro of that name
+    // another program saved since.
+    const bool newName =
+        reload && !deleteMode && !listHolds(replaceName, Circuit.MacroObjListPtr->lib);
     ModelHooks.sheet.changeUndo();
     int64_t size = fileSize(macroLib->path);
     if (size > 0) {
@@ -348,16 +368,14 @@ const char *RewriteMacroLibrary(HWND owner, bool reload, FileReply *macroLib, bo
     // The new library is written beside the old one and replaces it in one
     // step, so there is no moment without a library.
     LibOut out;
-    std::string why;
     if (OSErr err = FSOpenTemp(macroLib->path, &out.ref, &why))
-        return err == notFileErr
-                   ? fail(FormatMessageText("Could not create/open '%s'. ", macroLib->path))
-                   : fail(FormatMessageText("Could not save '%s': %s. ", macroLib->path,
-                                            FSFailureReason(err, why).c_str()));
+        return err == notFileErr ? FormatMessageText("Could not create/open '%s'. ", macroLib->path)
+                                 : FormatMessageText("Could not save '%s': %s. ", macroLib->path,
+                                                     FSFailureReason(err, why).c_str());
     auto abandon = [&](int16_t in, const std::string &text) {
         if (in >= 0) FSClose(in);
         FSClose(out.ref); // the temporary file goes with it
-        return fail(text);
+        return text;
     };
     int16_t in = -1;
     if (FSOpen(macroLib->path, &in) != noErr) {
@@ -370,12 +388,16 @@ const char *RewriteMacroLibrary(HWND owner, bool reload, FileReply *macroLib, bo
     if (!out.err) out.err = WriteI16(out.ref, 0);
     if (!out.err) out.err = FSWrite(out.ref, 22, kUserLibHeading);
     ModelBeginWait();
-    bool newWritten = false;
+    bool newWritten = false, taken = false;
     OSErr readErr = noErr;
     if (in >= 0)
         readErr = WalkMacroLibrary(in, [&](MacroEntry &e) {
             ObjLibNode &lib = *e.lib;
             bool keep = deleteMode ? lib.name != name : lib.name != replaceName;
+            if (!keep && newName) {
+                taken = e.stop = true;
+                return noErr;
+            }
             LibOut *target = keep ? &out : nullptr;
             if (keep) {
                 startEntry(out);
@@ -391,8 +413,14 @@ const char *RewriteMacroLibrary(HWND owner, bool reload, FileReply *macroLib, bo
             e.stop = out.err != noErr;
             return err;
         });
-    if (!readErr && !out.err && !deleteMode && !newWritten) writeNewMacro(out, owner);
+    if (!readErr && !out.err && !deleteMode && !newWritten && !taken) writeNewMacro(out, owner);
     ModelEndWait();
+    if (taken)
+        return abandon(in, FormatMessageText("The macro '%s' is not saved: another program saved a "
+                                             "macro of that name\rinto '%s' since the library was "
+                                             "read.\rRename the macro and save it again.",
+                                             StrMinusTildeAndMinus(replaceName.c_str()),
+                                             macroLib->path));
     if (readErr)
         return abandon(in, readErr == badFormatErr || readErr == eofErr
                                ? InvalidLibraryText("Invalid MACRO LIBRARY file", macroLib->path)
@@ -400,26 +428,26 @@ const char *RewriteMacroLibrary(HWND owner, bool reload, FileReply *macroLib, bo
     if (out.err) return abandon(in, OSErrToStr(out.err));
     bool newLibrary = in < 0;
     if (in >= 0) FSClose(in);
-    const char *result = nullptr;
     if (out.written > 0) {
         OSErr err = SetFPos(out.ref, 1, 0);
         if (!err) err = WriteI16(out.ref, MacroOutputFileVersion);
         if (!err) err = WriteI16(out.ref, (int16_t)out.written);
         // A library that did not exist yet is created by this last step.
         if ((err = FSCommitTemp(out.ref, err, &why)))
-            return fail(newLibrary
-                            ? FormatMessageText("Could not create/open '%s'. ", macroLib->path)
-                            : FormatMessageText("Could not save '%s': %s. ", macroLib->path,
-                                                FSFailureReason(err, why).c_str()));
+            return newLibrary ? FormatMessageText("Could not create/open '%s'. ", macroLib->path)
+                              : FormatMessageText("Could not save '%s': %s. ", macroLib->path,
+                                                  FSFailureReason(err, why).c_str());
     } else {
         FSClose(out.ref);
         FSDelete(macroLib->path);
     }
+    FSUnlock(&lock);
     if (deleted) DisposeOfObjLibNode(deleted);
     Circuit.Changes = 0;
     DisposeOfCircuit();
+    std::string result;
     if (reload) {
-        result = LoadLib(llAll, &Files.DeviceLibReply, macroLib, Circuit.ObjLibListHead);
+        result = LoadLib(llAll, &Files.DeviceLibReply, macroLib, Circuit.ObjLibListHead).error;
         SetReplyPath(&Files.FileName, "UNTITLED.CIR");
     }
     UpdateCircuitTitle();

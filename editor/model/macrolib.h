@@ -18,11 +18,17 @@ OSErr PassMacroDrawing(int16_t refNum, const ObjLibNode &lib);
 OSErr PassMacroEntry(int16_t refNum, const ObjLibNode &lib);
 
 // Save mode (deleteMode false) writes the macro under definition into the
-// library; delete mode removes the named macro. An error text, or null.
-const char *SaveMacroCircuit(HWND owner, bool reload, FileReply *macroLib, bool deleteMode,
+// library; delete mode removes the named macro. The library is rewritten
+// from what it holds at the time, under its lock (FSLockFile), so that no
+// macro another program saves or deletes meanwhile is lost or brought back;
+// when the lock stays another program's, or that program saved a macro of
+// the new macro's name into the library in use (reload) since the editor
+// read it, nothing is written and the macro stays in the work area. An
+// error text, or "" (with reload, the text of the libraries' reread).
+std::string SaveMacroCircuit(HWND owner, bool reload, FileReply *macroLib, bool deleteMode,
                              const char *macroName);
 // The work of SaveMacroCircuit once a deletion has been confirmed.
-const char *RewriteMacroLibrary(HWND owner, bool reload, FileReply *macroLib, bool deleteMode,
+std::string RewriteMacroLibrary(HWND owner, bool reload, FileReply *macroLib, bool deleteMode,
                                 const char *macroName);
 // The device of the circuit's own level that uses the named macro (a
 // trailing '~' aside): a macro device of that name, or the macro device

@@ -425,9 +425,8 @@ int AskSaveChanges(HWND owner, const char *macroName)
                                 MB_YESNOCANCEL | MB_ICONQUESTION);
         }
         if (answer == IDYES)
-            if (const char *failed = SaveMacroCircuit(owner, true, &Files.UserLibReply, false,
-                                                      macroName ? macroName : ""))
-                error = failed;
+            error = SaveMacroCircuit(owner, true, &Files.UserLibReply, false,
+                                     macroName ? macroName : "");
     } else {
         if (EmptyCircuit()) return IDNO;
         std::string q =

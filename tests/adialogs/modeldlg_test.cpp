@@ -8,9 +8,12 @@
 #include "analog/paramlist.h"
 #include "dialog/dlgskel.h"
 #include "model/devdata.h"
+#include "model/faults.h"
 #include "model/fileio.h"
 #include "model/message.h"
+#include "model/resids.h"
 #include "model/shared.h"
+#include "hangguard.h"
 #include "plat.h"
 
 #include <csignal>
@@ -18,6 +21,8 @@
 #include <filesystem>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -236,6 +241,97 @@ TEST_F(Models, TheLibraryIsRewrittenAroundOneModel)
     EXPECT_EQ(UpdateModelData("DDEFAULT", nullptr), 5052);
     EXPECT_EQ(ReadText("MODEL.DAT"), text) << "nothing changed by the refusals";
     EXPECT_TRUE(TemporaryFiles(".").empty());
+}
+
+// Two editors adding 100 models each to one library at once, through the
+// model editor's save: every model whose save reported success is in the
+// library at the end (a save may be refused with its box, none is here).
+// Before the mend each rewrite put in the library's place its copy of the
+// library as it read it, before the other's last rewrite landed: about half
+// of the 200 models were lost, though every save said it succeeded.
+TEST_F(Models, TwoEditorsAddingModelsAtOnceLoseNone)
+{
+    constexpr int kModels = 100;
+    pid_t editors[2];
+    for (int e = 0; e < 2; e++) {
+        editors[e] = fork();
+        ASSERT_GE(editors[e], 0);
+        if (editors[e] != 0) continue;
+        // Each editor is this one, forked; it notes the models it saved.
+        std::string saved;
+        int other = 0;
+        for (int i = 0; i < kModels; i++) {
+            const std::string name = std::string("D") + (char)('A' + e) + std::to_string(i);
+            const std::string text = "*" + name + "\n.MODEL " + name + " D(IS=1n)\n";
+            ModelLibraryKept kept;
+            int result = UpdateModelData(name, text.c_str(), &kept);
+            if (result == 0) saved += name + "\n";
+            // A refusal is shown with the library and why.
+            other += result != 0 && (result != msgModelLibraryKept || kept.reason.empty());
+        }
+        WriteText("saved" + std::to_string(e), saved);
+        _exit(other);
+    }
+    HangGuard guard("two editors saving models", 600);
+    for (pid_t pid : editors) {
+        int status;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "a save neither saved nor refused";
+    }
+    const std::string library = ReadText("MODEL.DAT");
+    int saved = 0, lost = 0;
+    for (int e = 0; e < 2; e++) {
+        std::string names = ReadText("saved" + std::to_string(e));
+        for (size_t at = 0, end; (end = names.find('\n', at)) != std::string::npos; at = end + 1) {
+            saved++;
+            lost +=
+                library.find(".MODEL " + names.substr(at, end - at) + " D(") == std::string::npos;
+        }
+    }
+    EXPECT_EQ(lost, 0) << "of " << saved << " models saved";
+    EXPECT_EQ(saved, 2 * kModels) << "no save waited in vain";
+    EXPECT_EQ(library.rfind(kLibrary, 0), 0u) << "the models that were there stay";
+    EXPECT_TRUE(TemporaryFiles(".").empty());
+}
+
+// A library whose lock another program keeps (its rewrite has not ended):
+// the model editor's OK waits, then says why in a box and writes nothing;
+// the editor stays open with the user's model, and once the lock is let go
+// the same OK saves it.
+TEST_F(Models, ALibraryAnotherProgramIsRewritingKeepsTheEditorsModel)
+{
+    PutSelected("Diode~", 100, 100, "D1", "1N4148");
+    FSLock other;
+    ASSERT_EQ(FSLockFile("MODEL.DAT", &other), noErr);
+    EditorFaults.lockPause = [](useconds_t) { return 0; };
+    plat_answer_message_box("could not be", IDOK);
+    std::string kept, meanwhile;
+    Script({
+        [](HWND selection) { Click(selection, kEdit); },
+        [](HWND editor) {
+            Type(editor, kName, "NEW");
+            Click(editor, IDOK);
+        },
+        [&](HWND editor) {
+            kept = Field(editor, kName);
+            meanwhile = ReadText("MODEL.DAT");
+            FSUnlock(&other);
+            Click(editor, IDOK);
+        },
+        [](HWND selection) { Click(selection, IDCANCEL); },
+    });
+    BLD_SelectEditModelDlgFunc(nullptr, 0, 0, 0, 0);
+    EditorFaults.lockPause = ::usleep;
+    EXPECT_EQ(kept, "NEW");
+    EXPECT_EQ(meanwhile, kLibrary);
+    const std::string lock = std::filesystem::weakly_canonical("MODEL.DAT").string() + ".LCK";
+    EXPECT_EQ(ShownMessages(),
+              std::vector<std::string>{"ERROR: The model library could not be\rrewritten; it was "
+                                       "left as it was.\rMODEL.DAT:\ranother program is "
+                                       "rewriting it and holds its lock " +
+                                       lock + "."});
+    EXPECT_NE(ReadText("MODEL.DAT").find(".MODEL DNEW D("), std::string::npos);
 }
 
 TEST_F(Models, ANewModelDoesNotRunIntoALastLineWithoutItsEnd)

@@ -54,15 +54,17 @@ void libraries(const std::string &dev, const std::string &user)
     SetReplyPath(&userReply, user.c_str());
     SetReplyPath(&Files.UserLibReply, user.c_str());
     ReadLibraries(llAll, &devReply, &userReply, Circuit.ObjLibListHead);
-    const char *userErr = ReadLibraries(llAll, &builtReply, &userReply, Circuit.ObjLibListHead);
+    const std::string userErr =
+        ReadLibraries(llAll, &builtReply, &userReply, Circuit.ObjLibListHead).error;
     const std::vector<uint8_t> before = bytesOf(user);
-    const char *rewriteErr = RewriteMacroLibrary(nullptr, false, &userReply, true, "NO SUCH MACRO");
-    if (userErr && !rewriteErr) {
-        std::fprintf(stderr, "a refused macro library (%s) was rewritten\n", userErr);
+    const std::string rewriteErr =
+        RewriteMacroLibrary(nullptr, false, &userReply, true, "NO SUCH MACRO");
+    if (!userErr.empty() && rewriteErr.empty()) {
+        std::fprintf(stderr, "a refused macro library (%s) was rewritten\n", userErr.c_str());
         std::abort();
     }
-    if (userErr && bytesOf(user) != before) {
-        std::fprintf(stderr, "a refused macro library (%s) was changed\n", userErr);
+    if (!userErr.empty() && bytesOf(user) != before) {
+        std::fprintf(stderr, "a refused macro library (%s) was changed\n", userErr.c_str());
         std::abort();
     }
     DisposeOfObjLibList(Circuit.ObjLibListHead);

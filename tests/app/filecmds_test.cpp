@@ -823,8 +823,8 @@ TEST_F(FileCommands, ASaveThatCannotKeepTheOwnerOrMayNotWriteSaysWhyAndOffersSav
         EXPECT_TRUE(SetReplyPath(&Files.UserLibReply, library.c_str()));
         ObjListNode *sym = DefineMacro("AMP");
         AddWire(sym, 2, Place("Resistor~", 0, 0), 1, {{20, 0}, {-20, 0}});
-        const char *err = SaveMacroCircuit(App.MainhWnd, false, &Files.UserLibReply, false, "");
-        EXPECT_EQ(std::string(err ? err : ""), "Could not save '" + library + "': " + owner + ". ");
+        EXPECT_EQ(SaveMacroCircuit(App.MainhWnd, false, &Files.UserLibReply, false, ""),
+                  "Could not save '" + library + "': " + owner + ". ");
         return ::testing::Test::HasFailure() ? 1 : 0;
     });
     if (status < 0) GTEST_SKIP() << "only root may take another user";

@@ -47,12 +47,11 @@ TEST_F(EditorTest, LoadLibBuildsTheMenusOfTheFrame)
     ObjListNode *sym = DefineMacro("AMP");
     ObjListNode *part = Place("Resistor~", 0, 0);
     AddWire(sym, 2, part, 1, {{20, 0}, {-20, 0}});
-    const char *err = RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, false, "");
-    ASSERT_EQ(err, nullptr) << err;
+    ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, false, ""), "");
     for (int round = 0; round < 2; round++) {
-        EXPECT_EQ(
-            LoadLib(llAll, &Files.DeviceLibReply, &Files.UserLibReply, Circuit.ObjLibListHead),
-            nullptr);
+        EXPECT_EQ(LoadLib(llAll, &Files.DeviceLibReply, &Files.UserLibReply, Circuit.ObjLibListHead)
+                      .error,
+                  "");
         // Every library device and the macro; 24 items to a menu.
         EXPECT_EQ(LibMenus.LastItemNum, menuCount());
         EXPECT_EQ(LibMenus.LastMenuNum, (LibMenus.LastItemNum + 23) / 24);
@@ -95,8 +94,9 @@ TEST_F(StartedEditor, MenusSplitEvery24ItemsUpToTen)
     EXPECT_EQ(GetMenuItemCount(bar), 5 + 10);
     EXPECT_EQ(menuText(bar, 14), "L10");
     // The shipped menus again.
-    EXPECT_EQ(LoadLib(llAll, &Files.DeviceLibReply, &Files.UserLibReply, Circuit.ObjLibListHead),
-              nullptr);
+    EXPECT_EQ(
+        LoadLib(llAll, &Files.DeviceLibReply, &Files.UserLibReply, Circuit.ObjLibListHead).error,
+        "");
     EXPECT_EQ(GetMenuItemCount(GetMenu(App.MainhWnd)), 5 + LibMenus.LastMenuNum);
 }
 

@@ -13,6 +13,7 @@
 #include "app/commands.h"
 #include "app/menustate.h"
 #include "model/binio.h"
+#include "model/faults.h"
 #include "model/fileio.h"
 #include "model/ids.h"
 #include "model/library.h"
@@ -27,10 +28,15 @@
 #include "schematic/select.h"
 #include "schematic/sheet.h"
 
+#include "hangguard.h"
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -43,7 +49,7 @@ void saveMacro(const char *name, FileReply *library, bool reload)
     DefineMacro(name);
     Place("AND", 200, 200);
     IndicateChange();
-    ASSERT_EQ(SaveMacroCircuit(Sheet.MainWnd, reload, library, false, ""), nullptr) << name;
+    ASSERT_EQ(SaveMacroCircuit(Sheet.MainWnd, reload, library, false, ""), "") << name;
 }
 
 bool inLibrary(const char *name)
@@ -211,8 +217,9 @@ TEST_F(MacroTest, DeleteMacroRefusedKeepsTheRowAndTheMacro)
     EXPECT_FALSE(inLibrary("Beta"));
     // The file agrees: read again, Beta is gone.
     ASSERT_EQ(ReadLibraries(llDeviceLib, &Files.DeviceLibReply, &Files.UserLibReply,
-                            Circuit.ObjLibListHead),
-              nullptr);
+                            Circuit.ObjLibListHead)
+                  .error,
+              "");
     EXPECT_FALSE(inLibrary("Beta"));
     EXPECT_TRUE(inLibrary("Alpha"));
 }
@@ -337,6 +344,163 @@ TEST_F(MacroTest, SaveMacroCommandSavesWithoutShowingTheList)
     EXPECT_TRUE(inLibrary("Delta"));
     EXPECT_EQ(Circuit.MacroObjListPtr, nullptr);
     EXPECT_TRUE(EmptyCircuit());
+}
+
+// The lock of USER.LIB another program keeps (its rewrite has not ended):
+// Save Macro waits, then says why in a box and writes nothing; the macro
+// stays in the work area, and once the lock is let go the same command
+// saves it.
+TEST_F(MacroTest, SaveMacroIntoALibraryAnotherProgramIsRewritingKeepsTheMacro)
+{
+    const std::string lib = Files.UserLibReply.path;
+    const std::vector<uint8_t> bytes = ReadFileBytes(lib);
+    FSLock other;
+    ASSERT_EQ(FSLockFile(lib.c_str(), &other), noErr);
+    EditorFaults.lockPause = [](useconds_t) { return 0; };
+    DefineMacro("Delta");
+    Place("AND", 150, 150);
+    IndicateChange();
+    USERMenuCommand(App.MainhWnd, 4049);
+    EditorFaults.lockPause = ::usleep;
+    EXPECT_EQ(BoxTexts(),
+              std::vector<std::string>{"Could not save '" + lib +
+                                       "': another program is rewriting it and holds its lock " +
+                                       fs::weakly_canonical(lib).string() + ".LCK. "});
+    EXPECT_EQ(ReadFileBytes(lib), bytes);
+    ASSERT_NE(Circuit.MacroObjListPtr, nullptr) << "the macro stays in the work area";
+    EXPECT_STREQ(Circuit.MacroObjListPtr->name, "Delta");
+    EXPECT_FALSE(EmptyCircuit());
+    FSUnlock(&other);
+    USERMenuCommand(App.MainhWnd, 4049);
+    EXPECT_TRUE(inLibrary("Delta"));
+    EXPECT_TRUE(inLibrary("Alpha"));
+    EXPECT_TRUE(EmptyCircuit());
+}
+
+// A new macro whose name another program saved into USER.LIB after this
+// editor read the library: Save Macro does not put the editor's macro over
+// the other program's; it says so in a box, and the macro stays in the work
+// area to be renamed. A macro the editor read from the library is replaced
+// as ever.
+TEST_F(MacroTest, SaveMacroReplacesNoMacroAnotherProgramSavedMeanwhile)
+{
+    const std::string lib = Files.UserLibReply.path;
+    pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        // The other program is this editor, forked; it saves Gamma.
+        DefineMacro("Gamma");
+        Place("OR", 200, 200);
+        IndicateChange();
+        _exit(SaveMacroCircuit(Sheet.MainWnd, true, &Files.UserLibReply, false, "").empty() ? 0
+                                                                                            : 1);
+    }
+    int status;
+    ASSERT_EQ(waitpid(other, &status, 0), other);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::vector<uint8_t> bytes = ReadFileBytes(lib);
+    EXPECT_FALSE(inLibrary("Gamma")) << "this editor read the library before";
+    DefineMacro("Gamma");
+    Place("AND", 150, 150);
+    IndicateChange();
+    USERMenuCommand(App.MainhWnd, 4049);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{
+                              "The macro 'Gamma' is not saved: another program saved a macro of "
+                              "that name\rinto '" +
+                              lib +
+                              "' since the library was read.\rRename the macro and save it "
+                              "again."});
+    EXPECT_EQ(ReadFileBytes(lib), bytes) << "the other program's Gamma stays";
+    ASSERT_NE(Circuit.MacroObjListPtr, nullptr) << "the macro stays in the work area";
+    EXPECT_STREQ(Circuit.MacroObjListPtr->name, "Gamma");
+    // Once the library is read again, Gamma is the one read, and a save of
+    // Beta replaces the Beta read.
+    DisposeOfCircuit();
+    ASSERT_EQ(ReadLibraries(llDeviceLib, &Files.DeviceLibReply, &Files.UserLibReply,
+                            Circuit.ObjLibListHead)
+                  .error,
+              "");
+    EXPECT_TRUE(inLibrary("Gamma"));
+    saveMacro("Beta~", &Files.UserLibReply, true);
+    EXPECT_TRUE(inLibrary("Gamma"));
+}
+
+// Two editors at one USER.LIB at once: one saves new macros with Save Macro,
+// the other copies macros into the library as the Macro Copier does and
+// deletes every other one it copied as Delete Macro does. At the end every
+// macro whose save or copy reported success is in the library unless its
+// deletion succeeded, and none whose deletion did. Before the mend each
+// rewrite put in the library's place its copy of the library as it read it,
+// before the other's last rewrite landed: macros were lost though every save
+// said it succeeded.
+TEST_F(MacroTest, TwoEditorsAtOneMacroLibraryLoseNoMacro)
+{
+    // As many as the library menus hold beside the device library's.
+    constexpr int kMacros = 40;
+    pid_t editors[2];
+    for (int e = 0; e < 2; e++) {
+        editors[e] = fork();
+        ASSERT_GE(editors[e], 0);
+        if (editors[e] != 0) continue;
+        // Each editor is this one, forked; it notes what it did that
+        // reported success, one line each: "+name" or "-name".
+        std::string done;
+        SetReplyPath(&Files.MacroToLib, Files.UserLibReply.path);
+        for (int i = 0; i < kMacros; i++) {
+            const std::string name = (e == 0 ? "S" : "C") + std::to_string(i);
+            DefineMacro(name.c_str());
+            Place("AND", 200, 200);
+            IndicateChange();
+            if ((e == 0 ? SaveMacroCircuit(Sheet.MainWnd, true, &Files.UserLibReply, false, "")
+                        : SaveMacroCircuit(Sheet.MainWnd, false, &Files.MacroToLib, false, ""))
+                    .empty())
+                done += "+" + name + "\n";
+            if (e == 1 && i % 2 == 1) {
+                const std::string gone = "C" + std::to_string(i - 1);
+                if (RewriteMacroLibrary(Sheet.MainWnd, true, &Files.UserLibReply, true,
+                                        gone.c_str())
+                        .empty())
+                    done += "-" + gone + "\n";
+            }
+        }
+        WriteFileBytes(dir + "/done" + std::to_string(e),
+                       std::vector<uint8_t>(done.begin(), done.end()));
+        _exit(0);
+    }
+    HangGuard guard("two editors at one macro library", 600);
+    for (pid_t pid : editors) {
+        int status;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    ASSERT_EQ(ReadLibraries(llDeviceLib, &Files.DeviceLibReply, &Files.UserLibReply,
+                            Circuit.ObjLibListHead)
+                  .error,
+              "");
+    int saved = 0, lost = 0, back = 0;
+    for (int e = 0; e < 2; e++) {
+        const std::vector<uint8_t> bytes = ReadFileBytes(dir + "/done" + std::to_string(e));
+        std::set<std::string> in, out;
+        std::string line;
+        for (uint8_t c : bytes) {
+            if (c != '\n') {
+                line += (char)c;
+                continue;
+            }
+            (line[0] == '+' ? in : out).insert(line.substr(1));
+            line.clear();
+        }
+        for (const std::string &name : in) {
+            saved++;
+            lost += !out.count(name) && !inLibrary(name.c_str());
+        }
+        for (const std::string &name : out)
+            back += inLibrary(name.c_str());
+    }
+    EXPECT_EQ(lost, 0) << "of " << saved << " macros saved or copied";
+    EXPECT_EQ(back, 0) << "deleted macros in the library again";
+    EXPECT_EQ(saved, 2 * kMacros) << "no rewrite waited in vain";
+    EXPECT_TRUE(inLibrary("Alpha") && inLibrary("Beta"));
 }
 
 TEST_F(MacroTest, CopierSidesMustBeDifferentFiles)
@@ -820,8 +984,9 @@ TEST_F(MacroTest, DamagedLibrariesAreRefusedByTheListsNamingTheFile)
         // The library made sound again reads as before.
         WriteFileBytes(Files.UserLibReply.path, user);
         ASSERT_EQ(ReadLibraries(llDeviceLib, &Files.DeviceLibReply, &Files.UserLibReply,
-                                Circuit.ObjLibListHead),
-                  nullptr);
+                                Circuit.ObjLibListHead)
+                      .error,
+                  "");
     }
 }
 
@@ -1064,7 +1229,7 @@ TEST_F(MacroTest, AMacroThatWouldContainItselfIsRefusedWhenMade)
     placeFromMenu("Beta~", 150, 150, [this] { Pump(); });
     ASSERT_NE(macroNamed("Beta"), nullptr);
     IndicateChange();
-    ASSERT_EQ(SaveMacroCircuit(Sheet.MainWnd, true, &Files.UserLibReply, false, ""), nullptr);
+    ASSERT_EQ(SaveMacroCircuit(Sheet.MainWnd, true, &Files.UserLibReply, false, ""), "");
     DisposeOfCircuit();
     ASSERT_TRUE(inLibrary("Outer"));
 
@@ -1096,7 +1261,7 @@ namespace {
 void saveDefined()
 {
     IndicateChange();
-    ASSERT_EQ(SaveMacroCircuit(Sheet.MainWnd, true, &Files.UserLibReply, false, ""), nullptr);
+    ASSERT_EQ(SaveMacroCircuit(Sheet.MainWnd, true, &Files.UserLibReply, false, ""), "");
     DisposeOfCircuit();
 }
 

@@ -86,7 +86,7 @@ TEST_F(DialogPicture, MacroUtilities)
         DefineMacro(name);
         Place("AND", 200, 200);
         IndicateChange();
-        ASSERT_EQ(SaveMacroCircuit(Sheet.MainWnd, true, &Files.UserLibReply, false, ""), nullptr);
+        ASSERT_EQ(SaveMacroCircuit(Sheet.MainWnd, true, &Files.UserLibReply, false, ""), "");
     }
     Pump();
     // A row clicked first: the buttons for it are enabled.

@@ -22,8 +22,7 @@ protected:
         SetReplyPath(&dev, BuiltDeviceLib().c_str());
         SetReplyPath(&none, "/nonexistent/USER.LIB");
         QuietBoxes quiet; // "Could not find USER.LIB ... look for it?" answers No
-        const char *err = ReadLibraries(llAll, &dev, &none, Circuit.ObjLibListHead);
-        ASSERT_EQ(err, nullptr) << err;
+        ASSERT_EQ(ReadLibraries(llAll, &dev, &none, Circuit.ObjLibListHead).error, "");
     }
     void TearDown() override
     {

@@ -147,7 +147,7 @@ TEST_F(Macros, SavedToTheLibraryAndExpandedAgain)
     POINT tip = PinTip(symbol, 2);
     AddWire(symbol, 2, nullptr, 0, {{tip.x, tip.y}, {tip.x - 40, tip.y}});
     IndicateChange();
-    ASSERT_EQ(SaveMacroCircuit(Sheet.MainWnd, true, &Files.UserLibReply, false, ""), nullptr);
+    ASSERT_EQ(SaveMacroCircuit(Sheet.MainWnd, true, &Files.UserLibReply, false, ""), "");
     EXPECT_EQ(Circuit.ObjListHead->next, Circuit.ObjListHead);
     ASSERT_NE(Lib("MYMAC"), nullptr);
     ASSERT_TRUE(ExpandMacroDevice(Sheet.MainWnd, &Files.UserLibReply, "MYMAC", nullptr));
@@ -174,7 +174,7 @@ TEST_F(Macros, SavedToTheLibraryAndExpandedAgain)
 TEST_F(Macros, AnExpansionOverACircuitAsksFirst)
 {
     ASSERT_EQ(Define(psDIP8, "SMALL"), nullptr);
-    ASSERT_EQ(SaveMacroCircuit(Sheet.MainWnd, true, &Files.UserLibReply, false, ""), nullptr);
+    ASSERT_EQ(SaveMacroCircuit(Sheet.MainWnd, true, &Files.UserLibReply, false, ""), "");
     ObjListNode *keep = Put("INVERTER", 100, 100);
     plat_answer_message_box("work area", IDNO);
     EXPECT_FALSE(ExpandMacroDevice(Sheet.MainWnd, &Files.UserLibReply, "SMALL", nullptr));

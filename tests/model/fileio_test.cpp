@@ -1,6 +1,7 @@
 // Tests of the file layer: slots, result codes and texts, reading, writing,
 // positioning, deleting and renaming, saving through a temporary file, and
 // the file-name helpers.
+#include "model/faults.h"
 #include "model/fileio.h"
 #include "hangguard.h"
 #include "scratch.h"
@@ -300,6 +301,87 @@ TEST_F(FileLayer, ReadingNeedsNoWritePermission)
     EXPECT_EQ(FSRead(ref, 1, &c), noErr);
     EXPECT_NE(FSWrite(ref, 1, "x"), noErr);
     FSClose(ref);
+}
+
+// The lock of a rewrite: while one taker holds it, another waits and, when
+// the first keeps it, is refused with the lock file named; once it is let go
+// the other takes it. Two spellings of the file and a link to it share the
+// one lock beside the file; a thing planted at the lock's name is neither
+// followed nor taken for the lock.
+TEST_F(FileLayer, ALibrarysLockIsHeldByOneRewriteAtATime)
+{
+    const std::string lib = file("USER.LIB", "x"), lock = lib + ".LCK";
+    ASSERT_EQ(symlink(lib.c_str(), file("link.LIB").c_str()), 0);
+    FSLock first, second;
+    ASSERT_EQ(FSLockFile(lib.c_str(), &first), noErr);
+    EXPECT_TRUE(fs::is_regular_file(lock));
+    static int pauses;
+    pauses = 0;
+    EditorFaults.lockPause = [](useconds_t) {
+        pauses++;
+        return 0;
+    };
+    for (const std::string &other : {lib, dir + "/./USER.LIB", file("link.LIB")}) {
+        std::string why;
+        EXPECT_EQ(FSLockFile(other.c_str(), &second, &why), fBsyErr) << other;
+        EXPECT_EQ(why, "another program is rewriting it and holds its lock " + lock) << other;
+        EXPECT_EQ(second.fd, -1);
+    }
+    EXPECT_GE(pauses, 3 * 100) << "each waited before it gave up";
+    FSUnlock(&first);
+    EXPECT_EQ(FSLockFile(lib.c_str(), &second), noErr);
+    FSUnlock(&second);
+
+    // A link or a pipe at the lock's name.
+    const std::string other = file("MODEL.DAT", "x"), target = file("elsewhere");
+    ASSERT_EQ(symlink(target.c_str(), (other + ".LCK").c_str()), 0);
+    const std::string pipe = file("OTHER.LIB", "x") + ".LCK";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    for (const std::string &planted : {other, file("OTHER.LIB")}) {
+        std::string why;
+        EXPECT_NE(FSLockFile(planted.c_str(), &first, &why), noErr) << planted;
+        EXPECT_NE(why.find("its lock file " + planted + ".LCK"), std::string::npos) << why;
+        EXPECT_EQ(first.fd, -1);
+    }
+    EXPECT_FALSE(fs::exists(target)) << "nothing made through the link";
+    EditorFaults.lockPause = ::usleep;
+}
+
+// Another user's lock: one in a folder the user may not write is not made
+// (no save could replace the file there, and the save says why); one the
+// user may only read is taken all the same; one the user may not open at
+// all refuses the rewrite, naming it.
+TEST_F(FileLayer, ALockAsAnotherUser)
+{
+    const std::string closed = dir + "/closed", shared = dir + "/shared";
+    fs::create_directories(closed);
+    fs::create_directories(shared);
+    file("closed/USER.LIB", "x");
+    file("shared/USER.LIB", "x");
+    file("shared/MODEL.DAT", "x");
+    file("shared/USER.LIB.LCK", "");
+    file("shared/MODEL.DAT.LCK", "");
+    ASSERT_EQ(chmod(closed.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 0777), 0);
+    ASSERT_EQ(chmod((shared + "/USER.LIB.LCK").c_str(), 0644), 0);
+    ASSERT_EQ(chmod((shared + "/MODEL.DAT.LCK").c_str(), 0600), 0);
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    int status = RunAsUser(4321, 4321, 4322, [&] {
+        FSLock lock;
+        std::string why;
+        EXPECT_EQ(FSLockFile((closed + "/USER.LIB").c_str(), &lock, &why), noErr);
+        EXPECT_EQ(lock.fd, -1);
+        EXPECT_FALSE(fs::exists(closed + "/USER.LIB.LCK"));
+        EXPECT_EQ(FSLockFile((shared + "/USER.LIB").c_str(), &lock, &why), noErr) << why;
+        EXPECT_GE(lock.fd, 0);
+        FSUnlock(&lock);
+        EXPECT_EQ(FSLockFile((shared + "/MODEL.DAT").c_str(), &lock, &why), permErr);
+        EXPECT_EQ(why, "its lock file " + shared +
+                           "/MODEL.DAT.LCK cannot be opened: " + "Permission denied");
+        return ::testing::Test::HasFailure() ? 1 : 0;
+    });
+    if (status < 0) GTEST_SKIP() << "only root may take another user";
+    EXPECT_EQ(status, 0) << "the other user's locks met failures (above)";
 }
 
 TEST(FileNames, LimitKeepsTheTailFromASeparator)

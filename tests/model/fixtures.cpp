@@ -141,9 +141,10 @@ void ModelTest::ReloadLibraries()
 {
     SetReplyPath(&Files.DeviceLibReply, BuiltDeviceLib().c_str());
     QuietBoxes quiet; // "Could not find USER.LIB ... look for it?" answers No
-    const char *err =
-        ReadLibraries(llAll, &Files.DeviceLibReply, &Files.UserLibReply, Circuit.ObjLibListHead);
-    ASSERT_EQ(err, nullptr) << err;
+    ASSERT_EQ(
+        ReadLibraries(llAll, &Files.DeviceLibReply, &Files.UserLibReply, Circuit.ObjLibListHead)
+            .error,
+        "");
 }
 
 ObjLibNode *Lib(const char *name)

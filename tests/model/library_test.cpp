@@ -87,8 +87,7 @@ protected:
         SetReplyPath(&dev, (dir + "/DEV.LIB").c_str());
         SetReplyPath(&none, (dir + "/NONE.LIB").c_str());
         QuietBoxes quiet;
-        const char *err = ReadLibraries(llAll, &dev, &none, Circuit.ObjLibListHead);
-        return err ? err : "";
+        return ReadLibraries(llAll, &dev, &none, Circuit.ObjLibListHead).error;
     }
     int LibCount()
     {
@@ -102,8 +101,7 @@ protected:
         ObjListNode *sym = DefineMacro(name);
         ObjListNode *part = Place(partLib, 0, 0);
         AddWire(sym, 2, part, 1, {{20, 0}, {-20, 0}});
-        const char *err = RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, false, "");
-        ASSERT_EQ(err, nullptr) << err;
+        ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, false, ""), "");
         ReloadLibraries();
     }
     // The names of USER.LIB's entries in order, checking every next offset.
@@ -249,8 +247,8 @@ TEST_F(Libraries, DamagedDeviceLibrariesAreRefused)
     FileReply missing, none;
     SetReplyPath(&missing, (dir + "/MISSING.LIB").c_str());
     SetReplyPath(&none, (dir + "/NONE.LIB").c_str());
-    EXPECT_STREQ(ReadLibraries(llAll, &missing, &none, Circuit.ObjLibListHead),
-                 "Can not open 'DEVICE.LIB'");
+    EXPECT_EQ(ReadLibraries(llAll, &missing, &none, Circuit.ObjLibListHead).error,
+              "Can not open 'DEVICE.LIB'");
 }
 
 /* ---------------------------------------------------------------------------
@@ -279,7 +277,7 @@ TEST_F(Libraries, NewMacroAppendsAndSavedMacroKeepsItsPlace)
     // Saving FILTER again with other content replaces it where it was.
     ObjListNode *sym = DefineMacro("FILTER");
     sym->lib->origin = 2;
-    ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, false, ""), nullptr);
+    ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, false, ""), "");
     ReloadLibraries();
     EXPECT_EQ(Entries(), (std::vector<std::string>{"AMP", "FILTER", "BUF"}));
     EXPECT_EQ(Lib("FILTER")->origin, 2); // now a symbol only
@@ -299,7 +297,7 @@ TEST_F(Libraries, MacroLibraryRoundTripsByteForByte)
     sym->lib->picture = (uint8_t *)std::calloc(1, 48);
     for (int i = 0; i < 48; i++)
         sym->lib->picture[i] = (uint8_t)(i * 5);
-    ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, false, ""), nullptr);
+    ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, false, ""), "");
     ReloadLibraries();
     ASSERT_NE(Lib("PIC"), nullptr);
     EXPECT_EQ(Lib("PIC")->pictureSize, 48);
@@ -307,7 +305,7 @@ TEST_F(Libraries, MacroLibraryRoundTripsByteForByte)
     EXPECT_EQ(Lib("PIC")->origin, 2);
     const std::vector<uint8_t> before = ReadFileBytes(dir + "/USER.LIB");
     // Removing a macro the library does not hold copies every entry.
-    ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, true, "NONE"), nullptr);
+    ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, true, "NONE"), "");
     EXPECT_EQ(ReadFileBytes(dir + "/USER.LIB"), before);
     EXPECT_EQ(Entries(), (std::vector<std::string>{"AMP", "PIC"}));
 }
@@ -316,18 +314,18 @@ TEST_F(Libraries, DeletingMacrosDownToNone)
 {
     SaveMacro("AMP", "Resistor~");
     SaveMacro("FILTER", "Capacitor~");
-    ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, true, "AMP~"), nullptr);
+    ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, true, "AMP~"), "");
     ReloadLibraries();
     EXPECT_EQ(Entries(), std::vector<std::string>{"FILTER"});
-    ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, true, "FILTER"), nullptr);
+    ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, true, "FILTER"), "");
     EXPECT_FALSE(FileExists(dir + "/USER.LIB"));
     EXPECT_TRUE(TemporaryFiles(dir).empty());
 }
 
 TEST_F(Libraries, SaveWithoutAMacroBeingDefinedIsRefused)
 {
-    EXPECT_STREQ(RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, false, ""),
-                 "Before a macro can be saved you must\rdo a 'Define New Macro' command.");
+    EXPECT_EQ(RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, false, ""),
+              "Before a macro can be saved you must\rdo a 'Define New Macro' command.");
 }
 
 // A macro library of version 3 or 4 holding OLDAMP: its symbol and a
@@ -422,9 +420,9 @@ TEST_F(Libraries, FailedRewriteLeavesTheLibrary)
     struct rlimit small = old;
     small.rlim_cur = (rlim_t)before.size() + 100;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const char *err = RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, false, "");
+    std::string err = RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, false, "");
     setrlimit(RLIMIT_FSIZE, &old);
-    EXPECT_NE(err, nullptr);
+    EXPECT_NE(err, "");
     EXPECT_EQ(ReadFileBytes(dir + "/USER.LIB"), before);
     EXPECT_TRUE(TemporaryFiles(dir).empty());
 }
@@ -438,9 +436,8 @@ TEST_F(Libraries, LibraryThatCannotBeCreatedIsReportedByItsPath)
     FileReply lib;
     SetReplyPath(&lib, path.c_str());
     DefineMacro("AMP");
-    const char *err = RewriteMacroLibrary(nullptr, false, &lib, false, "");
-    ASSERT_NE(err, nullptr);
-    EXPECT_EQ(std::string(err), "Could not create/open '" + path + "'. ");
+    EXPECT_EQ(RewriteMacroLibrary(nullptr, false, &lib, false, ""),
+              "Could not create/open '" + path + "'. ");
     EXPECT_TRUE(TemporaryFiles(dir).empty());
     EXPECT_TRUE(FileExists(path + "/keep"));
 }
@@ -482,22 +479,23 @@ TEST_F(Libraries, DamagedMacroLibrariesAreRefused)
         c.damage(f);
         WriteFileBytes(dir + "/USER.LIB", f);
         SetReplyPath(&Files.DeviceLibReply, BuiltDeviceLib().c_str());
-        const char *err = ReadLibraries(llAll, &Files.DeviceLibReply, &Files.UserLibReply,
-                                        Circuit.ObjLibListHead);
+        std::string err =
+            ReadLibraries(llAll, &Files.DeviceLibReply, &Files.UserLibReply, Circuit.ObjLibListHead)
+                .error;
         // Refused by a text that names the file, and none of its macros
         // is listed.
         const std::string path = Files.UserLibReply.path;
-        EXPECT_EQ(err ? err : "", "Invalid USER.LIB file:\r'" + path + "'") << c.what;
+        EXPECT_EQ(err, "Invalid USER.LIB file:\r'" + path + "'") << c.what;
         EXPECT_EQ(Lib("AMP"), nullptr) << c.what;
         EXPECT_EQ(Lib("FILTER"), nullptr) << c.what;
         // The writer refuses it too, saving or deleting, and leaves it as
         // it is.
         DefineMacro("MORE");
         err = RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, false, "");
-        EXPECT_EQ(err ? err : "", "Invalid MACRO LIBRARY file:\r'" + path + "'") << c.what;
+        EXPECT_EQ(err, "Invalid MACRO LIBRARY file:\r'" + path + "'") << c.what;
         EXPECT_EQ(ReadFileBytes(dir + "/USER.LIB"), f) << c.what;
         err = RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, true, "AMP");
-        EXPECT_EQ(err ? err : "", "Invalid MACRO LIBRARY file:\r'" + path + "'") << c.what;
+        EXPECT_EQ(err, "Invalid MACRO LIBRARY file:\r'" + path + "'") << c.what;
         EXPECT_EQ(ReadFileBytes(dir + "/USER.LIB"), f) << c.what;
         EXPECT_TRUE(TemporaryFiles(dir).empty()) << c.what;
         DisposeOfCircuit();
@@ -524,16 +522,18 @@ TEST_F(Libraries, LoadLibWithoutTheApplicationReadsTheLibrariesAndBuildsNoMenus)
         return now;
     };
     DisposeOfObjLibList(Circuit.ObjLibListHead);
-    EXPECT_EQ(LoadLib(llAll, &Files.DeviceLibReply, &Files.UserLibReply, Circuit.ObjLibListHead),
-              nullptr);
+    EXPECT_EQ(
+        LoadLib(llAll, &Files.DeviceLibReply, &Files.UserLibReply, Circuit.ObjLibListHead).error,
+        "");
     // Every record back, the macro with its circuit, the menu ids as read.
     EXPECT_EQ(loaded(), read);
     EXPECT_EQ(Lib("AMP")->origin, 3);
     HWND frame = MakeFrameWindow();
     ASSERT_NE(frame, nullptr);
     DisposeOfObjLibList(Circuit.ObjLibListHead);
-    EXPECT_EQ(LoadLib(llAll, &Files.DeviceLibReply, &Files.UserLibReply, Circuit.ObjLibListHead),
-              nullptr);
+    EXPECT_EQ(
+        LoadLib(llAll, &Files.DeviceLibReply, &Files.UserLibReply, Circuit.ObjLibListHead).error,
+        "");
     EXPECT_EQ(loaded(), read);
     EXPECT_EQ(GetMenu(frame), nullptr);
 }
