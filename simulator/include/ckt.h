@@ -468,9 +468,19 @@ enum NIpivots : int { NI_PIVOT_AS_NEEDED, NI_PIVOT_EACH_ITERATION };
 // creeps by a thermal voltage an iteration.
 enum NIstart : int { NI_START_SOLVED, NI_START_GUESSED };
 
-// Newton iteration to convergence, at most maxIter iterations.
+// A conductance from every node to a voltage of its own, added to the
+// node's row at each load (a node without a diagonal element is left
+// alone): the operating point's relaxation ties each node to its last
+// solved voltage. The voltages are indexed by equation number.
+struct NIanchor {
+    double conductance;
+    const double *voltages;
+};
+
+// Newton iteration to convergence, at most maxIter iterations; with an
+// anchor, of the circuit whose nodes it ties.
 int NIiter(CKTcircuit *ckt, int maxIter, NIpivots pivots = NI_PIVOT_AS_NEEDED,
-           NIstart start = NI_START_SOLVED);
+           NIstart start = NI_START_SOLVED, const NIanchor *anchor = nullptr);
 int NIconvTest(CKTcircuit *ckt);
 int CKTconvTest(CKTcircuit *ckt);
 // The operating point with its fall-backs; when every way fails, the stop

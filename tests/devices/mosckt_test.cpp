@@ -3,7 +3,7 @@
 // oscillate at the estimated period, rings of 101 and 91 from their balance
 // in the fundamental mode, the pole of an amplifier, operating points with
 // nodesets at a balance, and operating points that only the retry with
-// adaptive source steps finds.
+// adaptive source steps or the relaxation finds.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -375,6 +375,57 @@ TEST(MosCircuits, LeakageHeldLatchFindsItsOperatingPoint)
     EXPECT_NEAR(re(*op, 0, "V(52)"), 3.3, 1e-3);
     EXPECT_GT(re(*op, 0, "V(54)"), 3.2);
     EXPECT_LT(re(*op, 0, "V(54)"), 3.3);
+}
+
+// A sense latch whose one input hangs on a bit line held only by the
+// junction leakage of an off precharge transistor (level 2, with vmax and
+// no nsub: no channel-length modulation). At 3.3 V its one operating point
+// is balanced: the bit line 143 at the supply, 249 and 250 equal. The fixed
+// steppings carry the latch tipped over (250 high) to where that branch
+// ends, at the edge of saturation of the load m711, whose output
+// conductance jumps there; Newton's method cycles from there, and source
+// stepping with adaptive steps stalls at the same edge. The relaxation
+// crosses over. With gmin 1e-10 source stepping stays on the balanced
+// branch and finds the same point. By hand from the solution: each branch
+// carries the current through its series resistances (154 ohm at the p
+// loads, 85 ohm at the n inputs), the same in the load and the input and
+// half the supply's.
+TEST(MosCircuits, SenseLatchOnALeakageHeldBitLineFindsItsBalance)
+{
+    const std::string latch =
+        "latch\n"
+        ".model nenh nmos level=2 vto=0.59073 kp=6.12449e-05 rsh=85 ld=4e-08 delta=3.02002\n"
+        ".model penh pmos level=2 vto=-0.59379 kp=2.35643e-05 gamma=0.81466 phi=1 rsh=154 "
+        "vmax=132350\n"
+        "m710 1 250 249 1 penh l=8e-07 w=6.8e-06\nm711 250 249 1 1 penh l=8e-07 w=6.8e-06\n"
+        "m714 0 1 249 0 nenh l=8e-07 w=2.4e-06\nm715 250 143 0 0 nenh l=8e-07 w=2.4e-06\n"
+        "m746 264 0 1 1 penh l=8e-07 w=3e-06\nm753 1 264 143 1 penh l=8e-07 w=6.4e-06\n"
+        "vdd 1 0 3.3\n";
+    const struct {
+        const char *name, *options, *foundBy;
+    } cases[] = {{"default", "", "operating point found by relaxation"},
+                 {"gmin", ".options gmin=1e-10\n", "Source stepping completed"}};
+    double balance[2] = {};
+    for (int k = 0; k < 2; k++) {
+        const auto &c = cases[k];
+        SimRun r = simana(std::string("sense_") + c.name, latch + c.options + ".op\n.end\n");
+        ASSERT_EQ(r.exitCode, 0) << c.name << "\n" << r.messages;
+        EXPECT_NE(r.messages.find(c.foundBy), std::string::npos) << c.name << "\n" << r.messages;
+        const RawPlot *op = r.plot("Operating Point");
+        ASSERT_NE(op, nullptr) << c.name;
+        double v250 = re(*op, 0, "V(250)"), v249 = re(*op, 0, "V(249)");
+        EXPECT_NEAR(re(*op, 0, "V(143)"), 3.3, 1e-4) << c.name;
+        EXPECT_NEAR(v249, v250, 1e-5) << c.name;
+        EXPECT_NEAR(v250, 0.6455, 1e-3) << c.name;
+        double load = (re(*op, 0, "m711#internal#drain") - v250) / 154;
+        double input = (v250 - re(*op, 0, "m715#internal#drain")) / 85;
+        double supply = -re(*op, 0, "vdd#branch");
+        EXPECT_NEAR(input, load, 1e-3 * load) << c.name;
+        EXPECT_NEAR(supply, 2 * load, 1e-3 * supply) << c.name;
+        EXPECT_NEAR(load, 2.594e-4, 1e-6) << c.name;
+        balance[k] = v250;
+    }
+    EXPECT_NEAR(balance[0], balance[1], 1e-5);
 }
 
 // A static RAM array: rows x cols six-transistor cells (the n pull-down of

@@ -2,6 +2,7 @@
 // with its gmin and source stepping fall-backs, the "OP" analysis, and the
 // text that describes a convergence failure.
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -120,6 +121,28 @@ struct SolvedPoint {
     }
 };
 
+// What a failing run tells of the ways before a retry: the mode and the
+// culprit. A retry that fails puts them back, so that it says nothing of
+// its own.
+struct FailureTold {
+    int mode, troubleNode;
+    GENinstance *troubleElt;
+    decltype(CKTcircuit::CKTfailed) failed;
+
+    explicit FailureTold(const CKTcircuit *ckt)
+        : mode(ckt->CKTmode), troubleNode(ckt->CKTtroubleNode), troubleElt(ckt->CKTtroubleElt),
+          failed(ckt->CKTfailed)
+    {
+    }
+    void restore(CKTcircuit *ckt) const
+    {
+        ckt->CKTmode = mode;
+        ckt->CKTtroubleNode = troubleNode;
+        ckt->CKTtroubleElt = troubleElt;
+        ckt->CKTfailed = failed;
+    }
+};
+
 // The retry once every fixed way ran out of iterations: source stepping
 // whose step adapts. A solved step lets the next one grow (up to the fixed
 // step); a failed one goes back to the last solved point and is tried again
@@ -151,9 +174,7 @@ static int adaptiveSourceStepping(CKTcircuit *ckt, int firstMode, int continueMo
     constexpr int FOLD_ITERATIONS = 10; // times the limit, to follow a latch over
     const double maxStep = 1.0 / ckt->CKTnumSrcSteps;
     const long long budget = 20LL * maxIter + ckt->CKTstat->STATnumIter;
-    const int mode = ckt->CKTmode, troubleNode = ckt->CKTtroubleNode;
-    GENinstance *troubleElt = ckt->CKTtroubleElt;
-    const auto failed = ckt->CKTfailed;
+    const FailureTold told(ckt);
     ckt->CKTmode = firstMode;
     ckt->CKTsrcFact = 0;
     int error = NIiter(ckt, maxIter, NI_PIVOT_EACH_ITERATION);
@@ -192,13 +213,105 @@ static int adaptiveSourceStepping(CKTcircuit *ckt, int firstMode, int continueMo
     }
     ckt->CKTsrcFact = 1;
     if (error) {
-        ckt->CKTmode = mode;
-        ckt->CKTtroubleNode = troubleNode;
-        ckt->CKTtroubleElt = troubleElt;
-        ckt->CKTfailed = failed;
+        told.restore(ckt);
         return error;
     }
     note(SEVERITY_NOTE, "operating point found by source stepping with adaptive steps");
+    return 0;
+}
+
+// Whether the solution just found lies within the convergence tolerances of
+// the anchor it was tied to at every voltage node.
+static bool settledAt(const CKTcircuit *ckt, const std::vector<double> &anchor)
+{
+    for (CKTnode *node = ckt->CKTnodes; node; node = node->next) {
+        if (node->number <= 0 || node->type != NODE_VOLTAGE) continue;
+        double now = ckt->CKTrhsOld[node->number], before = anchor[node->number];
+        double tol = ckt->CKTreltol * std::max(std::fabs(now), std::fabs(before)) + ckt->CKTvoltTol;
+        if (!(std::fabs(now - before) <= tol)) return false;
+    }
+    return true;
+}
+
+// The last retry, once source stepping with adaptive steps has failed too:
+// the circuit relaxes to its operating point as if a capacitor tied every
+// node to ground and time ran on in steps that grow. Each step solves the
+// circuit with every node tied through a conductance to its voltage of the
+// step before (the first to 0 V, as the first Gmin step); a step that
+// converges in a few iterations lets the next tie be a quarter as strong, a
+// failed one goes back and is tried again with a tie eight times stronger.
+// Once a step under a tie no stronger than gmin has left every node where
+// it was, the circuit is solved without ties from there; should that fail,
+// the ties go on weakening a thousand times further before it is tried
+// again. The retry ends at fifty times the iteration limit, or where a
+// step fails under the strongest tie.
+//
+// The steppings follow their parameter along a branch of solutions; where
+// that branch folds back (a latch that a leakage-held input or the supply
+// holds tipped over, whose branch ends where a load transistor leaves
+// saturation and its output conductance jumps), no solution lies near the
+// last one and Newton's method, started from there, cycles. A tie as
+// strong as the latch's gain keeps each step near the last, so the latch
+// crosses over to where the circuit settles, a step at a time.
+//
+// As the retry before, it finds only points that every other way failed to
+// find, and when it fails says nothing and leaves the mode and the culprit
+// as they were.
+static int relaxation(CKTcircuit *ckt, int firstMode, int continueMode, int maxIter)
+{
+    constexpr double FIRST_TIE = 1e-2;             // siemens
+    constexpr double WEAKER = 4, STRONGER = 8;     // after a quick and after a failed step
+    constexpr double FURTHER = 1e3;                // after a failed solve without ties
+    constexpr int QUICK = 4, STEP_ITERATIONS = 12; // iterations of a step
+    constexpr int BUDGET = 50;                     // times the iteration limit
+    // A tie under which the nodes cannot leave their voltages: a step that
+    // fails under it fails for another reason than its length.
+    constexpr double STRONGEST = 1e4;
+    const int stepLimit = std::min(STEP_ITERATIONS, maxIter);
+    const long long budget = BUDGET * static_cast<long long>(maxIter) + ckt->CKTstat->STATnumIter;
+    const FailureTold told(ckt);
+    const std::vector<double> ground(static_cast<std::size_t>(ckt->CKTvecSize) + 1, 0.0);
+    NIanchor tie{FIRST_TIE, ground.data()};
+    ckt->CKTmode = firstMode;
+    int error = NIiter(ckt, stepLimit, NI_PIVOT_AS_NEEDED, NI_START_SOLVED, &tie);
+    ckt->CKTmode = continueMode;
+    SolvedPoint last;
+    double untiedBelow = ckt->CKTgmin; // the tie under which a solve without ties is tried
+    bool settled = false;
+    while (error == 0) {
+        last.keep(ckt);
+        tie.voltages = last.rhs.data();
+        if (ckt->CKTstat->STATnumIter >= budget) {
+            error = ERR_ITERATION_LIMIT;
+            break;
+        }
+        if (settled && tie.conductance <= untiedBelow) {
+            if (NIiter(ckt, maxIter) == 0) break;
+            untiedBelow = tie.conductance / FURTHER;
+            settled = false;
+            last.restore(ckt);
+            continue;
+        }
+        // Steps are tried, each from the last solved point, until one
+        // converges or the budget is spent.
+        for (;;) {
+            long long before = ckt->CKTstat->STATnumIter;
+            error = NIiter(ckt, stepLimit, NI_PIVOT_AS_NEEDED, NI_START_SOLVED, &tie);
+            if (error == 0) {
+                settled = settledAt(ckt, last.rhs);
+                if (ckt->CKTstat->STATnumIter - before <= QUICK) tie.conductance /= WEAKER;
+                break;
+            }
+            last.restore(ckt);
+            tie.conductance *= STRONGER;
+            if (ckt->CKTstat->STATnumIter >= budget || tie.conductance > STRONGEST) break;
+        }
+    }
+    if (error) {
+        told.restore(ckt);
+        return error;
+    }
+    note(SEVERITY_NOTE, "operating point found by relaxation");
     return 0;
 }
 
@@ -221,16 +334,19 @@ int CKTop(CKTcircuit *ckt, int firstMode, int continueMode, int maxIter)
         error = sourceStepping(ckt, firstMode, continueMode, maxIter);
         if (error == 0) return 0;
     }
-    // With both steppings turned off no fall-back is wanted, this one neither;
-    // its own failure leaves the code of the ways before it.
-    if (ckt->CKTnumGminSteps > 1 || ckt->CKTnumSrcSteps > 1) {
+    // With both steppings turned off no fall-back is wanted, nor any of the
+    // attempts below; their own failures leave the code of the ways before.
+    const bool fallBacks = ckt->CKTnumGminSteps > 1 || ckt->CKTnumSrcSteps > 1;
+    if (fallBacks) {
         if (ownVcritAttempt(ckt, firstMode, maxIter) == 0) {
             ckt->CKTcurrentAnalysis = analysis;
             return 0;
         }
     }
-    if (ckt->CKTnumSrcSteps > 1 && error == ERR_ITERATION_LIMIT &&
-        adaptiveSourceStepping(ckt, firstMode, continueMode, maxIter) == 0) {
+    if (fallBacks && error == ERR_ITERATION_LIMIT &&
+        ((ckt->CKTnumSrcSteps > 1 &&
+          adaptiveSourceStepping(ckt, firstMode, continueMode, maxIter) == 0) ||
+         relaxation(ckt, firstMode, continueMode, maxIter) == 0)) {
         ckt->CKTcurrentAnalysis = analysis;
         return 0;
     }

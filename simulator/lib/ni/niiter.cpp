@@ -74,7 +74,22 @@ static bool sameRhs(const CKTcircuit *ckt)
 // it (under the usual threshold) find them on the diagonal.
 constexpr double BALANCE_PIVOT_REL = 0.1;
 
-int NIiter(CKTcircuit *ckt, int maxIter, NIpivots pivots, NIstart start)
+// Adds the anchor's conductance from each voltage node to its voltage: to
+// the node's diagonal and, as a current, to its right-hand side.
+static void tieNodes(CKTcircuit *ckt, const NIanchor &anchor)
+{
+    const double g = anchor.conductance;
+    for (CKTnode *node = ckt->CKTnodes; node; node = node->next) {
+        if (node->number <= 0 || node->type != NODE_VOLTAGE) continue;
+        double *diag = SMPfindElt(ckt->CKTmatrix, node->number, node->number, 0);
+        if (diag == nullptr) continue;
+        *diag += g;
+        ckt->CKTrhs[node->number] += g * anchor.voltages[node->number];
+    }
+}
+
+int NIiter(CKTcircuit *ckt, int maxIter, NIpivots pivots, NIstart start,
+          const NIanchor *anchor)
 {
     int iterno = 0;
     int ipass = 0;
@@ -99,6 +114,7 @@ int NIiter(CKTcircuit *ckt, int maxIter, NIpivots pivots, NIstart start)
             stat->STATnumIter += iterno;
             return error;
         }
+        if (anchor) tieNodes(ckt, *anchor);
         if (!(ckt->CKTniState & NI_DID_PREORDER)) {
             error = SMPpreOrder(ckt->CKTmatrix);
             if (error) {
