@@ -173,7 +173,7 @@ void SMPgetError(SMPmatrix *matrix, int *row, int *col)
 double SMPlargestDiagTerm(SMPmatrix *matrix, const double *x, int count)
 {
     SP_CHECK(matrix);
-    if (matrix->isFactored || matrix->isComplex) return 0.0;
+    if (matrix->isFactored) return 0.0;
     double most = 0.0;
     for (int i = 1; i <= matrix->size; i++) {
         SpLink d = matrix->diagCells[i];
