@@ -267,8 +267,8 @@ struct CKTcircuit {
     double CKTsrcFact;
     double CKTdiagGmin;
     // How far the rounding of a solve may move any current: set by NIiter
-    // after each load, added to the current tolerances of the convergence
-    // tests (0 until the first load).
+    // after each load; the convergence tests take it for abstol where it is
+    // the larger (0 until the first load).
     double CKTcurrentFloor;
     int CKTnumSrcSteps;
     int CKTnumGminSteps;

@@ -84,7 +84,9 @@ constexpr double BALANCE_PIVOT_REL = 0.1;
 // passes a few roundings of that term (5e-12 A, above abstol) on to the
 // source that drives it, anew at each iteration; a smaller step makes it
 // larger. A current that moves within the floor has converged as far as the
-// arithmetic allows. The floating island at 1 ps needs 4 roundings.
+// arithmetic allows: the currents' tolerances take the floor in place of
+// abstol where it is the larger (which leaves every circuit whose floor is
+// below abstol as it was). The floating island at 1 ps needs 4 roundings.
 constexpr double ROUNDING_TERMS = 16.0;
 
 // Sets the floor from the matrix just loaded, at the solution it was loaded
@@ -237,7 +239,7 @@ static int unconvergedNode(const CKTcircuit *ckt, int number, bool current)
     // value that is NaN is caught below whatever tol is. Unlike fmax it is
     // no call, so the loop reads the circuit's fields once.
     double tol = ckt->CKTreltol * std::max(std::fabs(newValue), std::fabs(oldValue)) +
-                 (current ? ckt->CKTabstol + ckt->CKTcurrentFloor : ckt->CKTvoltTol);
+                 (current ? std::max(ckt->CKTabstol, ckt->CKTcurrentFloor) : ckt->CKTvoltTol);
     // A value that is not finite never agrees with anything (every
     // comparison with NaN is false, so it must be caught explicitly).
     if (!std::isfinite(newValue) || !(std::fabs(newValue - oldValue) <= tol)) return number;
