@@ -266,6 +266,10 @@ struct CKTcircuit {
     double CKTomega;
     double CKTsrcFact;
     double CKTdiagGmin;
+    // How far the rounding of a solve may move any current: set by NIiter
+    // after each load; the convergence tests take it for abstol where it is
+    // the larger (0 until the first load).
+    double CKTcurrentFloor;
     int CKTnumSrcSteps;
     int CKTnumGminSteps;
     int CKTnoncon;

@@ -80,6 +80,11 @@ void SMPcaSolve(SMPmatrix *matrix, double *rhs, double *irhs, double *spare, dou
 // ---- queries ----
 int SMPmatSize(SMPmatrix *matrix);
 void SMPgetError(SMPmatrix *matrix, int *row, int *col);
+// The largest magnitude of a diagonal value times the entry of x (in
+// equation numbers, 1 .. count) it multiplies, in a matrix loaded and not
+// yet factored (0 once factored): the largest term of any row's sum, whose
+// rounding bounds how closely a solve can meet that row.
+double SMPlargestDiagTerm(SMPmatrix *matrix, const double *x, int count);
 void SMPprint(SMPmatrix *matrix);
 int SMPcProdDiag(SMPmatrix *matrix, SPcomplex *mantissa, int *exponent);
 int SMPcDProd(SMPmatrix *matrix, SPcomplex *mantissa, int *exponent);

@@ -237,6 +237,47 @@ TEST_F(OpTest, NonFiniteSolutionNeverConverges)
     }
 }
 
+// A source's current that fails its test names the voltage that moved most
+// against its tolerance where that one moved clearly most, more than twice
+// as far as any other; voltages that moved together tie, and the branch,
+// whose own test failed, is named. A current that moves within the rounding
+// floor of the currents passes. V1 10 V over three 1k resistors in series:
+// 10, 6.667 and 3.333 V, -3.333 mA in the branch (equation 4).
+TEST_F(OpTest, BranchFailureNamesAVoltageOnlyWhereItMovedClearlyMost)
+{
+    TestCircuit c;
+    c.add("Vsource", "v1", {"1", "0"}, {{"dc", real(10)}});
+    c.add("Resistor", "r1", {"1", "2"}, {{"resistance", real(1000)}});
+    c.add("Resistor", "r2", {"2", "3"}, {{"resistance", real(1000)}});
+    c.add("Resistor", "r3", {"3", "0"}, {{"resistance", real(1000)}});
+    c.analysis("OP", "op");
+    ASSERT_EQ(c.run(), 0);
+    CKTcircuit *ckt = c.ckt;
+    ASSERT_EQ(ckt->CKTvecSize, 4);
+    const double solution[] = {0, 10, 20.0 / 3, 10.0 / 3, -10.0 / 3e3};
+    const double branchMove = 1e-5; // its tolerance: 1e-3 of 3.3 mA and abstol
+    struct Case {
+        double moved2, moved3; // in the voltages' tolerances
+        double floor;
+        int named; // 0: converged
+    } cases[] = {
+        {0, 0, 0, 4},        {0.01, 0, 0, 2},    {0.01, 0.004, 0, 2}, {0.004, 0.01, 0, 3},
+        {0.01, 0.006, 0, 4}, {0.01, 0.01, 0, 4}, {0, 0, 2e-5, 0},
+    };
+    for (const Case &k : cases) {
+        for (int i = 0; i <= 4; i++)
+            ckt->CKTrhsOld[i] = ckt->CKTrhs[i] = solution[i];
+        ckt->CKTrhs[2] += k.moved2 * (1e-3 * ckt->CKTrhs[2] + ckt->CKTvoltTol);
+        ckt->CKTrhs[3] += k.moved3 * (1e-3 * ckt->CKTrhs[3] + ckt->CKTvoltTol);
+        ckt->CKTrhs[4] += branchMove;
+        ckt->CKTcurrentFloor = k.floor;
+        ckt->CKTtroubleNode = 0;
+        SCOPED_TRACE(testing::Message() << k.moved2 << " " << k.moved3 << " " << k.floor);
+        EXPECT_EQ(NIconvTest(ckt), k.named ? 1 : 0);
+        EXPECT_EQ(ckt->CKTtroubleNode, k.named);
+    }
+}
+
 TEST_F(OpTest, TroubleTextNamesAnalysisAndCause)
 {
     TestCircuit c;

@@ -1051,6 +1051,52 @@ TEST_P(MosLevel, StackOfTwoWithOnlyMeyerCapacitancesRunsToItsEnd)
     }
 }
 
+// An island: drain, source and bulk of a transistor touch nothing else, and
+// a 54 nF bulk-source junction joins two of them. The gate falls 10 V from
+// 10 to 20 ns; the island, held to ground by nothing but gmin, keeps its
+// charge and follows it by hand: 0 V before the edge, -5 V half way, -10 V
+// after it. Under a largest step of 10 ps or 1 ps the junction's 2C/h
+// (1e4 S, 1e5 S) times the roundings of the island's 3 V put some 5e-12 A
+// into the gate's source at every iteration: its current never settled
+// within abstol, and the run stopped "Timestep too small" at 11 to 14 ns, at
+// every level and with either method. A smaller largest step must not turn
+// a run that ends into one that stops, nor change its answer.
+TEST_P(MosLevel, FloatingIslandFollowsItsGateUnderASmallLargestStep)
+{
+    const std::string level = std::to_string(GetParam());
+    const std::string tox = GetParam() == 1 ? " tox=1e-7" : "";
+    for (const char *method : {"trap", "gear"}) {
+        std::vector<SimRun> runs;
+        for (const char *tmax : {"", " 0 10p", " 0 1p"}) {
+            std::string net = "floating island\n.model nn nmos level=" + level + " cbs=5.43e-8" +
+                              tox + "\n.options method=" + method +
+                              "\nvg g 0 pulse(10 0 10n 10n 10n 1u 2u)\nrg g 10 2k\n"
+                              "mn d 10 s b nn w=28.7u l=4.4u\n.tran 2n 30n" +
+                              tmax + "\n.end\n";
+            SCOPED_TRACE(net);
+            runs.push_back(simana("island" + level + method + std::to_string(runs.size()), net));
+            const SimRun &r = runs.back();
+            ASSERT_EQ(r.exitCode, 0) << r.messages;
+            const RawPlot *p = r.plot("Transient Analysis");
+            ASSERT_NE(p, nullptr);
+            EXPECT_DOUBLE_EQ(re(*p, p->points.size() - 1, "time"), 30e-9);
+            const struct {
+                double t, v;
+            } hand[] = {{5e-9, 0}, {15e-9, -5}, {20e-9, -10}, {30e-9, -10}};
+            for (auto h : hand)
+                for (const char *node : {"d", "s", "b"})
+                    EXPECT_NEAR(valueAt(*p, h.t, node), h.v, 0.01) << node << " at " << h.t;
+        }
+        // The runs under a largest step agree with the one without.
+        const RawPlot *free = runs[0].plot("Transient Analysis");
+        for (size_t k = 1; k < runs.size(); k++) {
+            const RawPlot *p = runs[k].plot("Transient Analysis");
+            for (double t = 11e-9; t < 20e-9; t += 1e-9)
+                EXPECT_NEAR(valueAt(*p, t, "s"), valueAt(*free, t, "s"), 0.01) << t;
+        }
+    }
+}
+
 // Level-2 CMOS logic at 125 C with nothing but the Meyer gate capacitances:
 // an inverter (x = not vin), a NAND of x and b (y) and an inverter behind it
 // (z = x and b). The NAND's middle node m has no other capacitance. As b

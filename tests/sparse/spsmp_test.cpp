@@ -261,6 +261,26 @@ TEST(SparseAdapter, DiagonalGminGoesOnlyWhereCellsExist)
     }
 }
 
+// The largest diagonal term of a loaded matrix, |a_ii x_i| over the
+// equations it holds: a diagonal cell, none where a branch row has none, and
+// x read by equation number. Once factored the cells hold factors: 0.
+TEST(SparseAdapter, LargestDiagonalTermOfTheLoadedMatrix)
+{
+    Matrix a;
+    a.set(1, 1, 2.0);
+    a.set(1, 3, 1.0); // a branch: no diagonal in row 3
+    a.set(3, 1, 1.0);
+    a.set(2, 2, -1e4);
+    a.set(2, 1, 0.5);
+    const double x[] = {99.0, -3.0, 1e-3, 7.0};
+    EXPECT_DOUBLE_EQ(SMPlargestDiagTerm(a.m, x, 3), 10.0);
+    const double y[] = {99.0, -3.0, 1e-4, 7.0};
+    EXPECT_DOUBLE_EQ(SMPlargestDiagTerm(a.m, y, 3), 6.0);
+    EXPECT_DOUBLE_EQ(SMPlargestDiagTerm(a.m, y, 1), 6.0); // equation 2 beyond the count
+    ASSERT_EQ(SMPreorder(a.m, 1e-13, 1e-3, 0.0), 0);
+    EXPECT_EQ(SMPlargestDiagTerm(a.m, x, 3), 0.0);
+}
+
 TEST(SparseAdapter, RealRoutinesFactorInRealMode)
 {
     Matrix a;

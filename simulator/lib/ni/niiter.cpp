@@ -2,12 +2,14 @@
 // solve and test, stepping the start state that tells the devices how to
 // choose their junction voltages at each stage.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <utility>
 
 #include "ckt.h"
 #include "frontend.h"
+#include "smpdefs.h"
 #include "simutil.h"
 
 static void setInitState(CKTcircuit *ckt, int state)
@@ -88,6 +90,27 @@ static void tieNodes(CKTcircuit *ckt, const NIanchor &anchor)
     }
 }
 
+// The rounding floor of the currents (CKTcurrentFloor), in roundings of the
+// largest term of a row's sum. A solve meets a row only to some roundings of
+// its largest term, and what it misses flows on into the currents of the
+// circuit: an island of nodes held to the rest by gmin and small
+// capacitances, joined inside by a junction whose 2C/h is 1e4 S at 3 V,
+// passes a few roundings of that term (5e-12 A, above abstol) on to the
+// source that drives it, anew at each iteration; a smaller step makes it
+// larger. A current that moves within the floor has converged as far as the
+// arithmetic allows: the currents' tolerances take the floor in place of
+// abstol where it is the larger (which leaves every circuit whose floor is
+// below abstol as it was). The floating island at 1 ps needs 4 roundings.
+constexpr double ROUNDING_TERMS = 16.0;
+
+// Sets the floor from the matrix just loaded, at the solution it was loaded
+// at.
+static void setCurrentFloor(CKTcircuit *ckt)
+{
+    ckt->CKTcurrentFloor = ROUNDING_TERMS * DBL_EPSILON *
+                           SMPlargestDiagTerm(ckt->CKTmatrix, ckt->CKTrhsOld, ckt->CKTvecSize);
+}
+
 int NIiter(CKTcircuit *ckt, int maxIter, NIpivots pivots, NIstart start,
           const NIanchor *anchor)
 {
@@ -123,6 +146,7 @@ int NIiter(CKTcircuit *ckt, int maxIter, NIpivots pivots, NIstart start,
             }
             ckt->CKTniState |= NI_DID_PREORDER;
         }
+        setCurrentFloor(ckt);
         bool transientStart = (ckt->CKTmode & INIT_TRANSIENT) && iterno == 1;
         if (transientStart && start == NI_START_GUESSED) {
             error = CKTicGuess(ckt, ckt->CKTrhs);
@@ -245,7 +269,7 @@ static int unconvergedNode(const CKTcircuit *ckt, int number, bool current)
     // value that is NaN is caught below whatever tol is. Unlike fmax it is
     // no call, so the loop reads the circuit's fields once.
     double tol = ckt->CKTreltol * std::max(std::fabs(newValue), std::fabs(oldValue)) +
-                 (current ? ckt->CKTabstol : ckt->CKTvoltTol);
+                 (current ? std::max(ckt->CKTabstol, ckt->CKTcurrentFloor) : ckt->CKTvoltTol);
     // A value that is not finite never agrees with anything (every
     // comparison with NaN is false, so it must be caught explicitly).
     if (!std::isfinite(newValue) || !(std::fabs(newValue - oldValue) <= tol)) return number;
@@ -281,27 +305,35 @@ static double movedBy(const CKTcircuit *ckt, int number)
 // of what it drives, and a small step scales a voltage's change within its
 // tolerance by C / h into a current far beyond its own. The first voltage
 // that failed is named, else the voltage that moved most against its
-// tolerance; the branch stays only when no voltage moved (beyond the
-// roundings of one that stands still): then the source's current is itself
-// what does not settle.
+// tolerance, where it moved clearly most (CLEAR_LEAD times as far as any
+// other). The branch, whose own test failed, stays where no voltage moved
+// (beyond the roundings of one that stands still): then the source's current
+// is itself what does not settle; and where the voltages that moved most
+// tie, or nearly: nodes that move together (an island that follows its
+// drive) come out ahead of each other by their roundings, and naming one of
+// them would name a different node at each step size or model level.
 static int culpritOf(const CKTcircuit *ckt, int branch)
 {
     constexpr double STILL = 1e-6; // in tolerances
+    constexpr double CLEAR_LEAD = 2.0;
     int unconverged = 0, most = 0;
-    double largest = STILL;
+    double largest = STILL, runnerUp = 0; // of the voltages that moved
     eachEquation(ckt, [&](int number, bool current) {
         if (current) return false;
         unconverged = unconvergedNode(ckt, number, false);
         if (unconverged) return true;
         double moved = movedBy(ckt, number);
         if (moved > largest) {
+            if (most) runnerUp = largest;
             largest = moved;
             most = number;
+        } else if (moved > std::max(runnerUp, STILL)) {
+            runnerUp = moved;
         }
         return false;
     });
     if (unconverged) return unconverged;
-    return most ? most : branch;
+    return most && largest > CLEAR_LEAD * runnerUp ? most : branch;
 }
 
 int NIconvTest(CKTcircuit *ckt)

@@ -170,6 +170,23 @@ void SMPgetError(SMPmatrix *matrix, int *row, int *col)
     spWhereSingular(matrix, row, col);
 }
 
+double SMPlargestDiagTerm(SMPmatrix *matrix, const double *x, int count)
+{
+    SP_CHECK(matrix);
+    if (matrix->isFactored) return 0.0;
+    double most = 0.0;
+    for (int i = 1; i <= matrix->size; i++) {
+        SpLink d = matrix->diagCells[i];
+        int ext = matrix->intToExtCol[i];
+        if (!d || ext <= 0 || ext > count) continue;
+        double term = std::fabs(d->real * x[ext]);
+        // A term that is no finite number leaves the largest as it is: the
+        // convergence test fails on such a solution anyway.
+        if (term > most && std::isfinite(term)) most = term;
+    }
+    return most;
+}
+
 int SMPcProdDiag(SMPmatrix *matrix, SPcomplex *mantissa, int *exponent)
 {
     mantissa->imag = 0.0;

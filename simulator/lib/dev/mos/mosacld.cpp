@@ -2,6 +2,7 @@
 // test and the time-step limit, the same at every level.
 #include "mosdefs.h"
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -253,7 +254,9 @@ bool instanceMoved(const MOSloadRec *r, const double *x, const double *s0, doubl
 int MOSconvTest(GENmodel *models, CKTcircuit *ckt)
 {
     const double *x = ckt->CKTrhs, *s0 = ckt->CKTstates[0];
-    const double reltol = ckt->CKTreltol, abstol = ckt->CKTabstol;
+    // The rounding of the solve moves every current by up to the circuit's
+    // floor, whatever the instance's own conductances: abstol is no smaller.
+    const double reltol = ckt->CKTreltol, abstol = std::max(ckt->CKTabstol, ckt->CKTcurrentFloor);
     const Pair reltol2 = {reltol, reltol}, abstol2 = {abstol, abstol};
     for (MOSmodel *m = MOSasModel(models); m; m = m->MOSnextModel) {
         const double type = m->MOStype;
