@@ -104,11 +104,17 @@ static void tieNodes(CKTcircuit *ckt, const NIanchor &anchor)
 constexpr double ROUNDING_TERMS = 16.0;
 
 // Sets the floor from the matrix just loaded, at the solution it was loaded
-// at.
+// at: at the time points of a transient only. An operating point's solves
+// (the transient's own too) may hold nodes by the 1e10 S of their nodesets
+// and initial conditions, whose roundings would loosen every current test
+// of a solution that converges as it is.
 static void setCurrentFloor(CKTcircuit *ckt)
 {
-    ckt->CKTcurrentFloor = ROUNDING_TERMS * DBL_EPSILON *
-                           SMPlargestDiagTerm(ckt->CKTmatrix, ckt->CKTrhsOld, ckt->CKTvecSize);
+    bool timePoint = (ckt->CKTmode & MODE_TRANSIENT) && !(ckt->CKTmode & MODE_TRANSIENT_OP);
+    ckt->CKTcurrentFloor =
+        timePoint ? ROUNDING_TERMS * DBL_EPSILON *
+                        SMPlargestDiagTerm(ckt->CKTmatrix, ckt->CKTrhsOld, ckt->CKTvecSize)
+                  : 0.0;
 }
 
 int NIiter(CKTcircuit *ckt, int maxIter, NIpivots pivots, NIstart start,
