@@ -117,8 +117,7 @@ static void setCurrentFloor(CKTcircuit *ckt)
                   : 0.0;
 }
 
-int NIiter(CKTcircuit *ckt, int maxIter, NIpivots pivots, NIstart start,
-          const NIanchor *anchor)
+int NIiter(CKTcircuit *ckt, int maxIter, NIpivots pivots, NIstart start, const NIanchor *anchor)
 {
     int iterno = 0;
     int ipass = 0;
