@@ -83,6 +83,21 @@ int finish(pid_t pid)
     return -1;
 }
 
+// Whether the signal is still pending for the process, as the system shows
+// it in /proc (the thread's own and the process's shared pending sets): two
+// signals of one kind sent before the first is taken are merged into one.
+bool signal_pending(pid_t pid, int sig)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigPnd:", 0) != 0 && line.rfind("ShdPnd:", 0) != 0) continue;
+        unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+        if (mask & (1ull << (sig - 1))) return true;
+    }
+    return false;
+}
+
 bool ends_with(const std::string &s, const std::string &end)
 {
     return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
@@ -182,7 +197,10 @@ TEST(Signals, ASecondSignalEndsARunThatCannotStopYet)
     ASSERT_GT(pid, 0);
     // The message file is made before the netlist is read.
     ASSERT_TRUE(wait_for(pid, [&] { return file_size(f.file("deck.ERR")) >= 0; }));
+    // The second signal is sent once the program has taken the first, so
+    // that the two are not merged into one.
     ASSERT_EQ(kill(pid, SIGTERM), 0);
+    ASSERT_TRUE(wait_for(pid, [&] { return !signal_pending(pid, SIGTERM); }));
     ASSERT_EQ(kill(pid, SIGTERM), 0);
     int status = finish(pid);
     ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << status;
