@@ -318,6 +318,8 @@ TEST_F(MacroCopies, CopiesOfAMacroShareNoNodeInTheNetlist)
         EXPECT_EQ(nodes.count("0"), 1u);
         EXPECT_EQ(nodes.count(fed[0]) + nodes.count(fed[1]), 1u) << "fed by one source";
         for (const std::string &n : nodes)
-            if (n != "0") EXPECT_TRUE(seen.insert(n).second) << "node " << n << " in two copies";
+            if (n != "0") {
+                EXPECT_TRUE(seen.insert(n).second) << "node " << n << " in two copies";
+            }
     }
 }
