@@ -1,12 +1,14 @@
 // The editor programs as a shell starts them, told to end by a signal at
-// every moment of their start-up, and started on a display that is not there.
+// moments all through their start-up and their end, each moment one of the
+// program's own system calls, and started on a display that is not there.
 #include "../platform/xserver.h"
 #include "scratch.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <chrono>
+#include <cstdint>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -14,6 +16,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/ptrace.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -24,55 +28,113 @@ namespace {
 
 const std::string kBin = std::string(PKG_BINARY_DIR) + "/bin";
 
+// A stop of a traced program at one of its system calls: the call's entry
+// (with its first two arguments) or its exit (with its result).
+struct CallStop {
+    bool entry = false;
+    long nr = -1;
+    uint64_t arg0 = 0, arg1 = 0;
+    int64_t result = 0;
+};
+
 // A started program: its process id, or -1.
+//
+// A traced one stops after its exec, before its first instruction, and then
+// at the entry and the exit of each of its system calls: the test moves it
+// from one stop to the next. Those stops are the moments the tests pick. The
+// system reports each, and a program doing the same work makes the same
+// calls in the same order, so the k-th stop is the same point of its work
+// from run to run (up to the display's replies, which may take more or fewer
+// reads), where a delay after the start lands wherever the machine's load
+// puts it.
 struct Program {
     pid_t pid = -1;
+    bool traced = false;
+    int status = 0;  // once it ended while traced
+    std::string why; // why start() failed
 
     // Starts the program in the folder with every signal at its default, as
     // from a shell, with the environment changed by `env` (NAME=VALUE sets,
-    // NAME alone removes); standard error goes to the file.
-    void start(const std::vector<std::string> &argv, const std::vector<std::string> &env,
-               const std::string &folder, const std::string &errors)
+    // NAME alone removes); standard error goes to the file. False, with
+    // `why` said, when a traced program could not be started.
+    bool start(const std::vector<std::string> &argv, const std::vector<std::string> &env,
+               const std::string &folder, const std::string &errors, bool trace = false)
     {
         pid = fork();
-        if (pid != 0) return;
-        for (int s : {SIGTERM, SIGINT, SIGHUP})
-            signal(s, SIG_DFL);
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        int out = open("/dev/null", O_WRONLY), err = open(errors.c_str(), O_WRONLY | O_CREAT, 0644);
-        if (out < 0 || err < 0 || chdir(folder.c_str()) != 0) _exit(126);
-        dup2(out, 1);
-        dup2(err, 2);
-        ChangeEnvironment(env);
-        std::vector<char *> args;
-        for (const std::string &a : argv)
-            args.push_back(const_cast<char *>(a.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
+        if (pid < 0) return fail("no fork");
+        if (pid == 0) {
+            for (int s : {SIGTERM, SIGINT, SIGHUP})
+                signal(s, SIG_DFL);
+            sigset_t none;
+            sigemptyset(&none);
+            sigprocmask(SIG_SETMASK, &none, nullptr);
+            int out = open("/dev/null", O_WRONLY),
+                err = open(errors.c_str(), O_WRONLY | O_CREAT, 0644);
+            if (out < 0 || err < 0 || chdir(folder.c_str()) != 0) _exit(126);
+            dup2(out, 1);
+            dup2(err, 2);
+            ChangeEnvironment(env);
+            if (trace) {
+                // The leak checker traces the process itself at its end,
+                // which it cannot do while the test traces it.
+                const char *asan = std::getenv("ASAN_OPTIONS");
+                std::string options = std::string(asan ? asan : "") + ":detect_leaks=0";
+                setenv("ASAN_OPTIONS", options.c_str(), 1);
+                if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(125);
+            }
+            std::vector<char *> args;
+            for (const std::string &a : argv)
+                args.push_back(const_cast<char *>(a.c_str()));
+            args.push_back(nullptr);
+            execv(args[0], args.data());
+            _exit(127);
+        }
+        if (!trace) return true;
+        // The first stop comes once the exec has loaded the program.
+        if (!waitFor(&status)) return fail("lost the program before its exec");
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 125)
+            return fail("this system does not let a test trace the program it starts");
+        if (!WIFSTOPPED(status) || WSTOPSIG(status) != SIGTRAP)
+            return fail("the program did not start: " + describe(status));
+        traced = true;
+        if (ptrace(PTRACE_SETOPTIONS, pid, nullptr,
+                   (void *)(long)(PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL)) != 0)
+            return fail("cannot set the tracing options");
+        return true;
     }
 
-    // Stops it, to be signalled where it stopped: true once it is stopped.
-    // A process cannot stop once the system has begun to end it, so one
-    // that ends instead (or had ended) is not stopped: its status is taken
-    // and false given. Looking whether it still ran and then signalling it
-    // left a moment between the two where a loaded machine could let it
-    // end, and the signal came to a process on its way out.
-    bool stop()
+    // Moves a traced program on to its next system-call stop; false once it
+    // ended (its status kept). Signals sent to it on the way are passed on.
+    bool next(CallStop *stop)
     {
-        if (kill(pid, SIGSTOP) != 0) return false;
-        int status = 0;
+        int pass = 0;
         for (;;) {
-            pid_t got = waitpid(pid, &status, WUNTRACED);
-            if (got == pid) {
-                if (WIFSTOPPED(status)) return true;
-                pid = -1;
+            if (ptrace(PTRACE_SYSCALL, pid, nullptr, (void *)(long)pass) != 0 || !waitFor(&status))
+                return false;
+            if (!WIFSTOPPED(status)) {
+                pid = -1; // it ended, and is reaped
                 return false;
             }
-            if (got < 0 && errno != EINTR) return false;
+            if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+                pass = WSTOPSIG(status);
+                continue;
+            }
+            __ptrace_syscall_info info{};
+            if (ptrace(PTRACE_GET_SYSCALL_INFO, pid, (void *)sizeof info, &info) <= 0) return false;
+            stop->entry = info.op == PTRACE_SYSCALL_INFO_ENTRY;
+            stop->nr = stop->entry ? (long)info.entry.nr : -1;
+            stop->arg0 = stop->entry ? info.entry.args[0] : 0;
+            stop->arg1 = stop->entry ? info.entry.args[1] : 0;
+            stop->result = stop->entry ? 0 : info.exit.rval;
+            return true;
         }
+    }
+
+    // Lets a traced program run on, untraced, from the stop it is at.
+    void release()
+    {
+        if (traced && pid > 0) ptrace(PTRACE_DETACH, pid, nullptr, nullptr);
+        traced = false;
     }
 
     // Its status once it ended, waited for at most the seconds given; -1
@@ -81,43 +143,140 @@ struct Program {
     {
         int status = 0;
         for (int i = 0; i < seconds * 100; i++) {
-            if (waitpid(pid, &status, WNOHANG) == pid) return status;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return status;
+            }
             usleep(10000);
         }
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
+        pid = -1;
         return -1;
+    }
+
+    // A program still running when the test is done with it is killed.
+    ~Program()
+    {
+        if (pid <= 0) return;
+        kill(pid, SIGKILL);
+        int ended;
+        while (waitpid(pid, &ended, 0) < 0 && errno == EINTR) {
+        }
+    }
+
+    static std::string describe(int status)
+    {
+        if (status < 0) return "still running 20 s after the signal";
+        if (WIFEXITED(status)) return "exit code " + std::to_string(WEXITSTATUS(status));
+        if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
+        if (WIFSTOPPED(status)) return "stopped by signal " + std::to_string(WSTOPSIG(status));
+        return "status " + std::to_string(status);
+    }
+
+private:
+    bool waitFor(int *got)
+    {
+        for (;;) {
+            pid_t r = waitpid(pid, got, 0);
+            if (r == pid) return true;
+            if (r < 0 && errno != EINTR) return false;
+        }
+    }
+
+    bool fail(const std::string &reason)
+    {
+        why = reason;
+        return false;
     }
 };
 
-std::string describe(int status)
+// Whether this system lets a test trace the programs it starts (a
+// container's rules may forbid it).
+bool tracingAllowed()
 {
-    if (status < 0) return "still running 20 s after the signal";
-    if (WIFEXITED(status)) return "exit code " + std::to_string(WEXITSTATUS(status));
-    if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
-    return "status " + std::to_string(status);
+    pid_t pid = fork();
+    if (pid == 0) _exit(ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) == 0 ? 0 : 1);
+    int status = 0;
+    while (pid > 0 && waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// The program, started, gets the signal after the delay; it must end with
+// The stops of a whole traced run (the first, 0, is the one after the exec),
+// to the program's end, or with `untilIdle` to the first time it waits out a
+// whole timeout with nothing to do: its start-up is over, and it waits in its
+// message loop. Its exit status is given in `status` when it ended.
+std::vector<CallStop> countStops(const std::vector<std::string> &argv,
+                                 const std::vector<std::string> &env, const std::string &folder,
+                                 bool untilIdle, int *status)
+{
+    std::vector<CallStop> stops(1);
+    Program p;
+    if (!p.start(argv, env, folder, folder + "/stderr.txt", true)) {
+        ADD_FAILURE() << p.why;
+        return {};
+    }
+    for (CallStop stop; stops.size() < 1000000 && p.next(&stop);) {
+        stops.push_back(stop);
+        bool waitedOut = !stop.entry && stop.result == 0 && stops[stops.size() - 2].entry &&
+                         (stops[stops.size() - 2].nr == SYS_ppoll
+#ifdef SYS_poll
+                          || stops[stops.size() - 2].nr == SYS_poll
+#endif
+                         );
+        if (untilIdle && waitedOut) return stops;
+    }
+    *status = p.status;
+    if (untilIdle)
+        ADD_FAILURE() << "the program never waited in its loop: " << Program::describe(p.status);
+    return stops;
+}
+
+// The moments to signal at among stops from..to (which may run past the
+// counted ones): `spread` of them evenly apart, and about each call that sets
+// the action of SIGTERM, SIGINT or SIGHUP (where the program takes those
+// signals over, or gives them back to the system) every stop from two before
+// its entry to two after its exit.
+std::vector<size_t> moments(const std::vector<CallStop> &stops, size_t from, size_t to, int spread)
+{
+    std::vector<size_t> at;
+    for (int i = 0; i < spread; i++)
+        at.push_back(from + (to - from) * i / spread);
+    for (size_t i = from; i < std::min(to, stops.size()); i++) {
+        const CallStop &s = stops[i];
+        bool setsAction = s.entry && s.nr == SYS_rt_sigaction && s.arg1 != 0 &&
+                          (s.arg0 == SIGTERM || s.arg0 == SIGINT || s.arg0 == SIGHUP);
+        for (size_t j = i >= 2 ? i - 2 : 0; setsAction && j <= i + 3 && j < to; j++)
+            at.push_back(j);
+    }
+    std::sort(at.begin(), at.end());
+    at.erase(std::unique(at.begin(), at.end()), at.end());
+    return at;
+}
+
+// The program, started, gets the signal at its k-th stop; it must end with
 // 128 + the signal. Before its main runs, the system's default action ends
 // it by the signal itself, which a shell reports as the same code. A
-// program that had ended before the signal came is passed over.
-void signalAtStart(const std::vector<std::string> &argv, const std::vector<std::string> &env,
-                   const std::string &folder, int sig, int delayMs)
+// program that ends before that stop, or is at the entry of the call that
+// ends it, is passed over: no program can act on a signal once the system
+// is ending it.
+void signalAtStop(const std::vector<std::string> &argv, const std::vector<std::string> &env,
+                  const std::string &folder, int sig, size_t k)
 {
-    SCOPED_TRACE(argv[0] + " signal " + std::to_string(sig) + " after " + std::to_string(delayMs) +
-                 " ms");
+    SCOPED_TRACE(argv[0] + " signal " + std::to_string(sig) + " at stop " + std::to_string(k));
     Program p;
-    p.start(argv, env, folder, folder + "/stderr.txt");
-    ASSERT_GT(p.pid, 0);
-    usleep(delayMs * 1000);
-    if (!p.stop()) return;
+    ASSERT_TRUE(p.start(argv, env, folder, folder + "/stderr.txt", true)) << p.why;
+    CallStop stop;
+    for (size_t i = 0; i < k; i++)
+        if (!p.next(&stop)) return;
+    if (k > 0 && stop.entry && (stop.nr == SYS_exit_group || stop.nr == SYS_exit)) return;
     ASSERT_EQ(kill(p.pid, sig), 0);
-    ASSERT_EQ(kill(p.pid, SIGCONT), 0);
+    p.release();
     int status = p.wait(20);
     bool ended = status >= 0 && ((WIFEXITED(status) && WEXITSTATUS(status) == 128 + sig) ||
                                  (WIFSIGNALED(status) && WTERMSIG(status) == sig));
-    EXPECT_TRUE(ended) << describe(status);
+    EXPECT_TRUE(ended) << Program::describe(status);
 }
 
 class StartUp : public ::testing::Test {
@@ -134,54 +293,67 @@ protected:
 
 } // namespace
 
-// SIGTERM, SIGINT and SIGHUP at every moment of the start on the desktop
-// (before the mend, one that came while the window opened was lost, or
-// closed the editor with exit code 0), and SIGTERM while the demo starts
-// headless (before the mend it took its screenshot and ended with 0).
+// SIGTERM, SIGINT and SIGHUP at moments all through the start on the
+// desktop, up to the editor's first wait in its message loop (before the
+// mend, one that came while the window opened was lost, or closed the editor
+// with exit code 0), and SIGTERM through the start of the headless demo
+// (before the mend it took its screenshot and ended with 0).
 TEST_F(StartUp, ASignalAtAnyMomentEndsTheEditor)
 {
+    if (!tracingAllowed()) GTEST_SKIP() << "this system does not let a test trace a program";
     const std::string circuit = std::string(PKG_SOURCE_DIR) + "/examples/counter.cir";
     const std::vector<std::string> headless = {"PLATFORM_HEADLESS=1", "DISPLAY", "WAYLAND_DISPLAY"};
-    for (int ms = 0; ms <= 300; ms += 20)
-        signalAtStart({kBin + "/schemtrx_demo", circuit, dir + "/shot.png"}, headless, dir, SIGTERM,
-                      ms);
+    const std::vector<std::string> demo = {kBin + "/schemtrx_demo", circuit, dir + "/shot.png"};
+    int status = -1;
+    std::vector<CallStop> stops = countStops(demo, headless, dir, false, &status);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Program::describe(status);
+    // Its first 40 %; the next test takes the rest.
+    for (size_t k : moments(stops, 0, stops.size() * 2 / 5, 12))
+        signalAtStop(demo, headless, dir, SIGTERM, k);
+
     if (!XServer::installed()) GTEST_SKIP() << "no virtual X server";
     XServer x;
     ASSERT_TRUE(x.start()) << x.failure;
     const std::vector<std::string> desktop = {"DISPLAY=" + x.display, "PLATFORM_HEADLESS",
                                               "WAYLAND_DISPLAY"};
-    for (int ms = 0; ms <= 600; ms += 25)
-        signalAtStart({kBin + "/schemtrx"}, desktop, dir, SIGTERM, ms);
+    const std::vector<std::string> editor = {kBin + "/schemtrx"};
+    stops = countStops(editor, desktop, dir, true, &status);
+    ASSERT_FALSE(stops.empty());
+    // The start, and the first turns of the loop after it.
+    size_t started = stops.size() + 8;
+    for (size_t k : moments(stops, 0, started, 24))
+        signalAtStop(editor, desktop, dir, SIGTERM, k);
     for (int sig : {SIGINT, SIGHUP})
-        for (int ms : {50, 100, 150, 200, 400})
-            signalAtStart({kBin + "/schemtrx"}, desktop, dir, sig, ms);
-    for (int ms : {50, 100, 150, 200, 400})
-        signalAtStart({kBin + "/schemtrx_demo", circuit}, desktop, dir, SIGTERM, ms);
+        for (size_t k : moments(stops, 0, started, 5))
+            signalAtStop(editor, desktop, dir, sig, k);
+    const std::vector<std::string> shown = {kBin + "/schemtrx_demo", circuit};
+    stops = countStops(shown, desktop, dir, true, &status);
+    ASSERT_FALSE(stops.empty());
+    for (int i = 1; i <= 5; i++)
+        signalAtStop(shown, desktop, dir, SIGTERM, (stops.size() + 8) * i / 5 - 1);
 }
 
 // SIGTERM and SIGINT at moments through the end of the headless demo (its
 // screenshot, the layer's stop, the program's return and exit): each ends
 // it with 128 + the signal, or by the signal itself once its default action
-// is back, which a shell reports as the same code. A signal that comes after
-// the process has begun to end in the system is passed over: no program can
-// act on that one.
+// is back, which a shell reports as the same code.
 TEST_F(StartUp, ASignalThroughTheEndOfTheDemoEndsIt)
 {
+    if (!tracingAllowed()) GTEST_SKIP() << "this system does not let a test trace a program";
     const std::string circuit = std::string(PKG_SOURCE_DIR) + "/examples/counter.cir";
     const std::vector<std::string> headless = {"PLATFORM_HEADLESS=1", "DISPLAY", "WAYLAND_DISPLAY"};
     const std::vector<std::string> argv = {kBin + "/schemtrx_demo", circuit, dir + "/shot.png"};
-    // How long a whole run takes on this machine now.
-    auto begun = std::chrono::steady_clock::now();
-    Program whole;
-    whole.start(argv, headless, dir, dir + "/stderr.txt");
-    int status = whole.wait(60);
-    ASSERT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe(status);
-    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    std::chrono::steady_clock::now() - begun)
-                    .count();
-    // Sixteen moments from 40 % to 115 % of it.
-    for (int k = 0; k < 16; k++)
-        signalAtStart(argv, headless, dir, k % 2 ? SIGINT : SIGTERM, (int)(took * (8 + k) / 20));
+    int status = -1;
+    std::vector<CallStop> stops = countStops(argv, headless, dir, false, &status);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Program::describe(status);
+    // Its last 60 %, and each of its last eight stops.
+    std::vector<size_t> at = moments(stops, stops.size() * 2 / 5, stops.size(), 16);
+    for (size_t k = stops.size() - 8; k < stops.size(); k++)
+        at.push_back(k);
+    std::sort(at.begin(), at.end());
+    at.erase(std::unique(at.begin(), at.end()), at.end());
+    for (size_t i = 0; i < at.size(); i++)
+        signalAtStop(argv, headless, dir, i % 2 ? SIGINT : SIGTERM, at[i]);
 }
 
 // A display that is named but not there: the editor ends at once with exit
@@ -194,10 +366,11 @@ TEST_F(StartUp, AMissingDisplayEndsTheEditorWithOne)
         n++;
     const std::string display = ":" + std::to_string(n);
     Program p;
-    p.start({kBin + "/schemtrx"}, {"DISPLAY=" + display, "PLATFORM_HEADLESS", "WAYLAND_DISPLAY"},
-            dir, dir + "/stderr.txt");
+    ASSERT_TRUE(p.start({kBin + "/schemtrx"},
+                        {"DISPLAY=" + display, "PLATFORM_HEADLESS", "WAYLAND_DISPLAY"}, dir,
+                        dir + "/stderr.txt"));
     int status = p.wait(20);
-    ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << describe(status);
+    ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << Program::describe(status);
     EXPECT_EQ(WEXITSTATUS(status), 1);
     std::stringstream said;
     said << std::ifstream(dir + "/stderr.txt").rdbuf();
