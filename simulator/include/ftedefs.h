@@ -247,6 +247,11 @@ bool ft_close_output(FILE *stream, const char *what, const char *path, int *erro
 void ft_out_of_memory(const char *detail);
 // Closes and takes away the raw data file the run is writing, if any.
 void ft_drop_raw_output();
+// Takes away a file that was not written whole: a file is removed, and the
+// file a link names is emptied (the link stays); a device such as /dev/full
+// stays as it is. Nothing is said: the failure has been. It makes only calls
+// a signal handler may make.
+void ft_drop_cut_file(const char *name);
 // Reasons on standard error. Writes "simana: " and the text as one line
 // there; every reason the program gives goes this way. Only the first is
 // written: a run says one line, and what fails after it follows from it.

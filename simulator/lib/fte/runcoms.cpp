@@ -4,6 +4,7 @@
 #include "ftedefs.h"
 
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,22 +18,21 @@ FILE *rawfileFp = nullptr;
 // The raw data file's name while the run writes it into a file of its own.
 const char *rawfileName = nullptr;
 
-// Takes away a raw data file that was not written whole: a file is
-// removed, and the file a link names is emptied (the link stays); a device
-// such as /dev/full stays as it is. Nothing further is said: the failure
-// has been.
-void drop_cut_file(const char *name)
+} // namespace
+
+void ft_drop_cut_file(const char *name)
 {
     struct stat st;
     if (lstat(name, &st) == 0 && S_ISREG(st.st_mode)) {
         unlink(name);
     } else if (stat(name, &st) == 0 && S_ISREG(st.st_mode)) {
-        int emptied = truncate(name, 0);
-        (void)emptied;
+        // Opened to be emptied rather than truncated by name: a handler
+        // may open and close, and should the name have become a pipe
+        // since, the open fails instead of waiting for a reader.
+        int fd = open(name, O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) close(fd);
     }
 }
-
-} // namespace
 
 bool ft_intrpt = false;
 
@@ -118,7 +118,7 @@ static int dosim(const char *what, wordlist *wl)
     // file says why (its room may be what the raw data file gave back).
     int error = 0;
     if (opened && !ft_close_output(rawfileFp, "raw data file", name, &error)) {
-        drop_cut_file(name);
+        ft_drop_cut_file(name);
         ft_perror("write the raw data file", name, strerror(error));
         result = 1;
     }
@@ -133,7 +133,7 @@ void ft_drop_raw_output()
 {
     if (!rawfileName) return;
     fclose(rawfileFp);
-    drop_cut_file(rawfileName);
+    ft_drop_cut_file(rawfileName);
     rawfileFp = nullptr;
     rawfileName = nullptr;
     ft_signal_rawfile(nullptr);

@@ -5,8 +5,6 @@
 #include <atomic>
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -28,17 +26,6 @@ std::atomic<int> listingFd{-1}, messagesFd{-1};
 std::atomic<const char *> rawPath{nullptr};
 static_assert(std::atomic<int>::is_always_lock_free &&
               std::atomic<const char *>::is_always_lock_free);
-
-const char *signal_name(int sig)
-{
-    switch (sig) {
-    case SIGINT: return "SIGINT";
-    case SIGHUP: return "SIGHUP";
-    case SIGTERM: return "SIGTERM";
-    case SIGPIPE: return "SIGPIPE";
-    default: return "a signal";
-    }
-}
 
 // Appends the text to the buffer at *used, within its size; safe in a
 // handler.
@@ -67,19 +54,11 @@ void write_all(int fd, const char *text, size_t size)
 // line, standard error its one line.
 [[noreturn]] void last_resort(int sig)
 {
-    if (const char *path = rawPath.load()) {
-        struct stat st;
-        if (lstat(path, &st) == 0 && S_ISREG(st.st_mode)) {
-            unlink(path);
-        } else if (stat(path, &st) == 0 && S_ISREG(st.st_mode)) {
-            int fd = open(path, O_WRONLY | O_TRUNC);
-            if (fd >= 0) close(fd);
-        }
-    }
+    if (const char *path = rawPath.load()) ft_drop_cut_file(path);
     char why[200];
     size_t used = 0;
     append(why, sizeof why - 1, &used, "the run was stopped by ");
-    append(why, sizeof why - 1, &used, signal_name(sig));
+    append(why, sizeof why - 1, &used, ft_signal_name(sig));
     static_assert(GRACE_SECONDS == 5, "the text below says how long the run had");
     append(why, sizeof why - 1, &used,
            " and came to no point where it could stop within 5 seconds");
@@ -143,7 +122,13 @@ int ft_stop_signal()
 
 const char *ft_signal_name(int sig)
 {
-    return signal_name(sig);
+    switch (sig) {
+    case SIGINT: return "SIGINT";
+    case SIGHUP: return "SIGHUP";
+    case SIGTERM: return "SIGTERM";
+    case SIGPIPE: return "SIGPIPE";
+    default: return "a signal";
+    }
 }
 
 void ft_signal_files(FILE *listing, FILE *messages)
