@@ -1,6 +1,6 @@
 // The simana program signalled during its run, and with a standard error
-// that nobody reads any more: its raw data, listing and message files are
-// left whole, and its exit code says what ended it.
+// that is closed or that nobody reads any more: its raw data, listing and
+// message files are left whole, and its exit code says what ended it.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -36,10 +36,15 @@ long file_size(const std::string &path)
     return stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
 }
 
+// The standard descriptors the program finds closed besides.
+struct Setting {
+    std::vector<int> closed;
+};
+
 // The program started in the folder on deck.net and deck.raw, its standard
 // error into the file or descriptor given, every signal at its default as
 // from a shell.
-pid_t start(const std::string &dir, int errfd)
+pid_t start(const std::string &dir, int errfd, const Setting &setting = {})
 {
     pid_t pid = fork();
     if (pid != 0) return pid;
@@ -48,10 +53,12 @@ pid_t start(const std::string &dir, int errfd)
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    int out = open("/dev/null", O_WRONLY);
+    int out = open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (out < 0 || chdir(dir.c_str()) != 0) _exit(126);
     dup2(out, 1);
     dup2(errfd, 2);
+    for (int fd : setting.closed)
+        close(fd);
     execl(SIMANA_EXE, SIMANA_EXE, "deck.net", "deck.raw", static_cast<char *>(nullptr));
     _exit(127);
 }
@@ -213,34 +220,49 @@ TEST(Signals, ASecondSignalEndsARunThatCannotStopYet)
     EXPECT_EQ(file_size(f.file("deck.raw")), -1);
 }
 
-// A failed run whose standard error is a pipe nobody reads any more writes
-// the same listing and message files as one whose standard error is a
-// file, and ends with exit code 1 (before the mend its one line there
-// ended it by SIGPIPE, with the two files empty).
-TEST(Signals, AStandardErrorNobodyReadsChangesNoFile)
+// A failed run whose standard error is a pipe nobody reads any more, or is
+// closed (with standard output too), writes the same listing and message
+// files as one whose standard error is a file, and ends with exit code 1.
+// Before the mends its one line there ended it by SIGPIPE, with the two
+// files empty; with standard error closed the listing took descriptor 2 and
+// the line landed in it, and with standard output closed too the message
+// file got it.
+TEST(Signals, AStandardErrorClosedOrUnreadChangesNoFile)
 {
     const char deck[] = "t\nv1 1 0 sin(0 5 1k)\nr1 1 2 1k\nd1 2 0 dmod\n.model dmod d\n"
                         ".options itl4=1\n.tran 10u 1m\n.end\n";
-    std::string files[2][2];
-    for (int piped = 0; piped < 2; piped++) {
+    enum Kind { File, DeadPipe, Closed };
+    const struct {
+        const char *what;
+        Kind kind;
+        std::vector<int> closed;
+    } ways[] = {
+        {"a file", File, {}},
+        {"a pipe nobody reads", DeadPipe, {}},
+        {"closed", Closed, {2}},
+        {"closed with standard output", Closed, {1, 2}},
+    };
+    std::string reference[2];
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.what);
         Folder f;
         std::ofstream(f.file("deck.net")) << deck;
-        int errfd;
-        if (piped) {
+        int errfd = -1;
+        if (way.kind == DeadPipe) {
             int ends[2];
             ASSERT_EQ(pipe(ends), 0);
             close(ends[0]);
             errfd = ends[1];
-        } else {
+        } else if (way.kind == File) {
             errfd = open(f.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ASSERT_GE(errfd, 0);
         }
-        ASSERT_GE(errfd, 0);
-        pid_t pid = start(f.scratch.path(), errfd);
-        close(errfd);
+        pid_t pid = start(f.scratch.path(), errfd, {.closed = way.closed});
+        if (errfd >= 0) close(errfd);
         int status = finish(pid);
         ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << status;
         EXPECT_EQ(WEXITSTATUS(status), 1);
-        files[piped][0] = slurp(f.file("deck.ERR"));
+        std::string files[2] = {slurp(f.file("deck.ERR")), ""};
         // The listing less its date, times and memory figures, which
         // change from run to run.
         const std::string listing = slurp(f.file("deck.SIM"));
@@ -251,10 +273,17 @@ TEST(Signals, AStandardErrorNobodyReadsChangesNoFile)
             bool varies = false;
             for (const char *word : {"Date: ", "elapsed", "Total elapsed", "Current dynamic"})
                 varies = varies || line.rfind(word, 0) == 0;
-            if (!varies) files[piped][1] += line;
+            if (!varies) files[1] += line;
         }
+        if (way.kind == File) {
+            EXPECT_NE(files[0].find("run simulation(s) aborted\r\n"), std::string::npos)
+                << files[0];
+            EXPECT_EQ(slurp(f.file("stderr")).rfind("simana: ", 0), 0u);
+            reference[0] = files[0];
+            reference[1] = files[1];
+            continue;
+        }
+        EXPECT_EQ(files[0], reference[0]);
+        EXPECT_EQ(files[1], reference[1]);
     }
-    EXPECT_NE(files[0][0].find("run simulation(s) aborted\r\n"), std::string::npos) << files[0][0];
-    EXPECT_EQ(files[1][0], files[0][0]);
-    EXPECT_EQ(files[1][1], files[0][1]);
 }
