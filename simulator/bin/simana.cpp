@@ -35,9 +35,10 @@ int main(int argc, char **argv)
     // standard error, no cut raw data file): the signal the system sends
     // with it, which would end the run at once without a word, is ignored.
     std::signal(SIGXFSZ, SIG_IGN);
-    // SIGINT, SIGHUP, SIGTERM and a SIGPIPE from another process end the
-    // run at its next point with its files whole; a write to a standard
-    // error nobody reads any more only fails.
+    // SIGINT, SIGHUP, SIGTERM, SIGXCPU (a limit on CPU time reached) and a
+    // SIGPIPE from another process end the run at its next point with its
+    // files whole; a write to a standard error nobody reads any more only
+    // fails.
     ft_catch_signals();
     return simana_main(argc, argv);
 }

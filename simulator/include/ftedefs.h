@@ -273,14 +273,16 @@ void ft_mask_control_bytes(FILE *stream);
 
 /* ---------------------------------------------------------------- signals (signals.cpp) */
 
-// Makes SIGINT, SIGHUP, SIGTERM and a SIGPIPE sent by another process end
-// the run as a run that stops: the pause test stops it at its next point
-// and its files close whole (ft_stop_signal says which signal came). A
-// SIGPIPE the program raises itself, writing to a pipe nobody reads, only
-// fails that write. A run that comes to no point where it can stop within
-// a few seconds of the signal, or gets a second one, ends there: its raw
-// data file is taken away, the message and listing files get the reason as
-// their last line, and the exit code is 128 plus the signal's number.
+// Makes SIGINT, SIGHUP, SIGTERM, SIGXCPU and a SIGPIPE sent by another
+// process end the run as a run that stops: the pause test stops it at its
+// next point and its files close whole (ft_stop_signal says which signal
+// came). A SIGPIPE the program raises itself, writing to a pipe nobody
+// reads, only fails that write, and the SIGXCPU the system sends again
+// every second past a limit on CPU time is taken once. A run that comes to
+// no point where it can stop within a few seconds of the signal, or gets a
+// second one, ends there: its raw data file is taken away, the message and
+// listing files get the reason as their last line, and the exit code is
+// 128 plus the signal's number.
 void ft_catch_signals();
 // The signal that asked the run to end, 0 while none has.
 int ft_stop_signal();

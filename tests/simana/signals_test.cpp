@@ -1,9 +1,11 @@
-// The simana program signalled during its run, and with a standard error
-// that is closed or that nobody reads any more: its raw data, listing and
-// message files are left whole, and its exit code says what ended it.
+// The simana program signalled during its run, under a limit on its CPU
+// time, and with a standard error that is closed or that nobody reads any
+// more: its raw data, listing and message files are left whole, and its
+// exit code says what ended it.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,9 +38,11 @@ long file_size(const std::string &path)
     return stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
 }
 
-// The standard descriptors the program finds closed besides.
+// How the program is started besides: the standard descriptors it finds
+// closed, and a limit on its CPU time in seconds (0 for none).
 struct Setting {
     std::vector<int> closed;
+    rlim_t cpuSeconds = 0;
 };
 
 // The program started in the folder on deck.net and deck.raw, its standard
@@ -48,7 +52,7 @@ pid_t start(const std::string &dir, int errfd, const Setting &setting = {})
 {
     pid_t pid = fork();
     if (pid != 0) return pid;
-    for (int s : {SIGTERM, SIGINT, SIGHUP, SIGPIPE})
+    for (int s : {SIGTERM, SIGINT, SIGHUP, SIGPIPE, SIGXCPU})
         signal(s, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);
@@ -59,6 +63,10 @@ pid_t start(const std::string &dir, int errfd, const Setting &setting = {})
     dup2(errfd, 2);
     for (int fd : setting.closed)
         close(fd);
+    // The system sends SIGXCPU at the soft limit, and ends the process at
+    // the hard one, a minute of CPU time later.
+    const rlimit cpu = {setting.cpuSeconds, setting.cpuSeconds + 60};
+    if (setting.cpuSeconds && setrlimit(RLIMIT_CPU, &cpu) != 0) _exit(126);
     execl(SIMANA_EXE, SIMANA_EXE, "deck.net", "deck.raw", static_cast<char *>(nullptr));
     _exit(127);
 }
@@ -131,18 +139,48 @@ struct Folder {
     std::string file(const char *name) const { return scratch.file(name); }
 };
 
+// A run that a signal stopped in its transient: it ends with 128 + the
+// signal, its raw data file holds whole points and counts them, the
+// analysis behind it does not run, and the message file, the listing and
+// standard error say where it stopped.
+void expect_stopped_in_the_transient(const Folder &f, int sig, int status)
+{
+    ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 128 + sig);
+    const std::string raw = slurp(f.file("deck.raw"));
+    long points = whole_points(raw, 4);
+    EXPECT_GT(points, 1000);
+    EXPECT_EQ(raw.find("Transfer Function"), std::string::npos);
+    // Where it stopped, as each file gives it.
+    const std::string abbrev = std::string("SIG") + sigabbrev_np(sig);
+    const std::string where = "the run was stopped by " + abbrev +
+                              " in the plot Transient Analysis after " + std::to_string(points) +
+                              " points (time = ";
+    const std::string messages = slurp(f.file("deck.ERR"));
+    size_t line = messages.rfind("Error: ");
+    ASSERT_NE(line, std::string::npos) << messages;
+    EXPECT_EQ(messages.substr(line, 7 + where.size()), "Error: " + where) << messages;
+    EXPECT_TRUE(ends_with(messages, ")\r\n")) << messages;
+    const std::string listing = slurp(f.file("deck.SIM"));
+    EXPECT_NE(listing.find("The run was stopped by " + abbrev + " in the plot"), std::string::npos)
+        << listing;
+    EXPECT_NE(listing.find("\r\nDynamic memory limit = "), std::string::npos) << listing;
+    EXPECT_TRUE(ends_with(listing, ".\r\n\r\n")) << listing;
+    const std::string said = slurp(f.file("stderr"));
+    EXPECT_EQ(said.rfind("simana: " + where, 0), 0u) << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+}
+
 } // namespace
 
-// SIGINT, SIGHUP, SIGTERM and a SIGPIPE sent by another process, once the
-// transient has written a megabyte of points: the run ends there with
-// 128 + the signal, its raw data file holds whole points and counts them,
-// the analysis behind it does not run, and the message file, the listing
-// and standard error say where it stopped. Before the mend the signal
-// ended the process at once: the raw data file was cut inside a point with
-// a header counting none, and the listing and message files stayed empty.
+// SIGINT, SIGHUP, SIGTERM, SIGXCPU and a SIGPIPE sent by another process,
+// once the transient has written a megabyte of points: the run ends there
+// with its files whole. Before the mend the signal ended the process at
+// once: the raw data file was cut inside a point with a header counting
+// none, and the listing and message files stayed empty.
 TEST(Signals, EndTheRunWithItsFilesWhole)
 {
-    for (int sig : {SIGINT, SIGHUP, SIGTERM, SIGPIPE}) {
+    for (int sig : {SIGINT, SIGHUP, SIGTERM, SIGXCPU, SIGPIPE}) {
         const std::string name = strsignal(sig);
         SCOPED_TRACE(name);
         Folder f;
@@ -154,34 +192,24 @@ TEST(Signals, EndTheRunWithItsFilesWhole)
         ASSERT_GT(pid, 0);
         ASSERT_TRUE(wait_for(pid, [&] { return file_size(f.file("deck.raw")) > (1 << 20); }));
         ASSERT_EQ(kill(pid, sig), 0);
-        int status = finish(pid);
-        ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << status;
-        EXPECT_EQ(WEXITSTATUS(status), 128 + sig);
-
-        const std::string raw = slurp(f.file("deck.raw"));
-        long points = whole_points(raw, 4);
-        EXPECT_GT(points, 1000);
-        EXPECT_EQ(raw.find("Transfer Function"), std::string::npos);
-        // Where it stopped, as each file gives it.
-        const std::string abbrev = std::string("SIG") + sigabbrev_np(sig);
-        const std::string where = "the run was stopped by " + abbrev +
-                                  " in the plot Transient Analysis after " +
-                                  std::to_string(points) + " points (time = ";
-        const std::string messages = slurp(f.file("deck.ERR"));
-        size_t line = messages.rfind("Error: ");
-        ASSERT_NE(line, std::string::npos) << messages;
-        EXPECT_EQ(messages.substr(line, 7 + where.size()), "Error: " + where) << messages;
-        EXPECT_TRUE(ends_with(messages, ")\r\n")) << messages;
-        const std::string listing = slurp(f.file("deck.SIM"));
-        EXPECT_NE(listing.find("The run was stopped by " + abbrev + " in the plot"),
-                  std::string::npos)
-            << listing;
-        EXPECT_NE(listing.find("\r\nDynamic memory limit = "), std::string::npos) << listing;
-        EXPECT_TRUE(ends_with(listing, ".\r\n\r\n")) << listing;
-        const std::string said = slurp(f.file("stderr"));
-        EXPECT_EQ(said.rfind("simana: " + where, 0), 0u) << said;
-        EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+        expect_stopped_in_the_transient(f, sig, finish(pid));
     }
+}
+
+// A run under a limit on its CPU time that it reaches: the SIGXCPU the
+// system sends ends it as the signals above do, with exit code 152. Before
+// the mend the signal ended it at once, its raw data file cut with a header
+// counting no point, its message file empty and its listing cut.
+TEST(Signals, ALimitOnCpuTimeEndsTheRunWithItsFilesWhole)
+{
+    Folder f;
+    std::ofstream(f.file("deck.net")) << long_deck;
+    int errfd = open(f.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(errfd, 0);
+    pid_t pid = start(f.scratch.path(), errfd, {.cpuSeconds = 2});
+    close(errfd);
+    ASSERT_GT(pid, 0);
+    expect_stopped_in_the_transient(f, SIGXCPU, finish(pid));
 }
 
 // A second signal while the run is still reading a large netlist, where it

@@ -1,5 +1,6 @@
-// Signals that end a run: SIGINT, SIGHUP, SIGTERM and a SIGPIPE sent by
-// another process stop the run at its next point, and its files close whole.
+// Signals that end a run: SIGINT, SIGHUP, SIGTERM, SIGXCPU and a SIGPIPE
+// sent by another process stop the run at its next point, and its files
+// close whole.
 #include "ftedefs.h"
 
 #include <atomic>
@@ -95,6 +96,9 @@ void on_signal(int sig, siginfo_t *info, void *)
         if (stopSignal) last_resort(stopSignal);
         return;
     }
+    // Past its limit on CPU time the system sends SIGXCPU again every
+    // second of it: the run is stopping already, and the deadline stands.
+    if (sig == SIGXCPU && stopSignal && info && info->si_code == SI_KERNEL) return;
     // A second signal does not wait for the run any longer.
     if (stopSignal) last_resort(stopSignal);
     stopSignal = sig;
@@ -109,9 +113,9 @@ void ft_catch_signals()
     sa.sa_sigaction = on_signal;
     sa.sa_flags = SA_SIGINFO | SA_RESTART;
     sigemptyset(&sa.sa_mask);
-    for (int sig : {SIGINT, SIGHUP, SIGTERM, SIGPIPE, SIGALRM})
+    for (int sig : {SIGINT, SIGHUP, SIGTERM, SIGXCPU, SIGPIPE, SIGALRM})
         sigaddset(&sa.sa_mask, sig);
-    for (int sig : {SIGINT, SIGHUP, SIGTERM, SIGPIPE, SIGALRM})
+    for (int sig : {SIGINT, SIGHUP, SIGTERM, SIGXCPU, SIGPIPE, SIGALRM})
         sigaction(sig, &sa, nullptr);
 }
 
@@ -126,6 +130,7 @@ const char *ft_signal_name(int sig)
     case SIGINT: return "SIGINT";
     case SIGHUP: return "SIGHUP";
     case SIGTERM: return "SIGTERM";
+    case SIGXCPU: return "SIGXCPU";
     case SIGPIPE: return "SIGPIPE";
     default: return "a signal";
     }
