@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 
 #include "scratch.h"
 #include "simrun.h"
+#include "tracer.h"
 
 namespace {
 
@@ -133,6 +135,25 @@ long whole_points(const std::string &raw, int columns)
     return claimed;
 }
 
+// The last line of a text, less its line end.
+std::string last_line(const std::string &text)
+{
+    size_t end = text.size();
+    while (end > 0 && (text[end - 1] == '\n' || text[end - 1] == '\r'))
+        end--;
+    size_t start = text.rfind('\n', end ? end - 1 : 0);
+    return text.substr(start == std::string::npos ? 0 : start + 1,
+                       end - (start == std::string::npos ? 0 : start + 1));
+}
+
+size_t count(const std::string &text, const std::string &part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        n++;
+    return n;
+}
+
 struct Folder {
     ScratchDir scratch{
         "simana_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())};
@@ -170,6 +191,59 @@ void expect_stopped_in_the_transient(const Folder &f, int sig, int status)
     EXPECT_EQ(said.rfind("simana: " + where, 0), 0u) << said;
     EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
 }
+
+// The simana program traced, on deck.net and deck.raw in the folder, its
+// standard error into the file "stderr" there: the test moves it from one
+// of its system calls to the next, and finds the moments of its work by the
+// files its calls open and write, as the system shows them.
+struct TracedRun {
+    Program program;
+    CallStop stop;
+    CallStop entered; // the entry of the call the program is in or left last
+
+    bool start(const Folder &f)
+    {
+        return program.start({SIMANA_EXE, "deck.net", "deck.raw"}, {}, f.scratch.path(),
+                             f.file("stderr"), true);
+    }
+
+    // Moves on to the next stop; false once the program ended.
+    bool next()
+    {
+        if (!program.next(&stop)) return false;
+        if (stop.entry) entered = stop;
+        return true;
+    }
+
+    // The file a descriptor of the program names, as /proc shows it.
+    std::string file_of(long fd) const
+    {
+        char target[4096];
+        std::string link = "/proc/" + std::to_string(program.pid) + "/fd/" + std::to_string(fd);
+        ssize_t n = readlink(link.c_str(), target, sizeof target);
+        return n > 0 ? std::string(target, static_cast<size_t>(n)) : "";
+    }
+
+    // Moves on to the exit of the call that opens the file of that name in
+    // the folder: its descriptor, or -1 when the program ended first.
+    long until_opened(const std::string &name)
+    {
+        while (next())
+            if (!stop.entry && entered.nr == SYS_openat && stop.result >= 0 &&
+                ends_with(file_of(stop.result), "/" + name))
+                return stop.result;
+        return -1;
+    }
+
+    // Moves on to the entry of the call nr on the descriptor; false when
+    // the program ended first.
+    bool until_call(long nr, long fd)
+    {
+        while (next())
+            if (stop.entry && stop.nr == nr && static_cast<long>(stop.arg0) == fd) return true;
+        return false;
+    }
+};
 
 } // namespace
 
@@ -246,6 +320,72 @@ TEST(Signals, ASecondSignalEndsARunThatCannotStopYet)
     EXPECT_TRUE(ends_with(slurp(f.file("deck.SIM")), why + "\r\n"));
     EXPECT_EQ(slurp(f.file("stderr")), "simana: " + why + "\n");
     EXPECT_EQ(file_size(f.file("deck.raw")), -1);
+}
+
+// SIGTERM while the netlist is read: the run stops before its analyses,
+// and the message file, the listing and standard error say so alike however
+// slowly its listing is written, each case a moment the program's own calls
+// give. A first write of the listing, or its close, that takes 6 seconds
+// (longer than the run has after a signal to come to a point where it
+// stops) leaves both files whole; a second signal as the listing's cards
+// are written ends the run there, with the reason on a line of its own as
+// the last line of both files. Before the mend the slow write cut the listing inside a card
+// with "the run was stopped by SIGTERM and came to no point ..." glued to
+// it, which the message file said while standard error said "before its
+// analyses"; the slow close left the message file empty; and the second
+// signal's line was glued to a card too.
+TEST(Signals, ASignalWhileTheNetlistIsReadIsSaidAlikeHoweverSlowTheListing)
+{
+    if (!tracingAllowed()) GTEST_SKIP() << "this system does not let a test trace a program";
+    enum Case { FirstWriteSlow, CloseSlow, SecondSignalAmidTheCards };
+    const std::string why = "the run was stopped by SIGTERM before its analyses";
+    for (Case c : {FirstWriteSlow, CloseSlow, SecondSignalAmidTheCards}) {
+        SCOPED_TRACE(c);
+        Folder f;
+        {
+            std::ofstream deck(f.file("deck.net"));
+            deck << "many resistors\nv1 1 0 1\n";
+            for (int i = 1; i < 2000; i++)
+                deck << "r" << i << " " << i << " " << i + 1 << " 1k\n";
+            deck << "r2000 2000 0 1k\n.op\n.end\n";
+        }
+        TracedRun run;
+        ASSERT_TRUE(run.start(f)) << run.program.why;
+        long listing = run.until_opened("deck.SIM");
+        ASSERT_GE(listing, 0);
+        long netlist = run.until_opened("deck.net");
+        ASSERT_GE(netlist, 0);
+        ASSERT_TRUE(run.until_call(SYS_read, netlist));
+        ASSERT_EQ(kill(run.program.pid, SIGTERM), 0);
+        ASSERT_TRUE(run.until_call(c == CloseSlow ? SYS_close : SYS_write, listing));
+        // The second signal comes amid the cards, with the listing's next
+        // piece of text.
+        if (c == SecondSignalAmidTheCards) ASSERT_TRUE(run.until_call(SYS_write, listing));
+        if (c == SecondSignalAmidTheCards)
+            ASSERT_EQ(kill(run.program.pid, SIGTERM), 0);
+        else
+            sleep(6);
+        run.program.release();
+        int status = run.program.wait(60);
+        ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << Program::describe(status);
+        EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+        EXPECT_EQ(slurp(f.file("stderr")), "simana: " + why + "\n");
+        const std::string messages = slurp(f.file("deck.ERR"));
+        EXPECT_EQ(last_line(messages), "Error: " + why) << messages;
+        EXPECT_TRUE(ends_with(messages, "\r\n")) << messages;
+        EXPECT_EQ(count(messages, why), 1u) << messages;
+        const std::string text = slurp(f.file("deck.SIM"));
+        EXPECT_EQ(text.rfind("\r\nCircuit: many resistors\r\n", 0), 0u) << text;
+        if (c == SecondSignalAmidTheCards) {
+            EXPECT_TRUE(ends_with(text, "\r\n" + why + "\r\n")) << text;
+            EXPECT_EQ(count(text, "stopped"), 1u) << text;
+        } else {
+            EXPECT_NE(text.find("\r\nr2000 2000 0 1k\r\n"), std::string::npos) << text;
+            EXPECT_NE(text.find("\r\nT" + why.substr(1) + "\r\n"), std::string::npos) << text;
+            EXPECT_TRUE(ends_with(text, ".\r\n\r\n")) << text;
+        }
+        EXPECT_EQ(file_size(f.file("deck.raw")), -1);
+    }
 }
 
 // A failed run whose standard error is a pipe nobody reads any more, or is
