@@ -132,7 +132,8 @@ int OUTstopnow();
 int OUTtakeStopFailure(CKTcircuit *ckt);
 // Where the output stands, for the line of a run that was stopped: " in the
 // plot NAME after N points (REF = VALUE)" for the plot begun last and not
-// yet ended, else "".
+// yet ended; with none open, " before the plot NAME" for the first plot a
+// signal kept from beginning, else " after its analyses".
 std::string OUTstopPlace();
 void OUTerror(int flags, const char *format, IFuid *names);
 

@@ -388,6 +388,63 @@ TEST(Signals, ASignalWhileTheNetlistIsReadIsSaidAlikeHoweverSlowTheListing)
     }
 }
 
+// SIGTERM at each of the program's calls from the opening of the raw data
+// file to just past its first write (the head of the transient's plot):
+// the message file, the listing and standard error say alike where the run
+// stood, before the plot began (the raw data file then holds nothing) or
+// in it after the points the raw data file holds. Before the mend a signal
+// as the file was opened said "the run was stopped by SIGTERM", no more.
+TEST(Signals, ASignalAsTheRawDataFileIsOpenedSaysWhereTheRunStood)
+{
+    if (!tracingAllowed()) GTEST_SKIP() << "this system does not let a test trace a program";
+    const std::string stopped = "the run was stopped by SIGTERM ";
+    bool before = false, in = false;
+    // The k-th stop after the opening; the last is two past the first
+    // write's end.
+    for (int k = 0, last = 1000; k <= last; k++) {
+        SCOPED_TRACE(k);
+        ASSERT_LT(k, 1000) << "the raw data file was never written";
+        Folder f;
+        std::ofstream(f.file("deck.net")) << long_deck;
+        TracedRun run;
+        ASSERT_TRUE(run.start(f)) << run.program.why;
+        long raw = run.until_opened("deck.raw");
+        ASSERT_GE(raw, 0);
+        for (int i = 0; i < k; i++) {
+            ASSERT_TRUE(run.next());
+            if (last == 1000 && !run.stop.entry && run.entered.nr == SYS_write &&
+                static_cast<long>(run.entered.arg0) == raw)
+                last = i + 1 + 2;
+        }
+        ASSERT_EQ(kill(run.program.pid, SIGTERM), 0);
+        run.program.release();
+        int status = run.program.wait(60);
+        ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << Program::describe(status);
+        EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+        const std::string said = slurp(f.file("stderr"));
+        ASSERT_EQ(said.rfind("simana: " + stopped, 0), 0u) << said;
+        const std::string why = said.substr(8, said.size() - 9);
+        EXPECT_EQ(last_line(slurp(f.file("deck.ERR"))), "Error: " + why);
+        EXPECT_NE(slurp(f.file("deck.SIM")).find("\r\nT" + why.substr(1) + "\r\n"),
+                  std::string::npos);
+        const std::string data = slurp(f.file("deck.raw"));
+        if (why == stopped + "before the plot Transient Analysis") {
+            before = true;
+            EXPECT_EQ(data, "");
+        } else {
+            in = true;
+            long points = whole_points(data, 4);
+            ASSERT_GE(points, 0) << data;
+            EXPECT_EQ(why.rfind(stopped + "in the plot Transient Analysis after " +
+                                    std::to_string(points) + " point",
+                                0),
+                      0u)
+                << why;
+        }
+    }
+    EXPECT_TRUE(before && in);
+}
+
 // A failed run whose standard error is a pipe nobody reads any more, or is
 // closed (with standard output too), writes the same listing and message
 // files as one whose standard error is a file, and ends with exit code 1.
