@@ -132,7 +132,8 @@ int OUTstopnow();
 int OUTtakeStopFailure(CKTcircuit *ckt);
 // Where the output stands, for the line of a run that was stopped: " in the
 // plot NAME after N points (REF = VALUE)" for the plot begun last and not
-// yet ended, else "".
+// yet ended; with none open, " before the plot NAME" for the first plot a
+// signal kept from beginning, else " after its analyses".
 std::string OUTstopPlace();
 void OUTerror(int flags, const char *format, IFuid *names);
 
@@ -273,14 +274,16 @@ void ft_mask_control_bytes(FILE *stream);
 
 /* ---------------------------------------------------------------- signals (signals.cpp) */
 
-// Makes SIGINT, SIGHUP, SIGTERM and a SIGPIPE sent by another process end
-// the run as a run that stops: the pause test stops it at its next point
-// and its files close whole (ft_stop_signal says which signal came). A
-// SIGPIPE the program raises itself, writing to a pipe nobody reads, only
-// fails that write. A run that comes to no point where it can stop within
-// a few seconds of the signal, or gets a second one, ends there: its raw
-// data file is taken away, the message and listing files get the reason as
-// their last line, and the exit code is 128 plus the signal's number.
+// Makes SIGINT, SIGHUP, SIGTERM, SIGXCPU and a SIGPIPE sent by another
+// process end the run as a run that stops: the pause test stops it at its
+// next point and its files close whole (ft_stop_signal says which signal
+// came). A SIGPIPE the program raises itself, writing to a pipe nobody
+// reads, only fails that write, and the SIGXCPU the system sends again
+// every second past a limit on CPU time is taken once. A run that comes to
+// no point where it can stop within a few seconds of the signal, or gets a
+// second one, ends there: its raw data file is taken away, the message and
+// listing files get the reason on a line of their own as their last line,
+// and the exit code is 128 plus the signal's number.
 void ft_catch_signals();
 // The signal that asked the run to end, 0 while none has.
 int ft_stop_signal();
@@ -292,12 +295,19 @@ void ft_signal_files(FILE *listing, FILE *messages);
 // The raw data file the run is writing, which the last resort takes away;
 // null while there is none.
 void ft_signal_rawfile(const char *path);
-// The run's files are closed: the last resort has nothing left to do but
-// end the process, and the deadline is off.
+// The run came to where it ends: the point where it stopped for the
+// signal, with the reason it gave there (the message file, standard error
+// and the listing have it), or, with none, the end of its analyses. The
+// deadline is off: a signal from now on lets the run write its files to
+// their end, and a second one's last resort gives the reason kept.
+void ft_signal_settled(const char *reason);
+// The run's files are about to be closed: the run is settled, and the last
+// resort has nothing left to do but end the process.
 void ft_signal_done();
 // The lines of a run a signal ended: the message file's error, standard
 // error's line and the listing's note (place says where it stopped, as
-// OUTstopPlace gives it, or is "").
+// OUTstopPlace gives it). What the listing and message files hold so far
+// goes to the disk, and the run is settled (ft_signal_settled) there.
 void ft_stopped_by_signal(const char *place);
 
 // A double as "%.15e" with an exponent of at least three digits.

@@ -3,23 +3,18 @@
 // program's own system calls, and started on a display that is not there.
 #include "../platform/xserver.h"
 #include "scratch.h"
+#include "tracer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdint>
 #include <csignal>
-#include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/ptrace.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -27,181 +22,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kBin = std::string(PKG_BINARY_DIR) + "/bin";
-
-// A stop of a traced program at one of its system calls: the call's entry
-// (with its first two arguments) or its exit (with its result).
-struct CallStop {
-    bool entry = false;
-    long nr = -1;
-    uint64_t arg0 = 0, arg1 = 0;
-    int64_t result = 0;
-};
-
-// A started program: its process id, or -1.
-//
-// A traced one stops after its exec, before its first instruction, and then
-// at the entry and the exit of each of its system calls: the test moves it
-// from one stop to the next. Those stops are the moments the tests pick. The
-// system reports each, and a program doing the same work makes the same
-// calls in the same order, so the k-th stop is the same point of its work
-// from run to run (up to the display's replies, which may take more or fewer
-// reads), where a delay after the start lands wherever the machine's load
-// puts it.
-struct Program {
-    pid_t pid = -1;
-    bool traced = false;
-    int status = 0;  // once it ended while traced
-    std::string why; // why start() failed
-
-    // Starts the program in the folder with every signal at its default, as
-    // from a shell, with the environment changed by `env` (NAME=VALUE sets,
-    // NAME alone removes); standard error goes to the file. False, with
-    // `why` said, when a traced program could not be started.
-    bool start(const std::vector<std::string> &argv, const std::vector<std::string> &env,
-               const std::string &folder, const std::string &errors, bool trace = false)
-    {
-        pid = fork();
-        if (pid < 0) return fail("no fork");
-        if (pid == 0) {
-            for (int s : {SIGTERM, SIGINT, SIGHUP})
-                signal(s, SIG_DFL);
-            sigset_t none;
-            sigemptyset(&none);
-            sigprocmask(SIG_SETMASK, &none, nullptr);
-            int out = open("/dev/null", O_WRONLY),
-                err = open(errors.c_str(), O_WRONLY | O_CREAT, 0644);
-            if (out < 0 || err < 0 || chdir(folder.c_str()) != 0) _exit(126);
-            dup2(out, 1);
-            dup2(err, 2);
-            ChangeEnvironment(env);
-            if (trace) {
-                // The leak checker traces the process itself at its end,
-                // which it cannot do while the test traces it.
-                const char *asan = std::getenv("ASAN_OPTIONS");
-                std::string options = std::string(asan ? asan : "") + ":detect_leaks=0";
-                setenv("ASAN_OPTIONS", options.c_str(), 1);
-                if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(125);
-            }
-            std::vector<char *> args;
-            for (const std::string &a : argv)
-                args.push_back(const_cast<char *>(a.c_str()));
-            args.push_back(nullptr);
-            execv(args[0], args.data());
-            _exit(127);
-        }
-        if (!trace) return true;
-        // The first stop comes once the exec has loaded the program.
-        if (!waitFor(&status)) return fail("lost the program before its exec");
-        if (WIFEXITED(status) && WEXITSTATUS(status) == 125)
-            return fail("this system does not let a test trace the program it starts");
-        if (!WIFSTOPPED(status) || WSTOPSIG(status) != SIGTRAP)
-            return fail("the program did not start: " + describe(status));
-        traced = true;
-        if (ptrace(PTRACE_SETOPTIONS, pid, nullptr,
-                   (void *)(long)(PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL)) != 0)
-            return fail("cannot set the tracing options");
-        return true;
-    }
-
-    // Moves a traced program on to its next system-call stop; false once it
-    // ended (its status kept). Signals sent to it on the way are passed on.
-    bool next(CallStop *stop)
-    {
-        int pass = 0;
-        for (;;) {
-            if (ptrace(PTRACE_SYSCALL, pid, nullptr, (void *)(long)pass) != 0 || !waitFor(&status))
-                return false;
-            if (!WIFSTOPPED(status)) {
-                pid = -1; // it ended, and is reaped
-                return false;
-            }
-            if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
-                pass = WSTOPSIG(status);
-                continue;
-            }
-            __ptrace_syscall_info info{};
-            if (ptrace(PTRACE_GET_SYSCALL_INFO, pid, (void *)sizeof info, &info) <= 0) return false;
-            stop->entry = info.op == PTRACE_SYSCALL_INFO_ENTRY;
-            stop->nr = stop->entry ? (long)info.entry.nr : -1;
-            stop->arg0 = stop->entry ? info.entry.args[0] : 0;
-            stop->arg1 = stop->entry ? info.entry.args[1] : 0;
-            stop->result = stop->entry ? 0 : info.exit.rval;
-            return true;
-        }
-    }
-
-    // Lets a traced program run on, untraced, from the stop it is at.
-    void release()
-    {
-        if (traced && pid > 0) ptrace(PTRACE_DETACH, pid, nullptr, nullptr);
-        traced = false;
-    }
-
-    // Its status once it ended, waited for at most the seconds given; -1
-    // (and the program killed) when it did not end by then.
-    int wait(int seconds)
-    {
-        int status = 0;
-        for (int i = 0; i < seconds * 100; i++) {
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                return status;
-            }
-            usleep(10000);
-        }
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        pid = -1;
-        return -1;
-    }
-
-    // A program still running when the test is done with it is killed.
-    ~Program()
-    {
-        if (pid <= 0) return;
-        kill(pid, SIGKILL);
-        int ended;
-        while (waitpid(pid, &ended, 0) < 0 && errno == EINTR) {
-        }
-    }
-
-    static std::string describe(int status)
-    {
-        if (status < 0) return "still running 20 s after the signal";
-        if (WIFEXITED(status)) return "exit code " + std::to_string(WEXITSTATUS(status));
-        if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
-        if (WIFSTOPPED(status)) return "stopped by signal " + std::to_string(WSTOPSIG(status));
-        return "status " + std::to_string(status);
-    }
-
-private:
-    bool waitFor(int *got)
-    {
-        for (;;) {
-            pid_t r = waitpid(pid, got, 0);
-            if (r == pid) return true;
-            if (r < 0 && errno != EINTR) return false;
-        }
-    }
-
-    bool fail(const std::string &reason)
-    {
-        why = reason;
-        return false;
-    }
-};
-
-// Whether this system lets a test trace the programs it starts (a
-// container's rules may forbid it).
-bool tracingAllowed()
-{
-    pid_t pid = fork();
-    if (pid == 0) _exit(ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) == 0 ? 0 : 1);
-    int status = 0;
-    while (pid > 0 && waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 // The stops of a whole traced run (the first, 0, is the one after the exec),
 // to the program's end, or with `untilIdle` to the first time it waits out a

@@ -1,10 +1,13 @@
-// The simana program signalled during its run, and with a standard error
-// that nobody reads any more: its raw data, listing and message files are
-// left whole, and its exit code says what ended it.
+// The simana program signalled during its run, under a limit on its CPU
+// time, and with a standard error that is closed or that nobody reads any
+// more: its raw data, listing and message files are left whole, and its
+// exit code says what ended it.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +20,7 @@
 
 #include "scratch.h"
 #include "simrun.h"
+#include "tracer.h"
 
 namespace {
 
@@ -36,22 +40,35 @@ long file_size(const std::string &path)
     return stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
 }
 
+// How the program is started besides: the standard descriptors it finds
+// closed, and a limit on its CPU time in seconds (0 for none).
+struct Setting {
+    std::vector<int> closed;
+    rlim_t cpuSeconds = 0;
+};
+
 // The program started in the folder on deck.net and deck.raw, its standard
 // error into the file or descriptor given, every signal at its default as
 // from a shell.
-pid_t start(const std::string &dir, int errfd)
+pid_t start(const std::string &dir, int errfd, const Setting &setting = {})
 {
     pid_t pid = fork();
     if (pid != 0) return pid;
-    for (int s : {SIGTERM, SIGINT, SIGHUP, SIGPIPE})
+    for (int s : {SIGTERM, SIGINT, SIGHUP, SIGPIPE, SIGXCPU})
         signal(s, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    int out = open("/dev/null", O_WRONLY);
+    int out = open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (out < 0 || chdir(dir.c_str()) != 0) _exit(126);
     dup2(out, 1);
     dup2(errfd, 2);
+    for (int fd : setting.closed)
+        close(fd);
+    // The system sends SIGXCPU at the soft limit, and ends the process at
+    // the hard one, a minute of CPU time later.
+    const rlimit cpu = {setting.cpuSeconds, setting.cpuSeconds + 60};
+    if (setting.cpuSeconds && setrlimit(RLIMIT_CPU, &cpu) != 0) _exit(126);
     execl(SIMANA_EXE, SIMANA_EXE, "deck.net", "deck.raw", static_cast<char *>(nullptr));
     _exit(127);
 }
@@ -118,24 +135,126 @@ long whole_points(const std::string &raw, int columns)
     return claimed;
 }
 
+// The last line of a text, less its line end.
+std::string last_line(const std::string &text)
+{
+    size_t end = text.size();
+    while (end > 0 && (text[end - 1] == '\n' || text[end - 1] == '\r'))
+        end--;
+    size_t start = text.rfind('\n', end ? end - 1 : 0);
+    return text.substr(start == std::string::npos ? 0 : start + 1,
+                       end - (start == std::string::npos ? 0 : start + 1));
+}
+
+size_t count(const std::string &text, const std::string &part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        n++;
+    return n;
+}
+
 struct Folder {
     ScratchDir scratch{
         "simana_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())};
     std::string file(const char *name) const { return scratch.file(name); }
 };
 
+// A run that a signal stopped in its transient: it ends with 128 + the
+// signal, its raw data file holds whole points and counts them, the
+// analysis behind it does not run, and the message file, the listing and
+// standard error say where it stopped.
+void expect_stopped_in_the_transient(const Folder &f, int sig, int status)
+{
+    ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 128 + sig);
+    const std::string raw = slurp(f.file("deck.raw"));
+    long points = whole_points(raw, 4);
+    EXPECT_GT(points, 1000);
+    EXPECT_EQ(raw.find("Transfer Function"), std::string::npos);
+    // Where it stopped, as each file gives it.
+    const std::string abbrev = std::string("SIG") + sigabbrev_np(sig);
+    const std::string where = "the run was stopped by " + abbrev +
+                              " in the plot Transient Analysis after " + std::to_string(points) +
+                              " points (time = ";
+    const std::string messages = slurp(f.file("deck.ERR"));
+    size_t line = messages.rfind("Error: ");
+    ASSERT_NE(line, std::string::npos) << messages;
+    EXPECT_EQ(messages.substr(line, 7 + where.size()), "Error: " + where) << messages;
+    EXPECT_TRUE(ends_with(messages, ")\r\n")) << messages;
+    const std::string listing = slurp(f.file("deck.SIM"));
+    EXPECT_NE(listing.find("The run was stopped by " + abbrev + " in the plot"), std::string::npos)
+        << listing;
+    EXPECT_NE(listing.find("\r\nDynamic memory limit = "), std::string::npos) << listing;
+    EXPECT_TRUE(ends_with(listing, ".\r\n\r\n")) << listing;
+    const std::string said = slurp(f.file("stderr"));
+    EXPECT_EQ(said.rfind("simana: " + where, 0), 0u) << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+}
+
+// The simana program traced, on deck.net and deck.raw in the folder, its
+// standard error into the file "stderr" there: the test moves it from one
+// of its system calls to the next, and finds the moments of its work by the
+// files its calls open and write, as the system shows them.
+struct TracedRun {
+    Program program;
+    CallStop stop;
+    CallStop entered; // the entry of the call the program is in or left last
+
+    bool start(const Folder &f)
+    {
+        return program.start({SIMANA_EXE, "deck.net", "deck.raw"}, {}, f.scratch.path(),
+                             f.file("stderr"), true);
+    }
+
+    // Moves on to the next stop; false once the program ended.
+    bool next()
+    {
+        if (!program.next(&stop)) return false;
+        if (stop.entry) entered = stop;
+        return true;
+    }
+
+    // The file a descriptor of the program names, as /proc shows it.
+    std::string file_of(long fd) const
+    {
+        char target[4096];
+        std::string link = "/proc/" + std::to_string(program.pid) + "/fd/" + std::to_string(fd);
+        ssize_t n = readlink(link.c_str(), target, sizeof target);
+        return n > 0 ? std::string(target, static_cast<size_t>(n)) : "";
+    }
+
+    // Moves on to the exit of the call that opens the file of that name in
+    // the folder: its descriptor, or -1 when the program ended first.
+    long until_opened(const std::string &name)
+    {
+        while (next())
+            if (!stop.entry && entered.nr == SYS_openat && stop.result >= 0 &&
+                ends_with(file_of(stop.result), "/" + name))
+                return stop.result;
+        return -1;
+    }
+
+    // Moves on to the entry of the call nr on the descriptor; false when
+    // the program ended first.
+    bool until_call(long nr, long fd)
+    {
+        while (next())
+            if (stop.entry && stop.nr == nr && static_cast<long>(stop.arg0) == fd) return true;
+        return false;
+    }
+};
+
 } // namespace
 
-// SIGINT, SIGHUP, SIGTERM and a SIGPIPE sent by another process, once the
-// transient has written a megabyte of points: the run ends there with
-// 128 + the signal, its raw data file holds whole points and counts them,
-// the analysis behind it does not run, and the message file, the listing
-// and standard error say where it stopped. Before the mend the signal
-// ended the process at once: the raw data file was cut inside a point with
-// a header counting none, and the listing and message files stayed empty.
+// SIGINT, SIGHUP, SIGTERM, SIGXCPU and a SIGPIPE sent by another process,
+// once the transient has written a megabyte of points: the run ends there
+// with its files whole. Before the mend the signal ended the process at
+// once: the raw data file was cut inside a point with a header counting
+// none, and the listing and message files stayed empty.
 TEST(Signals, EndTheRunWithItsFilesWhole)
 {
-    for (int sig : {SIGINT, SIGHUP, SIGTERM, SIGPIPE}) {
+    for (int sig : {SIGINT, SIGHUP, SIGTERM, SIGXCPU, SIGPIPE}) {
         const std::string name = strsignal(sig);
         SCOPED_TRACE(name);
         Folder f;
@@ -147,34 +266,24 @@ TEST(Signals, EndTheRunWithItsFilesWhole)
         ASSERT_GT(pid, 0);
         ASSERT_TRUE(wait_for(pid, [&] { return file_size(f.file("deck.raw")) > (1 << 20); }));
         ASSERT_EQ(kill(pid, sig), 0);
-        int status = finish(pid);
-        ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << status;
-        EXPECT_EQ(WEXITSTATUS(status), 128 + sig);
-
-        const std::string raw = slurp(f.file("deck.raw"));
-        long points = whole_points(raw, 4);
-        EXPECT_GT(points, 1000);
-        EXPECT_EQ(raw.find("Transfer Function"), std::string::npos);
-        // Where it stopped, as each file gives it.
-        const std::string abbrev = std::string("SIG") + sigabbrev_np(sig);
-        const std::string where = "the run was stopped by " + abbrev +
-                                  " in the plot Transient Analysis after " +
-                                  std::to_string(points) + " points (time = ";
-        const std::string messages = slurp(f.file("deck.ERR"));
-        size_t line = messages.rfind("Error: ");
-        ASSERT_NE(line, std::string::npos) << messages;
-        EXPECT_EQ(messages.substr(line, 7 + where.size()), "Error: " + where) << messages;
-        EXPECT_TRUE(ends_with(messages, ")\r\n")) << messages;
-        const std::string listing = slurp(f.file("deck.SIM"));
-        EXPECT_NE(listing.find("The run was stopped by " + abbrev + " in the plot"),
-                  std::string::npos)
-            << listing;
-        EXPECT_NE(listing.find("\r\nDynamic memory limit = "), std::string::npos) << listing;
-        EXPECT_TRUE(ends_with(listing, ".\r\n\r\n")) << listing;
-        const std::string said = slurp(f.file("stderr"));
-        EXPECT_EQ(said.rfind("simana: " + where, 0), 0u) << said;
-        EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+        expect_stopped_in_the_transient(f, sig, finish(pid));
     }
+}
+
+// A run under a limit on its CPU time that it reaches: the SIGXCPU the
+// system sends ends it as the signals above do, with exit code 152. Before
+// the mend the signal ended it at once, its raw data file cut with a header
+// counting no point, its message file empty and its listing cut.
+TEST(Signals, ALimitOnCpuTimeEndsTheRunWithItsFilesWhole)
+{
+    Folder f;
+    std::ofstream(f.file("deck.net")) << long_deck;
+    int errfd = open(f.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(errfd, 0);
+    pid_t pid = start(f.scratch.path(), errfd, {.cpuSeconds = 2});
+    close(errfd);
+    ASSERT_GT(pid, 0);
+    expect_stopped_in_the_transient(f, SIGXCPU, finish(pid));
 }
 
 // A second signal while the run is still reading a large netlist, where it
@@ -213,34 +322,172 @@ TEST(Signals, ASecondSignalEndsARunThatCannotStopYet)
     EXPECT_EQ(file_size(f.file("deck.raw")), -1);
 }
 
-// A failed run whose standard error is a pipe nobody reads any more writes
-// the same listing and message files as one whose standard error is a
-// file, and ends with exit code 1 (before the mend its one line there
-// ended it by SIGPIPE, with the two files empty).
-TEST(Signals, AStandardErrorNobodyReadsChangesNoFile)
+// SIGTERM while the netlist is read: the run stops before its analyses,
+// and the message file, the listing and standard error say so alike however
+// slowly its listing is written, each case a moment the program's own calls
+// give. A first write of the listing, or its close, that takes 6 seconds
+// (longer than the run has after a signal to come to a point where it
+// stops) leaves both files whole; a second signal as the listing's cards
+// are written ends the run there, with the reason on a line of its own as
+// the last line of both files. Before the mend the slow write cut the listing inside a card
+// with "the run was stopped by SIGTERM and came to no point ..." glued to
+// it, which the message file said while standard error said "before its
+// analyses"; the slow close left the message file empty; and the second
+// signal's line was glued to a card too.
+TEST(Signals, ASignalWhileTheNetlistIsReadIsSaidAlikeHoweverSlowTheListing)
+{
+    if (!tracingAllowed()) GTEST_SKIP() << "this system does not let a test trace a program";
+    enum Case { FirstWriteSlow, CloseSlow, SecondSignalAmidTheCards };
+    const std::string why = "the run was stopped by SIGTERM before its analyses";
+    for (Case c : {FirstWriteSlow, CloseSlow, SecondSignalAmidTheCards}) {
+        SCOPED_TRACE(c);
+        Folder f;
+        {
+            std::ofstream deck(f.file("deck.net"));
+            deck << "many resistors\nv1 1 0 1\n";
+            for (int i = 1; i < 2000; i++)
+                deck << "r" << i << " " << i << " " << i + 1 << " 1k\n";
+            deck << "r2000 2000 0 1k\n.op\n.end\n";
+        }
+        TracedRun run;
+        ASSERT_TRUE(run.start(f)) << run.program.why;
+        long listing = run.until_opened("deck.SIM");
+        ASSERT_GE(listing, 0);
+        long netlist = run.until_opened("deck.net");
+        ASSERT_GE(netlist, 0);
+        ASSERT_TRUE(run.until_call(SYS_read, netlist));
+        ASSERT_EQ(kill(run.program.pid, SIGTERM), 0);
+        ASSERT_TRUE(run.until_call(c == CloseSlow ? SYS_close : SYS_write, listing));
+        // The second signal comes amid the cards, with the listing's next
+        // piece of text.
+        if (c == SecondSignalAmidTheCards) ASSERT_TRUE(run.until_call(SYS_write, listing));
+        if (c == SecondSignalAmidTheCards)
+            ASSERT_EQ(kill(run.program.pid, SIGTERM), 0);
+        else
+            sleep(6);
+        run.program.release();
+        int status = run.program.wait(60);
+        ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << Program::describe(status);
+        EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+        EXPECT_EQ(slurp(f.file("stderr")), "simana: " + why + "\n");
+        const std::string messages = slurp(f.file("deck.ERR"));
+        EXPECT_EQ(last_line(messages), "Error: " + why) << messages;
+        EXPECT_TRUE(ends_with(messages, "\r\n")) << messages;
+        EXPECT_EQ(count(messages, why), 1u) << messages;
+        const std::string text = slurp(f.file("deck.SIM"));
+        EXPECT_EQ(text.rfind("\r\nCircuit: many resistors\r\n", 0), 0u) << text;
+        if (c == SecondSignalAmidTheCards) {
+            EXPECT_TRUE(ends_with(text, "\r\n" + why + "\r\n")) << text;
+            EXPECT_EQ(count(text, "stopped"), 1u) << text;
+        } else {
+            EXPECT_NE(text.find("\r\nr2000 2000 0 1k\r\n"), std::string::npos) << text;
+            EXPECT_NE(text.find("\r\nT" + why.substr(1) + "\r\n"), std::string::npos) << text;
+            EXPECT_TRUE(ends_with(text, ".\r\n\r\n")) << text;
+        }
+        EXPECT_EQ(file_size(f.file("deck.raw")), -1);
+    }
+}
+
+// SIGTERM at each of the program's calls from the opening of the raw data
+// file to just past its first write (the head of the transient's plot):
+// the message file, the listing and standard error say alike where the run
+// stood, before the plot began (the raw data file then holds nothing) or
+// in it after the points the raw data file holds. Before the mend a signal
+// as the file was opened said "the run was stopped by SIGTERM", no more.
+TEST(Signals, ASignalAsTheRawDataFileIsOpenedSaysWhereTheRunStood)
+{
+    if (!tracingAllowed()) GTEST_SKIP() << "this system does not let a test trace a program";
+    const std::string stopped = "the run was stopped by SIGTERM ";
+    bool before = false, in = false;
+    // The k-th stop after the opening; the last is two past the first
+    // write's end.
+    for (int k = 0, last = 1000; k <= last; k++) {
+        SCOPED_TRACE(k);
+        ASSERT_LT(k, 1000) << "the raw data file was never written";
+        Folder f;
+        std::ofstream(f.file("deck.net")) << long_deck;
+        TracedRun run;
+        ASSERT_TRUE(run.start(f)) << run.program.why;
+        long raw = run.until_opened("deck.raw");
+        ASSERT_GE(raw, 0);
+        for (int i = 0; i < k; i++) {
+            ASSERT_TRUE(run.next());
+            if (last == 1000 && !run.stop.entry && run.entered.nr == SYS_write &&
+                static_cast<long>(run.entered.arg0) == raw)
+                last = i + 1 + 2;
+        }
+        ASSERT_EQ(kill(run.program.pid, SIGTERM), 0);
+        run.program.release();
+        int status = run.program.wait(60);
+        ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << Program::describe(status);
+        EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+        const std::string said = slurp(f.file("stderr"));
+        ASSERT_EQ(said.rfind("simana: " + stopped, 0), 0u) << said;
+        const std::string why = said.substr(8, said.size() - 9);
+        EXPECT_EQ(last_line(slurp(f.file("deck.ERR"))), "Error: " + why);
+        EXPECT_NE(slurp(f.file("deck.SIM")).find("\r\nT" + why.substr(1) + "\r\n"),
+                  std::string::npos);
+        const std::string data = slurp(f.file("deck.raw"));
+        if (why == stopped + "before the plot Transient Analysis") {
+            before = true;
+            EXPECT_EQ(data, "");
+        } else {
+            in = true;
+            long points = whole_points(data, 4);
+            ASSERT_GE(points, 0) << data;
+            EXPECT_EQ(why.rfind(stopped + "in the plot Transient Analysis after " +
+                                    std::to_string(points) + " point",
+                                0),
+                      0u)
+                << why;
+        }
+    }
+    EXPECT_TRUE(before && in);
+}
+
+// A failed run whose standard error is a pipe nobody reads any more, or is
+// closed (with standard output too), writes the same listing and message
+// files as one whose standard error is a file, and ends with exit code 1.
+// Before the mends its one line there ended it by SIGPIPE, with the two
+// files empty; with standard error closed the listing took descriptor 2 and
+// the line landed in it, and with standard output closed too the message
+// file got it.
+TEST(Signals, AStandardErrorClosedOrUnreadChangesNoFile)
 {
     const char deck[] = "t\nv1 1 0 sin(0 5 1k)\nr1 1 2 1k\nd1 2 0 dmod\n.model dmod d\n"
                         ".options itl4=1\n.tran 10u 1m\n.end\n";
-    std::string files[2][2];
-    for (int piped = 0; piped < 2; piped++) {
+    enum Kind { File, DeadPipe, Closed };
+    const struct {
+        const char *what;
+        Kind kind;
+        std::vector<int> closed;
+    } ways[] = {
+        {"a file", File, {}},
+        {"a pipe nobody reads", DeadPipe, {}},
+        {"closed", Closed, {2}},
+        {"closed with standard output", Closed, {1, 2}},
+    };
+    std::string reference[2];
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.what);
         Folder f;
         std::ofstream(f.file("deck.net")) << deck;
-        int errfd;
-        if (piped) {
+        int errfd = -1;
+        if (way.kind == DeadPipe) {
             int ends[2];
             ASSERT_EQ(pipe(ends), 0);
             close(ends[0]);
             errfd = ends[1];
-        } else {
+        } else if (way.kind == File) {
             errfd = open(f.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ASSERT_GE(errfd, 0);
         }
-        ASSERT_GE(errfd, 0);
-        pid_t pid = start(f.scratch.path(), errfd);
-        close(errfd);
+        pid_t pid = start(f.scratch.path(), errfd, {.closed = way.closed});
+        if (errfd >= 0) close(errfd);
         int status = finish(pid);
         ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << status;
         EXPECT_EQ(WEXITSTATUS(status), 1);
-        files[piped][0] = slurp(f.file("deck.ERR"));
+        std::string files[2] = {slurp(f.file("deck.ERR")), ""};
         // The listing less its date, times and memory figures, which
         // change from run to run.
         const std::string listing = slurp(f.file("deck.SIM"));
@@ -251,10 +498,17 @@ TEST(Signals, AStandardErrorNobodyReadsChangesNoFile)
             bool varies = false;
             for (const char *word : {"Date: ", "elapsed", "Total elapsed", "Current dynamic"})
                 varies = varies || line.rfind(word, 0) == 0;
-            if (!varies) files[piped][1] += line;
+            if (!varies) files[1] += line;
         }
+        if (way.kind == File) {
+            EXPECT_NE(files[0].find("run simulation(s) aborted\r\n"), std::string::npos)
+                << files[0];
+            EXPECT_EQ(slurp(f.file("stderr")).rfind("simana: ", 0), 0u);
+            reference[0] = files[0];
+            reference[1] = files[1];
+            continue;
+        }
+        EXPECT_EQ(files[0], reference[0]);
+        EXPECT_EQ(files[1], reference[1]);
     }
-    EXPECT_NE(files[0][0].find("run simulation(s) aborted\r\n"), std::string::npos) << files[0][0];
-    EXPECT_EQ(files[1][0], files[0][0]);
-    EXPECT_EQ(files[1][1], files[0][1]);
 }

@@ -71,6 +71,9 @@ long runs_begun = 0;
 // The runs begun and not yet ended, in the order they began.
 std::vector<runDesc *> open_runs;
 
+// The name of the first plot a signal kept from beginning, "" while none.
+std::string refused_plot;
+
 // Takes the run off the open list; false when it is not on it.
 bool forget_run(runDesc *run)
 {
@@ -246,8 +249,12 @@ int beginPlot(CKTcircuit *ckt, JOB *job, IFuid plotName, IFuid refName, int refT
               IFuid *names, int dataType, IFplot *plotp, bool windowed)
 {
     // A run a signal ends begins no further plot: the analysis stops
-    // before its work, as at a pause.
-    if (ft_stop_signal()) return ERR_PAUSE;
+    // before its work, as at a pause. The first plot so refused is where
+    // the run stood, when no plot was open.
+    if (ft_stop_signal()) {
+        if (refused_plot.empty()) refused_plot = plotName ? plotName : "";
+        return ERR_PAUSE;
+    }
     if (printinfo()) fputs("(debug printing enabled)\n", cp_err);
     auto *run = static_cast<runDesc *>(cp_alloc(sizeof(runDesc)));
     run->analysis = job;
@@ -549,7 +556,8 @@ int OUTtakeStopFailure(CKTcircuit *ckt)
 
 std::string OUTstopPlace()
 {
-    if (open_runs.empty()) return "";
+    if (open_runs.empty())
+        return refused_plot.empty() ? " after its analyses" : " before the plot " + refused_plot;
     const runDesc *run = open_runs.back();
     std::string place = std::string(" in the plot ") + run->type + " after " +
                         std::to_string(run->pointCount) +

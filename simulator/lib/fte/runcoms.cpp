@@ -141,14 +141,21 @@ void ft_drop_raw_output()
 
 void ft_stopped_by_signal(const char *place)
 {
-    const char *name = ft_signal_name(ft_stop_signal());
-    fprintf(cp_err, "Error: the run was stopped by %s%s\n", name, place);
-    ft_say("the run was stopped by %s%s", name, place);
-    std::string note = std::string("The run was stopped by ") + name + place;
+    const std::string why =
+        std::string("the run was stopped by ") + ft_signal_name(ft_stop_signal()) + place;
+    fprintf(cp_err, "Error: %s\n", why.c_str());
+    ft_say("%s", why.c_str());
+    std::string note = "T" + why.substr(1);
     if (ft_curckt)
         if_addstopnote(note.c_str());
     else
         fprintf(cp_out, "%s\n", note.c_str());
+    // The run has come to where it stops: a second signal's last resort
+    // gives this reason, and adds its line after what the run wrote, which
+    // is on the disk from here.
+    ft_signal_settled(why.c_str());
+    for (FILE *text : {cp_out, cp_err})
+        ft_flush_text(text);
 }
 
 int ft_getOutReq(FILE **fp, void **plot, const char *, const char *)

@@ -128,6 +128,9 @@ static int DoZirovSim(const char *netlist, const char *rawfile, FILE *listing, F
     }
     ft_dotsaves();
     int err = ft_dorun(ft_rawfile);
+    // Past its analyses the run is at its end: a signal now lets it write
+    // its listing whole.
+    ft_signal_settled(nullptr);
     ft_message_summary(cp_err);
     int listed = ft_cktcoms(false);
     if (listed || err) {
@@ -225,11 +228,11 @@ int run_program(int argc, const char *const *argv)
             ft_out_of_memory(nullptr);
         }
     }
-    // A listing or message file not written whole fails the run.
-    ft_signal_files(nullptr, nullptr);
+    // A listing or message file not written whole fails the run. A signal
+    // while they close lets them close whole.
+    ft_signal_done();
     if (listing && !ft_close_output(listing, "listing file", listpath)) code = 1;
     if (messages && !ft_close_output(messages, "message file", errpath)) code = 1;
-    ft_signal_done();
     // A run a signal ended says so by its exit code, as a shell reports a
     // program the signal ended; one that came before the files were open,
     // or after the run, still gets its line on standard error.

@@ -1,10 +1,13 @@
-// Signals that end a run: SIGINT, SIGHUP, SIGTERM and a SIGPIPE sent by
-// another process stop the run at its next point, and its files close whole.
+// Signals that end a run: SIGINT, SIGHUP, SIGTERM, SIGXCPU and a SIGPIPE
+// sent by another process stop the run at its next point, and its files
+// close whole.
 #include "ftedefs.h"
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -24,8 +27,14 @@ constexpr unsigned GRACE_SECONDS = 5;
 // when they take the raw data), and the raw data file being written.
 std::atomic<int> listingFd{-1}, messagesFd{-1};
 std::atomic<const char *> rawPath{nullptr};
+// Set once the run came to where it ends (ft_signal_settled): a signal no
+// longer starts the deadline, and the last resort gives the reason kept,
+// when one is, as the run gave it.
+std::atomic<bool> settled{false}, reasonKept{false};
+char keptReason[300];
 static_assert(std::atomic<int>::is_always_lock_free &&
-              std::atomic<const char *>::is_always_lock_free);
+              std::atomic<const char *>::is_always_lock_free &&
+              std::atomic<bool>::is_always_lock_free);
 
 // Appends the text to the buffer at *used, within its size; safe in a
 // handler.
@@ -47,33 +56,71 @@ void write_all(int fd, const char *text, size_t size)
     }
 }
 
-// The run did not come to a point where it could stop: the process ends
-// here, with only what a handler may do. The raw data file, cut anywhere,
-// goes as a file not written whole does (the file a link names is
-// emptied); the message and listing files get the reason as their last
-// line, standard error its one line.
+// Adds the line at the end of what the file holds on the disk, on a line of
+// its own: the text the run wrote last may end inside a line (the stream
+// below hands the system its buffer in pieces of any length), and then a
+// line end comes first. Where the file ends with this very line already
+// (the run said it and put it on the disk), nothing is added. The bytes
+// before the end are read through a descriptor of their own, as the run's
+// may only write; where they cannot be read, the line starts a line.
+void append_line(int fd, const char *line, size_t size)
+{
+    if (fd < 0) return;
+    off_t end = lseek(fd, 0, SEEK_CUR);
+    if (end > 0) {
+        char proc[64] = "/proc/self/fd/", tail[320];
+        size_t used = strlen(proc);
+        char digits[16];
+        int k = 0;
+        for (int v = fd; v > 0 || k == 0; v /= 10)
+            digits[k++] = static_cast<char>('0' + v % 10);
+        while (k > 0)
+            proc[used++] = digits[--k];
+        proc[used] = '\0';
+        size_t want = size < sizeof tail ? size : sizeof tail;
+        if (static_cast<off_t>(want) > end) want = static_cast<size_t>(end);
+        int in = open(proc, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ssize_t got = in >= 0 ? pread(in, tail, want, end - static_cast<off_t>(want)) : -1;
+        if (in >= 0) close(in);
+        if (got == static_cast<ssize_t>(size) && memcmp(tail, line, size) == 0) return;
+        if (got <= 0 || tail[got - 1] != '\n') write_all(fd, "\r\n", 2);
+    }
+    write_all(fd, line, size);
+}
+
+// The process ends here, with only what a handler may do: the run did not
+// come to a point where it could stop, or got a second signal. The raw data
+// file, cut anywhere, goes as a file not written whole does (the file a
+// link names is emptied); the message and listing files get the reason as
+// their last line, standard error its one line. Once the run gave its
+// reason (where it stopped), all three say that.
 [[noreturn]] void last_resort(int sig)
 {
     if (const char *path = rawPath.load()) ft_drop_cut_file(path);
-    char why[200];
+    char why[sizeof keptReason + 100];
     size_t used = 0;
-    append(why, sizeof why - 1, &used, "the run was stopped by ");
-    append(why, sizeof why - 1, &used, ft_signal_name(sig));
-    static_assert(GRACE_SECONDS == 5, "the text below says how long the run had");
-    append(why, sizeof why - 1, &used,
-           " and came to no point where it could stop within 5 seconds");
+    if (reasonKept.load()) {
+        append(why, sizeof why - 1, &used, keptReason);
+    } else {
+        append(why, sizeof why - 1, &used, "the run was stopped by ");
+        append(why, sizeof why - 1, &used, ft_signal_name(sig));
+        static_assert(GRACE_SECONDS == 5, "the text below says how long the run had");
+        if (!settled.load())
+            append(why, sizeof why - 1, &used,
+                   " and came to no point where it could stop within 5 seconds");
+    }
     if (rawPath.load()) append(why, sizeof why - 1, &used, "; its raw data file was removed");
     why[used] = '\0';
-    char line[256];
+    char line[sizeof why + 16];
     size_t n = 0;
     append(line, sizeof line, &n, "Error: ");
     append(line, sizeof line, &n, why);
     append(line, sizeof line, &n, "\r\n");
-    write_all(messagesFd.load(), line, n);
+    append_line(messagesFd.load(), line, n);
     n = 0;
     append(line, sizeof line, &n, why);
     append(line, sizeof line, &n, "\r\n");
-    write_all(listingFd.load(), line, n);
+    append_line(listingFd.load(), line, n);
     if (!ft_said()) {
         n = 0;
         append(line, sizeof line, &n, "simana: ");
@@ -92,13 +139,16 @@ void on_signal(int sig, siginfo_t *info, void *)
     // process ends the run.
     if (sig == SIGPIPE && info && info->si_code == SI_USER && info->si_pid == getpid()) return;
     if (sig == SIGALRM) {
-        if (stopSignal) last_resort(stopSignal);
+        if (stopSignal && !settled.load()) last_resort(stopSignal);
         return;
     }
+    // Past its limit on CPU time the system sends SIGXCPU again every
+    // second of it: the run is stopping already, and the deadline stands.
+    if (sig == SIGXCPU && stopSignal && info && info->si_code == SI_KERNEL) return;
     // A second signal does not wait for the run any longer.
     if (stopSignal) last_resort(stopSignal);
     stopSignal = sig;
-    alarm(GRACE_SECONDS);
+    if (!settled.load()) alarm(GRACE_SECONDS);
 }
 
 } // namespace
@@ -109,9 +159,9 @@ void ft_catch_signals()
     sa.sa_sigaction = on_signal;
     sa.sa_flags = SA_SIGINFO | SA_RESTART;
     sigemptyset(&sa.sa_mask);
-    for (int sig : {SIGINT, SIGHUP, SIGTERM, SIGPIPE, SIGALRM})
+    for (int sig : {SIGINT, SIGHUP, SIGTERM, SIGXCPU, SIGPIPE, SIGALRM})
         sigaddset(&sa.sa_mask, sig);
-    for (int sig : {SIGINT, SIGHUP, SIGTERM, SIGPIPE, SIGALRM})
+    for (int sig : {SIGINT, SIGHUP, SIGTERM, SIGXCPU, SIGPIPE, SIGALRM})
         sigaction(sig, &sa, nullptr);
 }
 
@@ -126,6 +176,7 @@ const char *ft_signal_name(int sig)
     case SIGINT: return "SIGINT";
     case SIGHUP: return "SIGHUP";
     case SIGTERM: return "SIGTERM";
+    case SIGXCPU: return "SIGXCPU";
     case SIGPIPE: return "SIGPIPE";
     default: return "a signal";
     }
@@ -146,9 +197,19 @@ void ft_signal_rawfile(const char *path)
     rawPath = path;
 }
 
+void ft_signal_settled(const char *reason)
+{
+    settled = true;
+    alarm(0);
+    if (reason && !reasonKept.load()) {
+        snprintf(keptReason, sizeof keptReason, "%s", reason);
+        reasonKept = true;
+    }
+}
+
 void ft_signal_done()
 {
-    alarm(0);
+    ft_signal_settled(nullptr);
     listingFd = -1;
     messagesFd = -1;
     rawPath = nullptr;
