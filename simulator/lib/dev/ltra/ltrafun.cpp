@@ -357,7 +357,12 @@ void LTRArlcCoeffsSetup(double *h1First, double *h2First, double *h3First, doubl
             h2lo = oldHi;
             h2hi = r.h2(hi, x, e);
             w2.slope = LTRAtwiceIntLinFunc(lo, hi, lo, h2lo, h2hi, lo, hi) / delta;
-            h2Coeffs[i] = LTRAintLinFunc(pLo, pHi, oldLo, oldHi, pLo, pHi) - oldSlope + w2.slope;
+            // The area of h2 over its previous interval; at the delayed
+            // index that interval is the first one, [T, t - t_a], not the
+            // wider one of the h1' walk.
+            double areaLo = i == a ? T : pLo;
+            h2Coeffs[i] =
+                LTRAintLinFunc(areaLo, pHi, oldLo, oldHi, areaLo, pHi) - oldSlope + w2.slope;
             if (std::fabs(h2Coeffs[i]) <= w2.tol) w2.on = false;
         } else {
             h2Coeffs[i] = 0.0;
