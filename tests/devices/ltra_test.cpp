@@ -189,6 +189,30 @@ TEST(LossyLineMath, RlcWalkKeepsTheAreasOfTheResponses)
     }
 }
 
+TEST(LossyLineMath, ResponsesFarPastTheDelay)
+{
+    // alpha = beta = 1, T = 1, a thousand delays on: e^x of the Bessel
+    // functions alone would overflow (x near 1000), the damped responses are
+    // small. Their values from the large-argument series of I0 and I1.
+    const double t = 1000.0, x = std::sqrt(t * t - 1.0);
+    double g = std::exp(x - t) / std::sqrt(2 * M_PI * x);
+    double i0 = g * (1 + 1 / (8 * x) + 9 / (128 * x * x));
+    double i1 = g * (1 - 3 / (8 * x) - 15 / (128 * x * x));
+    EXPECT_NEAR(LTRArlcH2Func(t, 1.0, 1.0, 1.0), i1 / x, 1e-6 * i1 / x);
+    double h3 = t * i1 / x - i0;
+    EXPECT_NEAR(LTRArlcH3dashFunc(t, 1.0, 1.0, 1.0), h3, 2e-3 * std::fabs(h3));
+
+    // The walk over a history as long: its areas stay finite and right.
+    std::vector<double> tp{0.0, 1.0 / 1024, 999.0};
+    RlcAreas w = rlcWalkAreas(1.0, 1.0, t, tp);
+    double u = t - tp[1], xu = std::sqrt(u * u - 1.0);
+    EXPECT_NEAR(w.h1, 1 / std::sqrt(2 * M_PI * u) * (1 + 1 / (8 * u)) - 1.0, 1e-6);
+    EXPECT_NEAR(w.h3,
+                std::exp(xu - u) / std::sqrt(2 * M_PI * xu) * (1 + 1 / (8 * xu)) - std::exp(-1.0),
+                1e-6);
+    EXPECT_TRUE(std::isfinite(w.h2));
+}
+
 // ------------------------------------------------------ kinds and set-up
 
 class LossyLineSetup : public ::testing::Test {
@@ -494,6 +518,28 @@ TEST(LossyLine, LinesWithoutInductanceOrResistanceSettleAlike)
     EXPECT_LT(worstFrom(*p, "b", 0.5e-6, 0.5), 5e-4);
     EXPECT_LT(worstFrom(*p, "c", 0.5e-6, 1.0), 1e-6);
     EXPECT_LE(std::fabs(valueAt(*p, "b", 2e-6) - 0.5), std::fabs(valueAt(*p, "b", 0.5e-6) - 0.5));
+}
+
+TEST(LossyLine, ARestingLineOutlastsTheRangeOfItsBesselFunctions)
+{
+    // alpha = R / 2L = 2e8 /s: 3.55 us after the start the responses' Bessel
+    // arguments pass 709, where e^x alone overflows. A line at rest from its
+    // operating point (0.5 V across the 100 Ohm load) holds it to the end;
+    // compaction keeps the run short.
+    SimRun r = simana("rest", "rest\n"
+                              "vs in 0 dc 1\n"
+                              "o1 in 0 b 0 lm\n"
+                              "rl b 0 100\n"
+                              ".model lm ltra r=100 l=250n c=100p len=1\n"
+                              ".options trytocompact\n"
+                              ".tran 5n 4u\n"
+                              ".end\n");
+    ASSERT_EQ(r.exitCode, 0) << r.messages;
+    const RawPlot *p = r.plot("Transient Analysis");
+    ASSERT_NE(p, nullptr);
+    size_t last = p->points.size() - 1;
+    EXPECT_NEAR(re(*p, last, "time"), 4e-6, 1e-15);
+    EXPECT_LT(worstFrom(*p, "b", 0.0, 0.5), 1e-9);
 }
 
 TEST(LossyLine, DcAndAcOfTheKinds)
