@@ -124,6 +124,95 @@ TEST(LossyLineMath, CoefficientWalks)
     EXPECT_EQ(a, 1); // t - t2 equals T exactly
 }
 
+// The sums of the RLC walk's weights for a history that is 0 at t0 and 1 at
+// every later point: the areas of h1' from 0 and of h2 and h3' from T up to
+// u1 = t - t1 (the ramp from t0 to t1 is kept too short to count).
+struct RlcAreas {
+    double h1, h2, h3;
+};
+
+RlcAreas rlcWalkAreas(double T, double alpha, double t, const std::vector<double> &tp)
+{
+    int n = static_cast<int>(tp.size()) - 1, a = -1;
+    std::vector<double> c1(tp.size()), c2(tp.size()), c3(tp.size());
+    RlcAreas w{};
+    LTRArlcCoeffsSetup(&w.h1, &w.h2, &w.h3, c1.data(), c2.data(), c3.data(), T, alpha, alpha, t,
+                       tp.data(), n, 0.0, &a);
+    for (int k = 1; k <= n; k++)
+        w.h1 += c1[k];
+    for (int k = 1; k <= a; k++) {
+        w.h2 += c2[k];
+        w.h3 += c3[k];
+    }
+    return w;
+}
+
+// The area of h2 from T to u by Simpson's rule on a fine grid.
+double h2Area(double T, double alpha, double u)
+{
+    const int steps = 4000;
+    double h = (u - T) / steps, sum = 0.0;
+    for (int k = 0; k <= steps; k++) {
+        double w = k == 0 || k == steps ? 1.0 : (k % 2 ? 4.0 : 2.0);
+        sum += w * LTRArlcH2Func(T + k * h, T, alpha, alpha);
+    }
+    return sum * h / 3.0;
+}
+
+TEST(LossyLineMath, RlcWalkKeepsTheAreasOfTheResponses)
+{
+    // T = 1 and alpha = 0.1 (alpha T as in a 10 Ohm, 250 nH/m, 100 pF/m line
+    // of 1 m): points every 0.25 after a ramp of 2^-16 at the start. The
+    // area of h1' up to u is exp(-alpha u) I0(alpha u) - 1; that of h3' is
+    // exp(-alpha u) I0(alpha sqrt(u^2 - T^2)) - exp(-alpha T).
+    const double T = 1.0, alpha = 0.1;
+    std::vector<double> tp{-1.0 / 65536};
+    for (int k = 0; k < 40; k++)
+        tp.push_back(0.25 * k);
+    struct {
+        const char *where;
+        double t;
+    } cases[] = {
+        {"t - T on a stored point", tp.back() + 0.25},
+        {"t - T just past a stored point", tp.back() + 0.25 + 1.0 / (1 << 20)},
+        {"t - T in the middle of an interval", tp.back() + 0.125},
+    };
+    for (auto c : cases) {
+        RlcAreas w = rlcWalkAreas(T, alpha, c.t, tp);
+        double u = c.t - tp[1];
+        double e = std::exp(-alpha * u);
+        EXPECT_NEAR(w.h1, e * LTRAbessI0(alpha * u) - 1.0, 2e-5) << c.where;
+        EXPECT_NEAR(w.h2, h2Area(T, alpha, u), 2e-5) << c.where;
+        EXPECT_NEAR(w.h3, e * LTRAbessI0(alpha * std::sqrt(u * u - T * T)) - std::exp(-alpha * T),
+                    2e-5)
+            << c.where;
+    }
+}
+
+TEST(LossyLineMath, ResponsesFarPastTheDelay)
+{
+    // alpha = beta = 1, T = 1, a thousand delays on: e^x of the Bessel
+    // functions alone would overflow (x near 1000), the damped responses are
+    // small. Their values from the large-argument series of I0 and I1.
+    const double t = 1000.0, x = std::sqrt(t * t - 1.0);
+    double g = std::exp(x - t) / std::sqrt(2 * M_PI * x);
+    double i0 = g * (1 + 1 / (8 * x) + 9 / (128 * x * x));
+    double i1 = g * (1 - 3 / (8 * x) - 15 / (128 * x * x));
+    EXPECT_NEAR(LTRArlcH2Func(t, 1.0, 1.0, 1.0), i1 / x, 1e-6 * i1 / x);
+    double h3 = t * i1 / x - i0;
+    EXPECT_NEAR(LTRArlcH3dashFunc(t, 1.0, 1.0, 1.0), h3, 2e-3 * std::fabs(h3));
+
+    // The walk over a history as long: its areas stay finite and right.
+    std::vector<double> tp{0.0, 1.0 / 1024, 999.0};
+    RlcAreas w = rlcWalkAreas(1.0, 1.0, t, tp);
+    double u = t - tp[1], xu = std::sqrt(u * u - 1.0);
+    EXPECT_NEAR(w.h1, 1 / std::sqrt(2 * M_PI * u) * (1 + 1 / (8 * u)) - 1.0, 1e-6);
+    EXPECT_NEAR(w.h3,
+                std::exp(xu - u) / std::sqrt(2 * M_PI * xu) * (1 + 1 / (8 * xu)) - std::exp(-1.0),
+                1e-6);
+    EXPECT_TRUE(std::isfinite(w.h2));
+}
+
 // ------------------------------------------------------ kinds and set-up
 
 class LossyLineSetup : public ::testing::Test {
@@ -350,6 +439,107 @@ TEST(LossyLine, RlcLineLosesAlongItsLength)
     double atten = std::exp(-0.5 * 5 / 50e-9 * 1e-9);
     EXPECT_NEAR(firstArrival, 0.5 * atten, 0.02);
     EXPECT_NEAR(re(*p, p->points.size() - 1, "V(3)"), 50.0 / 105.0, 1e-3);
+}
+
+// The value of a variable at time t, interpolated between the points.
+double valueAt(const RawPlot &p, const std::string &v, double t)
+{
+    for (size_t i = 1; i < p.points.size(); i++) {
+        double t1 = re(p, i, "time");
+        if (t1 < t) continue;
+        double t0 = re(p, i - 1, "time"), v0 = re(p, i - 1, v), v1 = re(p, i, v);
+        return t1 == t0 ? v1 : v0 + (v1 - v0) * (t - t0) / (t1 - t0);
+    }
+    return NAN;
+}
+
+// The largest distance of a variable from a value at the points from time
+// `from` on.
+double worstFrom(const RawPlot &p, const std::string &v, double from, double value)
+{
+    double worst = 0.0;
+    for (size_t i = 0; i < p.points.size(); i++)
+        if (re(p, i, "time") >= from) worst = std::max(worst, std::fabs(re(p, i, v) - value));
+    return worst;
+}
+
+TEST(LossyLine, RlcLineSettlesAtItsDcAnswer)
+{
+    // A 1 V step into a line of R len = 10 Ohm, z0 = 50 Ohm and td = 5 ns
+    // with a 10 Ohm load. The wave arrives at td attenuated by
+    // exp(-R td / 2L) = exp(-0.1) and meets the load with 2 * 10 / 60 = 1/3;
+    // once the reflections have died down (a few 10 ns round trips) the
+    // line is its 10 Ohm in series with the load: 0.5 V, and stays there.
+    SimRun r = simana("settle", "settle\n"
+                                "vs in 0 dc 0 pulse(0 1 0 10p 10p 1 2)\n"
+                                "o1 in 0 b 0 lm\n"
+                                "rl b 0 10\n"
+                                ".model lm ltra r=10 l=250n c=100p len=1\n"
+                                ".tran 1n 2u 0 1n\n"
+                                ".end\n");
+    ASSERT_EQ(r.exitCode, 0) << r.messages;
+    const RawPlot *p = r.plot("Transient Analysis");
+    ASSERT_NE(p, nullptr);
+    double arrival = NAN;
+    for (size_t i = 0; i < p->points.size() && std::isnan(arrival); i++) {
+        double t = re(*p, i, "time"), v = re(*p, i, "b");
+        if (t < 4.9e-9) EXPECT_NEAR(v, 0.0, 1e-9) << t;
+        if (t >= 5.01e-9) arrival = v;
+    }
+    EXPECT_NEAR(arrival, std::exp(-0.1) / 3.0, 1e-3);
+    EXPECT_LT(worstFrom(*p, "b", 0.2e-6, 0.5), 2e-3);
+    // No drift: the line is closer to its DC answer at the end than early on.
+    double early = std::fabs(valueAt(*p, "b", 0.5e-6) - 0.5);
+    double late = std::fabs(valueAt(*p, "b", 2e-6) - 0.5);
+    EXPECT_LT(late, 1e-3);
+    EXPECT_LE(late, early);
+}
+
+TEST(LossyLine, LinesWithoutInductanceOrResistanceSettleAlike)
+{
+    // The same step into an RC line (R len = 10 Ohm, no delay) and into an
+    // LC line (no loss; the reflections between the source and the 10 Ohm
+    // load shrink by 2/3 per 10 ns round trip, to 2e-9 in 0.5 us): 0.5 V and
+    // 1 V at the load. The RC line's small error of the steps at the start
+    // fades; it never grows.
+    SimRun r = simana("settle_kinds", "settle kinds\n"
+                                      "vs in 0 dc 0 pulse(0 1 0 10p 10p 1 2)\n"
+                                      "o1 in 0 b 0 rcl\n"
+                                      "rl b 0 10\n"
+                                      "o2 in 0 c 0 lcl\n"
+                                      "rl2 c 0 10\n"
+                                      ".model rcl ltra r=10 c=100p len=1\n"
+                                      ".model lcl ltra l=250n c=100p len=1\n"
+                                      ".tran 1n 2u 0 1n\n"
+                                      ".end\n");
+    ASSERT_EQ(r.exitCode, 0) << r.messages;
+    const RawPlot *p = r.plot("Transient Analysis");
+    ASSERT_NE(p, nullptr);
+    EXPECT_LT(worstFrom(*p, "b", 0.5e-6, 0.5), 5e-4);
+    EXPECT_LT(worstFrom(*p, "c", 0.5e-6, 1.0), 1e-6);
+    EXPECT_LE(std::fabs(valueAt(*p, "b", 2e-6) - 0.5), std::fabs(valueAt(*p, "b", 0.5e-6) - 0.5));
+}
+
+TEST(LossyLine, ARestingLineOutlastsTheRangeOfItsBesselFunctions)
+{
+    // alpha = R / 2L = 2e8 /s: 3.55 us after the start the responses' Bessel
+    // arguments pass 709, where e^x alone overflows. A line at rest from its
+    // operating point (0.5 V across the 100 Ohm load) holds it to the end;
+    // compaction keeps the run short.
+    SimRun r = simana("rest", "rest\n"
+                              "vs in 0 dc 1\n"
+                              "o1 in 0 b 0 lm\n"
+                              "rl b 0 100\n"
+                              ".model lm ltra r=100 l=250n c=100p len=1\n"
+                              ".options trytocompact\n"
+                              ".tran 5n 4u\n"
+                              ".end\n");
+    ASSERT_EQ(r.exitCode, 0) << r.messages;
+    const RawPlot *p = r.plot("Transient Analysis");
+    ASSERT_NE(p, nullptr);
+    size_t last = p->points.size() - 1;
+    EXPECT_NEAR(re(*p, last, "time"), 4e-6, 1e-15);
+    EXPECT_LT(worstFrom(*p, "b", 0.0, 0.5), 1e-9);
 }
 
 TEST(LossyLine, DcAndAcOfTheKinds)

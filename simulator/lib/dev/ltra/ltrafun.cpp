@@ -56,26 +56,51 @@ double smallArg(double x)
 
 } // namespace
 
-double LTRAbessI0(double x)
+namespace {
+
+// The Bessel functions times a damping factor e^(-d), with ed = e^(-d).
+// The small-argument forms multiply by ed; the large-argument forms take
+// e^|x| and e^(-d) as the one exponential e^(|x| - d), which stays in range
+// where e^|x| alone overflows (|x| above about 709). The line's responses
+// are damped by e^(-beta u) with |x| <= beta u, so their products never
+// overflow however long after the delay they are sampled.
+double i0Damped(double x, double d, double ed)
 {
     double ax = std::fabs(x);
-    if (ax < 3.75) return smallI0(smallArg(x));
-    return std::exp(ax) / std::sqrt(ax) * largeI0(3.75 / ax);
+    if (ax < 3.75) return smallI0(smallArg(x)) * ed;
+    return std::exp(ax - d) / std::sqrt(ax) * largeI0(3.75 / ax);
+}
+
+double i1Damped(double x, double d, double ed)
+{
+    double ax = std::fabs(x);
+    double r = ax < 3.75 ? ax * smallI1(smallArg(x)) * ed
+                         : std::exp(ax - d) / std::sqrt(ax) * largeI1(3.75 / ax);
+    return x < 0.0 ? -r : r;
+}
+
+double i1xOverXDamped(double x, double d, double ed)
+{
+    double ax = std::fabs(x);
+    if (ax < 3.75) return smallI1(smallArg(x)) * ed;
+    return std::exp(ax - d) / (ax * std::sqrt(ax)) * largeI1(3.75 / ax);
+}
+
+} // namespace
+
+double LTRAbessI0(double x)
+{
+    return i0Damped(x, 0.0, 1.0);
 }
 
 double LTRAbessI1(double x)
 {
-    double ax = std::fabs(x);
-    double r =
-        ax < 3.75 ? ax * smallI1(smallArg(x)) : std::exp(ax) / std::sqrt(ax) * largeI1(3.75 / ax);
-    return x < 0.0 ? -r : r;
+    return i1Damped(x, 0.0, 1.0);
 }
 
 double LTRAbessI1xOverX(double x)
 {
-    double ax = std::fabs(x);
-    if (ax < 3.75) return smallI1(smallArg(x));
-    return std::exp(ax) / (ax * std::sqrt(ax)) * largeI1(3.75 / ax);
+    return i1xOverXDamped(x, 0.0, 1.0);
 }
 
 // ------------------------------------------------- RLC response samples
@@ -92,15 +117,15 @@ double besselArg(double time, double T, double alpha)
 double LTRArlcH2Func(double time, double T, double alpha, double beta)
 {
     if (alpha == 0.0 || time < T) return 0.0;
-    double x = besselArg(time, T, alpha);
-    return alpha * alpha * T * std::exp(-beta * time) * LTRAbessI1xOverX(x);
+    double x = besselArg(time, T, alpha), d = beta * time;
+    return alpha * alpha * T * i1xOverXDamped(x, d, std::exp(-d));
 }
 
 double LTRArlcH3dashFunc(double time, double T, double alpha, double beta)
 {
     if (alpha == 0.0 || time < T) return 0.0;
-    double x = besselArg(time, T, alpha);
-    return alpha * std::exp(-beta * time) * (alpha * time * LTRAbessI1xOverX(x) - LTRAbessI0(x));
+    double x = besselArg(time, T, alpha), d = beta * time, ed = std::exp(-d);
+    return alpha * (alpha * time * i1xOverXDamped(x, d, ed) - i0Damped(x, d, ed));
 }
 
 // ------------------------------------------------------- interpolation
@@ -266,19 +291,19 @@ struct RlcResponses {
         if (beta == 0.0) return u;
         double bu = beta * u;
         if (bu == 0.0) return 0.0;
-        return u * (e * (LTRAbessI0(bu) + LTRAbessI1(bu)) - 1.0);
+        return u * (i0Damped(bu, bu, e) + i1Damped(bu, bu, e) - 1.0);
     }
     double arg(double u) const { return u > T ? alpha * std::sqrt(u * u - T * T) : 0.0; }
     // A sample of h2 at u (x its Bessel argument, e = exp(-beta u)).
     double h2(double u, double x, double e) const
     {
-        return alpha == 0.0 || u < T ? 0.0 : alpha * alpha * T * LTRAbessI1xOverX(x) * e;
+        return alpha == 0.0 || u < T ? 0.0 : alpha * alpha * T * i1xOverXDamped(x, beta * u, e);
     }
     // The single integral of h3' at u.
     double g3(double u, double x, double e) const
     {
         if (u <= T || beta == 0.0) return 0.0;
-        return LTRAbessI0(x) * e - std::exp(-beta * T);
+        return i0Damped(x, beta * u, e) - std::exp(-beta * T);
     }
 };
 
@@ -357,7 +382,12 @@ void LTRArlcCoeffsSetup(double *h1First, double *h2First, double *h3First, doubl
             h2lo = oldHi;
             h2hi = r.h2(hi, x, e);
             w2.slope = LTRAtwiceIntLinFunc(lo, hi, lo, h2lo, h2hi, lo, hi) / delta;
-            h2Coeffs[i] = LTRAintLinFunc(pLo, pHi, oldLo, oldHi, pLo, pHi) - oldSlope + w2.slope;
+            // The area of h2 over its previous interval; at the delayed
+            // index that interval is the first one, [T, t - t_a], not the
+            // wider one of the h1' walk.
+            double areaLo = i == a ? T : pLo;
+            h2Coeffs[i] =
+                LTRAintLinFunc(areaLo, pHi, oldLo, oldHi, areaLo, pHi) - oldSlope + w2.slope;
             if (std::fabs(h2Coeffs[i]) <= w2.tol) w2.on = false;
         } else {
             h2Coeffs[i] = 0.0;
