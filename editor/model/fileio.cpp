@@ -470,6 +470,99 @@ namespace {
 constexpr int kLockTries = 400;
 constexpr useconds_t kLockPause = 25000;
 
+// Opens the lock file at path (made where it is not there yet): 0 with the
+// descriptor in *fd, the code of a lock file that cannot be used with why in
+// *reason, or 0 with *fd -1 where the folder lets no file be made.
+OSErr openLockFile(const std::string &path, int *fd, std::string *reason)
+{
+    *fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    int error = errno;
+    const bool refused = *fd < 0 && (error == EACCES || error == EROFS || error == EPERM);
+    // A lock file this user may only read (another user's) locks as well.
+    if (refused && exists(path.c_str())) {
+        *fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        error = errno;
+    } else if (refused) {
+        // A folder that lets no file be made lets no save replace the file
+        // either: the save refuses with its own reason.
+        return noErr;
+    }
+    if (*fd < 0) {
+        if (reason) *reason = "its lock file " + path + " cannot be opened: " + strerror(error);
+        return error == EACCES ? permErr : ioErr;
+    }
+    struct stat st;
+    if (fstat(*fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(*fd);
+        *fd = -1;
+        if (reason) *reason = "its lock file " + path + " is not a regular file";
+        return notFileErr;
+    }
+    return noErr;
+}
+
+// Opens the file itself for its lock: -1 where there is no regular file
+// this user may read at path (a library the rewrite makes), which is then
+// locked by its lock file alone.
+OSErr openTheFile(const std::string &path, int *fd, std::string *)
+{
+    *fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    if (*fd >= 0 && (fstat(*fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        close(*fd);
+        *fd = -1;
+    }
+    return noErr;
+}
+
+// Whether the file open at fd is the one at path now.
+bool stillAtName(int fd, const std::string &path)
+{
+    struct stat held, named;
+    return fstat(fd, &held) == 0 && lstat(path.c_str(), &named) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+// Takes the lock of the file at path as opener opens it, with the tries left
+// of the rewrite's wait: 0 with the descriptor in *fd (-1 where opener found
+// nothing to lock), else the code and why. A file removed or replaced while
+// its lock was waited for is no longer the one another program's rewrite
+// would lock: the one at the name now is taken in its place.
+OSErr lockAtName(const std::string &path,
+                 OSErr (*opener)(const std::string &, int *, std::string *),
+                 const std::string &lockName, int *triesLeft, int *fd, std::string *reason)
+{
+    *fd = -1;
+    for (;;) {
+        if (*fd < 0) {
+            if (OSErr err = opener(path, fd, reason)) return err;
+            if (*fd < 0) return noErr;
+        }
+        int error = 0;
+        if (flock(*fd, LOCK_EX | LOCK_NB) != 0) {
+            error = errno;
+            if (error == EINTR) continue;
+        } else if (stillAtName(*fd, path)) {
+            return noErr;
+        } else {
+            close(*fd);
+            *fd = -1;
+            error = EWOULDBLOCK;
+        }
+        if (error != EWOULDBLOCK || --*triesLeft <= 0) {
+            if (*fd >= 0) close(*fd);
+            *fd = -1;
+            if (reason)
+                *reason =
+                    error == EWOULDBLOCK
+                        ? "another program is rewriting it and holds its lock " + lockName
+                        : "its lock file " + lockName + " cannot be locked: " + strerror(error);
+            return error == EWOULDBLOCK ? fBsyErr : ioErr;
+        }
+        if (*fd >= 0) EDITOR_CALL(lockPause, ::usleep)(kLockPause);
+    }
+}
+
 } // namespace
 
 FSLock::~FSLock()
@@ -479,9 +572,11 @@ FSLock::~FSLock()
 
 void FSUnlock(FSLock *lock)
 {
-    // Closing the lock file's last descriptor lets the lock go.
-    if (lock->fd >= 0) close(lock->fd);
-    lock->fd = -1;
+    // Closing a locked file's last descriptor lets its lock go.
+    for (int *fd : {&lock->fileFd, &lock->fd}) {
+        if (*fd >= 0) close(*fd);
+        *fd = -1;
+    }
 }
 
 OSErr FSLockFile(const char *target, FSLock *lock, std::string *reason)
@@ -491,44 +586,18 @@ OSErr FSLockFile(const char *target, FSLock *lock, std::string *reason)
     if (!target) return bdNamErr;
     // Beside the file a link names, so that editors reaching one library
     // by different links or spellings share its lock.
-    const std::string path = canonical(target) + ".LCK";
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    int error = errno;
-    const bool refused = fd < 0 && (error == EACCES || error == EROFS || error == EPERM);
-    // A lock file this user may only read (another user's) locks as well.
-    if (refused && exists(path.c_str())) {
-        fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        error = errno;
-    } else if (refused) {
-        // A folder that lets no file be made lets no save replace the file
-        // either: the save refuses with its own reason.
-        return noErr;
+    const std::string file = canonical(target), path = file + ".LCK";
+    int triesLeft = kLockTries;
+    if (OSErr err = lockAtName(path, openLockFile, path, &triesLeft, &lock->fd, reason)) return err;
+    if (lock->fd < 0) return noErr; // no file can be made there
+    // The file itself is locked too: a lock file that a cleanup removes
+    // while it is held lets another program make a new one and lock that,
+    // but not lock the file the rewrite replaces. Each rewrite puts a new
+    // file in its place, whose lock is free for the next.
+    if (OSErr err = lockAtName(file, openTheFile, path, &triesLeft, &lock->fileFd, reason)) {
+        FSUnlock(lock);
+        return err;
     }
-    if (fd < 0) {
-        if (reason) *reason = "its lock file " + path + " cannot be opened: " + strerror(error);
-        return error == EACCES ? permErr : ioErr;
-    }
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        if (reason) *reason = "its lock file " + path + " is not a regular file";
-        return notFileErr;
-    }
-    for (int tries = 1;; tries++) {
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0) break;
-        const int error = errno;
-        if (error == EINTR) continue;
-        if (error != EWOULDBLOCK || tries == kLockTries) {
-            close(fd);
-            if (reason)
-                *reason = error == EWOULDBLOCK
-                              ? "another program is rewriting it and holds its lock " + path
-                              : "its lock file " + path + " cannot be locked: " + strerror(error);
-            return error == EWOULDBLOCK ? fBsyErr : ioErr;
-        }
-        EDITOR_CALL(lockPause, ::usleep)(kLockPause);
-    }
-    lock->fd = fd;
     return noErr;
 }
 

@@ -139,11 +139,15 @@ bool FSSaveRefused(OSErr err);
 // while its lock is held, so that two rewrites never pass at once and
 // neither drops what the other wrote. The lock is an advisory lock on the
 // file "<name>.LCK" beside the file (the one a link names), made by the
-// first rewrite and left there for the next.
+// first rewrite and left there for the next, and one on the file itself
+// where it is there; each is taken on the file at its name at that moment,
+// so that neither a lock file removed nor a file replaced while another
+// program held it lets two rewrites pass at once.
 
 // A lock taken; closing it (FSUnlock, or its end) lets the next rewrite on.
 struct FSLock {
-    int fd = -1;
+    int fd = -1;     // the lock file
+    int fileFd = -1; // the file itself, where there is one
     FSLock() = default;
     FSLock(const FSLock &) = delete;
     FSLock &operator=(const FSLock &) = delete;

@@ -147,13 +147,30 @@ int fileFailure(int code)
     return 0;
 }
 
+// The message id of a page's or the document's failure code for fail: memory
+// that ran out, the file's own failure (after its message, see fileFailure),
+// any other failure; none where the program stopped the job.
+int failureMessage(int code)
+{
+    switch (code) {
+    case SP_OUTOFMEMORY: return kNoMemory;
+    case SP_OUTOFDISK:
+    case SP_ERROR: return fileFailure(code);
+    case SP_APPABORT:
+    case SP_USERABORT: return 0;
+    default: return kPrintFailure;
+    }
+}
+
 // Releases what the job holds and puts back what it changed.
 void failureExit()
 {
+    // The frame is enabled before the abort dialog goes, so that it takes
+    // the activation and the keys again, as after a job that ends well.
+    if (job.disabled) EnableWindow(GetAncestor(job.window, GA_ROOT), TRUE);
     if (Print.hdlgAbort) DestroyWindow(Print.hdlgAbort);
     if (job.started) AbortDoc(job.printer);
     DeleteDC(job.printer);
-    if (job.disabled) EnableWindow(GetAncestor(job.window, GA_ROOT), TRUE);
     restoreColors();
     restoreView();
     job.printer = nullptr;
@@ -171,7 +188,7 @@ void startJob(const char *docName, const PrintJobChoices &choice)
     EnableWindow(GetAncestor(job.window, GA_ROOT), FALSE);
     job.disabled = true;
     DOCINFO info{sizeof(DOCINFO), docName, choice.toFile ? choice.device : nullptr};
-    if (int started = StartDoc(job.printer, &info); started <= 0) fail(fileFailure(started));
+    if (int started = StartDoc(job.printer, &info); started <= 0) fail(failureMessage(started));
     job.started = true;
 }
 
@@ -225,20 +242,13 @@ void printPage(const Pages &g, int column, int row, int waveforms)
     SetViewportExt(dc, g.viewWidth, g.viewHeight);
     View.XOffset = g.width * (column - 1);
     View.YOffset = g.height * (row - 1);
-    if (StartPage(dc) <= 0) fail(kPrintFailure);
+    if (int started = StartPage(dc); started <= 0) fail(failureMessage(started));
     // Print colours go into the printer's context only: the screen, painted
     // while the dialogs are up and between pages, keeps the user's.
     if (!Print.PrintColor) blackAndWhite();
     drawPage(waveforms);
     restoreColors();
-    int ended = EndPage(dc);
-    if (ended >= 0) return;
-    switch (ended) {
-    case SP_OUTOFMEMORY: fail(kNoMemory);
-    case SP_OUTOFDISK: fail(fileFailure(ended));
-    case SP_ERROR: fail(kPrintFailure);
-    default: fail(0);
-    }
+    if (int ended = EndPage(dc); ended < 0) fail(failureMessage(ended));
 }
 
 // Every copy of the chosen pages, rows down and columns across; the page
@@ -264,7 +274,7 @@ void finishJob()
         AbortDoc(job.printer);
     } else if (int ended = EndDoc(job.printer); ended < 0) {
         job.started = false;
-        fail(fileFailure(ended));
+        fail(failureMessage(ended));
     }
     job.started = false;
     EnableWindow(GetAncestor(job.window, GA_ROOT), TRUE);

@@ -9,6 +9,7 @@
 #include "win_services.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -84,6 +85,16 @@ void dropPage(PrnJob &j, PlatDC *dc)
     }
     if (j.page) DeleteObject((HGDIOBJ)j.page);
     j.page = nullptr;
+}
+
+// Whether the document could not be begun or finished for want of memory,
+// which is no failure of its file (the job's file result is cleared).
+bool outOfMemory(PrnJob &j)
+{
+    if (j.fileResult != SF_FAILED || j.fileReason != ENOMEM) return false;
+    j.fileResult = SF_OK;
+    j.fileReason = 0;
+    return true;
 }
 
 // Ends a job without output: its file goes, its page bitmap too.
@@ -188,7 +199,7 @@ int StartDoc(HDC hdc, const DOCINFO *info)
         j->path = info && info->lpszOutput && *info->lpszOutput ? info->lpszOutput
                                                                 : defaultOutput(j->docName.c_str());
     j->pdf = pdf_Open(j->path.c_str(), j->widthPt, j->heightPt, &j->fileResult, &j->fileReason);
-    if (!j->pdf) return SP_ERROR;
+    if (!j->pdf) return outOfMemory(*j) ? SP_OUTOFMEMORY : SP_ERROR;
     j->pages = 0;
     static int nextJob = 1;
     return nextJob++;
@@ -249,6 +260,7 @@ int EndDoc(HDC hdc)
     j->pdf = nullptr;
     dropPage(*j, plat_dc(hdc));
     if (j->fileResult == SF_DISK_FULL) return SP_OUTOFDISK;
+    if (outOfMemory(*j)) return SP_OUTOFMEMORY;
     if (j->fileResult) return SP_ERROR;
     if (j->system) { // lp takes the file; no shell sees the names
         std::string title = "-t" + (j->docName.empty() ? std::string("document") : j->docName);

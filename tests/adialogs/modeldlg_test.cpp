@@ -17,6 +17,7 @@
 #include "plat.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <sys/resource.h>
@@ -243,6 +244,65 @@ TEST_F(Models, TheLibraryIsRewrittenAroundOneModel)
     EXPECT_TRUE(TemporaryFiles(".").empty());
 }
 
+namespace {
+
+// What two editors adding models to one library at once left: the models
+// whose save reported success, those of them not in the library at the end,
+// and the saves refused (each with its box: the library and why).
+struct Additions {
+    int saved = 0, lost = 0, refused = 0;
+};
+
+// Two editors, each this one forked, adding models each to MODEL.DAT
+// through the model editor's save.
+Additions addFromTwoEditors(int models)
+{
+    pid_t editors[2];
+    for (int e = 0; e < 2; e++) {
+        editors[e] = fork();
+        EXPECT_GE(editors[e], 0);
+        if (editors[e] != 0) continue;
+        // Each editor notes the models it saved and the saves it was refused.
+        std::string saved;
+        int refused = 0, other = 0;
+        for (int i = 0; i < models; i++) {
+            const std::string name = std::string("D") + (char)('A' + e) + std::to_string(i);
+            const std::string text = "*" + name + "\n.MODEL " + name + " D(IS=1n)\n";
+            ModelLibraryKept kept;
+            int result = UpdateModelData(name, text.c_str(), &kept);
+            if (result == 0) saved += name + "\n";
+            refused += result == msgModelLibraryKept && !kept.reason.empty();
+            other += result != 0 && (result != msgModelLibraryKept || kept.reason.empty());
+        }
+        WriteText("saved" + std::to_string(e), saved);
+        WriteText("refused" + std::to_string(e), std::to_string(refused));
+        _exit(other);
+    }
+    HangGuard guard("two editors saving models", 600);
+    for (pid_t pid : editors) {
+        int status;
+        EXPECT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "a save neither saved nor refused";
+    }
+    const std::string library = ReadText("MODEL.DAT");
+    Additions done;
+    for (int e = 0; e < 2; e++) {
+        std::string names = ReadText("saved" + std::to_string(e));
+        for (size_t at = 0, end; (end = names.find('\n', at)) != std::string::npos; at = end + 1) {
+            done.saved++;
+            done.lost +=
+                library.find(".MODEL " + names.substr(at, end - at) + " D(") == std::string::npos;
+        }
+        done.refused += std::atoi(ReadText("refused" + std::to_string(e)).c_str());
+    }
+    EXPECT_EQ(library.rfind(kLibrary, 0), 0u) << "the models that were there stay";
+    EXPECT_TRUE(TemporaryFiles(".").empty());
+    return done;
+}
+
+} // namespace
+
 // Two editors adding 100 models each to one library at once, through the
 // model editor's save: every model whose save reported success is in the
 // library at the end (a save may be refused with its box, none is here).
@@ -251,48 +311,33 @@ TEST_F(Models, TheLibraryIsRewrittenAroundOneModel)
 // of the 200 models were lost, though every save said it succeeded.
 TEST_F(Models, TwoEditorsAddingModelsAtOnceLoseNone)
 {
-    constexpr int kModels = 100;
-    pid_t editors[2];
-    for (int e = 0; e < 2; e++) {
-        editors[e] = fork();
-        ASSERT_GE(editors[e], 0);
-        if (editors[e] != 0) continue;
-        // Each editor is this one, forked; it notes the models it saved.
-        std::string saved;
-        int other = 0;
-        for (int i = 0; i < kModels; i++) {
-            const std::string name = std::string("D") + (char)('A' + e) + std::to_string(i);
-            const std::string text = "*" + name + "\n.MODEL " + name + " D(IS=1n)\n";
-            ModelLibraryKept kept;
-            int result = UpdateModelData(name, text.c_str(), &kept);
-            if (result == 0) saved += name + "\n";
-            // A refusal is shown with the library and why.
-            other += result != 0 && (result != msgModelLibraryKept || kept.reason.empty());
-        }
-        WriteText("saved" + std::to_string(e), saved);
-        _exit(other);
-    }
-    HangGuard guard("two editors saving models", 600);
-    for (pid_t pid : editors) {
-        int status;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            << "a save neither saved nor refused";
-    }
-    const std::string library = ReadText("MODEL.DAT");
-    int saved = 0, lost = 0;
-    for (int e = 0; e < 2; e++) {
-        std::string names = ReadText("saved" + std::to_string(e));
-        for (size_t at = 0, end; (end = names.find('\n', at)) != std::string::npos; at = end + 1) {
-            saved++;
-            lost +=
-                library.find(".MODEL " + names.substr(at, end - at) + " D(") == std::string::npos;
+    Additions done = addFromTwoEditors(100);
+    EXPECT_EQ(done.lost, 0) << "of " << done.saved << " models saved";
+    EXPECT_EQ(done.saved, 200) << "no save waited in vain";
+}
+
+// The same with 150 models each while a cleanup removes the library's lock
+// file every 10 ms: every model whose save reported success is in the
+// library at the end. Before the mend an editor took the lock on the file
+// it had opened, though the cleanup had removed it meanwhile and the other
+// editor held the lock on the one made anew: 71 of the 300 were lost, and
+// every save said it succeeded.
+TEST_F(Models, ALockFileRemovedWhileHeldLosesNoModel)
+{
+    const std::string lock = std::filesystem::weakly_canonical("MODEL.DAT").string() + ".LCK";
+    pid_t remover = fork();
+    ASSERT_GE(remover, 0);
+    if (remover == 0) {
+        for (;;) {
+            unlink(lock.c_str());
+            usleep(10000);
         }
     }
-    EXPECT_EQ(lost, 0) << "of " << saved << " models saved";
-    EXPECT_EQ(saved, 2 * kModels) << "no save waited in vain";
-    EXPECT_EQ(library.rfind(kLibrary, 0), 0u) << "the models that were there stay";
-    EXPECT_TRUE(TemporaryFiles(".").empty());
+    Additions done = addFromTwoEditors(150);
+    kill(remover, SIGKILL);
+    waitpid(remover, nullptr, 0);
+    EXPECT_EQ(done.lost, 0) << "of " << done.saved << " models saved";
+    EXPECT_EQ(done.saved + done.refused, 300);
 }
 
 // A library whose lock another program keeps (its rewrite has not ended):

@@ -391,6 +391,92 @@ TEST_F(StartMemory, AScreenshotThatRunsOutSaysSoInOneLine)
     EXPECT_FALSE(fs::exists(dir + "/s.png"));
 }
 
+namespace {
+
+// The megabytes to spare of the print sweep, every third one from the
+// least to the most: under the address sanitizer 4 to 8 leave no room for
+// the page's bitmap, 10 to 16 none for the drawing library's page, 17 to 24
+// too little for the library to survive, and from 25 on the print is made.
+constexpr int kPrintSpareLeast = 4, kPrintSpareMost = 28, kPrintSpareStep = 3;
+
+// Answers the print dialog with Print to File and the print file's dialog
+// with path, each time it comes.
+void answerPrintToFile(const std::string &path)
+{
+    plat_set_modal_hook([path](HWND dialog) {
+        char caption[40] = "";
+        GetWindowText(dialog, caption, sizeof caption);
+        if (std::string(caption) == "Print") {
+            CheckDlgButton(dialog, 1040, 1);
+            SendMessage(dialog, WM_COMMAND, IDOK, 0);
+        } else if (std::string(caption) == "Open Print File") {
+            SetDlgItemText(dialog, 1152, path.c_str());
+            SendMessage(dialog, WM_COMMAND, IDOK, 0);
+        }
+    });
+}
+
+} // namespace
+
+// Print to File of counter.cir, changed and not saved, in the editor started
+// as schemtrx starts, with the address space limited to each megabyte to
+// spare from too little for the page to enough for the print: each print
+// either writes the file or says "Not enough memory to print" and writes
+// nothing, and the editor goes on with the circuit and its change; saved
+// at the end, the change is in the file. Before the mend the editor ended by
+// a fault of the drawing library in a band where the document could not be
+// finished, and said "General print failure--problem with setup?" where
+// the page bitmap could not be had.
+TEST_F(StartMemory, PrintingShortOfMemoryNeverEndsTheEditor)
+{
+    if (!InLimitedChild()) return expectChildPasses();
+    ASSERT_TRUE(StartEditorProgram("schemtrx", kBin.c_str()));
+    EditorMessageLoop();
+    const std::string circuit = dir + "/counter.cir", pdf = dir + "/counter.prt";
+    fs::copy_file(kExamples + "counter.cir", circuit);
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), "");
+    ASSERT_NE(PlaceDevice("Resistor~", 300, 300), nullptr);
+    const int devices = count(Circuit.ObjListHead), wires = count(Circuit.WireListHead);
+    const int32_t changes = Circuit.Changes;
+    const std::string before = fileBytes(circuit);
+    answerPrintToFile(pdf);
+    rlimit unlimited{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &unlimited), 0);
+    int refused = 0, printed = 0;
+    for (int spare = kPrintSpareLeast; spare <= kPrintSpareMost; spare += kPrintSpareStep) {
+        SCOPED_TRACE(std::to_string(spare) + " MB to spare");
+        fs::remove(pdf);
+        plat_clear_message_boxes();
+        plat_answer_message_box("Not enough memory", IDOK);
+        LimitMemory(spare);
+        Stroke('P', true);
+        ASSERT_EQ(setrlimit(RLIMIT_AS, &unlimited), 0);
+        std::vector<std::string> shown;
+        for (const PlatMessageBoxRecord &b : plat_message_boxes())
+            shown.push_back(b.text);
+        if (fs::exists(pdf)) {
+            printed++;
+            EXPECT_TRUE(shown.empty()) << shown[0];
+        } else {
+            refused++;
+            EXPECT_EQ(shown, std::vector<std::string>{"Not enough memory to print"});
+        }
+        EXPECT_TRUE(TemporaryFiles(dir).empty());
+        EXPECT_EQ(count(Circuit.ObjListHead), devices);
+        EXPECT_EQ(count(Circuit.WireListHead), wires);
+        EXPECT_EQ(Circuit.Changes, changes);
+        EXPECT_TRUE(IsWindowEnabled(App.MainhWnd));
+    }
+    plat_set_modal_hook(nullptr);
+    // The sweep crosses from prints refused to prints made.
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(printed, 0);
+    EXPECT_EQ(fileBytes(circuit), before);
+    Stroke('S', true);
+    EXPECT_EQ(Circuit.Changes, 0);
+    EXPECT_NE(fileBytes(circuit), before);
+}
+
 // The demonstration driver's headless screenshot past the limit on file
 // sizes (1 KiB): the line on standard error names the file and the system's
 // reason, and no file is left. Before the mend it said only "cannot write

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -345,6 +347,57 @@ TEST_F(FileLayer, ALibrarysLockIsHeldByOneRewriteAtATime)
     }
     EXPECT_FALSE(fs::exists(target)) << "nothing made through the link";
     EditorFaults.lockPause = ::usleep;
+}
+
+namespace {
+
+// Whether another program taking the lock of the file at path now would be
+// kept waiting.
+bool lockedAtName(const std::string &path)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    bool held = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    if (fd >= 0) close(fd);
+    return held;
+}
+
+} // namespace
+
+// A lock waited for whose file goes from its name meanwhile: the lock file
+// removed by a cleanup, or the library replaced by the rewrite that held
+// the lock; then that rewrite ends. The taker that waited holds the lock of
+// the files at the names now (the lock file made anew), so that another
+// program's rewrite waits for it. Before the mend it held the lock of the
+// lock file removed, and a rewrite that made a new one went ahead at once.
+TEST_F(FileLayer, ALockWhoseFileGoesWhileItIsWaitedForIsTakenAtTheName)
+{
+    const std::string lib = file("USER.LIB", "x");
+    static std::string removed;
+    static FSLock first;
+    for (const std::string &going : {lib + ".LCK", lib}) {
+        SCOPED_TRACE(going);
+        removed = going;
+        ASSERT_EQ(FSLockFile(lib.c_str(), &first), noErr);
+        // The holder's lock file is removed (its library replaced) and its
+        // rewrite ends while the other waits.
+        EditorFaults.lockPause = [](useconds_t) {
+            if (first.fd < 0) return 0;
+            if (removed.ends_with(".LCK")) {
+                unlink(removed.c_str());
+            } else {
+                const std::string fresh = removed + ".new";
+                std::fclose(std::fopen(fresh.c_str(), "w"));
+                rename(fresh.c_str(), removed.c_str());
+            }
+            FSUnlock(&first);
+            return 0;
+        };
+        FSLock second;
+        EXPECT_EQ(FSLockFile(lib.c_str(), &second), noErr);
+        EditorFaults.lockPause = ::usleep;
+        EXPECT_TRUE(lockedAtName(lib + ".LCK"));
+        EXPECT_TRUE(lockedAtName(lib));
+    }
 }
 
 // Another user's lock: one in a folder the user may not write is not made

@@ -6,9 +6,11 @@
 
 #include "hangguard.h"
 #include "pagerefusal.h"
+#include "plat_kernel.h"
 #include "win_services.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -379,6 +381,58 @@ std::vector<std::string> filesIn(const std::string &dir)
     return names;
 }
 } // namespace
+
+namespace {
+// The processes this one started and that have not ended yet (the writer of
+// a print job among them).
+std::vector<pid_t> children()
+{
+    std::ifstream list("/proc/self/task/" + std::to_string(getpid()) + "/children");
+    std::vector<pid_t> pids;
+    for (pid_t pid; list >> pid;)
+        pids.push_back(pid);
+    return pids;
+}
+} // namespace
+
+// The process that makes the document ends by a fault of its own (as the
+// drawing library's does, short of memory) after a page, then after the
+// last page before the finish: the page, then the document's end, fails
+// as out of memory, no file is left and the file itself failed in nothing,
+// and the program goes on to print the next job. Before the mend the library
+// ran in the program itself, and a failed finish was told as a file that
+// could not be written.
+TEST_F(PictureCalls, AWriterThatFailsEndsThePrintAsOutOfMemory)
+{
+    std::string out = path("faulted.pdf");
+    DOCINFO di{sizeof(DOCINFO), "x", out.c_str()};
+    for (int pagesBefore : {1, 2}) {
+        SCOPED_TRACE(pagesBefore);
+        HDC prn = CreateDC("pdf", "PDF Printer", nullptr, nullptr);
+        ASSERT_GT(StartDoc(prn, &di), 0);
+        for (int page = 0; page < pagesBefore; page++) {
+            ASSERT_GT(StartPage(prn), 0);
+            ASSERT_GT(EndPage(prn), 0);
+        }
+        const std::vector<pid_t> writers = children();
+        ASSERT_EQ(writers.size(), 1u) << "the document's writer";
+        kill(writers[0], SIGSEGV);
+        if (pagesBefore == 1) {
+            ASSERT_GT(StartPage(prn), 0);
+            EXPECT_EQ(EndPage(prn), SP_OUTOFMEMORY);
+        } else {
+            EXPECT_EQ(EndDoc(prn), SP_OUTOFMEMORY);
+        }
+        int reason = -1;
+        EXPECT_EQ(plat_printer_file(prn, nullptr, &reason), SF_OK);
+        EXPECT_EQ(reason, 0);
+        EXPECT_FALSE(std::filesystem::exists(out));
+        EXPECT_TRUE(children().empty()) << "the writer is waited for";
+        DeleteDC(prn);
+    }
+    EXPECT_TRUE(printOnePage("x", out.c_str()));
+    EXPECT_EQ(pdfPages(out), 1);
+}
 
 // Without a file chosen in the print dialog, the PDF printer names its file
 // after the last part of the document's name (a path, as the editor gives

@@ -443,6 +443,10 @@ TEST_F(PrintTest, AFailedPageIsReportedAndEverythingIsPutBack)
         EXPECT_FALSE(Print.TempPrint);
         EXPECT_EQ(std::memcmp(colours, Drawing.DefinedColors, sizeof colours), 0);
         EXPECT_TRUE(IsWindowEnabled(GetAncestor(Sheet.MainWnd, GA_ROOT)));
+        // The frame is active again and takes the keys (before the mend the
+        // abort dialog went while the frame was still disabled, and no window
+        // was left active: the next Ctrl+P did nothing).
+        EXPECT_EQ(GetActiveWindow(), GetAncestor(Sheet.MainWnd, GA_ROOT));
         EXPECT_EQ(Print.hdlgAbort, nullptr);
         EXPECT_TRUE(Pdfs(dir).empty());
     }
