@@ -17,9 +17,9 @@ declare -A benches=(
   [moschain]=moschain/bench_moschain [pwl]=pwl/pwl_bench
   [platform]=platform/platform_bench [sheet]=sheet/sheet_bench
   [plots]=plots/plot_bench [digital]=digital/digital_bench
-  [display]=display/display_bench
+  [display]=display/display_bench [lists]=lists/lists_bench
 )
-order=(sparse op tran parse models raw semi moschain pwl platform sheet plots digital display simana)
+order=(sparse op tran parse models raw semi moschain pwl platform sheet plots digital display lists simana)
 
 context() {
   local cpu

@@ -42,14 +42,9 @@ struct BenchSimanaRun {
     double cpu;  // user and system seconds of the run's process
 };
 
-// Runs simana on the netlist with the raw file; the simulator runs one
-// netlist per process, so each run has a child of its own.
-inline BenchSimanaRun BenchRunSimana(const std::string &net, const std::string &raw)
+// Waits for the child begun at wall time t0 and gives its run.
+inline BenchSimanaRun BenchWaitRun(pid_t child, double t0)
 {
-    const char *args[] = {"simana", net.c_str(), raw.c_str()};
-    double t0 = BenchWallSeconds();
-    pid_t child = fork();
-    if (child == 0) _exit(simana_main(3, args));
     int status = 0;
     rusage use{};
     wait4(child, &status, 0, &use);
@@ -59,4 +54,32 @@ inline BenchSimanaRun BenchRunSimana(const std::string &net, const std::string &
     run.cpu = static_cast<double>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
               1e-6 * static_cast<double>(use.ru_utime.tv_usec + use.ru_stime.tv_usec);
     return run;
+}
+
+// Runs simana on the netlist with the raw file; the simulator runs one
+// netlist per process, so each run has a child of its own.
+inline BenchSimanaRun BenchRunSimana(const std::string &net, const std::string &raw)
+{
+    const char *args[] = {"simana", net.c_str(), raw.c_str()};
+    double t0 = BenchWallSeconds();
+    pid_t child = fork();
+    if (child == 0) _exit(simana_main(3, args));
+    return BenchWaitRun(child, t0);
+}
+
+// Runs another simana program, the executable at `program`, on the netlist
+// with the raw file (its standard output dropped), as BenchRunSimana runs
+// this build's: a baseline timed in turn with it.
+inline BenchSimanaRun BenchRunProgram(const std::string &program, const std::string &net,
+                                      const std::string &raw)
+{
+    const char *args[] = {program.c_str(), net.c_str(), raw.c_str(), nullptr};
+    double t0 = BenchWallSeconds();
+    pid_t child = fork();
+    if (child == 0) {
+        if (!freopen("/dev/null", "w", stdout)) _exit(127);
+        execv(program.c_str(), const_cast<char *const *>(args));
+        _exit(127);
+    }
+    return BenchWaitRun(child, t0);
 }

@@ -56,6 +56,12 @@ inline double *SMPeltImag(SMPeltRef ref)
     return spImagOf(ref);
 }
 double *SMPfindElt(SMPmatrix *matrix, int row, int col, int create);
+// Calls visit with data, the external row and column and the real part of
+// every element of the matrix, fill-ins included, in no particular order.
+// Each is handed out as SMPfindElt hands out an element: a fill-in among them
+// keeps SMPstripFills from dropping the fill-ins.
+typedef void (*SMPeltVisit)(void *data, int row, int col, double *element);
+void SMPeachElt(SMPmatrix *matrix, SMPeltVisit visit, void *data);
 void SMPclear(SMPmatrix *matrix);
 void SMPcClear(SMPmatrix *matrix);
 

@@ -302,8 +302,10 @@ TEST(RawFile, OutputStopsAtThePointBound)
 
 // Begins a transient run over the given engine names with the given
 // .save words and returns the column names it keeps.
+// With indexes, each column's index too: the engine's (-1 for the
+// reference), or a device column's selector.
 std::vector<std::string> columns(std::vector<const char *> saves, std::vector<const char *> names,
-                                 int *status = nullptr)
+                                 int *status = nullptr, std::vector<int> *indexes = nullptr)
 {
     ft_init();
     ft_freesaves();
@@ -325,8 +327,11 @@ std::vector<std::string> columns(std::vector<const char *> saves, std::vector<co
     std::vector<std::string> got;
     if (!err) {
         auto *run = static_cast<runDesc *>(plot);
-        for (int i = 0; i < run->numData; i++)
-            got.push_back(run->data[i].name);
+        for (int i = 0; i < run->numData; i++) {
+            const dataDesc &d = run->data[i];
+            got.push_back(d.name);
+            if (indexes) indexes->push_back(d.spec ? d.spec->specIndex : d.outIndex);
+        }
         OUTendPlot(plot);
     }
     ft_freesaves();
@@ -356,6 +361,52 @@ TEST(SaveRequests, ChooseColumns)
     EXPECT_TRUE(columns({"nothing"}, engine, &status).empty());
     EXPECT_EQ(status, ERR_NOT_FOUND);
     EXPECT_EQ(contents(s.err), "Error: no data saved for Transient analysis; analysis not run\n");
+}
+
+// Each request takes the first engine name of its compared part (the name,
+// or for one with "(" its text from the "(" to the next ")"; none for a "("
+// without ")"), in the requests' order, a repeated request its column again;
+// a device column's dependency takes the last column of its part, else the
+// first engine name, which then becomes a column.
+TEST(SaveRequests, MatchEachNameAsAWalkOverAllNames)
+{
+    struct {
+        std::vector<const char *> saves, names;
+        std::vector<std::string> want;
+        std::vector<int> indexes;
+    } cases[] = {
+        {{"c", "a", "c", "zz", "b"},
+         {"a", "b", "c"},
+         {"time", "c", "a", "c", "b"},
+         {-1, 2, 0, 2, 1}},
+        {{"w(x)", "(x", "v(y"}, {"p", "v(x)", "u(x)", "v(y"}, {"time", "v(x)"}, {-1, 1}},
+        {{"all", "@d[p,u(x)]"},
+         {"v(x)", "u(x)"},
+         {"time", "v(x)", "u(x)", "@d[p,u(x)]"},
+         {-1, 0, 1, 1}},
+        {{"b", "@d[p,a]", "@e[p,a]"},
+         {"a", "b"},
+         {"time", "b", "a", "@d[p,a]", "@e[p,a]"},
+         {-1, 1, 0, 0, 0}},
+    };
+    for (const auto &c : cases) {
+        std::vector<int> indexes;
+        EXPECT_EQ(columns(c.saves, c.names, nullptr, &indexes), c.want) << c.saves[0];
+        EXPECT_EQ(indexes, c.indexes) << c.saves[0];
+    }
+    // Thousands of requests, each name twice from the last to the first.
+    std::vector<std::string> text;
+    for (int j = 0; j < 3000; j++)
+        text.push_back("n" + std::to_string(j));
+    std::vector<const char *> names, saves;
+    std::vector<std::string> want = {"time"};
+    for (const std::string &t : text)
+        names.push_back(t.c_str());
+    for (int j = 2999; j >= 0; j--) {
+        saves.insert(saves.end(), 2, names[j]);
+        want.insert(want.end(), 2, text[j]);
+    }
+    EXPECT_EQ(columns(saves, names), want);
 }
 
 TEST(SaveRequests, DependencyNotFound)

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -953,6 +954,82 @@ TEST(Program, DeviceColumnAfterTheNodeColumns)
         EXPECT_NEAR(p.at(k, "out").real(), 0.5, 1e-12) << k;
         EXPECT_NEAR(p.at(k, "in").real(), 1.0, 1e-12) << k;
         EXPECT_NEAR(p.at(k, "@r1[i]").real(), 5e-4, 1e-15) << k;
+    }
+}
+
+// Save requests in many lines and orders: the raw file's columns follow the
+// requests as written, a repeated request repeats its column, a name no
+// equation has keeps none, i(v1) and v1#branch both name the source's
+// current, and names are compared as the deck reader leaves them (V(N7) is
+// n7). Values by hand: a chain of N + 1 equal resistors from 1 V to ground,
+// v(nk) = 1 - k / (N + 1), and the source carries -1 / ((N + 1) 1k).
+TEST(Program, SaveRequestsKeepTheirOrderAndRepeats)
+{
+    const int n = 300;
+    std::ostringstream deck;
+    deck << "save order\nv1 n0 0 dc 1\n";
+    for (int k = 1; k <= n; k++)
+        deck << "r" << k << " n" << k - 1 << " n" << k << " 1k\n";
+    deck << "rend n" << n << " 0 1k\n";
+    std::vector<std::string> want;
+    for (int i = 0; i < n; i++) { // one request a line, in a scrambled order
+        int k = 1 + (37 * i) % n;
+        deck << ".save v(n" << k << ")\n";
+        want.push_back("n" + std::to_string(k));
+    }
+    deck << ".save i(v1) nowhere V(N7) v1#branch v(n7)\n.save";
+    want.insert(want.end(), {"v1#branch", "n7", "v1#branch", "n7"});
+    for (int k = n; k >= 1; k -= 2) { // many requests on one line, again
+        deck << " v(n" << k << ")";
+        want.push_back("n" + std::to_string(k));
+    }
+    deck << "\n.op\n.end\n";
+    simrun::SimRun run =
+        simrun::runProgram(SIMANA_EXE, fresh_work("save_order").string(), deck.str());
+    ASSERT_EQ(run.exitCode, 0) << run.messages;
+    ASSERT_EQ(run.plots.size(), 1u);
+    const simrun::RawPlot &p = run.plots[0];
+    EXPECT_EQ(p.vars, want);
+    ASSERT_EQ(p.points.size(), 1u);
+    ASSERT_EQ(p.points[0].size(), want.size());
+    for (size_t i = 0; i < want.size(); i++) {
+        double v = want[i] == "v1#branch" ? -1.0 / ((n + 1) * 1e3)
+                                          : 1.0 - std::stoi(want[i].substr(1)) / double(n + 1);
+        EXPECT_NEAR(p.points[0][i].real(), v, 1e-12 * std::fabs(v)) << want[i];
+    }
+}
+
+// Initial conditions on every other node of a long RC ladder, given in the
+// reverse order with one node given twice (the later card holds), and
+// nodesets far off on the nodes between: the transient's operating point
+// holds each node with an initial condition at it, and the nodes between
+// come out from their resistors alone. By hand, with node k held at
+// k / 1024 for odd k: an even node between two equal resistors is the mean
+// of its neighbours, k / 1024 again, and the last node, open at its end,
+// follows its neighbour.
+TEST(Program, InitialConditionsAndNodesetsOnManyNodes)
+{
+    const int n = 400;
+    std::ostringstream deck;
+    deck << std::setprecision(17) << "ic ladder\nv1 n0 0 dc 1\n";
+    for (int k = 1; k <= n; k++)
+        deck << "r" << k << " n" << k - 1 << " n" << k << " 1k\nc" << k << " n" << k << " 0 1n\n";
+    deck << ".ic v(n3)=0.75\n";
+    for (int k = n - 1; k >= 1; k -= 2)
+        deck << ".ic v(n" << k << ")=" << k / 1024.0 << "\n";
+    for (int k = 2; k <= n; k += 2)
+        deck << ".nodeset v(n" << k << ")=0.9\n";
+    deck << ".tran 1n 2n\n.end\n";
+    simrun::SimRun run = simrun::runProgram(SIMANA_EXE, fresh_work("ic_many").string(), deck.str());
+    ASSERT_EQ(run.exitCode, 0) << run.messages;
+    const simrun::RawPlot *p = run.plot("Transient Analysis");
+    ASSERT_NE(p, nullptr);
+    ASSERT_FALSE(p->points.empty());
+    EXPECT_EQ(p->at(0, "time").real(), 0.0);
+    EXPECT_NEAR(p->at(0, "n0").real(), 1.0, 1e-12);
+    for (int k = 1; k <= n; k++) {
+        double v = (k == n ? k - 1 : k) / 1024.0;
+        EXPECT_NEAR(p->at(0, "n" + std::to_string(k)).real(), v, 1e-12 * v) << k;
     }
 }
 

@@ -1,9 +1,12 @@
 // Tests of the adapter the engine uses: value pairs and the ground sink, the
 // diagonal conductance, modes, sizes, singular reports, the determinant in
-// powers of two, the column and row surgery, and large equation numbers.
+// powers of two, the column and row surgery, the visit of every element, and
+// large equation numbers.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -418,6 +421,62 @@ TEST(SparseAdapter, ZeroRowByMode)
     EXPECT_EQ(SMPzeroRow(a.m, 2), 0); // real mode: the real part only
     EXPECT_EQ(p[0], 0.0);
     EXPECT_EQ(*SMPimagOf(p), 1.0);
+}
+
+// Every element is visited once, fill-ins included, by its equation numbers,
+// however the numbers were first met and the ordering then exchanged the
+// rows; the visit hands the elements out as SMPfindElt does, so that the
+// fill-ins stay where one of them may be held.
+TEST(SparseAdapter, EachElementOnceByItsEquationNumbers)
+{
+    // A 4 x 4 grid of nodes numbered in a scrambled order (5 k mod 16, plus
+    // 1), and a source branch at one corner: its zero diagonal makes the
+    // ordering exchange rows, and the grid makes fill-ins.
+    const int k = 4, branch = k * k + 1;
+    auto node = [&](int i, int j) { return 1 + (5 * (i * k + j)) % (k * k); };
+    std::set<std::pair<int, int>> made;
+    for (bool visit : {false, true}) {
+        Matrix a;
+        auto link = [&](int p, int q, double v) {
+            a.set(p, q, v);
+            made.insert({p, q});
+        };
+        for (int i = 0; i < k; i++)
+            for (int j = 0; j < k; j++) {
+                link(node(i, j), node(i, j), 4.1);
+                if (j + 1 < k) link(node(i, j), node(i, j + 1), -1.0);
+                if (j + 1 < k) link(node(i, j + 1), node(i, j), -1.0);
+                if (i + 1 < k) link(node(i, j), node(i + 1, j), -1.0);
+                if (i + 1 < k) link(node(i + 1, j), node(i, j), -1.0);
+            }
+        link(node(0, 0), branch, 1.0);
+        link(branch, node(0, 0), 1.0);
+        ASSERT_EQ(SMPpreOrder(a.m), 0);
+        ASSERT_EQ(SMPreorder(a.m, 1e-13, 1e-3, 0.0), 0);
+        ASSERT_GT(spFillinCount(a.m), 0);
+        if (!visit) {
+            EXPECT_TRUE(SMPstripFills(a.m)); // nothing handed out: the fill-ins go
+            continue;
+        }
+        std::map<std::pair<int, int>, std::vector<double *>> seen;
+        SMPeachElt(
+            a.m,
+            [](void *data, int row, int col, double *element) {
+                (*static_cast<decltype(seen) *>(data))[{row, col}].push_back(element);
+            },
+            &seen);
+        EXPECT_FALSE(SMPstripFills(a.m));
+        EXPECT_EQ(static_cast<int>(seen.size()), spElementCount(a.m));
+        int fills = 0;
+        for (const auto &[at, elements] : seen) {
+            ASSERT_EQ(elements.size(), 1u) << at.first << " " << at.second;
+            EXPECT_EQ(elements[0], SMPfindElt(a.m, at.first, at.second, 0));
+            fills += made.count(at) == 0;
+        }
+        EXPECT_EQ(fills, spFillinCount(a.m));
+        for (const auto &at : made)
+            EXPECT_EQ(seen.count(at), 1u) << at.first << " " << at.second;
+    }
 }
 
 TEST(SparseAdapter, StaleHandleIsAPanic)

@@ -87,21 +87,6 @@ int CKTtemp(CKTcircuit *ckt)
         [&](ZIROVdev *d, GENmodel *m) { return d->DEVtemperature(m, ckt); });
 }
 
-static int ZeroNoncurRow(SMPmatrix *matrix, CKTnode *nodes, int row)
-{
-    int currents = 0;
-    for (CKTnode *node = nodes; node; node = node->next) {
-        if (node->number == 0) continue;
-        double *elt = SMPfindElt(matrix, row, node->number, 0);
-        if (elt == nullptr) continue;
-        if (node->type == NODE_CURRENT)
-            currents = 1;
-        else
-            *elt = 0.0;
-    }
-    return currents;
-}
-
 // The diagonal element of a node with a nodeset or an initial condition,
 // made now when the initial-condition pass has not made it (an analysis
 // without that pass can still meet a nodeset).
@@ -112,20 +97,83 @@ static double *forcingDiagonal(CKTcircuit *ckt, CKTnode *node)
     return node->init->ptr;
 }
 
-// Forces the voltage of node to v: an identity row, or a large conductance to
-// a source of v when the row also holds a branch current.
-static int forceNode(CKTcircuit *ckt, CKTnode *node, double v)
+// The value this load forces node to, in v; false when it forces none. An
+// initial condition replaces a nodeset where both apply.
+static bool forcedValue(const CKTnode *node, bool nodesets, bool ics, double *v)
 {
-    double *diag = forcingDiagonal(ckt, node);
-    if (diag == nullptr) return ERR_NO_MEMORY;
-    int e = node->number;
-    if (ZeroNoncurRow(ckt->CKTmatrix, ckt->CKTnodes, e)) {
-        ckt->CKTrhs[e] = 1e10 * v;
-        *diag = 1e10;
-    } else {
-        ckt->CKTrhs[e] = v;
-        *diag = 1.0;
+    const CKTnodeInit *init = node->init;
+    if (node->number == 0 || init == nullptr) return false;
+    bool forced = false;
+    if (nodesets && init->nsGiven) {
+        *v = init->nodeset;
+        forced = true;
     }
+    if (ics && init->icGiven) {
+        *v = init->ic;
+        forced = true;
+    }
+    return forced;
+}
+
+// What the forcing knows of each equation number: the kinds of the nodes of
+// that number (a list may hold more than one) and of its row.
+enum : unsigned char {
+    EQ_VOLTAGE = 1,       // a node of this number is no branch current
+    EQ_CURRENT = 2,       // a node of this number is a branch current
+    EQ_FORCED = 4,        // the row is forced
+    EQ_HOLDS_CURRENT = 8, // the forced row has an element in a current's column
+};
+
+struct ForcedRows {
+    unsigned char *kind; // per equation number, 0 .. count - 1
+    int count;
+};
+
+// Clears an element of a forced row in the column of a node that is no
+// branch current, and notes a forced row's element in a current's column
+// (which keeps its value); a column no node has stays as it is.
+static void clearForcedElement(void *data, int row, int col, double *element)
+{
+    const ForcedRows *rows = static_cast<ForcedRows *>(data);
+    if (row <= 0 || row >= rows->count || col <= 0 || col >= rows->count) return;
+    if (!(rows->kind[row] & EQ_FORCED)) return;
+    if (rows->kind[col] & EQ_CURRENT) rows->kind[row] |= EQ_HOLDS_CURRENT;
+    if (rows->kind[col] & EQ_VOLTAGE) *element = 0.0;
+}
+
+// Forces the voltage of every node with a value in this load: its row
+// becomes an identity row, or a large conductance to a source of the value
+// when the row also holds a branch current. The rows are cleared in one pass
+// over the matrix, so that the forcing costs the matrix's size however many
+// nodes it forces. Where two nodes share a number the later one's value holds.
+static int forceNodes(CKTcircuit *ckt, bool nodesets, bool ics)
+{
+    int count = 0;
+    bool any = false;
+    double v;
+    for (CKTnode *node = ckt->CKTnodes; node; node = node->next) {
+        count = std::max(count, node->number + 1);
+        if (!forcedValue(node, nodesets, ics, &v)) continue;
+        if (forcingDiagonal(ckt, node) == nullptr) return ERR_NO_MEMORY;
+        any = true;
+    }
+    if (!any) return 0;
+    ForcedRows rows{TMALLOC<unsigned char>(static_cast<std::size_t>(count)), count};
+    if (rows.kind == nullptr) return ERR_NO_MEMORY;
+    for (CKTnode *node = ckt->CKTnodes; node; node = node->next) {
+        if (node->number <= 0) continue;
+        rows.kind[node->number] |= node->type == NODE_CURRENT ? EQ_CURRENT : EQ_VOLTAGE;
+        if (forcedValue(node, nodesets, ics, &v)) rows.kind[node->number] |= EQ_FORCED;
+    }
+    SMPeachElt(ckt->CKTmatrix, clearForcedElement, &rows);
+    for (CKTnode *node = ckt->CKTnodes; node; node = node->next) {
+        if (!forcedValue(node, nodesets, ics, &v)) continue;
+        int e = node->number;
+        bool current = rows.kind[e] & EQ_HOLDS_CURRENT;
+        ckt->CKTrhs[e] = current ? 1e10 * v : v;
+        *node->init->ptr = current ? 1e10 : 1.0;
+    }
+    FREE(rows.kind);
     return 0;
 }
 
@@ -153,13 +201,7 @@ int CKTload(CKTcircuit *ckt)
     if (mode & MODE_DC_ANY) {
         bool nodesets = (mode & INIT_JUNCTION) || (mode & INIT_FIX);
         bool ics = (mode & MODE_TRANSIENT_OP) && !(mode & MODE_USE_IC);
-        for (CKTnode *node = ckt->CKTnodes; node && (nodesets || ics); node = node->next) {
-            const CKTnodeInit *init = node->init;
-            if (node->number == 0 || init == nullptr) continue;
-            if (nodesets && init->nsGiven && (error = forceNode(ckt, node, init->nodeset)))
-                return error;
-            if (ics && init->icGiven && (error = forceNode(ckt, node, init->ic))) return error;
-        }
+        if ((nodesets || ics) && (error = forceNodes(ckt, nodesets, ics))) return error;
     }
     ckt->CKTstat->STATticks[STAT_LOAD] += TIMEticks() - start;
     return 0;

@@ -64,18 +64,39 @@ void settrace(wordlist *wl)
     }
 }
 
+// Links more (a list, or null) after *last, the last word of a list (null
+// while the list is empty), and makes *last the new last word: a list built
+// so costs its length, where appending at an end found by walking the whole
+// list costs its length squared.
+void append_at(wordlist **last, wordlist *more)
+{
+    if (!more) return;
+    if (*last) {
+        (*last)->wl_next = more;
+        more->wl_prev = *last;
+    }
+    while (more->wl_next)
+        more = more->wl_next;
+    *last = more;
+}
+
 } // namespace
 
 wordlist *gettoks(const char *text)
 {
-    wordlist *list = nullptr;
+    wordlist *list = nullptr, *last = nullptr;
+    auto add = [&](const std::string &word) {
+        wordlist *w = wl_new(word.c_str());
+        if (!list) list = w;
+        append_at(&last, w);
+    };
     std::string t;
     const char *s = text;
     while (next_word(s, t)) {
         if (t[0] == '(') continue;
         size_t open = t.find('(');
         if (open == std::string::npos) {
-            list = wl_append(list, wl_new(t.c_str()));
+            add(t);
             continue;
         }
         size_t comma = t.find(',', open);
@@ -84,15 +105,13 @@ wordlist *gettoks(const char *text)
             std::string name = t.substr(open + 1, close == std::string::npos ? std::string::npos
                                                                              : close - open - 1);
             if (t[0] == 'i' || t[0] == 'I') name += "#branch";
-            list = wl_append(list, wl_new(name.c_str()));
+            add(name);
             continue;
         }
         size_t close = t.find(')', comma);
-        list = wl_append(list, wl_new(t.substr(open + 1, comma - open - 1).c_str()));
-        list = wl_append(list,
-                         wl_new(t.substr(comma + 1, close == std::string::npos ? std::string::npos
-                                                                               : close - comma - 1)
-                                    .c_str()));
+        add(t.substr(open + 1, comma - open - 1));
+        add(t.substr(comma + 1,
+                     close == std::string::npos ? std::string::npos : close - comma - 1));
     }
     return list;
 }
@@ -105,13 +124,15 @@ void com_save(wordlist *wl)
 void ft_dotsaves()
 {
     if (!ft_curckt) return;
-    wordlist *all = nullptr;
+    wordlist *all = nullptr, *last = nullptr;
     for (wordlist *w = ft_curckt->ci_commands; w; w = w->wl_next) {
         if (!w->wl_word || strncasecmp(w->wl_word, ".save", 5) != 0) continue;
         const char *s = w->wl_word;
         while (*s && *s != ' ' && *s != '\t')
             s++;
-        all = wl_append(all, gettoks(s));
+        wordlist *words = gettoks(s);
+        if (!all) all = words;
+        append_at(&last, words);
     }
     com_save(all);
     wl_free(all);

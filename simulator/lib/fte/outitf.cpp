@@ -16,6 +16,8 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 static int OUTwBeginPlot(CKTcircuit *ckt, JOB *job, IFuid plotName, IFuid refName, int refType,
@@ -171,8 +173,10 @@ bool printinfo()
     return flag;
 }
 
-// Reduces a name holding "(" to its text from the "(" up to the next ")".
-bool reduce(const char *n, std::string &out)
+// The part of a name that names are compared by: the name, or for a name
+// holding "(" its text from the "(" up to the next ")"; false when that ")"
+// is missing (such a name equals none).
+bool reduce(const char *n, std::string_view &out)
 {
     const char *p = strchr(n, '(');
     if (!p) {
@@ -181,16 +185,44 @@ bool reduce(const char *n, std::string &out)
     }
     const char *q = strchr(p, ')');
     if (!q) return false;
-    out.assign(p, q);
+    out = std::string_view(p, static_cast<size_t>(q - p));
     return true;
 }
 
 bool name_eq(const char *n1, const char *n2)
 {
-    std::string a, b;
-    if (!reduce(n1, a) || !reduce(n2, b)) return false;
-    return a == b;
+    std::string_view a, b;
+    return reduce(n1, a) && reduce(n2, b) && a == b;
 }
+
+// Names by the part they are compared by, each with an index: a request is
+// found at once among any number of names, as a walk comparing it with each
+// in turn would find it.
+struct NameIndex {
+    std::unordered_map<std::string_view, int> at;
+    bool made = false;
+
+    // Notes name with index: the first index noted for its part stays, or
+    // with `last` the last one replaces it. The name outlives the index.
+    void note(const char *name, int index, bool last)
+    {
+        std::string_view part;
+        if (!reduce(name, part)) return;
+        if (last)
+            at[part] = index;
+        else
+            at.emplace(part, index);
+    }
+
+    // The index noted for the part of name, or -1.
+    int find(const char *name) const
+    {
+        std::string_view part;
+        if (!reduce(name, part)) return -1;
+        auto it = at.find(part);
+        return it == at.end() ? -1 : it->second;
+    }
+};
 
 void add_column(runDesc *run, std::vector<dataDesc> &cols, const char *name, int type, int outIndex)
 {
@@ -292,16 +324,24 @@ int beginPlot(CKTcircuit *ckt, JOB *job, IFuid plotName, IFuid refName, int refT
         for (int i = 0; i < numsaves; i++)
             if (!saves[i].used && name_eq(saves[i].name, refName)) saves[i].used = true;
     }
+    // The first of the engine's names a request names, and the output index
+    // of the last column it names; each index is made when first asked.
+    NameIndex byName, byColumn;
+    auto firstName = [&](const char *request) {
+        if (!byName.made) {
+            for (int j = 0; j < numNames; j++)
+                byName.note(names[j], j, false);
+            byName.made = true;
+        }
+        return byName.find(request);
+    };
     if (numsaves && !saveall) {
         for (int i = 0; i < numsaves; i++) {
             if (saves[i].used) continue;
-            for (int j = 0; j < numNames; j++) {
-                if (name_eq(saves[i].name, names[j])) {
-                    add_column(run, cols, names[j], dataType, j);
-                    saves[i].used = true;
-                    break;
-                }
-            }
+            int j = firstName(saves[i].name);
+            if (j == -1) continue;
+            add_column(run, cols, names[j], dataType, j);
+            saves[i].used = true;
         }
     } else {
         for (int j = 0; j < numNames; j++)
@@ -314,16 +354,19 @@ int beginPlot(CKTcircuit *ckt, JOB *job, IFuid plotName, IFuid refName, int refT
         if (!parseSpecial(saves[i].name, dev, param, ind)) continue;
         int selector = 0;
         if (!ind.empty()) {
-            int found = -1;
-            for (const dataDesc &d : cols)
-                if (name_eq(d.name, ind.c_str())) found = d.outIndex;
+            if (!byColumn.made) {
+                for (const dataDesc &d : cols)
+                    byColumn.note(d.name, d.outIndex, true);
+                byColumn.made = true;
+            }
+            int found = byColumn.find(ind.c_str());
             if (found == -1) {
-                for (int j = 0; j < numNames && found == -1; j++)
-                    if (name_eq(ind.c_str(), names[j])) {
-                        add_column(run, cols, names[j], dataType, j);
-                        saves[i].used = true;
-                        found = j;
-                    }
+                found = firstName(ind.c_str());
+                if (found != -1) {
+                    add_column(run, cols, names[found], dataType, found);
+                    byColumn.note(names[found], found, true);
+                    saves[i].used = true;
+                }
             }
             if (found == -1) {
                 fprintf(cp_err, "Warning: can't find '%s': value '%s' ignored\n", ind.c_str(),
@@ -349,6 +392,7 @@ int beginPlot(CKTcircuit *ckt, JOB *job, IFuid plotName, IFuid refName, int refT
         d.regular = false;
         d.outIndex = -1;
         cols.push_back(d);
+        if (byColumn.made) byColumn.note(d.name, -1, true);
     }
     for (int i = 0; i < numsaves; i++) {
         cp_free(saves[i].name);

@@ -70,6 +70,22 @@ double *SMPfindElt(SMPmatrix *matrix, int row, int col, int create)
     return cell ? &cell->real : nullptr;
 }
 
+// One pass down the columns: every cell once, however many rows the caller
+// looks at, where a search per row and column would take the matrix's size
+// for each row.
+void SMPeachElt(SMPmatrix *matrix, SMPeltVisit visit, void *data)
+{
+    SP_CHECK(matrix);
+    SpMatrix *m = matrix;
+    for (int c = 1; c <= m->size; c++) {
+        int col = m->intToExtCol[c];
+        for (SpLink link = m->colHead[c]; SpCell *cell = link; link = cell->down) {
+            m->fillsMixed |= m->fillMarked; // handed out, as by SMPfindElt
+            visit(data, m->intToExtRow[cell->row], col, &cell->real);
+        }
+    }
+}
+
 void SMPclear(SMPmatrix *matrix)
 {
     spClear(matrix);
