@@ -220,7 +220,6 @@ int NIiter(CKTcircuit *ckt, int maxIter, NIpivots pivots, NIstart start, const N
 
         if (iterno > maxIter) {
             stat->STATnumIter += iterno;
-            errMsg = "Too many iterations without convergence";
             return ERR_ITERATION_LIMIT;
         }
 
