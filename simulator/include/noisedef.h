@@ -45,6 +45,7 @@ struct Ndata {
     double inNoise;   // input-referred noise integrated so far
     double GainSqInv; // 1 / |gain|^2 from input to output
     double lnGainInv;
+    double lnLastGainInv; // lnGainInv at the previous frequency
     double lnFreq;
     double lnLastFreq;
     double delLnFreq;

@@ -83,6 +83,73 @@ TEST(Netlist, DividerNoiseHasBothPlots)
                 1e-5 * 8.28788e-18 * 9990.0);
 }
 
+// The two runs of a noise analysis.
+const char *const kNoiseDensity = "Noise Spectral Density Curves - (V^2 or A^2)/Hz";
+const char *const kNoiseTotal = "Integrated Noise - V^2 or A^2";
+
+// Seen from the input of an RC low-pass, the resistor's noise is 4kTR at
+// every frequency (the gain falls as the output noise does), so the input
+// total from 1 Hz to 100 kHz is 4kTR (1e5 - 1), however few the points.
+TEST(Netlist, InputNoiseTotalOfAnRcLowPass)
+{
+    const double density = 4 * 1.3806226e-23 * 300.15 * 1e3;
+    EXPECT_NEAR(density, 1.65758e-17, 1e-22);
+    const double total = density * (1e5 - 1);
+    EXPECT_NEAR(total, 1.65756e-12, 1e-17);
+    for (const char *sweep : {"dec 2 1 100k", "dec 5 1 100k 1", "dec 20 1 100k"}) {
+        SimRun r = simana("rc_inoise", std::string("rc low pass\n"
+                                                   "vin in 0 dc 0 ac 1\n"
+                                                   "r1 in out 1k\n"
+                                                   "c1 out 0 1u\n"
+                                                   ".noise v(out) vin ") +
+                                           sweep + "\n.end\n");
+        ASSERT_EQ(r.exitCode, 0) << r.messages;
+        const RawPlot *dens = r.plot(kNoiseDensity);
+        const RawPlot *sum = r.plot(kNoiseTotal);
+        ASSERT_NE(dens, nullptr) << sweep;
+        ASSERT_NE(sum, nullptr) << sweep;
+        for (size_t i = 0; i < dens->points.size(); i++)
+            EXPECT_NEAR(dens->at(i, "inoise_spectrum").real(), density, 1e-9 * density) << sweep;
+        EXPECT_NEAR(sum->at(0, "inoise_total").real(), total, 1e-9 * total) << sweep;
+        // With a summary the resistor's own input total is the whole.
+        if (sum->var("inoise_total_r1") >= 0)
+            EXPECT_NEAR(sum->at(0, "inoise_total_r1").real(), total, 1e-9 * total) << sweep;
+    }
+}
+
+// The same with a diode's shot noise at the output: a current into the
+// output node is referred to the input by the resistor alone, so every
+// source's input density is flat and its total is the density times the band.
+// By hand the diode (is 1e-14) sits at 0.629424 V and carries 1 mA less
+// the resistor's share, 0.370576 mA: 2q 0.370576m (1k)^2 + 4kT 1k.
+TEST(Netlist, InputNoiseTotalOfASemiconductorSource)
+{
+    SimRun r = simana("diode_inoise", "diode at an rc low pass\n"
+                                      "vin in 0 dc 0 ac 1\n"
+                                      "r1 in out 1k\n"
+                                      "c1 out 0 1u\n"
+                                      "i1 0 out 1m\n"
+                                      "d1 out 0 dm\n"
+                                      ".model dm d\n"
+                                      ".noise v(out) vin dec 5 1 100k 1\n"
+                                      ".end\n");
+    ASSERT_EQ(r.exitCode, 0) << r.messages;
+    const RawPlot *dens = r.plot(kNoiseDensity);
+    const RawPlot *sum = r.plot(kNoiseTotal);
+    ASSERT_NE(dens, nullptr);
+    ASSERT_NE(sum, nullptr);
+    const double hand = 2 * 1.6021918e-19 * 0.370576e-3 * 1e6 + 4 * 1.3806226e-23 * 300.15 * 1e3;
+    EXPECT_NEAR(hand, 1.35322e-16, 1e-21);
+    const double input = dens->at(0, "inoise_spectrum").real();
+    EXPECT_NEAR(input, hand, 1e-5 * hand);
+    for (size_t i = 0; i < dens->points.size(); i++)
+        EXPECT_NEAR(dens->at(i, "inoise_spectrum").real(), input, 1e-9 * input);
+    const double total = input * (1e5 - 1);
+    EXPECT_NEAR(sum->at(0, "inoise_total").real(), total, 1e-9 * total);
+    EXPECT_NEAR(sum->at(0, "inoise_total_d1").real() + sum->at(0, "inoise_total_r1").real(), total,
+                1e-9 * total);
+}
+
 TEST(Netlist, SeriesRlcPoles)
 {
     SimRun r = simana("rlc_pz", "series rlc\n"

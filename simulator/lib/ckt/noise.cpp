@@ -329,6 +329,7 @@ int noiseSweep(CKTcircuit *ckt, int restart)
         if (error) return error;
 
         data->lstFreq = data->freq;
+        data->lnLastGainInv = data->lnGainInv;
         // Each frequency from the start and its index, so that no rounding
         // builds up. Start equal to stop (no increment), or an increment
         // below the rounding of the frequency: the sweep cannot advance.

@@ -85,9 +85,11 @@ void calcDensity(CKTcircuit *ckt, Ndata *data, double *outNoise, const Sources &
         }
     } else {
         for (int i = 0; i < s.nsrc; i++) {
+            // Each end of the interval is referred to the input by the gain
+            // at its own frequency.
             double out = Nintegrate(dens[i], lnDens[i], r.lastLn[i], data);
             double in = Nintegrate(dens[i] * data->GainSqInv, lnDens[i] + data->lnGainInv,
-                                   r.lastLn[i] + data->lnGainInv, data);
+                                   r.lastLn[i] + data->lnLastGainInv, data);
             r.lastLn[i] = lnDens[i];
             data->outNoiz += out;
             data->inNoise += in;
