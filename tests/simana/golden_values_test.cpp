@@ -175,6 +175,10 @@ TEST(GoldenValues, DotCardsAnalysesOfTheRcLowPass)
                     1e-6 * fourKTR)
             << f;
     }
+    // Flat at the input, so its total over 10 Hz to 100 Hz is 90 times it.
+    const RawPlot *total = find(plots, "Integrated Noise - V^2 or A^2");
+    ASSERT_NE(total, nullptr);
+    EXPECT_NEAR(re(*total, 0, "inoise_total"), fourKTR * 90, 1e-9 * fourKTR * 90);
 }
 
 // A 10 kHz sine of 1 V into a divider of two 1 kohm resistors; only the
