@@ -162,7 +162,7 @@ int BJTnoise(int mode, int operation, GENmodel *models, CKTcircuit *ckt, Ndata *
                  DEVflickerCoeff(model->BJTfNcoef, model->BJTfNexp, s0[BJTcb])},
             };
             int error = DEVnoiseInstance(mode, operation, ckt, data, outNoise, here->BJTname, names,
-                                         src, BJTNSRCS, &here->BJTnVar[0][0]);
+                                         src, BJTNSRCS, here->BJTtemp, &here->BJTnVar[0][0]);
             if (error) return error;
         }
     }

@@ -390,8 +390,9 @@ int DEVfetNoise(int mode, int operation, GENmodel *models, CKTcircuit *ckt, Ndat
             {DEV_NOISE_FLICKER, v.drainPrime, v.sourcePrime,
              DEVflickerCoeff(v.kf, v.af, s0[DEVFETcd])},
         };
+        double temp = v.temp > 0 ? v.temp : ckt->CKTtemp;
         return DEVnoiseInstance(mode, operation, ckt, data, outNoise, v.inst->GENname, names, src,
-                                4, v.nVar);
+                                4, temp, v.nVar);
     });
 }
 

@@ -249,7 +249,7 @@ int DIOnoise(int mode, int operation, GENmodel *models, CKTcircuit *ckt, Ndata *
                  DEVflickerCoeff(model->DIOfNcoef, model->DIOfNexp, cd)},
             };
             int error = DEVnoiseInstance(mode, operation, ckt, data, outNoise, here->DIOname, names,
-                                         src, DIONSRCS, &here->DIOnVar[0][0]);
+                                         src, DIONSRCS, here->DIOtemp, &here->DIOnVar[0][0]);
             if (error) return error;
         }
     }

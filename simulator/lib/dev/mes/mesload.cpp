@@ -107,7 +107,8 @@ DEVfetView MESview(GENinstance *inst)
     const MESmodel *model = here->MESmodPtr;
     const double area = here->MESin.area;
     // No value of the device depends on temperature: the thermal voltage is
-    // the one of the nominal temperature.
+    // the one of the nominal temperature, and the thermal noise is at the
+    // circuit's temperature (no instance temperature).
     return {inst,
             here->MESstate,
             here->MESdrainNode,
@@ -126,6 +127,7 @@ DEVfetView MESview(GENinstance *inst)
             model->MESthreshold,
             model->MESfNcoef,
             model->MESfNexp,
+            0.0,
             &here->MESnVar[0][0]};
 }
 

@@ -131,7 +131,7 @@ int MOSnoise(int mode, int operation, GENmodel *models, CKTcircuit *ckt, Ndata *
                 {DEV_NOISE_FLICKER, h->MOSdNodePrime, h->MOSsNodePrime, flicker},
             };
             int error = DEVnoiseInstance(mode, operation, ckt, data, outNoise, h->MOSname, suffixes,
-                                         src, 4, &m->MOSnoiseVars[k][0][0]);
+                                         src, 4, h->MOStemp, &m->MOSnoiseVars[k][0][0]);
             if (error) return error;
             if (operation == NOISE_OP_CLOSE) return 0;
         }
