@@ -593,6 +593,35 @@ TEST_F(FileCommands, ACircuitPathTooLongToKeepIsRefused)
     EXPECT_GT(CountDevices(0), 1);
 }
 
+// A circuit in a deep folder shows its own name in the title: the folders
+// give way to "/...", the name stays whole, after Save As and after Open.
+// Before the mend the 201-character path showed "/... 100%(1)".
+TEST_F(FileCommands, AShortenedTitleKeepsTheFilesName)
+{
+    const std::string name = "/A_CIRCUIT_WITH_A_LONG_NAME.CIR";
+    const std::string path = DeepFolder(dir, 201 - name.size()) + name;
+    ASSERT_EQ(path.size(), 201u);
+    auto title = [] {
+        char text[300] = {};
+        GetWindowText(Sheet.MainWnd, text, sizeof text);
+        return std::string(text);
+    };
+    PlaceDevice("AND", 100, 100);
+    {
+        FileDialogs dialogs("Save", path);
+        SendMessage(App.MainhWnd, WM_COMMAND, cmdSaveAs, 0);
+        Pump();
+        EXPECT_EQ(dialogs.met, 1);
+    }
+    ASSERT_STREQ(Files.FileName.path, path.c_str());
+    EXPECT_EQ(title(), "/.../A_CIRCUIT_WITH_A_LONG_NAME.CIR 100%(1)");
+    PlaceDevice("OR", 200, 100);
+    EXPECT_EQ(title(), "/.../A_CIRCUIT_WITH_A_LONG_NAME.CIR* 100%(1)");
+    plat_answer_message_box("Save changes", IDNO);
+    OpenByKeys(path);
+    EXPECT_EQ(title(), "/.../A_CIRCUIT_WITH_A_LONG_NAME.CIR 100%(1)");
+}
+
 // The names of a circuit's results are derived whole: a circuit whose path
 // has the longest length and no extension is saved and stays (before the
 // mend its ".RAW" name, cut to 255 characters, was the circuit's own, and
