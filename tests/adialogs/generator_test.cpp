@@ -47,6 +47,11 @@ protected:
         plat_set_modal_hook(nullptr);
     }
     std::string zirov() const { return DeviceString(gen->s, gen->s.zirovOffset); }
+    // Ticks the selection's AC Source box by a click, unless it is ticked.
+    static void tickSource(HWND selection)
+    {
+        if (!Checked(selection, kAcSource)) Click(selection, kAcSource);
+    }
     std::string label() const { return DeviceString(gen->s, gen->s.labelOffset); }
     bool endsWith(const std::string &text, const std::string &end) const
     {
@@ -63,16 +68,24 @@ protected:
 TEST_F(Generator, ChangingTheWaveformKeepsTheAcSourceAndNamesTheWaveform)
 {
     ASSERT_EQ(label(), "sine");
+    // As placed the generator is the source of an AC sweep, magnitude 1 and
+    // phase 0, and its selection says so; OK there and on the page keeps it.
+    ASSERT_EQ(zirov(), "%D %1 %2 DC 0 SIN(0 1 1k) AC 1 0");
+    bool placedTicked = false;
+    std::string placedMagnitude, placedPhase;
     edit({
         [](HWND sine) { Click(sine, kWave); },
-        [](HWND selection) {
-            Click(selection, kAcSource);
-            Type(selection, kAcMagnitude, "1");
-            Type(selection, kAcPhase, "0");
+        [&](HWND selection) {
+            placedTicked = Checked(selection, kAcSource);
+            placedMagnitude = Field(selection, kAcMagnitude);
+            placedPhase = Field(selection, kAcPhase);
             Click(selection, IDOK);
         },
         [](HWND sine) { Click(sine, IDOK); },
     });
+    EXPECT_TRUE(placedTicked);
+    EXPECT_EQ(placedMagnitude, " 1.000V");
+    EXPECT_EQ(placedPhase, "0");
     ASSERT_EQ(zirov(), "%D %1 %2 DC 0 SIN(0 1 1k) AC 1 0");
 
     std::string pulseCaption;
@@ -129,7 +142,7 @@ TEST_F(Generator, ATickedSourceWithoutAMagnitudeIsRefused)
         edit({
             [](HWND sine) { Click(sine, kWave); },
             [typed](HWND selection) {
-                Click(selection, kAcSource);
+                tickSource(selection);
                 Type(selection, kAcMagnitude, typed);
                 Click(selection, IDOK);
             },
@@ -158,7 +171,7 @@ TEST_F(Generator, AConfirmedMagnitudeOutlivesAChangeOfWaveform)
     edit({
         [](HWND sine) { Click(sine, kWave); },
         [](HWND selection) {
-            Click(selection, kAcSource);
+            tickSource(selection);
             Type(selection, kAcMagnitude, "3.3");
             Click(selection, IDOK);
         },
@@ -223,7 +236,7 @@ TEST_F(Generator, EveryWaveformButtonOpensItsPageAndCancelChangesNothing)
             [c](HWND selection) { Click(selection, c.via); },
             [](HWND page) { Click(page, kWave); },
             [](HWND selection) {
-                Click(selection, kAcSource);
+                tickSource(selection);
                 Type(selection, kAcMagnitude, "2");
                 Click(selection, IDOK);
             },
