@@ -1,5 +1,7 @@
 // The model editor and the analyses dialog in the editor program: a number
-// that does not fit a value is refused on its field and the dialog stays.
+// that does not fit a value is refused on its field and the dialog stays,
+// and a model saved under a new name keeps its description as the library
+// wrote it.
 #include "../app/appfix.h"
 #include "dlginput.h"
 
@@ -115,6 +117,21 @@ TEST_F(Fields, TheModelEditorRefusesANumberThatDoesNotFit)
         EXPECT_EQ(boxTexts(), std::vector<std::string>{kDoesNotFit});
         EXPECT_EQ(readFile(dir + "/MODEL.DAT"), kLibrary) << "nothing was changed to save";
     }
+}
+
+// A model saved under a new name takes its parent's description as the
+// library wrote it. Before the mend "* small-signal ..." became
+// "*small-signal ...".
+TEST_F(Fields, ANewModelKeepsItsParentsDescriptionAsWritten)
+{
+    editModel({[](HWND editor) {
+        Type(editor, kName, "MINE");
+        Click(editor, IDOK);
+    }});
+    EXPECT_EQ(readFile(dir + "/MODEL.DAT"), std::string(kLibrary) +
+                                                "* small-signal NPN transistor: gain 200\r\n"
+                                                ".MODEL QMINE NPN(IS=6.7f BF=200)\r\n");
+    EXPECT_TRUE(boxTexts().empty());
 }
 
 // Every number field of the analyses, enabled or not, refuses a number
