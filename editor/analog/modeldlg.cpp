@@ -54,6 +54,15 @@ std::string descriptionText(const std::string &line)
     return !line.empty() && line[0] == '*' ? TrimmedText(line.substr(1)) : "";
 }
 
+// The blanks a description line holds between its "*" and its text: a
+// description written back keeps them, as its library wrote it.
+std::string descriptionLead(const std::string &line)
+{
+    if (line.empty() || line[0] != '*') return "";
+    size_t text = line.find_first_not_of(" \t", 1);
+    return text == std::string::npos ? "" : line.substr(1, text - 1);
+}
+
 // The kinds whose models come in N and P forms.
 bool hasPolarity(char prefix)
 {
@@ -503,7 +512,10 @@ bool saveModel(HWND dialog)
     GetZirovStringNums(AnalogDialogs.ModelPrefix, &first, &last);
     std::string header =
         FillTemplate(LoadText(AnalogDialogs.ModelPolarity == 'P' ? last + 2 : last + 1), &name, 1);
-    std::string text = ModelText(description, header, ListRows(dialog), cardRead);
+    // A new model takes its description as the model it was made from
+    // wrote its own, "* small-signal ..." with its blank.
+    std::string lead = description.empty() ? "" : descriptionLead(AnalogDialogs.ModelDescription);
+    std::string text = ModelText(lead + description, header, ListRows(dialog), cardRead);
     ModelLibraryKept kept;
     if (int problem = UpdateModelData(FullModelName(), text.c_str(), &kept)) {
         if (problem == msgModelLibraryKept)
