@@ -209,15 +209,17 @@ int DIOpzLoad(GENmodel *models, CKTcircuit *ckt, SPcomplex *s)
 
 int DIOconvTest(GENmodel *models, CKTcircuit *ckt)
 {
+    const double *x = ckt->CKTrhsOld;
     for (DIOmodel *model = asModel(models); model; model = model->DIOnextModel) {
         for (DIOinstance *here = model->DIOinstances; here; here = here->DIOnextInstance) {
             if (DEVheldOff(ckt, here->DIOoff)) continue;
             const double *s0 = ckt->CKTstates[0] + here->DIOstate;
-            double vd = ckt->CKTrhsOld[here->DIOposPrimeNode] - ckt->CKTrhsOld[here->DIOnegNode];
-            double delvd = vd - s0[DIOvoltage];
-            double cd = s0[DIOcurrent];
-            double cdhat = cd + s0[DIOconduct] * delvd;
-            if (DEVbeyondTol(cdhat, cd, ckt->CKTreltol, ckt->CKTabstol)) {
+            const double vp = x[here->DIOposPrimeNode], vn = x[here->DIOnegNode];
+            double delvd = (vp - vn) - s0[DIOvoltage];
+            double cd = s0[DIOcurrent], gd = s0[DIOconduct];
+            double cdhat = cd + gd * delvd;
+            if (DEVcurrentMoved(ckt, cdhat, cd, std::fabs(gd),
+                                std::max(std::fabs(vp), std::fabs(vn)))) {
                 DEVnonconverged(ckt, here);
                 return 0;
             }
