@@ -1,9 +1,10 @@
-// Newton's answers through the simana program: circuits that only converge
-// where every device's current test takes the same tolerance, each against
-// its hand value.
+// Newton's answers through the simana program: an operating point, a sweep's
+// points and a transient's points stand only where the devices' currents
+// agree with the solution; each against its hand value.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,9 @@ using simrun::RawPlot;
 using simrun::SimRun;
 
 namespace {
+
+// The thermal voltage at the default 27 C (k / q times 300.15 K).
+const double kVt = 8.617086918058125e-05 * 300.15;
 
 SimRun simana(const std::string &caseName, const std::string &netlist)
 {
@@ -37,6 +41,131 @@ double valueAt(const RawPlot &p, double t, const std::string &v)
     return NAN;
 }
 
+// The junction drop that carries i through a saturation current is.
+double drop(double i, double is)
+{
+    return kVt * std::log(i / is + 1);
+}
+
+// ---------------------------------------------------------------------------
+// Operating points at high node voltages
+// ---------------------------------------------------------------------------
+
+// A junction between a high rail and a node that a current source pulls
+// down with a small current. Newton comes down from the junction's start by
+// about a thermal voltage an iteration, less than a node's voltage test
+// allows at 30 V (reltol of 30 V: 30 mV): the point stood where the test
+// first passed, 0.2 V short of the answer (a diode from 30 V into 1 uA at
+// 29.32146 V, carrying 2.4 mA at its drop), for every device whose own
+// current test read the solution it was loaded from. Each case: the node's
+// voltage by hand, and the current the device carries at the printed
+// voltages against the source's (the node's currents sum to zero within
+// the tolerances).
+struct RailCase {
+    const char *name;
+    std::string deck;
+    const char *node;
+    double hand;                                    // v(node) by hand
+    double forced;                                  // the source's current
+    std::function<double(const RawPlot &)> carried; // the devices' current there
+};
+
+std::vector<RailCase> railCases()
+{
+    const double uA = 1e-6, mA = 1e-3, rl = 1e3;
+    auto diode = [](double rail, double is) {
+        return [rail, is](const RawPlot &p) {
+            return is * (std::exp((rail - re(p, 0, "a")) / kVt) - 1);
+        };
+    };
+    // The mirror's input carries the collector and the two base currents:
+    // ic (1 + 2 / bf) at the same vbe.
+    const double isQ = 1e-16, bf = 100, mirror = mA / (1 + 2 / bf);
+    auto mirrorInput = [=](const RawPlot &p) {
+        return isQ * (std::exp((48 - re(p, 0, "b")) / kVt) - 1) * (1 + 2 / bf);
+    };
+    const std::string source = "i1 a 0 1u\n.op\n.end\n";
+    return {
+        {"diode_5V", ".model dd d is=1e-14\nvhv hv 0 5\nd1 hv a dd\n" + source, "a",
+         5 - drop(uA, 1e-14), uA, diode(5, 1e-14)},
+        {"diode_30V", ".model dd d is=1e-14\nvhv hv 0 30\nd1 hv a dd\n" + source, "a",
+         30 - drop(uA, 1e-14), uA, diode(30, 1e-14)},
+        {"diode_100V", ".model dd d is=1e-14\nvhv hv 0 100\nd1 hv a dd\n" + source, "a",
+         100 - drop(uA, 1e-14), uA, diode(100, 1e-14)},
+        // An exponential expression started near its answer (it has no
+        // limiter, and from 0 V it would overflow).
+        {"expression_30V",
+         "vhv hv 0 30\nb1 hv a i=1e-14*(exp(v(hv,a)/" + std::to_string(kVt) +
+             ")-1)\n.nodeset v(a)=29.2\n" + source,
+         "a", 30 - kVt * std::log(uA / 1e-14 + 1), uA, diode(30, 1e-14)},
+        // The gate junctions of a FET whose drain and source are the node:
+        // two junctions side by side.
+        {"jfet_30V", ".model jm njf is=1e-14\nvhv hv 0 30\nj1 a hv a jm\n" + source, "a",
+         30 - drop(uA, 2e-14), uA, diode(30, 2e-14)},
+        {"mesfet_30V", ".model mm nmf is=1e-14\nvhv hv 0 30\nz1 a hv a mm\n" + source, "a",
+         30 - drop(uA, 2e-14), uA, diode(30, 2e-14)},
+        {"pnp_mirror_48V",
+         ".model qp pnp is=1e-16 bf=100\nvcc vcc 0 48\nq1 b b vcc qp\nq2 out b vcc qp\n"
+         "i1 b 0 1m\nrl out 0 1k\n.op\n.end\n",
+         "b", 48 - drop(mirror, isQ), mA, mirrorInput},
+        // The output's collector carries the input's, into 1k.
+        {"pnp_mirror_48V_out",
+         ".model qp pnp is=1e-16 bf=100\nvcc vcc 0 48\nq1 b b vcc qp\nq2 out b vcc qp\n"
+         "i1 b 0 1m\nrl out 0 1k\n.op\n.end\n",
+         "out", mirror * rl, mirror, [=](const RawPlot &p) { return re(p, 0, "out") / rl; }},
+    };
+}
+
+TEST(Convergence, OperatingPointsAtHighNodeVoltagesAreTheHandOnes)
+{
+    for (const RailCase &c : railCases()) {
+        SCOPED_TRACE(c.name);
+        SimRun r = simana(std::string("rail_") + c.name, std::string("rail\n") + c.deck);
+        ASSERT_EQ(r.exitCode, 0) << r.messages;
+        const RawPlot *p = r.plot("Operating Point");
+        ASSERT_NE(p, nullptr) << r.messages;
+        // A current within reltol (1e-3) of the source's moves a junction's
+        // drop by a thousandth of a thermal voltage: 26 uV.
+        EXPECT_NEAR(re(*p, 0, c.node), c.hand, 30e-6);
+        EXPECT_NEAR(c.carried(*p), c.forced, 1e-3 * c.forced);
+    }
+}
+
+// The same diode under a sweep, a small-signal analysis and a transient, each
+// from its own operating point:
+// - swept from 1 uA to 10 uA, each point by hand, so the curve falls at
+//   every step (it stood 0.2 V off and rose and fell);
+// - linearised at 1 uA, the diode's resistance vt / 1 uA = 25.86 kOhm
+//   (10.45 Ohm at the point 0.2 V off): the AC current of 1 A out of the
+//   node gives -vt / I (the 1 nF beside it is 159 MOhm at 1 Hz);
+// - the transient tests its time points the same way, and the capacitor
+//   keeps the point it starts from (it relaxed from 0.2 V off over 0.1 ms):
+//   every point is the hand one.
+TEST(Convergence, SweepSmallSignalAndTransientAtHighNodeVoltageAreTheHandOnes)
+{
+    SimRun r = simana("rail_analyses", "rail analyses\n.model dd d is=1e-14\nvhv hv 0 30\n"
+                                       "d1 hv a dd\ni1 a 0 dc 1u ac 1\nc1 a 0 1n\n"
+                                       ".dc i1 1u 10u 1u\n.ac lin 1 1 1\n.tran 1u 50u\n.end\n");
+    ASSERT_EQ(r.exitCode, 0) << r.messages;
+    const RawPlot *sweep = r.plot("DC transfer characteristic");
+    const RawPlot *ac = r.plot("AC Analysis");
+    const RawPlot *tran = r.plot("Transient Analysis");
+    ASSERT_TRUE(sweep && ac && tran) << r.messages;
+
+    ASSERT_EQ(sweep->points.size(), 10u);
+    for (size_t i = 0; i < sweep->points.size(); i++) {
+        double i1 = 1e-6 * static_cast<double>(i + 1);
+        EXPECT_NEAR(re(*sweep, i, "a"), 30 - drop(i1, 1e-14), 30e-6) << i1;
+        if (i > 0) EXPECT_LT(re(*sweep, i, "a"), re(*sweep, i - 1, "a")) << i1;
+    }
+
+    EXPECT_NEAR(ac->at(0, "a").real(), -kVt / 1e-6, 1e-3 * kVt / 1e-6);
+
+    ASSERT_GT(tran->points.size(), 10u);
+    for (size_t i = 0; i < tran->points.size(); i++)
+        EXPECT_NEAR(re(*tran, i, "a"), 30 - drop(1e-6, 1e-14), 30e-6) << re(*tran, i, "time");
+}
+
 // ---------------------------------------------------------------------------
 // The one current tolerance of the devices
 // ---------------------------------------------------------------------------
@@ -48,8 +177,9 @@ double valueAt(const RawPlot &p, double t, const std::string &v)
 // TOhm) follows its drive's fall of 10 V by hand (0 V, -5 V half way, -10 V
 // after) under a largest step of 10 ps and 1 ps, with either method. A
 // MESFET's gate island stopped "Timestep too small" under either step with
-// the trapezoidal method and under 10 ps with Gear's, and a JFET's took a
-// sixth more points.
+// the trapezoidal method and under 10 ps with Gear's, a JFET's took a sixth
+// more points; a diode's test, reading the solution it is tested at, stops
+// with abstol alone.
 TEST(Convergence, JunctionIslandsFollowTheirDriveUnderASmallLargestStep)
 {
     const struct {

@@ -275,12 +275,15 @@ int ASRCpzLoad(GENmodel *models, CKTcircuit *ckt, SPcomplex *)
     });
 }
 
+// The expression's value at the new solution (CKTrhs) against the one it
+// was loaded with: evaluated at the solution of the load, the two would
+// always agree.
 int ASRCconvTest(GENmodel *models, CKTcircuit *ckt)
 {
     // The first instance whose value moved beyond its tolerance is the
     // trouble element; no further instance is tested.
     constexpr int NOT_CONVERGED = -2;
-    int error = eachEvaluated(models, ckt, ckt->CKTrhsOld, [ckt](ASRCinstance *here, double f) {
+    int error = eachEvaluated(models, ckt, ckt->CKTrhs, [ckt](ASRCinstance *here, double f) {
         double prev = here->ASRCprevValue;
         double larger = std::max(std::fabs(f), std::fabs(prev));
         double tol;

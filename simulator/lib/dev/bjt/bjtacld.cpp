@@ -98,9 +98,12 @@ int BJTpzLoad(GENmodel *models, CKTcircuit *ckt, SPcomplex *s)
     return 0;
 }
 
+// The collector and base currents the transistor's linearisation gives at
+// the new solution (CKTrhs) against those it was loaded with, as the diode
+// tests its own.
 int BJTconvTest(GENmodel *models, CKTcircuit *ckt)
 {
-    const double *v = ckt->CKTrhsOld;
+    const double *v = ckt->CKTrhs;
     for (BJTmodel *model = asModel(models); model; model = model->BJTnextModel) {
         for (BJTinstance *here = model->BJTinstances; here; here = here->BJTnextInstance) {
             if (DEVheldOff(ckt, here->BJToff)) continue;

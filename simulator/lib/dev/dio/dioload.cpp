@@ -207,9 +207,14 @@ int DIOpzLoad(GENmodel *models, CKTcircuit *ckt, SPcomplex *s)
 // Convergence, truncation error, noise
 // ---------------------------------------------------------------------------
 
+// The current the diode's linearisation gives at the new solution (CKTrhs)
+// against the one it was loaded with: the solution the diode was loaded
+// from differs from its stored voltage only where the limiter acted, and a
+// test made there would pass a point whose junction Newton brings down by
+// a thermal voltage an iteration, far from the current it carries.
 int DIOconvTest(GENmodel *models, CKTcircuit *ckt)
 {
-    const double *x = ckt->CKTrhsOld;
+    const double *x = ckt->CKTrhs;
     for (DIOmodel *model = asModel(models); model; model = model->DIOnextModel) {
         for (DIOinstance *here = model->DIOinstances; here; here = here->DIOnextInstance) {
             if (DEVheldOff(ckt, here->DIOoff)) continue;
