@@ -1,6 +1,7 @@
 // Newton's answers through the simana program: an operating point, a sweep's
 // points and a transient's points stand only where the devices' currents
-// agree with the solution; each against its hand value.
+// agree with the solution, and a first time point from initial conditions
+// converges across a junction held forward; each against its hand value.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -221,6 +222,107 @@ TEST(Convergence, JunctionIslandsFollowTheirDriveUnderASmallLargestStep)
                 EXPECT_NEAR(valueAt(*p, t, "d"), drive, 0.01) << t;
             }
         }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// A first time point from initial conditions across a forward junction
+// ---------------------------------------------------------------------------
+
+// A diode from a 1 V source into 1k. By uic's rule the source is at 0 V at
+// time 0 and so is every node; from the first point on the diode carries
+// v(k) / 1k at its drop 1 - v(k), v(k) = 0.37058 V by hand. From the
+// junction's 0 V Newton climbs by the limiter's logarithmic steps and
+// needs a few more iterations than a time point's limit (10) allows: the
+// run stopped at time 0, "Timestep too small", for sources of 0.75 to 1.1 V.
+TEST(Convergence, UicFirstPointClimbsAJunctionFromZero)
+{
+    double vk = 0.37;
+    for (int i = 0; i < 60; i++)
+        vk = 1 - drop(vk / 1e3, 1e-14);
+    SimRun r = simana("uic_diode_1V", "uic diode\nv1 c 0 1\nd1 c k dd\nr1 k 0 1k\n.model dd d\n"
+                                      ".tran 1u 1m uic\n.end\n");
+    ASSERT_EQ(r.exitCode, 0) << r.messages;
+    const RawPlot *p = r.plot("Transient Analysis");
+    ASSERT_NE(p, nullptr) << r.messages;
+    ASSERT_GT(p->points.size(), 100u);
+    EXPECT_EQ(re(*p, 0, "c"), 0.0);
+    EXPECT_EQ(re(*p, 0, "k"), 0.0);
+    EXPECT_DOUBLE_EQ(re(*p, p->points.size() - 1, "time"), 1e-3);
+    for (size_t i = 1; i < p->points.size(); i++) {
+        EXPECT_EQ(re(*p, i, "c"), 1.0) << i;
+        EXPECT_NEAR(re(*p, i, "k"), vk, 1e-4) << re(*p, i, "time");
+    }
+}
+
+// v(c) of a capacitor C discharging into a junction (saturation current
+// is) in series with R, from v0 at time 0: C dv/dt = -i, v = vj + i R,
+// i = is (exp(vj / vt) - 1), by fourth-order Runge-Kutta in steps of 1 us
+// (the decay takes milliseconds) with each i solved by Newton.
+double discharged(double v0, double c, double r, double is, double t)
+{
+    auto current = [=](double v) {
+        double vj = std::fmin(v, drop(v / r, is));
+        for (int k = 0; k < 60; k++) {
+            double e = std::exp(vj / kVt);
+            double step = (vj + r * is * (e - 1) - v) / (1 + r * is * e / kVt);
+            vj -= step;
+            if (std::fabs(step) < 1e-15) break;
+        }
+        return (v - vj) / r;
+    };
+    auto dvdt = [&](double v) { return -current(v) / c; };
+    const double h = 1e-6;
+    double v = v0;
+    for (int n = static_cast<int>(std::lround(t / h)); n > 0; n--) {
+        double k1 = dvdt(v), k2 = dvdt(v + h / 2 * k1), k3 = dvdt(v + h / 2 * k2);
+        double k4 = dvdt(v + h * k3);
+        v += h / 6 * (k1 + 2 * k2 + 2 * k3 + k4);
+    }
+    return v;
+}
+
+// 1 uF held at 5 V by .ic discharging through a junction into 1k, uic: at
+// time 0 the junction is 5 V forward. Linearised there (e^193) Newton came
+// down by a thermal voltage an iteration, and the run stopped at time 0 at
+// any step ("Timestep too small", or a singular matrix first). The junction
+// now starts its first point from the junction start, its time-0 state
+// kept: v(c) = 5 V and v(k) = 0 at time 0, and then the hand decay, 4.5900
+// V at 0.1 ms, 2.2679 V at 1 ms, 0.8556 V at 3 ms for a diode; the same
+// through a diode-connected transistor (is (1 + 1/bf)) and through the two
+// gate or bulk junctions of FETs whose other terminals are the node (2 is).
+TEST(Convergence, UicFirstPointLeavesAJunctionHeldForward)
+{
+    const struct {
+        const char *name;
+        std::string body;
+        double is; // of the junctions together
+    } cases[] = {
+        {"diode", ".model dd d is=1e-14\nd1 c k dd\n", 1e-14},
+        {"npn", ".model qn npn is=1e-14 bf=100\nq1 c c k qn\n", 1e-14 * 1.01},
+        {"jfet", ".model jm njf is=1e-14\nj1 k c k jm\n", 2e-14},
+        {"mesfet", ".model mm nmf is=1e-14\nz1 k c k mm\n", 2e-14},
+        {"nmos1", ".model mn nmos level=1 is=1e-14\nm1 k k k c mn\n", 2e-14},
+        {"nmos2", ".model mn nmos level=2 is=1e-14\nm1 k k k c mn\n", 2e-14},
+        {"nmos3", ".model mn nmos level=3 is=1e-14\nm1 k k k c mn\n", 2e-14},
+    };
+    // The integration above against the values worked for the diode apart.
+    EXPECT_NEAR(discharged(5, 1e-6, 1e3, 1e-14, 1e-4), 4.5900, 1e-4);
+    EXPECT_NEAR(discharged(5, 1e-6, 1e3, 1e-14, 1e-3), 2.2679, 1e-4);
+    EXPECT_NEAR(discharged(5, 1e-6, 1e3, 1e-14, 3e-3), 0.8556, 1e-4);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SimRun r = simana(std::string("uic_held_") + c.name,
+                          "uic discharge\nc1 c 0 1u\nr1 k 0 1k\n" + c.body +
+                              ".ic v(c)=5\n.tran 10u 3m uic\n.end\n");
+        ASSERT_EQ(r.exitCode, 0) << r.messages;
+        const RawPlot *p = r.plot("Transient Analysis");
+        ASSERT_NE(p, nullptr) << r.messages;
+        EXPECT_EQ(re(*p, 0, "c"), 5.0);
+        EXPECT_EQ(re(*p, 0, "k"), 0.0);
+        EXPECT_DOUBLE_EQ(re(*p, p->points.size() - 1, "time"), 3e-3);
+        for (double t : {1e-4, 1e-3, 3e-3})
+            EXPECT_NEAR(valueAt(*p, t, "c"), discharged(5, 1e-6, 1e3, c.is, t), 2e-4) << t;
     }
 }
 

@@ -460,8 +460,13 @@ int DCtran(CKTcircuit *ckt, int restart)
             ckt->CKTtime += ckt->CKTdelta;
             ckt->CKTdeltaOld[0] = ckt->CKTdelta;
             NIcomCof(ckt);
-            int converged = NIiter(ckt, ckt->CKTtranMaxIter, NI_PIVOT_AS_NEEDED,
-                                   firstTime ? firstStart : NI_START_SOLVED);
+            // The first point from initial conditions starts, as an operating
+            // point does, from a state that need not be a solution (a supply
+            // at 0 V before it, a junction held forward): it is allowed the
+            // operating point's iterations.
+            int maxIter = firstTime && useIc ? ckt->CKTdcMaxIter : ckt->CKTtranMaxIter;
+            int converged =
+                NIiter(ckt, maxIter, NI_PIVOT_AS_NEEDED, firstTime ? firstStart : NI_START_SOLVED);
             ckt->CKTstat->STATtimePts += 1;
             ckt->CKTmode = useIc | MODE_TRANSIENT | INIT_PREDICT;
             if (firstTime) {

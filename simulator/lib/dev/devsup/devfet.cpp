@@ -135,6 +135,10 @@ bool voltages(CKTcircuit *ckt, const DEVfetView &v, DEVfetOp *op, Hat *hat, int 
     if (mode & INIT_TRANSIENT) {
         op->vgs = s1[DEVFETvgs];
         op->vgd = s1[DEVFETvgd];
+        if (mode & MODE_USE_IC) {
+            op->vgs = DEVuicJunctionStart(op->vgs, v.vt, v.vcrit);
+            op->vgd = DEVuicJunctionStart(op->vgd, v.vt, v.vcrit);
+        }
         return false;
     }
     if ((mode & INIT_JUNCTION) && (mode & MODE_TRANSIENT_OP) && (mode & MODE_USE_IC)) {
@@ -285,7 +289,10 @@ int integrateCharges(CKTcircuit *ckt, const DEVfetView &v, double capgs, double 
         s0[DEVFETqgd] = capgd;
         return 1;
     }
-    if (mode & INIT_TRANSIENT) {
+    // The first load of a transient takes the charges of time 0 at its
+    // voltages; from initial conditions, whose load left those charges, the
+    // voltages may be the junctions' start.
+    if ((mode & INIT_TRANSIENT) && !(mode & MODE_USE_IC)) {
         s1[DEVFETqgs] = s0[DEVFETqgs];
         s1[DEVFETqgd] = s0[DEVFETqgd];
     }

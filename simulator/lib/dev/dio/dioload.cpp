@@ -26,7 +26,10 @@ double junctionVoltage(CKTcircuit *ckt, DIOmodel *model, DIOinstance *here, doub
     double *s0 = ckt->CKTstates[0] + here->DIOstate;
     *check = 1;
     if (mode & INIT_SMALL_SIGNAL) return s0[DIOvoltage];
-    if (mode & INIT_TRANSIENT) return ckt->CKTstates[1][here->DIOstate + DIOvoltage];
+    if (mode & INIT_TRANSIENT) {
+        const double v0 = ckt->CKTstates[1][here->DIOstate + DIOvoltage];
+        return (mode & MODE_USE_IC) ? DEVuicJunctionStart(v0, vte, here->DIOtVcrit) : v0;
+    }
     if (mode & INIT_JUNCTION) {
         if ((mode & MODE_TRANSIENT_OP) && (mode & MODE_USE_IC)) return here->DIOinitCond;
         return here->DIOoff ? 0.0 : here->DIOtVcrit;
@@ -123,7 +126,11 @@ int DIOload(GENmodel *models, CKTcircuit *ckt)
                         s0[DIOcapCurrent] = capd;
                         continue;
                     }
-                    if (mode & INIT_TRANSIENT) s1[DIOcapCharge] = s0[DIOcapCharge];
+                    // The first load of a transient takes the charge of time 0
+                    // at its voltage; from initial conditions, whose load left
+                    // that charge, the voltage may be the junction's start.
+                    if ((mode & INIT_TRANSIENT) && !(mode & MODE_USE_IC))
+                        s1[DIOcapCharge] = s0[DIOcapCharge];
                     double geq, ceq;
                     int error = NIintegrate(ckt, &geq, &ceq, capd, here->DIOstate + DIOcapCharge);
                     if (error) return error;
