@@ -233,8 +233,10 @@ TEST(Convergence, JunctionIslandsFollowTheirDriveUnderASmallLargestStep)
 // time 0 and so is every node; from the first point on the diode carries
 // v(k) / 1k at its drop 1 - v(k), v(k) = 0.37058 V by hand. From the
 // junction's 0 V Newton climbs by the limiter's logarithmic steps and
-// needs a few more iterations than a time point's limit (10) allows: the
-// run stopped at time 0, "Timestep too small", for sources of 0.75 to 1.1 V.
+// needs a few more iterations than a time point's limit (10) allows, and so
+// did the retries from the source's value: the run stopped at time 0,
+// "Timestep too small", for sources of 0.75 to 1.1 V. The retries now have
+// the operating point's limit.
 TEST(Convergence, UicFirstPointClimbsAJunctionFromZero)
 {
     double vk = 0.37;
