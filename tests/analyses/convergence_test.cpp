@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <utility>
@@ -86,6 +87,11 @@ std::vector<RailCase> railCases()
         return isQ * (std::exp((48 - re(p, 0, "b")) / kVt) - 1) * (1 + 2 / bf);
     };
     const std::string source = "i1 a 0 1u\n.op\n.end\n";
+    const std::string pnpMirror =
+        ".model qp pnp is=1e-16 bf=100\nvcc vcc 0 48\nq1 b b vcc qp\nq2 out b vcc qp\n"
+        "i1 b 0 1m\nrl out 0 1k\n.op\n.end\n";
+    char vt[32];
+    std::snprintf(vt, sizeof vt, "%.15g", kVt);
     return {
         {"diode_5V", ".model dd d is=1e-14\nvhv hv 0 5\nd1 hv a dd\n" + source, "a",
          5 - drop(uA, 1e-14), uA, diode(5, 1e-14)},
@@ -96,24 +102,19 @@ std::vector<RailCase> railCases()
         // An exponential expression started near its answer (it has no
         // limiter, and from 0 V it would overflow).
         {"expression_30V",
-         "vhv hv 0 30\nb1 hv a i=1e-14*(exp(v(hv,a)/" + std::to_string(kVt) +
+         "vhv hv 0 30\nb1 hv a i=1e-14*(exp(v(hv,a)/" + std::string(vt) +
              ")-1)\n.nodeset v(a)=29.2\n" + source,
-         "a", 30 - kVt * std::log(uA / 1e-14 + 1), uA, diode(30, 1e-14)},
+         "a", 30 - drop(uA, 1e-14), uA, diode(30, 1e-14)},
         // The gate junctions of a FET whose drain and source are the node:
         // two junctions side by side.
         {"jfet_30V", ".model jm njf is=1e-14\nvhv hv 0 30\nj1 a hv a jm\n" + source, "a",
          30 - drop(uA, 2e-14), uA, diode(30, 2e-14)},
         {"mesfet_30V", ".model mm nmf is=1e-14\nvhv hv 0 30\nz1 a hv a mm\n" + source, "a",
          30 - drop(uA, 2e-14), uA, diode(30, 2e-14)},
-        {"pnp_mirror_48V",
-         ".model qp pnp is=1e-16 bf=100\nvcc vcc 0 48\nq1 b b vcc qp\nq2 out b vcc qp\n"
-         "i1 b 0 1m\nrl out 0 1k\n.op\n.end\n",
-         "b", 48 - drop(mirror, isQ), mA, mirrorInput},
+        {"pnp_mirror_48V", pnpMirror, "b", 48 - drop(mirror, isQ), mA, mirrorInput},
         // The output's collector carries the input's, into 1k.
-        {"pnp_mirror_48V_out",
-         ".model qp pnp is=1e-16 bf=100\nvcc vcc 0 48\nq1 b b vcc qp\nq2 out b vcc qp\n"
-         "i1 b 0 1m\nrl out 0 1k\n.op\n.end\n",
-         "out", mirror * rl, mirror, [=](const RawPlot &p) { return re(p, 0, "out") / rl; }},
+        {"pnp_mirror_48V_out", pnpMirror, "out", mirror * rl, mirror,
+         [=](const RawPlot &p) { return re(p, 0, "out") / rl; }},
     };
 }
 
@@ -157,7 +158,9 @@ TEST(Convergence, SweepSmallSignalAndTransientAtHighNodeVoltageAreTheHandOnes)
     for (size_t i = 0; i < sweep->points.size(); i++) {
         double i1 = 1e-6 * static_cast<double>(i + 1);
         EXPECT_NEAR(re(*sweep, i, "a"), 30 - drop(i1, 1e-14), 30e-6) << i1;
-        if (i > 0) EXPECT_LT(re(*sweep, i, "a"), re(*sweep, i - 1, "a")) << i1;
+        if (i > 0) {
+            EXPECT_LT(re(*sweep, i, "a"), re(*sweep, i - 1, "a")) << i1;
+        }
     }
 
     EXPECT_NEAR(ac->at(0, "a").real(), -kVt / 1e-6, 1e-3 * kVt / 1e-6);
