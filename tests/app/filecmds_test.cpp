@@ -700,7 +700,8 @@ std::vector<EditorSave> EditorSaves(const std::string &dir)
              AddWire(sym, 2, Place("Resistor~", 0, 0), 1, {{20, 0}, {-20, 0}});
              SaveMacroCircuit(App.MainhWnd, false, &Files.UserLibReply, false, "");
          }},
-        {"model library", dir + "/MODEL.DAT", [] { UpdateModelData("DX", "*X\n.MODEL DX D()\n"); }},
+        {"model library", dir + "/MODEL.DAT",
+         [] { ChangeModelLibrary("DX", "*X\n.MODEL DX D()\n"); }},
         {"settings", dir + "/" + kSettingsFile,
          [] {
              int16_t colors[32];
@@ -845,7 +846,7 @@ TEST_F(FileCommands, ASaveThatCannotKeepTheOwnerOrMayNotWriteSaysWhyAndOffersSav
         EXPECT_TRUE(SetReplyPath(&Files.ModelLib, model.c_str()));
         plat_clear_message_boxes();
         plat_answer_message_box("not replaced", IDNO);
-        EXPECT_EQ(UpdateModelData("DX", "*X\n.MODEL DX D()\n"), kModelLibraryLeft);
+        EXPECT_EQ(ChangeModelLibrary("DX", "*X\n.MODEL DX D()\n").problem, kModelLibraryLeft);
         EXPECT_EQ(boxes().size(), 1u);
         if (!boxes().empty()) {
             EXPECT_EQ(boxes()[0].text, "The model library\r" + model + "\ris not replaced:\r" +
@@ -1081,7 +1082,7 @@ TEST_F(FileCommands, ASaveTooLargeOrOntoAReadOnlyFileSystemSaysWhatHappened)
     EXPECT_TRUE(SetReplyPath(&Files.ModelLib, model.c_str()));
     plat_clear_message_boxes();
     plat_answer_message_box("not replaced", IDNO);
-    EXPECT_EQ(UpdateModelData("DX", "*X\n.MODEL DX D()\n"), kModelLibraryLeft);
+    EXPECT_EQ(ChangeModelLibrary("DX", "*X\n.MODEL DX D()\n").problem, kModelLibraryLeft);
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(boxes()[0].text, "The model library\r" + model +
                                    "\ris not replaced:\rRead-only file system.\r"
@@ -1212,7 +1213,7 @@ TEST_F(FileCommands, AReadOnlyModelLibraryIsNotReplacedAndSaveAsIsOffered)
         const std::vector<uint8_t> before = ReadFileBytes(real);
         plat_clear_message_boxes();
         plat_answer_message_box("read-only", IDNO);
-        EXPECT_EQ(UpdateModelData("DX", "*X\n.MODEL DX D()\n"), kModelLibraryLeft);
+        EXPECT_EQ(ChangeModelLibrary("DX", "*X\n.MODEL DX D()\n").problem, kModelLibraryLeft);
         ASSERT_EQ(boxes().size(), 1u);
         EXPECT_EQ(boxes()[0].caption, "READ-ONLY FILE");
         EXPECT_EQ(boxes()[0].text, "The model library\r" + lib +
@@ -1223,7 +1224,7 @@ TEST_F(FileCommands, AReadOnlyModelLibraryIsNotReplacedAndSaveAsIsOffered)
         plat_answer_message_box("read-only", IDYES);
         {
             FileDialogs dialogs("Save", mine);
-            EXPECT_EQ(UpdateModelData("DX", "*X\n.MODEL DX D()\n"), 0);
+            EXPECT_EQ(ChangeModelLibrary("DX", "*X\n.MODEL DX D()\n").problem, 0);
             EXPECT_EQ(dialogs.met, 1);
         }
         EXPECT_STREQ(Files.ModelLib.path, mine.c_str());
