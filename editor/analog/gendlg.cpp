@@ -339,12 +339,14 @@ void SetSignalValue(HWND dialog, int id, int index, int mode, const char *suffix
     SetAnalysisValue(dialog, id, AnalogDialogs.SignalValues[index], (char)mode, suffix);
 }
 
-// Reads a field (at most 14 characters) into signal value index.
-void GetSignalGenValue(HWND dialog, int id, int index)
+// Reads a field (at most 14 characters) into signal value index; false,
+// with the field's error shown, when its number does not fit a value.
+bool GetSignalGenValue(HWND dialog, int id, int index)
 {
-    char text[15] = "";
-    GetDlgItemText(dialog, id, text, sizeof text);
-    AnalogDialogs.SignalValues[index] = engToFloat(text);
+    float value;
+    if (!GetEngField(dialog, id, &value, 15)) return false;
+    AnalogDialogs.SignalValues[index] = value;
+    return true;
 }
 
 char GetSignalGenUnits(HWND dialog)
@@ -394,7 +396,7 @@ void showPage(HWND dialog, const Page &page)
 bool readPage(HWND dialog, const Page &page)
 {
     for (int i = 0; i < page.fieldCount; i++)
-        GetSignalGenValue(dialog, page.fields[i].id, page.fields[i].index);
+        if (!GetSignalGenValue(dialog, page.fields[i].id, page.fields[i].index)) return false;
     if (page.kind == skPulse && !(AnalogDialogs.SignalValues[8] > 0)) {
         // The frequency is 1 / period: a period of 0 or less makes none.
         DisplayErrorMessage(dialog, nullptr, msgPeriodPositive, kPeriodField);
@@ -542,10 +544,12 @@ void showSelection(HWND dialog)
 bool okSelection(HWND dialog)
 {
     if (DialogControls(dialog) == selectionShown) return true;
-    BOOL read = FALSE;
-    UINT phase = GetDlgItemInt(dialog, kAcPhase, &read, FALSE);
+    // A phase that is no number reads 0; a number outside the range, however
+    // large or negative, is refused.
+    long phase = 0;
+    if (!DlgNumber(dialog, kAcPhase, &phase)) phase = 0;
     bool source = IsDlgButtonChecked(dialog, kAcSource) == BST_CHECKED;
-    if (source && phase > 360) {
+    if (source && (phase < 0 || phase > 360)) {
         DisplayErrorMessage(dialog, nullptr, msgAcPhase, kAcPhase);
         return false;
     }

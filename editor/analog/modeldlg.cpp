@@ -1,6 +1,6 @@
 // Model selection and editing dialogs: the models of the library that suit
-// the selected device, given to it, deleted or edited, and the library
-// rewritten with one model replaced or removed.
+// the selected device, given to it, deleted or edited, what the library's
+// rewrite came to shown, and a library refused offered another name.
 #include "analog/modeldlg.h"
 
 #include "analog/analysis.h"
@@ -19,10 +19,8 @@
 
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <strings.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -52,6 +50,15 @@ std::string nextWord(const std::string &line, size_t &from)
 std::string descriptionText(const std::string &line)
 {
     return !line.empty() && line[0] == '*' ? TrimmedText(line.substr(1)) : "";
+}
+
+// The blanks a description line holds between its "*" and its text: a
+// description written back keeps them, as its library wrote it.
+std::string descriptionLead(const std::string &line)
+{
+    if (line.empty() || line[0] != '*') return "";
+    size_t text = line.find_first_not_of(" \t", 1);
+    return text == std::string::npos ? "" : line.substr(1, text - 1);
 }
 
 // The kinds whose models come in N and P forms.
@@ -84,68 +91,6 @@ std::string listEntry(HWND list, int index)
     std::vector<char> text((size_t)length + 1, 0);
     SendMessage(list, LB_GETTEXT, (WPARAM)index, (LPARAM)text.data());
     return text.data();
-}
-
-// Writes text with its line feeds as the library's line ends.
-bool putLines(FILE *file, const char *text)
-{
-    for (const char *p = text; *p; p++) {
-        if (*p == '\n' && std::fputc('\r', file) == EOF) return false;
-        if (std::fputc(*p, file) == EOF) return false;
-    }
-    return true;
-}
-
-// Copies the library into the temporary file with the model replaced by
-// text (or left out); 0, or msgModelNotFound when the model is not there to delete.
-int copyAround(FILE *library, FILE *temporary, const std::string &fullName, const char *text)
-{
-    std::string line, description;
-    if (FindModel(library, temporary, line, description, fullName.c_str())) {
-        if (text) putLines(temporary, text);
-        // The model's continuation lines go; everything after them stays.
-        bool inModel = true;
-        while (ReadTextLine(library, line)) {
-            if (inModel && line[0] == '+') continue;
-            inModel = false;
-            WriteTextLine(temporary, line);
-        }
-        return 0;
-    }
-    if (!text) return msgModelNotFound;
-    // A last line without its line end must not run into the new model.
-    if (!description.empty() && description.back() != '\n') WriteTextLine(temporary, "\r\n");
-    putLines(temporary, text);
-    return 0;
-}
-
-// The model library open at its start with its lock taken; null when there
-// is none (*problem msgNoModelLibrary) or its lock cannot be had (*problem
-// msgModelLibraryKept, the library and why in *kept).
-FILE *openLocked(FSLock &lock, int *problem, ModelLibraryKept *kept)
-{
-    for (;;) {
-        // A library that is not there is looked for without a lock (the
-        // user may choose another); the one found is then locked and opened
-        // again.
-        const std::string path = Files.ModelLib.path;
-        struct stat st;
-        const bool there = stat(path.c_str(), &st) == 0;
-        std::string why;
-        if (there && FSLockFile(path.c_str(), &lock, &why)) {
-            *kept = {path, why};
-            *problem = msgModelLibraryKept;
-            return nullptr;
-        }
-        FILE *library = OpenModelLib();
-        if (!library) {
-            *problem = msgNoModelLibrary;
-            return nullptr;
-        }
-        if (there && path == Files.ModelLib.path) return library;
-        std::fclose(library);
-        FSUnlock(&lock);
-    }
 }
 
 } // namespace
@@ -211,82 +156,28 @@ int UpdateModelSelection(HWND dialog)
     return 0;
 }
 
-void ShowModelProblem(int problem, const ModelLibraryKept &kept)
+void ShowModelProblem(const ModelLibraryRewrite &rewrite)
 {
-    DisplayMessage(problem, MB_OK | MB_ICONEXCLAMATION, kept.library.c_str(), kept.reason.c_str());
+    DisplayMessage(rewrite.problem, MB_OK | MB_ICONEXCLAMATION, rewrite.library.c_str(),
+                   rewrite.reason.c_str());
 }
 
-int UpdateModelData(const std::string &fullName, const char *text, ModelLibraryKept *kept)
+ModelLibraryRewrite ChangeModelLibrary(const std::string &fullName, const char *text)
 {
-    ModelLibraryKept unused;
-    if (!kept) kept = &unused;
-    *kept = {};
-    if (!text && fullName.size() > 1 && fullName.compare(1, std::string::npos, "DEFAULT") == 0)
-        return msgDefaultModelKept;
-    // The library is read and replaced under its lock: what another
-    // program wrote before is in what is read, and nothing it writes comes
-    // between the read and the replacement.
-    FSLock lock;
-    int problem = 0;
-    FILE *library = openLocked(lock, &problem, kept);
-    if (!library) return problem;
-    // The new library is put together in memory, then saved as every other
-    // file is: through a temporary file of its own beside the file a link
-    // names, which takes the old file's place and permissions only when
-    // written whole.
-    char *bytes = nullptr;
-    size_t size = 0;
-    FILE *out = open_memstream(&bytes, &size);
-    if (!out) {
-        std::fclose(library);
-        return msgNoModelLibrary;
-    }
-    int result = copyAround(library, out, fullName, text);
-    bool whole = !std::ferror(library) && !std::ferror(out);
-    std::fclose(library);
-    whole = std::fclose(out) == 0 && whole;
-    // A model that was not there to delete leaves the library as it is.
-    if (result == 0 && !whole) {
-        *kept = {Files.ModelLib.path, "it could not be read whole"};
-        result = msgModelLibraryKept;
-    }
-    if (result == 0) {
-        bool opened;
-        std::string why;
-        OSErr err = FSSaveBytes(Files.ModelLib.path, bytes, size, &opened, &why);
-        // The library stands as this rewrite left it: other programs go on
-        // while the user is asked.
-        FSUnlock(&lock);
-        // A library the save may not replace (read-only, an owner or group
-        // the new file cannot be given, a folder the user may not write) is
-        // not replaced: the user is told why and may save it under another
-        // name, which is then the model library.
-        FileReply other = Files.ModelLib;
-        while (FSSaveRefused(err)) {
-            if (DisplayMessage(err == fLckdErr ? msgModelLibraryReadOnly
-                                               : msgModelLibraryNotReplaced,
-                               MB_YESNO | MB_ICONEXCLAMATION, other.path, why.c_str()) != IDYES ||
-                !GetFile(ModelFrameWindow(), &other, "Model (*.dat)|*.dat|", msgSaveModelLibrary,
-                         false, false)) {
-                std::free(bytes);
-                return kModelLibraryLeft;
-            }
-            // The file chosen is replaced whole, under its lock too, so that no
-            // rewrite by another program puts back what it held.
-            err = FSLockFile(other.path, &lock, &why);
-            if (!err) err = FSSaveBytes(other.path, bytes, size, &opened, &why);
-            FSUnlock(&lock);
-            if (!err) Files.ModelLib = other;
+    ModelLibraryRewrite rewrite = RewriteModelLibrary(fullName, text);
+    // The user may save a library refused as it stands under another name,
+    // and another, until one is saved or the user saves none.
+    FileReply other = Files.ModelLib;
+    while (ModelLibraryRefused(rewrite)) {
+        if (DisplayMessage(rewrite.problem, MB_YESNO | MB_ICONEXCLAMATION, rewrite.library.c_str(),
+                           rewrite.reason.c_str()) != IDYES ||
+            !GetFile(ModelFrameWindow(), &other, "Model (*.dat)|*.dat|", msgSaveModelLibrary, false,
+                     false)) {
+            return {kModelLibraryLeft};
         }
-        // Any other failure leaves the library as it was, and says why
-        // (no room, a limit on file sizes, the temporary file not made).
-        if (err) {
-            *kept = {other.path, FSFailureReason(err, why)};
-            result = msgModelLibraryKept;
-        }
+        rewrite = SaveModelLibraryAs(rewrite.bytes, other);
     }
-    std::free(bytes);
-    return result;
+    return rewrite;
 }
 
 /* ---------------------------------------------------------------------------
@@ -401,10 +292,9 @@ void giveModel(ObjListNode *device)
 
 void deleteModel(HWND dialog)
 {
-    ModelLibraryKept kept;
-    int result = UpdateModelData(FullModelName(), nullptr, &kept);
-    if (result) {
-        if (result != kModelLibraryLeft) ShowModelProblem(result, kept);
+    ModelLibraryRewrite rewrite = ChangeModelLibrary(FullModelName(), nullptr);
+    if (rewrite.problem) {
+        if (rewrite.problem != kModelLibraryLeft) ShowModelProblem(rewrite);
         return;
     }
     HWND list = GetDlgItem(dialog, kModelList);
@@ -503,13 +393,16 @@ bool saveModel(HWND dialog)
     GetZirovStringNums(AnalogDialogs.ModelPrefix, &first, &last);
     std::string header =
         FillTemplate(LoadText(AnalogDialogs.ModelPolarity == 'P' ? last + 2 : last + 1), &name, 1);
-    std::string text = ModelText(description, header, ListRows(dialog), cardRead);
-    ModelLibraryKept kept;
-    if (int problem = UpdateModelData(FullModelName(), text.c_str(), &kept)) {
-        if (problem == msgModelLibraryKept)
-            ShowModelProblem(problem, kept);
-        else if (problem != kModelLibraryLeft)
-            DisplayErrorMessage(dialog, nullptr, problem, kNameField);
+    // A new model takes its description as the model it was made from
+    // wrote its own, "* small-signal ..." with its blank.
+    std::string lead = description.empty() ? "" : descriptionLead(AnalogDialogs.ModelDescription);
+    std::string text = ModelText(lead + description, header, ListRows(dialog), cardRead);
+    ModelLibraryRewrite rewrite = ChangeModelLibrary(FullModelName(), text.c_str());
+    if (rewrite.problem) {
+        if (rewrite.problem == msgModelLibraryKept)
+            ShowModelProblem(rewrite);
+        else if (rewrite.problem != kModelLibraryLeft)
+            DisplayErrorMessage(dialog, nullptr, rewrite.problem, kNameField);
         return false;
     }
     AnalogDialogs.ModelPrefix = 0;

@@ -1,8 +1,9 @@
 // Model selection and editing dialogs: the models of the library that suit
-// the selected device, given to it, deleted or edited, and the library
-// rewritten with one model replaced or removed.
+// the selected device, given to it, deleted or edited, what the library's
+// rewrite came to shown, and a library refused offered another name.
 #pragma once
 
+#include "analog/modellib.h"
 #include "model/winapi.h"
 
 #include <cstdio>
@@ -20,26 +21,18 @@ int BLD_EditModelDlgFunc(HWND owner, UINT message, UINT id, UINT lo, UINT hi);
 // Fills the selection list from the library: 0, msgTakesNoModel (the selected device
 // takes no model) or msgNoModelLibrary (no library).
 int UpdateModelSelection(HWND dialog);
-// The library a rewrite left as it was, and why in words.
-struct ModelLibraryKept {
-    std::string library, reason;
-};
-// Rewrites the model library with the named model replaced by text (its
-// lines ended by "\n"), or deleted when text is null, from the library as it
-// is at the time and under its lock (FSLockFile), so that a rewrite by
-// another program is neither lost nor loses this one: 0, msgDefaultModelKept (deleting the
-// default model), msgNoModelLibrary (no library), msgModelNotFound (no such
-// model to delete), msgModelLibraryKept (the library could not be replaced, or its lock stayed
-// another program's; it is kept, and
-// *kept, when given, names it and says why; see ShowModelProblem) or kModelLibraryLeft (the
-// library is read-only, the user was told and saved it under no other name). A read-only
-// library saved under another name becomes the model library.
-int UpdateModelData(const std::string &fullName, const char *text,
-                    ModelLibraryKept *kept = nullptr);
-// Shows a problem UpdateModelData gave in a box; msgModelLibraryKept names the library and the
-// reason it could not be rewritten, as kept holds them.
-void ShowModelProblem(int problem, const ModelLibraryKept &kept = {});
+// The model editor's save and the selection's Delete: the model library
+// rewritten with the named model replaced by text or deleted when text is
+// null (RewriteModelLibrary). A library that may not be replaced as it
+// stands is not: the user is told why and offered to save it under another
+// name (SaveModelLibraryAs), which then becomes the model library. The
+// rewrite's result, or problem kModelLibraryLeft when the user saved it
+// under no other name.
+ModelLibraryRewrite ChangeModelLibrary(const std::string &fullName, const char *text);
 constexpr int kModelLibraryLeft = -1;
+// Shows the problem of a rewrite in a box; msgModelLibraryKept names the
+// library and the reason it could not be rewritten.
+void ShowModelProblem(const ModelLibraryRewrite &rewrite);
 
 /* ---------------------------------------------------------------------------
  * The rules of the dialogs, apart from their windows

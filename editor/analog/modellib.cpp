@@ -1,5 +1,6 @@
 // Model and subcircuit text libraries: opening and checking them, finding a
-// .MODEL or .SUBCKT block by name, and the line that ends a subcircuit.
+// .MODEL or .SUBCKT block by name, the line that ends a subcircuit, and the
+// model library rewritten with one model replaced or removed.
 #include "analog/modellib.h"
 
 #include "dialog/dlgskel.h"
@@ -9,7 +10,9 @@
 #include "model/resids.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -203,4 +206,151 @@ bool EndOfSubCkt(const std::string &line, const char *name)
     if (start == std::string::npos) return false;
     size_t stop = line.find_first_of(" \r\n", start);
     return strcasecmp(line.substr(start, stop - start).c_str(), name) == 0;
+}
+
+/* ---------------------------------------------------------------------------
+ * Rewriting the model library
+ * ------------------------------------------------------------------------- */
+
+namespace {
+
+// Writes text with its line feeds as the library's line ends.
+bool putLines(FILE *file, const char *text)
+{
+    for (const char *p = text; *p; p++) {
+        if (*p == '\n' && std::fputc('\r', file) == EOF) return false;
+        if (std::fputc(*p, file) == EOF) return false;
+    }
+    return true;
+}
+
+// Copies the library into the temporary file with the model replaced by
+// text (or left out); 0, or msgModelNotFound when the model is not there to delete.
+int copyAround(FILE *library, FILE *temporary, const std::string &fullName, const char *text)
+{
+    std::string line, description;
+    if (FindModel(library, temporary, line, description, fullName.c_str())) {
+        if (text) putLines(temporary, text);
+        // The model's continuation lines go; everything after them stays.
+        bool inModel = true;
+        while (ReadTextLine(library, line)) {
+            if (inModel && line[0] == '+') continue;
+            inModel = false;
+            WriteTextLine(temporary, line);
+        }
+        return 0;
+    }
+    if (!text) return msgModelNotFound;
+    // A last line without its line end must not run into the new model.
+    if (!description.empty() && description.back() != '\n') WriteTextLine(temporary, "\r\n");
+    putLines(temporary, text);
+    return 0;
+}
+
+// The model library open at its start with its lock taken; null when there
+// is none (problem msgNoModelLibrary) or its lock cannot be had (problem
+// msgModelLibraryKept, with the library and why).
+FILE *openLocked(FSLock &lock, ModelLibraryRewrite &result)
+{
+    for (;;) {
+        // A library that is not there is looked for without a lock (the
+        // user may choose another); the one found is then locked and opened
+        // again.
+        const std::string path = Files.ModelLib.path;
+        struct stat st;
+        const bool there = stat(path.c_str(), &st) == 0;
+        std::string why;
+        if (there && FSLockFile(path.c_str(), &lock, &why)) {
+            result = {msgModelLibraryKept, path, why};
+            return nullptr;
+        }
+        FILE *library = OpenModelLib();
+        if (!library) {
+            result.problem = msgNoModelLibrary;
+            return nullptr;
+        }
+        if (there && path == Files.ModelLib.path) return library;
+        std::fclose(library);
+        FSUnlock(&lock);
+    }
+}
+
+// What a save of bytes as path came to, given its error and why in words: a
+// refusal of the file's own state keeps the bytes for another name; any
+// other failure (no room, a limit on file sizes, the temporary file not
+// made, the lock not had) leaves the file as it was and says why.
+ModelLibraryRewrite saveOutcome(OSErr err, const char *path, const std::string &why,
+                                const std::string &bytes)
+{
+    if (!err) return {};
+    if (FSSaveRefused(err))
+        return {err == fLckdErr ? msgModelLibraryReadOnly : msgModelLibraryNotReplaced, path, why,
+                bytes};
+    return {msgModelLibraryKept, path, FSFailureReason(err, why)};
+}
+
+} // namespace
+
+bool ModelLibraryRefused(const ModelLibraryRewrite &rewrite)
+{
+    return rewrite.problem == msgModelLibraryReadOnly ||
+           rewrite.problem == msgModelLibraryNotReplaced;
+}
+
+ModelLibraryRewrite RewriteModelLibrary(const std::string &fullName, const char *text)
+{
+    ModelLibraryRewrite result;
+    if (!text && fullName.size() > 1 && fullName.compare(1, std::string::npos, "DEFAULT") == 0) {
+        result.problem = msgDefaultModelKept;
+        return result;
+    }
+    // The library is read and replaced under its lock: what another
+    // program wrote before is in what is read, and nothing it writes comes
+    // between the read and the replacement.
+    FSLock lock;
+    FILE *library = openLocked(lock, result);
+    if (!library) return result;
+    // The new library is put together in memory, then saved as every other
+    // file is: through a temporary file of its own beside the file a link
+    // names, which takes the old file's place and permissions only when
+    // written whole.
+    char *bytes = nullptr;
+    size_t size = 0;
+    FILE *out = open_memstream(&bytes, &size);
+    if (!out) {
+        std::fclose(library);
+        result.problem = msgNoModelLibrary;
+        return result;
+    }
+    result.problem = copyAround(library, out, fullName, text);
+    bool whole = !std::ferror(library) && !std::ferror(out);
+    std::fclose(library);
+    whole = std::fclose(out) == 0 && whole;
+    // The stream's buffer is freed also when the copy runs out of memory.
+    const std::unique_ptr<char, void (*)(void *)> buffer(bytes, std::free);
+    const std::string rewritten(bytes, size);
+    // A model that was not there to delete leaves the library as it is.
+    if (result.problem != 0) return result;
+    if (!whole) return {msgModelLibraryKept, Files.ModelLib.path, "it could not be read whole"};
+    // A library the save may not replace (read-only, an owner or group the
+    // new file cannot be given, a folder the user may not write) is not
+    // replaced: the rewrite gives its bytes, which the user may save under
+    // another name. The lock goes when the rewrite returns: other programs
+    // go on while the user is asked.
+    std::string why;
+    OSErr err = FSSaveBytes(Files.ModelLib.path, rewritten.data(), rewritten.size(), nullptr, &why);
+    return saveOutcome(err, Files.ModelLib.path, why, rewritten);
+}
+
+ModelLibraryRewrite SaveModelLibraryAs(const std::string &bytes, const FileReply &other)
+{
+    // The file chosen is replaced whole, under its lock too, so that no
+    // rewrite by another program puts back what it held.
+    FSLock lock;
+    std::string why;
+    OSErr err = FSLockFile(other.path, &lock, &why);
+    if (!err) err = FSSaveBytes(other.path, bytes.data(), bytes.size(), nullptr, &why);
+    FSUnlock(&lock);
+    if (!err) Files.ModelLib = other;
+    return saveOutcome(err, other.path, why, bytes);
 }

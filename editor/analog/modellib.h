@@ -1,9 +1,12 @@
 // Model and subcircuit text libraries: opening and checking them, finding a
-// .MODEL or .SUBCKT block by name, and the line that ends a subcircuit.
+// .MODEL or .SUBCKT block by name, the line that ends a subcircuit, and the
+// model library rewritten with one model replaced or removed.
 #pragma once
 
 #include <cstdio>
 #include <string>
+
+struct FileReply;
 
 // Reads the next line whole, with its line end as it stands in the file;
 // false at the end of the stream.
@@ -44,3 +47,36 @@ bool FindModel(FILE *stream, FILE *copy, std::string &line, std::string &descrip
 // True when the line is ".ENDS" (any case, then blanks) and the subcircuit's
 // name (any case).
 bool EndOfSubCkt(const std::string &line, const char *name);
+
+/* ---------------------------------------------------------------------------
+ * Rewriting the model library
+ * ------------------------------------------------------------------------- */
+
+// What a rewrite of the model library came to. problem is 0 when the library
+// was replaced, else the message that says why: msgDefaultModelKept
+// (deleting the default model), msgNoModelLibrary (no library),
+// msgModelNotFound (no such model to delete), msgModelLibraryKept (the
+// library could not be replaced, or its lock stayed another program's: it
+// is kept, library names it and reason says why), or a refusal of the
+// library's own state, msgModelLibraryReadOnly or msgModelLibraryNotReplaced
+// (library names it, reason is why, and bytes holds the library as
+// rewritten, which may be saved under another name: SaveModelLibraryAs).
+struct ModelLibraryRewrite {
+    int problem = 0;
+    std::string library, reason;
+    std::string bytes;
+};
+// Whether a rewrite's problem is a refusal of the library's own state, after
+// which the library may be saved under another name.
+bool ModelLibraryRefused(const ModelLibraryRewrite &rewrite);
+// Rewrites the model library with the named model replaced by text (its
+// lines ended by "\n"), or deleted when text is null, from the library as it
+// is at the time and under its lock (FSLockFile), so that a rewrite by
+// another program is neither lost nor loses this one. A library that is
+// missing or not valid is asked for as OpenModelLib asks.
+ModelLibraryRewrite RewriteModelLibrary(const std::string &fullName, const char *text);
+// Saves the library a refused rewrite made (its bytes) whole as the file
+// other names, under that file's lock, which then becomes the model library
+// (Files.ModelLib): problem 0, a refusal of that file's own state (bytes
+// kept, for yet another name) or msgModelLibraryKept naming it.
+ModelLibraryRewrite SaveModelLibraryAs(const std::string &bytes, const FileReply &other);

@@ -212,11 +212,25 @@ AnalysisSettings readAnalyses(HWND dialog, bool *primaryName, bool *secondaryNam
     return a;
 }
 
+// Every number field holds a number that fits a value, whether its analysis
+// is enabled or not (each is stored); the first that does not is shown.
+bool numbersFit(HWND dialog)
+{
+    static const int kNumberFields[] = {
+        kPrimaryStart, kPrimaryStop, kPrimaryStep, kSecondaryStart, kSecondaryStop, kSecondaryStep,
+        kAcStart,      kAcStop,      kTranStart,   kTranStop,       kTranStep,      kTranMax};
+    float value;
+    for (int id : kNumberFields)
+        if (!GetEngField(dialog, id, &value)) return false;
+    return true;
+}
+
 bool okAnalyses(HWND dialog)
 {
     // Nothing changed: the record stays as it was, .PROBE request and all,
     // and the circuit counts no change.
     if (DialogControls(dialog) == analysesShown) return true;
+    if (!numbersFit(dialog)) return false;
     bool primaryName, secondaryName;
     AnalysisSettings a = readAnalyses(dialog, &primaryName, &secondaryName);
     AnalysisProblem problem = CheckAnalyses(a, primaryName, secondaryName);

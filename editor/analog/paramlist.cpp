@@ -13,6 +13,7 @@
 #include "cpdefs.h"
 
 #include <cctype>
+#include <cmath>
 #include <strings.h>
 
 namespace {
@@ -225,7 +226,13 @@ EnterResult EnterRowValue(std::string &row, const std::string &entered, const st
         row = ListRowOf(tableRow);
     } else if (!IsFlagRow(row)) {
         if (!looksNumeric(entered)) return erSame;
-        float value = ParameterNumber(entered);
+        // A number past the range of a value would be taken as 0 (or shown
+        // as infinity): it is refused, and the row keeps its value.
+        std::string copy = entered;
+        char *at = copy.data();
+        const double *number = ft_numparse(&at, false);
+        if (!number || !std::isfinite((float)*number)) return erDoesNotFit;
+        float value = (float)*number;
         if (value == ParameterNumber(RowValue(row))) return erSame;
         row = RowWithValue(row, EngText(value, 1));
     } else {
@@ -272,6 +279,9 @@ void enterValue(HWND dialog, int first)
     GetDlgTextOnly(dialog, kParamValue, entered, sizeof entered);
     switch (EnterRowValue(row, entered, LoadText(first + (int)index + 1))) {
     case erFlagWordOnly: DisplayErrorMessage(dialog, nullptr, msgFlagYesNo, kParamValue); return;
+    case erDoesNotFit:
+        DisplayErrorMessage(dialog, nullptr, msgNumberDoesNotFit, kParamValue);
+        return;
     case erChanged:
         AnalogDialogs.ModelEdited = 1;
         replaceRow(list, (int)index, row);

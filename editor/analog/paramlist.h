@@ -64,8 +64,10 @@ struct CardWords {
 void ReadParameters(std::vector<std::string> &rows, const std::string &line, bool cardStart,
                     CardWords *words);
 
-// What an entered value did to a row.
-enum EnterResult { erSame, erChanged, erFlagWordOnly };
+// What an entered value did to a row: nothing, a change, a flag row given
+// another word than YES or NO, a value row given a number that does not fit
+// a value (it overflows: the row keeps its value).
+enum EnterResult { erSame, erChanged, erFlagWordOnly, erDoesNotFit };
 // Enters a value into a row ("*" restores the table default, tableRow).
 EnterResult EnterRowValue(std::string &row, const std::string &entered,
                           const std::string &tableRow);

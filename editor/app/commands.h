@@ -5,7 +5,8 @@
 
 #include "model/winapi.h"
 
-// The dialog-command table: 1 when the id names a dialog and it has run.
+// The dialog-command table: 1 when the id names a dialog and it has run,
+// and the menus and tools were then brought up to date (SetOpenDim).
 int BLDMenuCommand(HWND window, UINT message, UINT id, LPARAM lParam);
 // Runs a command and then updates the menus; always 1.
 int USERMenuCommand(HWND window, int id);

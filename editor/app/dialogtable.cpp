@@ -7,6 +7,7 @@
 #include "analog/optdlg.h"
 #include "app/commands.h"
 #include "app/dialogs.h"
+#include "app/menustate.h"
 #include "model/ids.h"
 #include "schematic/sheet.h"
 
@@ -59,6 +60,11 @@ int BLDMenuCommand(HWND window, UINT message, UINT id, LPARAM lParam)
     for (const DialogCommand &c : kDialogCommands) {
         if (c.id == id) {
             c.run(window, message, id, LOWORD(lParam), HIWORD(lParam));
+            // A dialog command ends as every command does, with the menus and
+            // tools brought up to date: a dialog may fill or empty the sheet
+            // (Expand Macro in Macro Utilities, Revert) or change what is
+            // selected.
+            SetOpenDim();
             return 1;
         }
     }

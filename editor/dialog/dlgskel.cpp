@@ -16,6 +16,7 @@
 
 #include <cctype>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -204,6 +205,16 @@ float GetEngValue(HWND dialog, int id)
     char text[32] = "";
     GetDlgItemText(dialog, id, text, sizeof text);
     return engToFloat(text);
+}
+
+bool GetEngField(HWND dialog, int id, float *value, int size)
+{
+    *value = engToFloat(DlgText(dialog, id, size).c_str());
+    if (std::isfinite(*value)) return true;
+    // A number past the range of a value is no value: taken, it would be
+    // stored as infinity or as 0.
+    DisplayErrorMessage(dialog, nullptr, msgNumberDoesNotFit, id);
+    return false;
 }
 
 void SetAnalysisValue(HWND dialog, int id, float value, char unit, const char *unitText)

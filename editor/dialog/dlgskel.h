@@ -138,6 +138,11 @@ void SetObjFlags(UINT state, BOOL available, int16_t *flags, int16_t bit);
 std::string DlgText(HWND dialog, int id, int size);
 // A field read as an engineering number (text that is no number reads 0).
 float GetEngValue(HWND dialog, int id);
+// A field of at most size - 1 characters read as GetEngValue reads it, into
+// value; false when its number does not fit a value (it overflows, or reads
+// as NaN or Inf): the field then shows its error, msgNumberDoesNotFit, and
+// has the focus.
+bool GetEngField(HWND dialog, int id, float *value, int size = 32);
 // Shows value in the field in engineering notation, with unit (0: none,
 // untrimmed; 'S' and other letters are appended) and then the unit text.
 void SetAnalysisValue(HWND dialog, int id, float value, char unit, const char *unitText);

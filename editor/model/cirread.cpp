@@ -952,8 +952,11 @@ const char *settleLoad(int mode, const char *path, CircuitFileRead &read)
     // alone says what happened.
     if (!error.empty())
         std::erase_if(read.messages, [](const ModelMessage &m) { return m.missingDevice; });
-    if (!error.empty())
-        read.messages.push_back({merge ? error : error + "\r\r" + keptSummary(read.trailerRead)});
+    if (!error.empty()) {
+        // The box names the file it is about, then says what stopped the read.
+        std::string text = FormatMessageText("'%s' could not be read whole:\r", path) + error;
+        read.messages.push_back({merge ? text : text + "\r\r" + keptSummary(read.trailerRead)});
+    }
     // Devices left out make the circuit shown less than the file as surely
     // as a read that stopped does. One message names them all.
     bool leftOut = error.empty() && read.devicesLeftOut > 0;

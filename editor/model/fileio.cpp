@@ -613,11 +613,14 @@ void limitFileName(char *dest, const char *path, int limit)
         return;
     }
     // "/..." and the tail that starts at the first separator far enough on to
-    // keep the whole within the limit.
+    // keep the whole within the limit. The file's own name is never cut: a
+    // name longer than that keeps its last separator and loses the folders
+    // alone, and a path that has none to lose stays whole.
     int from = length - limit + 4;
     const char *tail = from >= 0 && from < length ? std::strchr(path + from, '/') : nullptr;
-    std::string out = "/...";
-    if (tail) out += tail;
+    if (!tail) tail = std::strrchr(path, '/');
+    std::string out = std::string("/...") + (tail ? tail : "");
+    if (!tail || (int)out.size() >= length) out = path;
     std::memcpy(dest, out.c_str(), out.size() + 1);
 }
 

@@ -222,14 +222,20 @@ namespace {
 constexpr const char *kDeviceLib = "the device library";
 constexpr const char *kMacroLib = "the macro library";
 
+// A library's path as the user is told it: absolute where it can be made so.
+std::string shownPath(const FileReply *reply)
+{
+    std::error_code ec;
+    std::string path = std::filesystem::absolute(reply->path, ec).string();
+    return ec ? std::string(reply->path) : path;
+}
+
 // A library refused: the failure's text for the user, and which library was
 // refused and why.
 LibraryRead refuse(const char *what, const FileReply *reply, const std::string &why,
                    const std::string &text)
 {
-    std::error_code ec;
-    std::string path = std::filesystem::absolute(reply->path, ec).string();
-    return {text, std::string(what) + " " + (ec ? std::string(reply->path) : path) + ": " + why};
+    return {text, std::string(what) + " " + shownPath(reply) + ": " + why};
 }
 
 // Why a library's contents were refused: the reader's code in words.
@@ -275,8 +281,11 @@ LibraryRead readDeviceLibrary(int flags, FileReply *reply, ObjLibNode *head)
     if (!openLibrary(reply, msgOpenDeviceLibrary, &ref, &code))
         return refuse(kDeviceLib, reply, OSErrToStr(code), "Can not open 'DEVICE.LIB'");
     Library.DeviceLibVersion = 0;
+    // A damaged library is named in its box, as USER.LIB is.
+    const std::string invalid =
+        InvalidLibraryText("Invalid DEVICE.LIB file", shownPath(reply).c_str());
     if (!ValidFileHeading(ref, kDeviceLibHeading))
-        return refuse(kDeviceLib, reply, damage(badFormatErr), "Invalid DEVICE.LIB file");
+        return refuse(kDeviceLib, reply, damage(badFormatErr), invalid);
     MakePathAbsolute(reply);
     ModelBeginWait();
     int16_t *geometry[6] = {&Library.PinXLength,      &Library.PinYLength,
@@ -323,7 +332,7 @@ LibraryRead readDeviceLibrary(int flags, FileReply *reply, ObjLibNode *head)
     OSErr closeErr = FSClose(ref);
     ModelEndWait();
     if (err != eofErr)
-        return refuse(kDeviceLib, reply, damage(err), codeText(err, "Invalid DEVICE.LIB file"));
+        return refuse(kDeviceLib, reply, damage(err), codeText(err, invalid.c_str()));
     if (closeErr) return refuse(kDeviceLib, reply, OSErrToStr(closeErr), OSErrToStr(closeErr));
     return {};
 }

@@ -155,6 +155,7 @@ enum : int {
     msgTranStep = 5189,                 // "ERROR\tTransient Analysis: the Step Time must be\rgreater than 0 and at most Stop Time - Start Time,\rfor at most 5000 points."
     msgTranMaxStep = 5190,              // "ERROR\tTransient Analysis: the Max. Step must be at\rleast the Step Time and at most\rStop Time - Start Time."
     msgAcMagnitude = 5199,              // "ERROR\tThe AC magnitude must be\ra number other than 0."
+    msgNumberDoesNotFit = 5200,         // "ERROR\tThe number does not fit: a value must\rlie between -3.4e38 and 3.4e38."
 };
 // clang-format on
 

@@ -97,9 +97,8 @@ BOOL meterCommand(HWND dialog, int id, int)
 
 bool okMeter(HWND dialog)
 {
-    char text[16];
-    GetDlgTextOnly(dialog, kResistance, text, sizeof text);
-    float ohms = engToFloat(text);
+    float ohms;
+    if (!GetEngField(dialog, kResistance, &ohms, 16)) return false;
     if (!(ohms > 0)) {
         DisplayErrorMessage(dialog, nullptr, msgMeterResistance, kResistance);
         return false;

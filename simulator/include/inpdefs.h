@@ -167,6 +167,9 @@ char *SPerror(int type);
 // Tokens, numbers and parameters.
 int INPgetTok(char **line, char **token, int gobble);
 int INPgetUTok(char **line, char **token, int gobble);
+// True when the next token of the card is a keyword: a word that an "="
+// follows (blanks between them allowed), so "temp" in "temp=100".
+bool INPkeywordNext(const char *line);
 int INPgetStr(char **line, char **token, int gobble);
 // A number; *error is 0, 1 for no number, or INP_NUMBER_RANGE for a number
 // too large for a double ("1e999"), which reads as 0.0 and, with gobble,

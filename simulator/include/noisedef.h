@@ -45,6 +45,7 @@ struct Ndata {
     double inNoise;   // input-referred noise integrated so far
     double GainSqInv; // 1 / |gain|^2 from input to output
     double lnGainInv;
+    double lnLastGainInv; // lnGainInv at the previous frequency
     double lnFreq;
     double lnLastFreq;
     double delLnFreq;
@@ -71,6 +72,11 @@ int NOISEan(CKTcircuit *ckt, int restart);
 // transfer to the output (from the adjoint solution in CKTrhs/CKTirhs).
 void NevalSrc(double *noise, double *lnNoise, CKTcircuit *ckt, int type, int node1, int node2,
               double param);
+// The thermal noise of conductance g at temperature temp (kelvin) between
+// two equations, times the squared transfer to the output: NevalSrc's
+// NOISE_THERMAL at a device's own temperature rather than the circuit's.
+void NevalThermal(double *noise, double *lnNoise, CKTcircuit *ckt, int node1, int node2, double g,
+                  double temp);
 // The integral of one density over the present frequency step.
 double Nintegrate(double noizDens, double lnNdens, double lnNlstDens, Ndata *data);
 // Appends one output name to the data's name list; ERR_NO_MEMORY on failure.

@@ -38,10 +38,12 @@ protected:
         gen->pins[seKind] = (int16_t)kind;
         gen->pins[seUnit] = 'V';
         gen->pins[sePhase] = (int16_t)phase;
-        if (kind) {
-            std::string text = WithAcSource(SignalTemplate(kind, values), magnitude, phase);
-            SaveDeviceData(gen, nullptr, nullptr, nullptr, nullptr, text.c_str());
-        }
+        // Without a waveform the template stays the library's, with the AC
+        // part of the magnitude given.
+        std::string text =
+            kind ? SignalTemplate(kind, values) : DeviceString(gen->s, gen->s.zirovOffset);
+        text = WithAcSource(text, magnitude, phase);
+        SaveDeviceData(gen, nullptr, nullptr, nullptr, nullptr, text.c_str());
     }
     std::string zirov() const { return DeviceString(gen->s, gen->s.zirovOffset); }
     float value(int index) const

@@ -47,6 +47,11 @@ protected:
         plat_set_modal_hook(nullptr);
     }
     std::string zirov() const { return DeviceString(gen->s, gen->s.zirovOffset); }
+    // Ticks the selection's AC Source box by a click, unless it is ticked.
+    static void tickSource(HWND selection)
+    {
+        if (!Checked(selection, kAcSource)) Click(selection, kAcSource);
+    }
     std::string label() const { return DeviceString(gen->s, gen->s.labelOffset); }
     bool endsWith(const std::string &text, const std::string &end) const
     {
@@ -63,16 +68,24 @@ protected:
 TEST_F(Generator, ChangingTheWaveformKeepsTheAcSourceAndNamesTheWaveform)
 {
     ASSERT_EQ(label(), "sine");
+    // As placed the generator is the source of an AC sweep, magnitude 1 and
+    // phase 0, and its selection says so; OK there and on the page keeps it.
+    ASSERT_EQ(zirov(), "%D %1 %2 DC 0 SIN(0 1 1k) AC 1 0");
+    bool placedTicked = false;
+    std::string placedMagnitude, placedPhase;
     edit({
         [](HWND sine) { Click(sine, kWave); },
-        [](HWND selection) {
-            Click(selection, kAcSource);
-            Type(selection, kAcMagnitude, "1");
-            Type(selection, kAcPhase, "0");
+        [&](HWND selection) {
+            placedTicked = Checked(selection, kAcSource);
+            placedMagnitude = Field(selection, kAcMagnitude);
+            placedPhase = Field(selection, kAcPhase);
             Click(selection, IDOK);
         },
         [](HWND sine) { Click(sine, IDOK); },
     });
+    EXPECT_TRUE(placedTicked);
+    EXPECT_EQ(placedMagnitude, " 1.000V");
+    EXPECT_EQ(placedPhase, "0");
     ASSERT_EQ(zirov(), "%D %1 %2 DC 0 SIN(0 1 1k) AC 1 0");
 
     std::string pulseCaption;
@@ -116,34 +129,84 @@ TEST_F(Generator, ChangingTheWaveformKeepsTheAcSourceAndNamesTheWaveform)
     EXPECT_TRUE(endsWith(zirov(), "SFFM(0 1 10k 5 1k) AC 1 0")) << zirov();
 }
 
+// The selection refuses an AC source it cannot take, on its field, and
+// stays: a ticked box without a magnitude, and a phase outside 0..360.
 // Before the mend OK took the ticked box with no magnitude as no AC source,
-// and the run then said there was none.
-TEST_F(Generator, ATickedSourceWithoutAMagnitudeIsRefused)
+// and the run then said there was none; later a phase too large for the
+// field, or a negative one, was taken as 0.
+TEST_F(Generator, TheSelectionRefusesAnAcSourceItCannotTake)
 {
+    const std::string magnitudeError = "The AC magnitude must be\ra number other than 0.";
+    const std::string phaseError = "The AC phase must\rbe from 0 to 360.";
+    const struct {
+        const char *magnitude, *phase;
+        const std::string &shown;
+        int field;
+    } cases[] = {
+        {"", "0", magnitudeError, kAcMagnitude},  {"abc", "0", magnitudeError, kAcMagnitude},
+        {"0", "0", magnitudeError, kAcMagnitude}, {"1", "361", phaseError, kAcPhase},
+        {"1", "99999", phaseError, kAcPhase},     {"1", "4294967386", phaseError, kAcPhase},
+        {"1", "-5", phaseError, kAcPhase},
+    };
     const std::string before = zirov();
-    for (const char *typed : {"", "abc", "0"}) {
-        SCOPED_TRACE(typed);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.magnitude) + " " + c.phase);
         plat_clear_message_boxes();
-        plat_answer_message_box("AC magnitude", IDOK);
+        plat_answer_message_box("", IDOK);
         bool stayed = false, focused = false;
         edit({
             [](HWND sine) { Click(sine, kWave); },
-            [typed](HWND selection) {
-                Click(selection, kAcSource);
-                Type(selection, kAcMagnitude, typed);
+            [&](HWND selection) {
+                tickSource(selection);
+                Type(selection, kAcMagnitude, c.magnitude);
+                Type(selection, kAcPhase, c.phase);
                 Click(selection, IDOK);
             },
             [&](HWND selection) {
                 stayed = Caption(selection) == "Edit Signal Generator";
-                focused = GetFocus() == GetDlgItem(selection, kAcMagnitude);
+                focused = GetFocus() == GetDlgItem(selection, c.field);
                 Click(selection, IDCANCEL);
             },
             [](HWND sine) { Click(sine, IDCANCEL); },
         });
         ASSERT_EQ(plat_message_boxes().size(), 1u);
-        EXPECT_EQ(plat_message_boxes()[0].text, "The AC magnitude must be\ra number other than 0.");
+        EXPECT_EQ(plat_message_boxes()[0].text, c.shown);
         EXPECT_TRUE(stayed) << "the selection stays";
-        EXPECT_TRUE(focused) << "on the magnitude";
+        EXPECT_TRUE(focused) << "on the field";
+        EXPECT_EQ(zirov(), before);
+    }
+}
+
+// Each field of a waveform page refuses a number that does not fit a value:
+// its error shows on it, the page stays and the generator is as it was.
+// Before the mend the sine's frequency of 1e999 was written as infinity.
+TEST_F(Generator, APageRefusesANumberThatDoesNotFit)
+{
+    const std::string before = zirov();
+    // Offset, peak, delay, frequency and damping of the sine page.
+    const int fields[] = {10258, 10261, 10253, 10259, 10260};
+    const char *const typed[] = {"1e999", "1e39", "nan", "-inf", "1e38k"};
+    for (int i = 0; i < 5; i++) {
+        SCOPED_TRACE(fields[i]);
+        plat_clear_message_boxes();
+        plat_answer_message_box("does not fit", IDOK);
+        bool stayed = false, focused = false;
+        edit({
+            [&](HWND sine) {
+                Type(sine, fields[i], typed[i]);
+                Click(sine, IDOK);
+            },
+            [&](HWND sine) {
+                stayed = Caption(sine) == "Edit Sine Wave Data";
+                focused = GetFocus() == GetDlgItem(sine, fields[i]);
+                Click(sine, IDCANCEL);
+            },
+        });
+        ASSERT_EQ(plat_message_boxes().size(), 1u);
+        EXPECT_EQ(plat_message_boxes()[0].text,
+                  "The number does not fit: a value must\rlie between -3.4e38 and 3.4e38.");
+        EXPECT_TRUE(stayed);
+        EXPECT_TRUE(focused);
         EXPECT_EQ(zirov(), before);
     }
 }
@@ -158,7 +221,7 @@ TEST_F(Generator, AConfirmedMagnitudeOutlivesAChangeOfWaveform)
     edit({
         [](HWND sine) { Click(sine, kWave); },
         [](HWND selection) {
-            Click(selection, kAcSource);
+            tickSource(selection);
             Type(selection, kAcMagnitude, "3.3");
             Click(selection, IDOK);
         },
@@ -223,7 +286,7 @@ TEST_F(Generator, EveryWaveformButtonOpensItsPageAndCancelChangesNothing)
             [c](HWND selection) { Click(selection, c.via); },
             [](HWND page) { Click(page, kWave); },
             [](HWND selection) {
-                Click(selection, kAcSource);
+                tickSource(selection);
                 Type(selection, kAcMagnitude, "2");
                 Click(selection, IDOK);
             },

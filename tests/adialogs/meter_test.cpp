@@ -158,25 +158,40 @@ TEST_F(Meters, OkWithoutChangesLeavesAWholeMeterAsItWas)
     EXPECT_NE(zirov(placed), "");
 }
 
-TEST_F(Meters, AResistanceOfZeroIsRefused)
+// A resistance of 0 or less, and one that does not fit a value, are refused
+// on the field and the dialog stays. Before the mend 1e999 and Inf made a
+// meter of infinite resistance.
+TEST_F(Meters, AResistanceOfZeroOrOneThatDoesNotFitIsRefused)
 {
+    const std::string notAbove = "Meter resistance must\rbe greater than 0 ohms.";
+    const std::string doesNotFit =
+        "The number does not fit: a value must\rlie between -3.4e38 and 3.4e38.";
+    const struct {
+        const char *typed;
+        const std::string &shown;
+    } cases[] = {{"0", notAbove},     {"-1k", notAbove},   {"1e999", doesNotFit},
+                 {"inf", doesNotFit}, {"nan", doesNotFit}, {"1e38k", doesNotFit}};
     select(meter);
-    plat_answer_message_box("resistance", IDOK);
-    Script({
-        [](HWND dialog) {
-            Type(dialog, kResistance, "0");
-            Click(dialog, IDOK);
-        },
-        [](HWND dialog) {
-            EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kResistance));
-            Click(dialog, IDCANCEL);
-        },
-    });
-    EXPECT_EQ(BLD_EditMultiMeterDlgFunc(App.MainhWnd, 0, 0, 0, 0), IDCANCEL);
-    ASSERT_EQ(plat_message_boxes().size(), 1u);
-    EXPECT_EQ(plat_message_boxes()[0].text, "Meter resistance must\rbe greater than 0 ohms.");
-    EXPECT_EQ(meter->s.zirovPrefix, 'V') << "nothing changed";
-    EXPECT_EQ(meter->s.zirovOffset, 0);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        plat_clear_message_boxes();
+        plat_answer_message_box("", IDOK);
+        Script({
+            [&](HWND dialog) {
+                Type(dialog, kResistance, c.typed);
+                Click(dialog, IDOK);
+            },
+            [](HWND dialog) {
+                EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kResistance));
+                Click(dialog, IDCANCEL);
+            },
+        });
+        EXPECT_EQ(BLD_EditMultiMeterDlgFunc(App.MainhWnd, 0, 0, 0, 0), IDCANCEL);
+        ASSERT_EQ(plat_message_boxes().size(), 1u);
+        EXPECT_EQ(plat_message_boxes()[0].text, c.shown);
+        EXPECT_EQ(meter->s.zirovPrefix, 'V') << "nothing changed";
+        EXPECT_EQ(meter->s.zirovOffset, 0);
+    }
 }
 
 TEST_F(Meters, ReadingsFromTheResultsLandInThePinWords)

@@ -81,7 +81,7 @@ void models(const std::string &path, const uint8_t *data, size_t size)
     }
     std::string text((const char *)data, size);
     const char *model = "*fuzz diode\n.MODEL FUZZ D(IS=1n)\n";
-    int added = UpdateModelData("DFUZZ", model);
+    int added = RewriteModelLibrary("DFUZZ", model).problem;
     if (added == 0 && text.find("FUZZ") == std::string::npos) {
         std::vector<uint8_t> after = bytesOf(path);
         if (after.size() < size || std::memcmp(after.data(), data, size) != 0) {
@@ -89,7 +89,7 @@ void models(const std::string &path, const uint8_t *data, size_t size)
             std::abort();
         }
     }
-    UpdateModelData("DFUZZ", nullptr);
+    RewriteModelLibrary("DFUZZ", nullptr);
 }
 
 } // namespace

@@ -1,12 +1,15 @@
 // Tests of the model and subcircuit libraries: what makes a library valid,
 // finding blocks by name with and without a copy, the end of a subcircuit,
-// subcircuit file names and the questions asked about missing libraries.
+// subcircuit file names, the questions asked about missing libraries and
+// the model library's rewrite refused as data.
 #include "analogfix.h"
 
 #include "analog/modellib.h"
 #include "model/fileio.h"
+#include "model/resids.h"
 
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 
@@ -185,6 +188,41 @@ TEST_F(ModelLibTest, ValidLibrariesOpenAtTheirStart)
     f = OpenSubCircuitLib("OpAmp~");
     ASSERT_NE(f, nullptr);
     std::fclose(f);
+    EXPECT_TRUE(ShownMessages().empty());
+}
+
+// A library that may not be replaced as it stands: the rewrite shows and
+// asks nothing, leaves the file as it was, and gives the refusal with the
+// library it made. Saved under another name, those bytes become the model
+// library; a file refused in turn keeps them for yet another name.
+TEST_F(ModelLibTest, ARefusedRewriteGivesTheLibraryItMadeAndAsksNothing)
+{
+    const std::string lib = dir + "/MODEL.DAT", text = "* one\r\n.MODEL D1 D\r\n";
+    WriteText(lib, text);
+    ASSERT_EQ(chmod(lib.c_str(), 0444), 0);
+    ASSERT_TRUE(SetReplyPath(&Files.ModelLib, lib.c_str()));
+    ModelLibraryRewrite refused = RewriteModelLibrary("D2", "*two\n.MODEL D2 D\n");
+    EXPECT_EQ(refused.problem, msgModelLibraryReadOnly);
+    EXPECT_TRUE(ModelLibraryRefused(refused));
+    EXPECT_EQ(refused.library, lib);
+    EXPECT_EQ(refused.bytes, text + "*two\r\n.MODEL D2 D\r\n");
+    EXPECT_EQ(ReadText(lib), text);
+    EXPECT_TRUE(ShownMessages().empty());
+
+    FileReply other{};
+    ASSERT_TRUE(SetReplyPath(&other, (dir + "/RO.DAT").c_str()));
+    WriteText(other.path, text);
+    ASSERT_EQ(chmod(other.path, 0444), 0);
+    ModelLibraryRewrite again = SaveModelLibraryAs(refused.bytes, other);
+    EXPECT_EQ(again.problem, msgModelLibraryReadOnly);
+    EXPECT_EQ(again.library, other.path);
+    EXPECT_EQ(again.bytes, refused.bytes);
+    EXPECT_STREQ(Files.ModelLib.path, lib.c_str());
+
+    ASSERT_TRUE(SetReplyPath(&other, (dir + "/OTHER.DAT").c_str()));
+    EXPECT_EQ(SaveModelLibraryAs(refused.bytes, other).problem, 0);
+    EXPECT_EQ(ReadText(other.path), refused.bytes);
+    EXPECT_STREQ(Files.ModelLib.path, other.path);
     EXPECT_TRUE(ShownMessages().empty());
 }
 

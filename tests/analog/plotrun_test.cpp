@@ -51,8 +51,10 @@ void command(int id)
 
 // A 1 kHz sine generator (AC magnitude 1) into a 1k and 100n low-pass (its
 // corner at 1.59 kHz), with an operating point, a decade AC sweep from 10 Hz
-// to 1 MHz and 5 ms of transient; saved in analog mode.
-void buildExample()
+// to 1 MHz and 5 ms of transient; saved in analog mode. With sinePage the
+// generator takes the template its sine page writes, else it keeps the
+// library's.
+void buildExample(bool sinePage = true)
 {
     // The generator as the library menu places it (a 1 V sine of 1 kHz, AC
     // magnitude 1), with the template its sine page writes for it, so that
@@ -66,7 +68,7 @@ void buildExample()
     const std::string zirov =
         WithAcSource(SignalTemplate(skSine, values), values[0], v->pins[sePhase]);
     ASSERT_EQ(zirov, "%D %1 %2 DC 0 SIN(0 1 1k 0 0) AC 1 0");
-    SaveDeviceData(v, "sine", "V1", nullptr, nullptr, zirov.c_str());
+    SaveDeviceData(v, "sine", "V1", nullptr, nullptr, sinePage ? zirov.c_str() : nullptr);
     ObjListNode *r = PutPart("Resistor~", 200, 120, "R1", "1k");
     ObjListNode *c = PutPart("Capacitor~", 300, 200, "C1", "100n");
     c->rotation = 270;
@@ -245,4 +247,31 @@ TEST_F(PlotRun, ExampleLowPassRunsIntoItsPlotWindows)
     command(cmdRun);
     EXPECT_TRUE(IsWindowVisible(Plots.WindowList[kTran].window));
     EXPECT_EQ(Circuit.Changes, 0);
+}
+
+// A circuit built from the menu with OP, AC and transient enabled runs all
+// three: the generator as the library places it is the AC sweep's source.
+// Before the mend its template had no AC part, and the run stopped at "No
+// source specified for AC analysis" with nothing run.
+TEST_F(PlotRun, TheGeneratorAsPlacedDrivesAllThreeAnalyses)
+{
+    buildExample(false);
+    ObjListNode *gen = DeviceOf("Signal Gen~");
+    ASSERT_NE(gen, nullptr);
+    EXPECT_STREQ(DeviceString(gen->s, gen->s.zirovOffset), "%D %1 %2 DC 0 SIN(0 1 1k) AC 1 0");
+    const std::string path = dir + "/PLACED.CIR";
+    ASSERT_EQ(SaveTo(path), "");
+    DisposeOfCircuit();
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, path.c_str()), "");
+    plat_run_until_idle();
+    plat_clear_message_boxes();
+    command(cmdRun);
+    for (const PlatMessageBoxRecord &m : plat_message_boxes())
+        ADD_FAILURE() << m.caption << ": " << m.text;
+    EXPECT_EQ(WindowTitled("Transient Analysis (2)"), kTran);
+    EXPECT_EQ(WindowTitled("OP (3)"), kOp);
+    EXPECT_EQ(WindowTitled("AC Analysis (4)"), kAc);
+    // The netlist the run read gives the generator its AC magnitude.
+    const std::string netlist = ReadText(GetFileWithNewExt(".NET"));
+    EXPECT_NE(netlist.find("SIN(0 1 1k) AC 1 0"), std::string::npos) << netlist;
 }

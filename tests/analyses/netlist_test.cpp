@@ -5,6 +5,7 @@
 #include <cmath>
 #include <complex>
 #include <string>
+#include <vector>
 
 #include "simrun.h"
 
@@ -81,6 +82,166 @@ TEST(Netlist, DividerNoiseHasBothPlots)
     ASSERT_EQ(total.points.size(), 1u);
     EXPECT_NEAR(total.at(0, "onoise_total").real(), 8.28788e-18 * 9990.0,
                 1e-5 * 8.28788e-18 * 9990.0);
+}
+
+// The two runs of a noise analysis.
+const char *const kNoiseDensity = "Noise Spectral Density Curves - (V^2 or A^2)/Hz";
+const char *const kNoiseTotal = "Integrated Noise - V^2 or A^2";
+
+// Seen from the input of an RC low-pass, the resistor's noise is 4kTR at
+// every frequency (the gain falls as the output noise does), so the input
+// total from 1 Hz to 100 kHz is 4kTR (1e5 - 1), however few the points.
+TEST(Netlist, InputNoiseTotalOfAnRcLowPass)
+{
+    const double density = 4 * 1.3806226e-23 * 300.15 * 1e3;
+    EXPECT_NEAR(density, 1.65758e-17, 1e-22);
+    const double total = density * (1e5 - 1);
+    EXPECT_NEAR(total, 1.65756e-12, 1e-17);
+    for (const char *sweep : {"dec 2 1 100k", "dec 5 1 100k 1", "dec 20 1 100k"}) {
+        SimRun r = simana("rc_inoise", std::string("rc low pass\n"
+                                                   "vin in 0 dc 0 ac 1\n"
+                                                   "r1 in out 1k\n"
+                                                   "c1 out 0 1u\n"
+                                                   ".noise v(out) vin ") +
+                                           sweep + "\n.end\n");
+        ASSERT_EQ(r.exitCode, 0) << r.messages;
+        const RawPlot *dens = r.plot(kNoiseDensity);
+        const RawPlot *sum = r.plot(kNoiseTotal);
+        ASSERT_NE(dens, nullptr) << sweep;
+        ASSERT_NE(sum, nullptr) << sweep;
+        for (size_t i = 0; i < dens->points.size(); i++)
+            EXPECT_NEAR(dens->at(i, "inoise_spectrum").real(), density, 1e-9 * density) << sweep;
+        EXPECT_NEAR(sum->at(0, "inoise_total").real(), total, 1e-9 * total) << sweep;
+        // With a summary the resistor's own input total is the whole.
+        if (sum->var("inoise_total_r1") >= 0)
+            EXPECT_NEAR(sum->at(0, "inoise_total_r1").real(), total, 1e-9 * total) << sweep;
+    }
+}
+
+// The same with a diode's shot noise at the output: a current into the
+// output node is referred to the input by the resistor alone, so every
+// source's input density is flat and its total is the density times the band.
+// By hand the diode (is 1e-14) sits at 0.629424 V and carries 1 mA less
+// the resistor's share, 0.370576 mA: 2q 0.370576m (1k)^2 + 4kT 1k.
+TEST(Netlist, InputNoiseTotalOfASemiconductorSource)
+{
+    SimRun r = simana("diode_inoise", "diode at an rc low pass\n"
+                                      "vin in 0 dc 0 ac 1\n"
+                                      "r1 in out 1k\n"
+                                      "c1 out 0 1u\n"
+                                      "i1 0 out 1m\n"
+                                      "d1 out 0 dm\n"
+                                      ".model dm d\n"
+                                      ".noise v(out) vin dec 5 1 100k 1\n"
+                                      ".end\n");
+    ASSERT_EQ(r.exitCode, 0) << r.messages;
+    const RawPlot *dens = r.plot(kNoiseDensity);
+    const RawPlot *sum = r.plot(kNoiseTotal);
+    ASSERT_NE(dens, nullptr);
+    ASSERT_NE(sum, nullptr);
+    const double hand = 2 * 1.6021918e-19 * 0.370576e-3 * 1e6 + 4 * 1.3806226e-23 * 300.15 * 1e3;
+    EXPECT_NEAR(hand, 1.35322e-16, 1e-21);
+    const double input = dens->at(0, "inoise_spectrum").real();
+    EXPECT_NEAR(input, hand, 1e-5 * hand);
+    for (size_t i = 0; i < dens->points.size(); i++)
+        EXPECT_NEAR(dens->at(i, "inoise_spectrum").real(), input, 1e-9 * input);
+    const double total = input * (1e5 - 1);
+    EXPECT_NEAR(sum->at(0, "inoise_total").real(), total, 1e-9 * total);
+    EXPECT_NEAR(sum->at(0, "inoise_total_d1").real() + sum->at(0, "inoise_total_r1").real(), total,
+                1e-9 * total);
+}
+
+// A resistor at 100 C in a circuit at 27 C: 1k with tc1 1e-3 is 1073 Ohm
+// there, and its thermal noise is that of 373.15 K, 4k 373.15 1073 at the
+// output (the 1e12 Ohm to ground adds 1e-26).
+TEST(Netlist, ResistorNoiseAtItsOwnTemperature)
+{
+    const double density = 4 * 1.3806226e-23 * 373.15 * 1073.0;
+    EXPECT_NEAR(density, 2.21115e-17, 1e-22);
+    SimRun r = simana("res_temp_noise", "resistor at 100 C\n"
+                                        "vin in 0 dc 0 ac 1\n"
+                                        "r1 in out 1k rm temp=100\n"
+                                        "r2 out 0 1e12\n"
+                                        ".model rm r tc1=1e-3\n"
+                                        ".noise v(out) vin lin 1 1k 1k\n"
+                                        ".end\n");
+    ASSERT_EQ(r.exitCode, 0) << r.messages;
+    const RawPlot *dens = r.plot(kNoiseDensity);
+    ASSERT_NE(dens, nullptr) << r.messages;
+    ASSERT_EQ(dens->points.size(), 1u);
+    EXPECT_NEAR(dens->at(0, "onoise_spectrum").real(), density, 1e-6 * density);
+}
+
+// A semiconductor device given temp=100 in a circuit at 27 C is the same
+// device as in a circuit at 100 C: each of its noise sources, its thermal
+// ones among them, gives the same density either way.
+TEST(Netlist, SemiconductorNoiseAtTheInstanceTemperature)
+{
+    struct Case {
+        const char *name;
+        const char *circuit; // the device card ends the first line, "temp=100" follows
+        const char *device;
+        std::vector<const char *> sources;
+    };
+    const Case cases[] = {
+        {"diode",
+         "d1 a 0 dm\n"
+         "i1 0 a dc 1m ac 1\n"
+         ".model dm d rs=10 kf=1e-14\n"
+         ".noise v(a) i1 lin 1 1k 1k 1\n",
+         "d1",
+         {"_rs", "_id", "_1overf", ""}},
+        {"bjt",
+         "q1 c b 0 qm\n"
+         "vcc vcc 0 5\n"
+         "rl vcc c 1k\n"
+         "ib 0 b dc 10u ac 1\n"
+         ".model qm npn bf=100 rb=100 rc=10 re=1\n"
+         ".noise v(c) ib lin 1 1k 1k 1\n",
+         "q1",
+         {"_rc", "_rb", "_re", "_ic", "_ib", "_1overf", ""}},
+        {"jfet",
+         "j1 d g 0 jm\n"
+         "vg g 0 dc -1 ac 1\n"
+         "vdd vdd 0 10\n"
+         "rl vdd d 10k\n"
+         ".model jm njf rd=10 rs=20\n"
+         ".noise v(d) vg lin 1 1k 1k 1\n",
+         "j1",
+         {"_rd", "_rs", "_id", "_1overf", ""}},
+        {"mos",
+         "m1 d g 0 0 mm\n"
+         "vg g 0 dc 2 ac 1\n"
+         "vdd vdd 0 10\n"
+         "rl vdd d 10k\n"
+         ".model mm nmos level=1 vto=1 kp=2e-5 rd=10 rs=20\n"
+         ".noise v(d) vg lin 1 1k 1k 1\n",
+         "m1",
+         {"_rd", "_rs", "_id", "_1overf", ""}},
+    };
+    for (const Case &c : cases) {
+        std::string body = c.circuit;
+        std::string card = body.substr(0, body.find('\n'));
+        std::string rest = body.substr(body.find('\n') + 1);
+        SimRun own =
+            simana(std::string("temp_own_") + c.name,
+                   std::string("instance at 100 C\n") + card + " temp=100\n" + rest + ".end\n");
+        SimRun hot = simana(std::string("temp_hot_") + c.name, std::string("circuit at 100 C\n") +
+                                                                   card + "\n" + rest +
+                                                                   ".options temp=100\n.end\n");
+        ASSERT_EQ(own.exitCode, 0) << own.messages;
+        ASSERT_EQ(hot.exitCode, 0) << hot.messages;
+        const RawPlot *a = own.plot(kNoiseDensity);
+        const RawPlot *b = hot.plot(kNoiseDensity);
+        ASSERT_NE(a, nullptr) << own.messages;
+        ASSERT_NE(b, nullptr) << hot.messages;
+        for (const char *suffix : c.sources) {
+            std::string col = std::string("onoise_") + c.device + suffix;
+            ASSERT_GE(a->var(col), 0) << col;
+            double want = b->at(0, col).real();
+            EXPECT_NEAR(a->at(0, col).real(), want, 1e-9 * std::fabs(want)) << col;
+        }
+    }
 }
 
 TEST(Netlist, SeriesRlcPoles)

@@ -176,7 +176,9 @@ TEST_F(FileCommands, SaveAfterAFailedOpenAsksForAName)
     WriteFileBytes(path, bytes);
     plat_clear_message_boxes();
     OpenByKeys(path);
-    EXPECT_TRUE(Shown("Invalid circuit file\r\rWhat could be read is shown: 2 device(s)"));
+    EXPECT_TRUE(Shown("'" + path +
+                      "' could not be read whole:\rInvalid circuit file\r\rWhat could "
+                      "be read is shown: 2 device(s)"));
     EXPECT_STREQ(Files.FileName.path, path.c_str()) << "the file keeps its name on the title";
 
     // Before the mend Save wrote what was read over the file.
@@ -215,33 +217,50 @@ TEST_F(FileCommands, SaveAfterAFailedOpenAsksForAName)
 }
 
 // Short, cut or foreign files: Open and Merge each show one box that says
-// what is wrong; a file that holds no circuit to read leaves the present
-// one as it was. Before the mend an empty file or one cut to 20 bytes gave
-// "End-of-file" and then "Unable to ReadCircuit", and a text file was "a
-// circuit file of version 1.14314e+27".
+// what is wrong, and names the file; a file that holds no circuit to read
+// leaves the present one as it was. Before the mend an empty file or one
+// cut to 20 bytes gave "End-of-file" and then "Unable to ReadCircuit", and
+// a text file was "a circuit file of version 1.14314e+27"; later a file cut
+// short, or written with a byte-order mark or CR LF line ends, gave boxes
+// that did not say which file.
 TEST_F(FileCommands, ShortOrForeignFilesGiveOneBoxSayingWhatIsWrong)
 {
     const std::string good = dir + "/good.cir", bad = dir + "/bad.cir";
     const std::vector<uint8_t> bytes = SaveTwoDevices(good);
     const std::string text = "This is a text file.\r\nIt holds no circuit at all.\r\n";
+    const std::string named = "'" + bad + "' could not be read whole:\r";
     const std::string cutShort =
-        "The file ends before the circuit does:\rit may have been cut short.";
+        named + "The file ends before the circuit does:\rit may have been cut short.";
+    const std::string invalid = named + "Invalid circuit file";
+    const std::string kept = "\r\rWhat could be read is shown: 0 device(s)";
+    std::vector<uint8_t> withBom{0xEF, 0xBB, 0xBF};
+    withBom.insert(withBom.end(), bytes.begin(), bytes.end());
+    std::vector<uint8_t> withCrLf;
+    for (uint8_t b : bytes) {
+        if (b == '\n') withCrLf.push_back('\r');
+        withCrLf.push_back(b);
+    }
     struct Case {
         const char *what;
         std::vector<uint8_t> bytes;
-        std::string shown; // the box's text (Open: its beginning)
-        bool kept;         // the present circuit stays on Open
+        std::string shown;  // the box's text (Open: its beginning)
+        std::string merged; // Merge's box, when it differs
+        bool kept;          // the present circuit stays on Open
     } cases[] = {
-        {"empty", {}, "'" + bad + "' is empty: it holds no circuit.", true},
+        {"empty", {}, "'" + bad + "' is empty: it holds no circuit.", "", true},
         {"cut to 20 bytes",
          {bytes.begin(), bytes.begin() + 20},
          "'" + bad + "' is too short to be a circuit file:\rit may have been cut short.",
+         "",
          true},
-        {"text", {text.begin(), text.end()}, "'" + bad + "' is not a circuit file.", true},
+        {"text", {text.begin(), text.end()}, "'" + bad + "' is not a circuit file.", "", true},
         {"cut in the first device",
          {bytes.begin(), bytes.begin() + 213 + 100},
-         cutShort + "\r\rWhat could be read is shown: 0 device(s)",
+         cutShort + kept,
+         cutShort,
          false},
+        {"a byte-order mark", withBom, invalid + kept, invalid, false},
+        {"CR LF line ends", withCrLf, invalid + kept, invalid, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -264,7 +283,7 @@ TEST_F(FileCommands, ShortOrForeignFilesGiveOneBoxSayingWhatIsWrong)
             EXPECT_EQ(dialogs.met, 1);
         }
         ASSERT_EQ(boxes().size(), 1u);
-        EXPECT_EQ(boxes()[0].text, c.kept ? c.shown : cutShort);
+        EXPECT_EQ(boxes()[0].text, c.kept ? c.shown : c.merged);
         EXPECT_EQ(CountDevices(0), 2) << "a failed merge keeps the circuit as it was";
     }
 }
@@ -593,6 +612,35 @@ TEST_F(FileCommands, ACircuitPathTooLongToKeepIsRefused)
     EXPECT_GT(CountDevices(0), 1);
 }
 
+// A circuit in a deep folder shows its own name in the title: the folders
+// give way to "/...", the name stays whole, after Save As and after Open.
+// Before the mend the 201-character path showed "/... 100%(1)".
+TEST_F(FileCommands, AShortenedTitleKeepsTheFilesName)
+{
+    const std::string name = "/A_CIRCUIT_WITH_A_LONG_NAME.CIR";
+    const std::string path = DeepFolder(dir, 201 - name.size()) + name;
+    ASSERT_EQ(path.size(), 201u);
+    auto title = [] {
+        char text[300] = {};
+        GetWindowText(Sheet.MainWnd, text, sizeof text);
+        return std::string(text);
+    };
+    PlaceDevice("AND", 100, 100);
+    {
+        FileDialogs dialogs("Save", path);
+        SendMessage(App.MainhWnd, WM_COMMAND, cmdSaveAs, 0);
+        Pump();
+        EXPECT_EQ(dialogs.met, 1);
+    }
+    ASSERT_STREQ(Files.FileName.path, path.c_str());
+    EXPECT_EQ(title(), "/.../A_CIRCUIT_WITH_A_LONG_NAME.CIR 100%(1)");
+    PlaceDevice("OR", 200, 100);
+    EXPECT_EQ(title(), "/.../A_CIRCUIT_WITH_A_LONG_NAME.CIR* 100%(1)");
+    plat_answer_message_box("Save changes", IDNO);
+    OpenByKeys(path);
+    EXPECT_EQ(title(), "/.../A_CIRCUIT_WITH_A_LONG_NAME.CIR 100%(1)");
+}
+
 // The names of a circuit's results are derived whole: a circuit whose path
 // has the longest length and no extension is saved and stays (before the
 // mend its ".RAW" name, cut to 255 characters, was the circuit's own, and
@@ -652,7 +700,8 @@ std::vector<EditorSave> EditorSaves(const std::string &dir)
              AddWire(sym, 2, Place("Resistor~", 0, 0), 1, {{20, 0}, {-20, 0}});
              SaveMacroCircuit(App.MainhWnd, false, &Files.UserLibReply, false, "");
          }},
-        {"model library", dir + "/MODEL.DAT", [] { UpdateModelData("DX", "*X\n.MODEL DX D()\n"); }},
+        {"model library", dir + "/MODEL.DAT",
+         [] { ChangeModelLibrary("DX", "*X\n.MODEL DX D()\n"); }},
         {"settings", dir + "/" + kSettingsFile,
          [] {
              int16_t colors[32];
@@ -797,7 +846,7 @@ TEST_F(FileCommands, ASaveThatCannotKeepTheOwnerOrMayNotWriteSaysWhyAndOffersSav
         EXPECT_TRUE(SetReplyPath(&Files.ModelLib, model.c_str()));
         plat_clear_message_boxes();
         plat_answer_message_box("not replaced", IDNO);
-        EXPECT_EQ(UpdateModelData("DX", "*X\n.MODEL DX D()\n"), kModelLibraryLeft);
+        EXPECT_EQ(ChangeModelLibrary("DX", "*X\n.MODEL DX D()\n").problem, kModelLibraryLeft);
         EXPECT_EQ(boxes().size(), 1u);
         if (!boxes().empty()) {
             EXPECT_EQ(boxes()[0].text, "The model library\r" + model + "\ris not replaced:\r" +
@@ -1033,7 +1082,7 @@ TEST_F(FileCommands, ASaveTooLargeOrOntoAReadOnlyFileSystemSaysWhatHappened)
     EXPECT_TRUE(SetReplyPath(&Files.ModelLib, model.c_str()));
     plat_clear_message_boxes();
     plat_answer_message_box("not replaced", IDNO);
-    EXPECT_EQ(UpdateModelData("DX", "*X\n.MODEL DX D()\n"), kModelLibraryLeft);
+    EXPECT_EQ(ChangeModelLibrary("DX", "*X\n.MODEL DX D()\n").problem, kModelLibraryLeft);
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(boxes()[0].text, "The model library\r" + model +
                                    "\ris not replaced:\rRead-only file system.\r"
@@ -1164,7 +1213,7 @@ TEST_F(FileCommands, AReadOnlyModelLibraryIsNotReplacedAndSaveAsIsOffered)
         const std::vector<uint8_t> before = ReadFileBytes(real);
         plat_clear_message_boxes();
         plat_answer_message_box("read-only", IDNO);
-        EXPECT_EQ(UpdateModelData("DX", "*X\n.MODEL DX D()\n"), kModelLibraryLeft);
+        EXPECT_EQ(ChangeModelLibrary("DX", "*X\n.MODEL DX D()\n").problem, kModelLibraryLeft);
         ASSERT_EQ(boxes().size(), 1u);
         EXPECT_EQ(boxes()[0].caption, "READ-ONLY FILE");
         EXPECT_EQ(boxes()[0].text, "The model library\r" + lib +
@@ -1175,7 +1224,7 @@ TEST_F(FileCommands, AReadOnlyModelLibraryIsNotReplacedAndSaveAsIsOffered)
         plat_answer_message_box("read-only", IDYES);
         {
             FileDialogs dialogs("Save", mine);
-            EXPECT_EQ(UpdateModelData("DX", "*X\n.MODEL DX D()\n"), 0);
+            EXPECT_EQ(ChangeModelLibrary("DX", "*X\n.MODEL DX D()\n").problem, 0);
             EXPECT_EQ(dialogs.met, 1);
         }
         EXPECT_STREQ(Files.ModelLib.path, mine.c_str());
@@ -1195,15 +1244,16 @@ TEST_F(FileCommands, ADamagedHeaderShowsTheReadsMessageAlone)
 {
     const std::string path = dir + "/header.cir";
     const std::vector<uint8_t> good = SaveTwoDevices(path);
+    const std::string named = "'" + path + "' could not be read whole:\r";
     struct Case {
         int16_t titleLength;
         std::vector<std::string> shown;
     } cases[] = {
         {381,
-         {"The file ends before the circuit does:\rit may have been cut short.\r\rWhat could be "
-          "read is shown: 0 device(s)"}},
-        {409, {"Invalid circuit file\r\rWhat could be read is shown: 0 device(s)"}},
-        {411, {"Invalid circuit file\r\rWhat could be read is shown: 0 device(s)"}},
+         {named + "The file ends before the circuit does:\rit may have been cut short.\r\rWhat "
+                  "could be read is shown: 0 device(s)"}},
+        {409, {named + "Invalid circuit file\r\rWhat could be read is shown: 0 device(s)"}},
+        {411, {named + "Invalid circuit file\r\rWhat could be read is shown: 0 device(s)"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.titleLength);

@@ -183,6 +183,37 @@ TEST_F(EditorTest, ALibraryThatCannotBeLoadedEndsStartUp)
     EXPECT_EQ(boxes.back().style & MB_ICONSTOP, (UINT)MB_ICONSTOP);
 }
 
+// A damaged device library ends the start with a box that names the file,
+// as the one of a damaged USER.LIB does. Before the mend it said "Invalid
+// DEVICE.LIB file" alone; only standard error gave the path.
+TEST_F(EditorTest, ADamagedDeviceLibraryIsNamedInItsBox)
+{
+    const std::vector<uint8_t> good = ReadFileBytes("DEVICE.LIB");
+    const std::string library = (std::filesystem::current_path() / "DEVICE.LIB").string();
+    const std::vector<uint8_t> damaged[] = {
+        {'x'},                             // no heading
+        {good.begin(), good.begin() + 28}, // the heading and the version alone
+        {good.begin(), good.end() - 10},   // the last record cut short
+    };
+    for (const std::vector<uint8_t> &bytes : damaged) {
+        SCOPED_TRACE(bytes.size());
+        WriteFileBytes("DEVICE.LIB", bytes);
+        plat_clear_message_boxes();
+        EXPECT_FALSE(Start());
+        const auto &boxes = plat_message_boxes();
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.back().text,
+                  "Invalid DEVICE.LIB file:\r'" + library + "'\rQuiting Schemtrax.");
+        Close();
+        ASSERT_TRUE(plat_init(PLAT_BACKEND_HEADLESS));
+        plat_clock_virtual(1000, 1);
+        char err[512];
+        ASSERT_TRUE(
+            LoadEditorResources((std::string(PKG_BINARY_DIR) + "/bin").c_str(), err, sizeof err))
+            << err;
+    }
+}
+
 // The program as shipped, refused its start by its device library (damaged,
 // a pipe in its place, or missing): it ends with exit code 1 and says on
 // standard error which file and why (before the mend a damaged library or a

@@ -587,6 +587,28 @@ TEST(LossyLine, DcAndAcOfTheKinds)
     EXPECT_NEAR(std::abs(rc - 1.0 / std::cosh(gamma)), 0.0, 1e-6);
 }
 
+// An RG line needs no capacitance: the one not given is a warning, and the
+// run goes on to the line's exact DC answer (matched: V2 = V1 e^-sqrt(RG)).
+TEST(LossyLine, CapacitanceNotGivenIsAWarning)
+{
+    SimRun r = simana("rg_no_c", "rg line\n"
+                                 "vs 1 0 dc 1\n"
+                                 "o1 1 0 2 0 rgl\n"
+                                 "rl 2 0 100\n"
+                                 ".model rgl ltra r=10 g=1m len=1\n"
+                                 ".op\n"
+                                 ".end\n");
+    ASSERT_EQ(r.exitCode, 0) << r.messages;
+    EXPECT_NE(r.messages.find("Warning: rgl: lossy line parallel capacitance not given, "
+                              "assumed zero"),
+              std::string::npos)
+        << r.messages;
+    EXPECT_EQ(r.messages.find("Fatal"), std::string::npos) << r.messages;
+    const RawPlot *op = r.plot("Operating Point");
+    ASSERT_NE(op, nullptr);
+    EXPECT_NEAR(re(*op, 0, "V(2)"), std::exp(-0.1), 1e-9);
+}
+
 TEST(LossyLine, CompactionKeepsARestingCircuitShort)
 {
     simtest::Bench b;

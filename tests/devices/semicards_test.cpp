@@ -1,5 +1,6 @@
-// Element cards of the semiconductor devices read from netlists: model field,
-// leading area, optional substrate, unknown types and refused models.
+// Element cards read from netlists: the semiconductor devices' model field,
+// leading area, optional substrate, unknown types and refused models, and a
+// keyword where a model name may stand.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -120,6 +121,51 @@ TEST(SemiconductorCards, RefusedModelOnItsCard)
     // Both run on the default diode: two of is 1e-14, not of 1e-13.
     double one = 1e-14 * (std::exp(0.6 / kVt) - 1);
     EXPECT_NEAR(-opValue(r, "v1#branch"), 2 * one, 1e-5 * one);
+}
+
+// A word that an "=" follows is a parameter, never a model name: the value
+// on the card stays the element's, and the card's tail sets the parameter.
+// 1 mA into node a shows the value (1k is 1 V; a diode of area 1 and a
+// default transistor of W/L 10 their own voltages).
+TEST(SemiconductorCards, AKeywordIsNeverAModelName)
+{
+    const double diode = kVt * std::log(1e-3 / 1e-14 + 1);
+    const struct {
+        const char *cards;
+        const char *quantity;
+        double value;
+    } cases[] = {
+        {"i1 0 a 1m\nr1 a 0 1k temp=100\n", "a", 1.0},
+        {"i1 0 a 1m\nr1 a 0 1k temp=27\n", "a", 1.0},
+        {"i1 0 a 1m\nr1 a 0 1k l=100\n", "a", 1.0},
+        {"i1 0 a 1m\nr1 a 0 1k w=2u\n", "a", 1.0},
+        {"i1 0 a 1m\nr1 a 0 1k temp = 100\n", "a", 1.0},
+        // a model before the keyword is still the model: 1k at 100 C with tc1
+        {"i1 0 a 1m\nr1 a 0 1k rm temp=100\n.model rm r tc1=1e-3\n", "a", 1.073},
+        // no model: the default diode, of area 1 at 27 C
+        {"i1 0 a 1m\nd1 a 0 temp=27\n", "a", diode},
+        // no model: the default transistor, W/L = 10 in saturation
+        {"vd d 0 5\nvg g 0 1\nm1 d g 0 0 l=1u w=10u\n", "vd#branch", -2e-5 / 2 * 10},
+    };
+    for (const auto &c : cases) {
+        SimRun r = simana("keyword", std::string("keyword\n") + c.cards + ".op\n.end\n");
+        ASSERT_EQ(r.exitCode, 0) << r.messages;
+        EXPECT_NEAR(opValue(r, c.quantity), c.value, 1e-6 * std::fabs(c.value)) << c.cards;
+        for (const char *word : {"temp", "l", "w"})
+            EXPECT_EQ(r.messages.find(std::string("model ") + word + " "), std::string::npos)
+                << c.cards << r.messages;
+        EXPECT_EQ(r.messages.find("unknown parameter"), std::string::npos) << r.messages;
+        EXPECT_EQ(r.messages.find("no unlabeled parameter"), std::string::npos) << r.messages;
+    }
+
+    // A transistor card whose substrate and model are missing: the keyword
+    // is no substrate node either.
+    SimRun q = simana("keyword_q", "keyword\ni1 0 a 1m\nq1 a a 0 temp=27\n.op\n.end\n");
+    ASSERT_EQ(q.exitCode, 0) << q.messages;
+    const RawPlot *p = q.plot("Operating Point");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->var("temp"), -1) << q.messages;
+    EXPECT_EQ(q.messages.find("model 27 "), std::string::npos) << q.messages;
 }
 
 } // namespace

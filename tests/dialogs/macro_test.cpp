@@ -1548,3 +1548,149 @@ TEST_F(UserAtTheSheet, ADeletedSymbolPinLeavesTheScreenAsARedrawShowsIt)
     EXPECT_EQ(CountWires(0), 0) << "the wire at the first pin went with it";
     Send(cmdArrow);
 }
+
+namespace {
+
+// The tools a circuit enables (Delete, Name Item, Zoom, Probe, Reset, Step,
+// Run and Trace), on the menu and on the toolbar: a click on the toolbar's
+// Delete button sends its command only when the sheet holds something.
+void expectToolsFor(bool filled)
+{
+    for (int id :
+         {cmdDeleteTool, cmdNameItem, cmdZoom, cmdProbe, cmdReset, cmdStep, cmdRun, cmdTrace})
+        EXPECT_EQ(Greyed(id), !filled) << id;
+    CommandLog log;
+    POINT button = ToolBarButton(3);
+    plat_input_click(button.x, button.y);
+    EditorMessageLoop();
+    EXPECT_EQ(std::count(log.ids.begin(), log.ids.end(), (int)cmdDeleteTool), filled ? 1 : 0);
+    SendMessage(App.MainhWnd, WM_COMMAND, cmdArrow, 0);
+}
+
+Step openFile(const std::string &path)
+{
+    return {"Open Circuit File", [path](HWND d) {
+                SetText(d, 1152, path);
+                SendMessage(d, WM_COMMAND, IDOK, 0);
+            }};
+}
+
+} // namespace
+
+// Every command that fills or empties the sheet leaves the tools as the
+// sheet's content asks. Before the mend Expand Macro in Macro Utilities
+// left Delete, Name Item, Zoom, Probe, Reset, Step, Run and Trace greyed
+// over the macro's circuit it had opened.
+TEST_F(MacroTest, CommandsThatFillOrEmptyTheSheetLeaveTheToolsAsItAsks)
+{
+    const std::string saved = dir + "/TWO.CIR";
+    DisposeOfCircuit();
+    PlaceDevice("AND", 100, 100);
+    PlaceDevice("OR", 300, 100);
+    ASSERT_EQ(SaveTo(saved), "");
+    SetReplyPath(&Files.FileName, saved.c_str());
+    FileReply to;
+    SetReplyPath(&to, (dir + "/TO.LIB").c_str());
+    saveMacro("Eta", &to, false);
+    const std::string userLib = Files.UserLibReply.path;
+
+    // Each case starts from a new circuit, empty or holding one gate.
+    auto start = [&](bool filled) {
+        plat_answer_message_box("Save changes", IDNO);
+        Command(cmdNew);
+        if (filled) PlaceDevice("AND", 100, 100);
+        SetOpenDim();
+        plat_clear_message_boxes();
+    };
+    const struct Case {
+        const char *what;
+        bool before, after;
+        std::function<void()> act;
+    } cases[] = {
+        {"Expand Macro in Macro Utilities", false, true,
+         [&] {
+             Script script({{"Macro Utilities", [](HWND d) {
+                                 ClickRow(d, idUtilList, 1);
+                                 Click(d, idUtilExpand);
+                             }}});
+             Command(cmdMacroUtilities);
+             EXPECT_EQ(script.done, 1u);
+             EXPECT_NE(Circuit.MacroObjListPtr, nullptr);
+         }},
+        {"Expand Macro from the menu", false, true,
+         [&] {
+             DisposeOfCircuit();
+             ObjListNode *alpha = PlaceDevice("Alpha", 100, 100);
+             SelectObjects(alpha);
+             Circuit.Changes = 0;
+             plat_answer_message_box("work area will be cleared", IDYES);
+             Command(cmdExpandMacro);
+             EXPECT_NE(Circuit.MacroObjListPtr, nullptr);
+         }},
+        {"Copy in the Macro Copier", true, false,
+         [&] {
+             plat_answer_message_box("work area will be cleared", IDYES);
+             plat_answer_message_box("Save changes", IDNO);
+             Script script({onCopier([](HWND d) { Click(d, idFromOpen); }), chooseFile(userLib),
+                            onCopier([](HWND d) { Click(d, idToOpen); }),
+                            chooseFile(dir + "/TO.LIB"),
+                            onCopier([](HWND d) { ClickRow(d, idFromList, 0); }),
+                            onCopier([](HWND d) { Click(d, idCopy); }),
+                            onCopier([](HWND d) { Click(d, IDCANCEL); })});
+             Command(cmdMacroCopier);
+             EXPECT_EQ(script.done, 7u);
+         }},
+        {"Open", false, true,
+         [&] {
+             Script script({openFile(saved)});
+             Command(cmdOpen);
+             EXPECT_EQ(script.done, 1u);
+         }},
+        {"Merge", false, true,
+         [&] {
+             Script script({openFile(saved)});
+             Command(cmdMerge);
+             EXPECT_EQ(script.done, 1u);
+         }},
+        {"Revert", false, true,
+         [&] {
+             SetReplyPath(&Files.FileName, saved.c_str());
+             Script script({{"Revert", [](HWND d) { Click(d, IDOK); }}});
+             Command(cmdRevert);
+             EXPECT_EQ(script.done, 1u);
+         }},
+        {"Paste", false, true,
+         [&] {
+             ObjListNode *gate = PlaceDevice("AND", 300, 100);
+             SelectObjects(gate);
+             Command(cmdCut);
+             ASSERT_TRUE(EmptyCircuit());
+             // The copy follows the mouse and goes down where it is clicked.
+             POINT drop{250, 200};
+             ClientToScreen(Sheet.MainWnd, &drop);
+             plat_input_mouse_move(drop.x, drop.y);
+             plat_input_click(drop.x, drop.y);
+             Command(cmdPaste);
+         }},
+        {"Undo", true, true,
+         [&] {
+             Command(cmdSelectAll);
+             Command(cmdDeleteItems);
+             ASSERT_TRUE(EmptyCircuit());
+             Command(cmdUndo);
+         }},
+        {"Close", true, false,
+         [&] {
+             plat_answer_message_box("Save changes", IDNO);
+             Command(cmdClose);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        start(c.before);
+        c.act();
+        Pump();
+        EXPECT_EQ(EmptyCircuit(), !c.after);
+        expectToolsFor(c.after);
+    }
+}

@@ -457,8 +457,9 @@ TEST_F(CircuitFile, LoadThatEndsEarlyKeepsOnlyWholeRecords)
         // One message: what stopped the read, and what is shown.
         const std::vector<std::string> shown = LoadMessages();
         ASSERT_EQ(shown.size(), 1u) << c.what;
-        EXPECT_TRUE(StartsWith(shown[0], std::string(kCutShort) + "\r\rWhat could be read"))
-            << c.what;
+        EXPECT_TRUE(StartsWith(shown[0], "'" + dir + "/short.cir' could not be read whole:\r" +
+                                             kCutShort + "\r\rWhat could be read"))
+            << c.what << shown[0];
         EXPECT_EQ(CountDevices(0), c.devices) << c.what;
         EXPECT_EQ(CountWires(0), c.wires) << c.what;
         EXPECT_EQ(CountTexts(), c.texts) << c.what;
@@ -529,7 +530,10 @@ TEST_F(CircuitFile, FilesTheReaderDoesNotUnderstandAreReportedWithWhatWasKept)
         EXPECT_NE(box.find("What could be read is shown"), std::string::npos) << c.what << box;
         EXPECT_NE(box.find("Save asks for a file name."), std::string::npos) << c.what;
         if (c.devices >= 0) {
-            EXPECT_TRUE(StartsWith(box, "Invalid circuit file\r\r")) << c.what << box;
+            EXPECT_TRUE(StartsWith(box, "'" + dir +
+                                            "/bad.cir' could not be read whole:\rInvalid circuit "
+                                            "file\r\r"))
+                << c.what << box;
             EXPECT_EQ(CountDevices(0), c.devices) << c.what;
             EXPECT_EQ(CountWires(0), c.wires) << c.what;
             EXPECT_EQ(CountTexts(), c.texts) << c.what;
@@ -604,14 +608,15 @@ TEST_F(CircuitFile, HeaderThatEndsEarlyIsReportedOnce)
     ASSERT_EQ(SaveTo(dir + "/h.cir"), "");
     const std::vector<uint8_t> good = ReadFileBytes(dir + "/h.cir");
     const std::string path = dir + "/cut.cir";
+    const std::string named = "'" + path + "' could not be read whole:\r" + kCutShort;
     const struct {
         size_t size;
-        std::string error;
+        std::string error, shown;
     } cases[] = {
-        {2, "'" + path + "' is not a circuit file."},
-        {20, "'" + path + "' is too short to be a circuit file:\rit may have been cut short."},
-        {100, kCutShort},
-        {213, kCutShort},
+        {2, "'" + path + "' is not a circuit file.", ""},
+        {20, "'" + path + "' is too short to be a circuit file:\rit may have been cut short.", ""},
+        {100, kCutShort, named},
+        {213, kCutShort, named},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.size);
@@ -620,7 +625,7 @@ TEST_F(CircuitFile, HeaderThatEndsEarlyIsReportedOnce)
         EXPECT_EQ(LoadFrom(path), c.error);
         const std::vector<std::string> shown = LoadMessages();
         ASSERT_EQ(shown.size(), 1u);
-        EXPECT_TRUE(StartsWith(shown[0], c.error)) << shown[0];
+        EXPECT_TRUE(StartsWith(shown[0], c.shown.empty() ? c.error : c.shown)) << shown[0];
     }
 }
 

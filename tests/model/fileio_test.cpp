@@ -437,19 +437,39 @@ TEST_F(FileLayer, ALockAsAnotherUser)
     EXPECT_EQ(status, 0) << "the other user's locks met failures (above)";
 }
 
-TEST(FileNames, LimitKeepsTheTailFromASeparator)
+// Before the mend a name longer than the limit left "/..." alone: the title
+// of a circuit in a deep folder lost the circuit's name.
+TEST(FileNames, LimitKeepsTheTailFromASeparatorAndTheNameWhole)
 {
     char out[kPathMax];
-    // 36 characters: the search starts at 36 - limit + 4, and the result
-    // never passes the limit.
-    limitFileName(out, "/aaaa/bbbb/cccc/dddd/eeee/file12.cir", 30);
-    EXPECT_STREQ(out, "/.../cccc/dddd/eeee/file12.cir");
-    limitFileName(out, "/aaaa/bbbb/cccc/dddd/eeee/file12.cir", 29);
-    EXPECT_STREQ(out, "/.../dddd/eeee/file12.cir");
-    limitFileName(out, "/short.cir", 30);
-    EXPECT_STREQ(out, "/short.cir");
-    limitFileName(out, "/averyveryveryverylongnamewithoutseparators.cir", 20);
-    EXPECT_STREQ(out, "/...");
+    const std::string folder = "/" + std::string(168, 'f');
+    const struct {
+        std::string path;
+        int limit;
+        std::string shortened;
+    } cases[] = {
+        // 36 characters: the search starts at 36 - limit + 4.
+        {"/aaaa/bbbb/cccc/dddd/eeee/file12.cir", 30, "/.../cccc/dddd/eeee/file12.cir"},
+        {"/aaaa/bbbb/cccc/dddd/eeee/file12.cir", 29, "/.../dddd/eeee/file12.cir"},
+        {"/short.cir", 30, "/short.cir"},
+        // A name that does not fit keeps itself whole and loses the folders.
+        {folder + "/A_CIRCUIT_WITH_A_LONG_NAME.CIR", 30, "/.../A_CIRCUIT_WITH_A_LONG_NAME.CIR"},
+        {"/folder/averyveryveryverylongnamewithoutseparators.cir", 20,
+         "/.../averyveryveryverylongnamewithoutseparators.cir"},
+        // "/..." would make it no shorter.
+        {"/dir/averyveryveryverylongnamewithoutseparators.cir", 20,
+         "/dir/averyveryveryverylongnamewithoutseparators.cir"},
+        // Nothing to cut: the path stays as it is.
+        {"/averyveryveryverylongnamewithoutseparators.cir", 20,
+         "/averyveryveryverylongnamewithoutseparators.cir"},
+        {"a/averyveryveryverylongname.cir", 20, "a/averyveryveryverylongname.cir"},
+        {"averyveryveryverylongnamewithoutseparators.cir", 20,
+         "averyveryveryverylongnamewithoutseparators.cir"},
+    };
+    for (const auto &c : cases) {
+        limitFileName(out, c.path.c_str(), c.limit);
+        EXPECT_EQ(out, c.shortened) << c.path;
+    }
 }
 
 TEST(FileNames, NewExtensionReplacesOnlyTheNamesOwn)

@@ -242,7 +242,7 @@ TEST_F(Libraries, DamagedDeviceLibrariesAreRefused)
     for (const Case &c : cases) {
         std::vector<uint8_t> f = good;
         c.damage(f);
-        EXPECT_EQ(ReadDeviceLib(f), "Invalid DEVICE.LIB file") << c.what;
+        EXPECT_EQ(ReadDeviceLib(f), "Invalid DEVICE.LIB file:\r'" + dir + "/DEV.LIB'") << c.what;
     }
     FileReply missing, none;
     SetReplyPath(&missing, (dir + "/MISSING.LIB").c_str());

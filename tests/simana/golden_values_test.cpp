@@ -175,6 +175,10 @@ TEST(GoldenValues, DotCardsAnalysesOfTheRcLowPass)
                     1e-6 * fourKTR)
             << f;
     }
+    // Flat at the input, so its total over 10 Hz to 100 Hz is 90 times it.
+    const RawPlot *total = find(plots, "Integrated Noise - V^2 or A^2");
+    ASSERT_NE(total, nullptr);
+    EXPECT_NEAR(re(*total, 0, "inoise_total"), fourKTR * 90, 1e-9 * fourKTR * 90);
 }
 
 // A 10 kHz sine of 1 V into a divider of two 1 kohm resistors; only the
@@ -205,6 +209,25 @@ TEST(GoldenValues, NumberRangeReadsLongFractionsAndReplacesZero)
     EXPECT_NEAR(re(plots[0], 0, "V(2)"), 2.0 / 3.0, 1e-15);
     EXPECT_NEAR(re(plots[0], 0, "V(3)"), 1.0 / 3.0, 1e-15);
     EXPECT_NEAR(re(plots[0], 0, "v1#branch"), -1e-3, 1e-18);
+}
+
+// What runs of the bad input: node 2 carries r2, r3 and r4 (1 kohm each: a
+// keyword after the value names no model), rbad (5 kohm) and rlong with rtie
+// (2 kohm), 3.7 mS in all; r1 (the default 1 kohm) and the default diode
+// (is 1e-14, with its gmin of 1e-12) feed it from the 5 V source. The
+// deck's reltol of 0.01 leaves the diode's law met to a few parts in 1e4.
+TEST(GoldenValues, BadInputRunsWhatItCanRead)
+{
+    std::vector<RawPlot> plots = expected("bad_input");
+    const RawPlot *op = find(plots, "Operating Point");
+    ASSERT_NE(op, nullptr);
+    const double v2 = re(*op, 0, "V(2)");
+    const double i = -re(*op, 0, "v1#branch");
+    EXPECT_NEAR(i, v2 * 3.7e-3, 1e-9 * i);
+    EXPECT_NEAR(re(*op, 0, op->vars[3]), v2 / 2, 1e-12);
+    const double vd = 5.0 - v2;
+    const double diode = 1e-14 * (std::exp(vd / (8.617086918058125e-05 * 300.15)) - 1) + 1e-12 * vd;
+    EXPECT_NEAR(i - vd / 1e3, diode, 1e-3 * diode);
 }
 
 // The short card r2 makes no element and no node of an empty name: the

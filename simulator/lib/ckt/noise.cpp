@@ -82,24 +82,40 @@ int NaskQuest(CKTcircuit *, JOB *anal, int which, IFvalue *value)
 
 // -------------------------------------------------------------- services
 
-void NevalSrc(double *noise, double *lnNoise, CKTcircuit *ckt, int type, int node1, int node2,
-              double param)
+// The squared transfer from a unit current between the two equations to
+// the output: the adjoint solution that NInzIter left.
+static double adjointGain(const CKTcircuit *ckt, int node1, int node2)
 {
     double re = ckt->CKTrhs[node1] - ckt->CKTrhs[node2];
     double im = ckt->CKTirhs[node1] - ckt->CKTirhs[node2];
-    double gain = re * re + im * im;
+    return re * re + im * im;
+}
+
+static void thermal(double *noise, double *lnNoise, double gain, double temp, double g)
+{
+    *noise = 4.0 * gain * 1.3806226e-23 * temp * g;
+    *lnNoise = std::log(std::fmax(*noise, 1e-38));
+}
+
+void NevalSrc(double *noise, double *lnNoise, CKTcircuit *ckt, int type, int node1, int node2,
+              double param)
+{
+    double gain = adjointGain(ckt, node1, node2);
     switch (type) {
     case NOISE_SHOT:
         *noise = 2.0 * gain * 1.6021918e-19 * std::fabs(param);
         *lnNoise = std::log(std::fmax(*noise, 1e-38));
         break;
-    case NOISE_THERMAL:
-        *noise = 4.0 * gain * 1.3806226e-23 * ckt->CKTtemp * param;
-        *lnNoise = std::log(std::fmax(*noise, 1e-38));
-        break;
+    case NOISE_THERMAL: thermal(noise, lnNoise, gain, ckt->CKTtemp, param); break;
     case NOISE_GAIN: *noise = gain; break;
     default: break;
     }
+}
+
+void NevalThermal(double *noise, double *lnNoise, CKTcircuit *ckt, int node1, int node2, double g,
+                  double temp)
+{
+    thermal(noise, lnNoise, adjointGain(ckt, node1, node2), temp, g);
 }
 
 double Nintegrate(double noizDens, double lnNdens, double lnNlstDens, Ndata *data)
@@ -326,6 +342,7 @@ int noiseSweep(CKTcircuit *ckt, int restart)
         if (error) return error;
 
         data->lstFreq = data->freq;
+        data->lnLastGainInv = data->lnGainInv;
         // Each frequency from the start and its index, so that no rounding
         // builds up. Start equal to stop (no increment), or an increment
         // below the rounding of the frequency: the sweep cannot advance.

@@ -455,8 +455,15 @@ int DCtran(CKTcircuit *ckt, int restart)
             ckt->CKTtime += ckt->CKTdelta;
             ckt->CKTdeltaOld[0] = ckt->CKTdelta;
             NIcomCof(ckt);
-            int converged = NIiter(ckt, ckt->CKTtranMaxIter, NI_PIVOT_AS_NEEDED,
-                                   firstTime ? firstStart : NI_START_SOLVED);
+            // The retries of a first point from initial conditions start, as
+            // an operating point does, from a guess that need not be near the
+            // answer (a junction the supplies put forward climbs to it from
+            // its 0 V of time 0 by the limiter's logarithmic steps): they are
+            // allowed the operating point's iterations.
+            bool guessed = firstTime && firstStart == NI_START_GUESSED;
+            int maxIter = guessed ? ckt->CKTdcMaxIter : ckt->CKTtranMaxIter;
+            int converged =
+                NIiter(ckt, maxIter, NI_PIVOT_AS_NEEDED, firstTime ? firstStart : NI_START_SOLVED);
             ckt->CKTstat->STATtimePts += 1;
             ckt->CKTmode = useIc | MODE_TRANSIENT | INIT_PREDICT;
             if (firstTime) {

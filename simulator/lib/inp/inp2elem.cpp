@@ -64,6 +64,19 @@ struct Elem {
         }
     }
 
+    // The next token as a model name: empty when the card ends there or
+    // when the next word is a keyword (temp=100), which is a parameter of the
+    // tail and never a model name.
+    char *model_token()
+    {
+        char *tok = nullptr;
+        if (INPkeywordNext(line))
+            tok = cp_copy("");
+        else
+            INPgetTok(&line, &tok, 1);
+        return tok;
+    }
+
     GENmodel *default_model()
     {
         GENmodel *&m = tab->defmod[letter - 'a'];
@@ -173,9 +186,7 @@ void read_nodes_card(CKTcircuit *ckt, INPtables *tab, card *c, const DEVdescript
 bool model_instance(Elem &e)
 {
     e.read_nodes();
-    char *tok = nullptr;
-    INPgetTok(&e.line, &tok, 1);
-    if (!e.create_named(tok)) return false;
+    if (!e.create_named(e.model_token())) return false;
     e.bind();
     return true;
 }
@@ -187,16 +198,15 @@ void read_model_card(CKTcircuit *ckt, INPtables *tab, card *c, const DEVdescript
     if (model_instance(e)) e.tail(d->card.leading);
 }
 
-// Nodes, an optional value, an optional model name: the token after the
-// value is always taken as a model name.
+// Nodes, an optional value, an optional model name: the word after the
+// value is taken as a model name unless it is a keyword.
 void read_value_model_card(CKTcircuit *ckt, INPtables *tab, card *c, const DEVdescriptor *d)
 {
     Elem e = start(ckt, tab, c, d);
     e.read_nodes();
     int err;
     double value = INPevaluate(&e.line, &err, 1);
-    char *tok = nullptr;
-    INPgetTok(&e.line, &tok, 1);
+    char *tok = e.model_token();
     GENmodel *model = nullptr;
     if (*tok) {
         bool wrong;
@@ -221,10 +231,8 @@ void read_value_or_model_card(CKTcircuit *ckt, INPtables *tab, card *c, const DE
     if (!err) {
         if (!e.create(nullptr)) return;
         e.set(d->card.leading, value);
-    } else {
-        char *tok = nullptr;
-        INPgetTok(&e.line, &tok, 1);
-        if (!e.create_named(tok)) return;
+    } else if (!e.create_named(e.model_token())) {
+        return;
     }
     e.bind();
     e.tail(d->card.leading);
@@ -248,9 +256,7 @@ void read_control_model_card(CKTcircuit *ckt, INPtables *tab, card *c, const DEV
     Elem e = start(ckt, tab, c, d);
     e.read_nodes();
     IFvalue control = *INPgetValue(ckt, &e.line, PARM_INSTANCE, tab);
-    char *tok = nullptr;
-    INPgetTok(&e.line, &tok, 1);
-    if (!e.create_named(tok)) return;
+    if (!e.create_named(e.model_token())) return;
     e.code(INPpName("control", &control, ckt, e.type, e.fast));
     e.bind();
     e.tail(d->card.leading);
@@ -270,14 +276,12 @@ void read_substrate_card(CKTcircuit *ckt, INPtables *tab, card *c, const DEVdesc
     const int n = terms ? *terms : 0;
     e.read_nodes(n - 1);
     e.numnodes = n;
-    char *tok = nullptr;
-    INPgetTok(&e.line, &tok, 1);
+    char *tok = e.model_token();
     if (!*tok || INPlookMod(tok)) {
         e.nodes[n - 1] = groundNode;
     } else {
         INPtermInsert(ckt, &tok, tab, &e.nodes[n - 1]);
-        tok = nullptr;
-        INPgetTok(&e.line, &tok, 1);
+        tok = e.model_token();
     }
     if (!e.create_named(tok)) return;
     e.bind();

@@ -178,6 +178,19 @@ int INPgetTok(char **line, char **token, int gobble)
     return 0;
 }
 
+bool INPkeywordNext(const char *line)
+{
+    const char *s = line;
+    while (*s && is_sep(*s))
+        s++;
+    if (!*s) return false;
+    while (*s && !is_sep(*s))
+        s++;
+    while (*s == ' ' || *s == '\t')
+        s++;
+    return *s == '=';
+}
+
 int INPgetStr(char **line, char **token, int gobble)
 {
     char *s = *line;

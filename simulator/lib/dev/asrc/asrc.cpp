@@ -43,7 +43,7 @@ ASRCmodel *firstModel(GENmodel *models)
 // The text of an expression that names "time", which no load can give.
 const char *const ASRC_TIME_REASON = "\"time\" cannot be used in an expression";
 
-// The expression's value at the last solution into *value, its derivatives
+// The expression's value at the solution x into *value, its derivatives
 // into asrc_derivs; 0, or the code of a failure that no iteration can mend.
 //
 // An expression without a finite value or slope at this solution (ln 0 at
@@ -53,7 +53,7 @@ const char *const ASRC_TIME_REASON = "\"time\" cannot be used in an expression";
 // where the circuit's solution has a finite value it gets there. A run
 // that never gets past it (exp(1000) at the solution) ends naming the
 // source and the evaluator's reason.
-int evaluate(ASRCinstance *here, CKTcircuit *ckt, double *value)
+int evaluate(ASRCinstance *here, CKTcircuit *ckt, const double *x, double *value)
 {
     IFparseTree *tree = here->ASRCtree;
     GENinstance *inst = reinterpret_cast<GENinstance *>(here);
@@ -67,7 +67,7 @@ int evaluate(ASRCinstance *here, CKTcircuit *ckt, double *value)
             CKTnoteFailure(ckt, inst, ERR_BAD_PARAMETER, ASRC_TIME_REASON);
             return ERR_BAD_PARAMETER;
         }
-        asrc_vals[i] = ckt->CKTrhsOld[here->ASRCvarEq[i]];
+        asrc_vals[i] = x[here->ASRCvarEq[i]];
     }
     int error = tree->IFeval(tree, ckt->CKTgmin, value, asrc_vals.data(), asrc_derivs.data());
     if (error == ERR_PARAMETER_VALUE) {
@@ -82,14 +82,15 @@ int evaluate(ASRCinstance *here, CKTcircuit *ckt, double *value)
     return 0;
 }
 
-// Evaluates every instance in turn and hands it with its value to `use`;
-// stops at the first non-zero answer of either.
-template <typename Use> int eachEvaluated(GENmodel *models, CKTcircuit *ckt, Use use)
+// Evaluates every instance in turn at the solution x and hands it with its
+// value to `use`; stops at the first non-zero answer of either.
+template <typename Use>
+int eachEvaluated(GENmodel *models, CKTcircuit *ckt, const double *x, Use use)
 {
     for (ASRCmodel *model = firstModel(models); model; model = model->ASRCnextModel) {
         for (ASRCinstance *here = model->ASRCinstances; here; here = here->ASRCnextInstance) {
             double f;
-            int error = evaluate(here, ckt, &f);
+            int error = evaluate(here, ckt, x, &f);
             if (!error) error = use(here, f);
             if (error) return error;
         }
@@ -232,7 +233,7 @@ int ASRCsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *)
 
 int ASRCload(GENmodel *models, CKTcircuit *ckt)
 {
-    return eachEvaluated(models, ckt, [ckt](ASRCinstance *here, double f) {
+    return eachEvaluated(models, ckt, ckt->CKTrhsOld, [ckt](ASRCinstance *here, double f) {
         here->ASRCprevValue = f;
         int n = here->ASRCtree->numVars;
         bool smallSignal = (ckt->CKTmode & INIT_SMALL_SIGNAL) != 0;
@@ -269,20 +270,34 @@ int ASRCacLoad(GENmodel *models, CKTcircuit *)
 
 int ASRCpzLoad(GENmodel *models, CKTcircuit *ckt, SPcomplex *)
 {
-    return eachEvaluated(models, ckt, [](ASRCinstance *here, double) {
+    return eachEvaluated(models, ckt, ckt->CKTrhsOld, [](ASRCinstance *here, double) {
         return stamp(here, asrc_derivs.data(), nullptr);
     });
 }
 
+// The expression's value at the new solution (CKTrhs) against the one it
+// was loaded with: evaluated at the solution of the load, the two would
+// always agree.
 int ASRCconvTest(GENmodel *models, CKTcircuit *ckt)
 {
     // The first instance whose value moved beyond its tolerance is the
     // trouble element; no further instance is tested.
     constexpr int NOT_CONVERGED = -2;
-    int error = eachEvaluated(models, ckt, [ckt](ASRCinstance *here, double f) {
+    int error = eachEvaluated(models, ckt, ckt->CKTrhs, [ckt](ASRCinstance *here, double f) {
         double prev = here->ASRCprevValue;
-        double tol = ckt->CKTreltol * std::max(std::fabs(f), std::fabs(prev)) +
-                     (here->ASRCtype == ASRC_VOLTAGE ? ckt->CKTvoltTol : ckt->CKTabstol);
+        double larger = std::max(std::fabs(f), std::fabs(prev));
+        double tol;
+        if (here->ASRCtype == ASRC_VOLTAGE) {
+            tol = ckt->CKTreltol * larger + ckt->CKTvoltTol;
+        } else {
+            // The slopes carry the rounding of the variables into the value.
+            double slopes = 0, largest = 0;
+            for (int i = 0; i < here->ASRCtree->numVars; i++) {
+                slopes += std::fabs(asrc_derivs[i]);
+                largest = std::max(largest, std::fabs(asrc_vals[i]));
+            }
+            tol = DEVcurrentTol(ckt, larger, slopes, largest);
+        }
         if (std::fabs(f - prev) <= tol) return 0;
         DEVnonconverged(ckt, here);
         return NOT_CONVERGED;

@@ -98,24 +98,29 @@ int BJTpzLoad(GENmodel *models, CKTcircuit *ckt, SPcomplex *s)
     return 0;
 }
 
+// The collector and base currents the transistor's linearisation gives at
+// the new solution (CKTrhs) against those it was loaded with, as the diode
+// tests its own.
 int BJTconvTest(GENmodel *models, CKTcircuit *ckt)
 {
-    const double *v = ckt->CKTrhsOld;
+    const double *v = ckt->CKTrhs;
     for (BJTmodel *model = asModel(models); model; model = model->BJTnextModel) {
         for (BJTinstance *here = model->BJTinstances; here; here = here->BJTnextInstance) {
             if (DEVheldOff(ckt, here->BJToff)) continue;
             const double *s0 = ckt->CKTstates[0] + here->BJTstate;
             const double type = model->BJTtype;
-            const double vbe = type * (v[here->BJTbasePrimeNode] - v[here->BJTemitPrimeNode]);
-            const double vbc = type * (v[here->BJTbasePrimeNode] - v[here->BJTcolPrimeNode]);
+            const double vb = v[here->BJTbasePrimeNode], ve = v[here->BJTemitPrimeNode];
+            const double vc = v[here->BJTcolPrimeNode];
+            const double vbe = type * (vb - ve), vbc = type * (vb - vc);
             const double delvbe = vbe - s0[BJTvbe], delvbc = vbc - s0[BJTvbc];
             const double cc = s0[BJTcc], cb = s0[BJTcb];
-            const double cchat =
-                cc + (s0[BJTgm] + s0[BJTgo]) * delvbe - (s0[BJTgo] + s0[BJTgmu]) * delvbc;
-            const double cbhat = cb + s0[BJTgpi] * delvbe + s0[BJTgmu] * delvbc;
-            const double reltol = ckt->CKTreltol, abstol = ckt->CKTabstol;
-            if (DEVbeyondTol(cchat, cc, reltol, abstol) ||
-                DEVbeyondTol(cbhat, cb, reltol, abstol)) {
+            const double gm = s0[BJTgm], go = s0[BJTgo], gmu = s0[BJTgmu], gpi = s0[BJTgpi];
+            const double cchat = cc + (gm + go) * delvbe - (go + gmu) * delvbc;
+            const double cbhat = cb + gpi * delvbe + gmu * delvbc;
+            const double volts = std::max({std::fabs(vb), std::fabs(ve), std::fabs(vc)});
+            if (DEVcurrentMoved(ckt, cchat, cc, std::fabs(gm) + std::fabs(go) + std::fabs(gmu),
+                                volts) ||
+                DEVcurrentMoved(ckt, cbhat, cb, std::fabs(gpi) + std::fabs(gmu), volts)) {
                 DEVnonconverged(ckt, here);
                 return 0;
             }
@@ -162,7 +167,7 @@ int BJTnoise(int mode, int operation, GENmodel *models, CKTcircuit *ckt, Ndata *
                  DEVflickerCoeff(model->BJTfNcoef, model->BJTfNexp, s0[BJTcb])},
             };
             int error = DEVnoiseInstance(mode, operation, ckt, data, outNoise, here->BJTname, names,
-                                         src, BJTNSRCS, &here->BJTnVar[0][0]);
+                                         src, BJTNSRCS, here->BJTtemp, &here->BJTnVar[0][0]);
             if (error) return error;
         }
     }

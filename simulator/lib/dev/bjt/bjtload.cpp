@@ -52,9 +52,14 @@ Voltages voltages(CKTcircuit *ckt, const BJTmodel *model, const BJTinstance *her
         outer();
         return u;
     }
+    const double vcrit = ckt->CKTownVcrit ? here->BJTtVcritOwn : here->BJTtVcrit;
     if (mode & INIT_TRANSIENT) {
         u.vbe = s1[BJTvbe];
         u.vbc = s1[BJTvbc];
+        if (mode & MODE_USE_IC) {
+            u.vbe = DEVuicJunctionStart(u.vbe, vt, vcrit);
+            u.vbc = DEVuicJunctionStart(u.vbc, vt, vcrit);
+        }
         outer();
         if ((mode & MODE_TRANSIENT) && (mode & MODE_USE_IC)) {
             u.vbx = type * (here->BJTicVBE - here->BJTicVCE);
@@ -68,7 +73,6 @@ Voltages voltages(CKTcircuit *ckt, const BJTmodel *model, const BJTinstance *her
         u.vbx = u.vbc;
         return u;
     }
-    const double vcrit = ckt->CKTownVcrit ? here->BJTtVcritOwn : here->BJTtVcrit;
     if ((mode & INIT_JUNCTION) && !here->BJToff) {
         u.vbe = vcrit;
         return u;
@@ -380,7 +384,11 @@ int loadInstance(CKTcircuit *ckt, const BJTmodel *m, BJTinstance *here)
             return 0;
         }
         if (!useIcOp) {
-            if (mode & INIT_TRANSIENT) copySlots(ckt, here, {BJTqbe, BJTqbc, BJTqbx, BJTqcs});
+            // The first load of a transient takes the charges of time 0 at
+            // its voltages; from initial conditions, whose load left those
+            // charges, the voltages may be the junctions' start.
+            if ((mode & INIT_TRANSIENT) && !(mode & MODE_USE_IC))
+                copySlots(ckt, here, {BJTqbe, BJTqbc, BJTqbx, BJTqcs});
             double geq;
             if (int error = integrate(ckt, here, BJTqbe, c.capbe, &geq)) return error;
             geqcb *= ckt->CKTag[0];

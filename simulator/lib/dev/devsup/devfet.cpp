@@ -95,9 +95,12 @@ template <typename Fn> int eachInstance(GENmodel *models, DEVfetViewFn view, Fn 
 // The load
 // ---------------------------------------------------------------------------
 
-// The currents predicted from the last evaluation, for the convergence test.
+// The currents predicted from the last evaluation, for the convergence test:
+// with the conductances that carry each and the largest terminal voltage,
+// whose rounding they carry into the currents.
 struct Hat {
     double cg, cd;
+    double gGate, gDrain, volts;
     bool valid;
 };
 
@@ -132,6 +135,10 @@ bool voltages(CKTcircuit *ckt, const DEVfetView &v, DEVfetOp *op, Hat *hat, int 
     if (mode & INIT_TRANSIENT) {
         op->vgs = s1[DEVFETvgs];
         op->vgd = s1[DEVFETvgd];
+        if (mode & MODE_USE_IC) {
+            op->vgs = DEVuicJunctionStart(op->vgs, v.vt, v.vcrit);
+            op->vgd = DEVuicJunctionStart(op->vgd, v.vt, v.vcrit);
+        }
         return false;
     }
     if ((mode & INIT_JUNCTION) && (mode & MODE_TRANSIENT_OP) && (mode & MODE_USE_IC)) {
@@ -149,6 +156,7 @@ bool voltages(CKTcircuit *ckt, const DEVfetView &v, DEVfetOp *op, Hat *hat, int 
     }
 
     double vgs, vgd;
+    const double *rhs = ckt->CKTrhsOld;
     if (mode & INIT_PREDICT) {
         const double *s2 = ckt->CKTstates[2] + v.state;
         double xfact = ckt->CKTdelta / ckt->CKTdeltaOld[1];
@@ -157,7 +165,6 @@ bool voltages(CKTcircuit *ckt, const DEVfetView &v, DEVfetOp *op, Hat *hat, int 
         vgs = (1 + xfact) * s1[DEVFETvgs] - xfact * s2[DEVFETvgs];
         vgd = (1 + xfact) * s1[DEVFETvgd] - xfact * s2[DEVFETvgd];
     } else {
-        const double *rhs = ckt->CKTrhsOld;
         vgs = v.type * (rhs[v.gate] - rhs[v.sourcePrime]);
         vgd = v.type * (rhs[v.gate] - rhs[v.drainPrime]);
     }
@@ -167,14 +174,18 @@ bool voltages(CKTcircuit *ckt, const DEVfetView &v, DEVfetOp *op, Hat *hat, int 
     hat->cg = s0[DEVFETcg] + s0[DEVFETggd] * delvgd + s0[DEVFETggs] * delvgs;
     hat->cd =
         s0[DEVFETcd] + s0[DEVFETgm] * delvgs + s0[DEVFETgds] * delvds - s0[DEVFETggd] * delvgd;
+    hat->gGate = std::fabs(s0[DEVFETggs]) + std::fabs(s0[DEVFETggd]);
+    hat->gDrain = std::fabs(s0[DEVFETgm]) + std::fabs(s0[DEVFETgds]) + std::fabs(s0[DEVFETggd]);
+    hat->volts = std::max(
+        {std::fabs(rhs[v.gate]), std::fabs(rhs[v.sourcePrime]), std::fabs(rhs[v.drainPrime])});
     hat->valid = true;
 
     const double reltol = ckt->CKTreltol;
     if (ckt->CKTbypass && !(mode & INIT_PREDICT) &&
         within(vgs, s0[DEVFETvgs], reltol, ckt->CKTvoltTol) &&
         within(vgd, s0[DEVFETvgd], reltol, ckt->CKTvoltTol) &&
-        within(hat->cg, s0[DEVFETcg], reltol, ckt->CKTabstol) &&
-        within(hat->cd, s0[DEVFETcd], reltol, ckt->CKTabstol)) {
+        DEVcurrentWithin(ckt, hat->cg, s0[DEVFETcg], hat->gGate, hat->volts) &&
+        DEVcurrentWithin(ckt, hat->cd, s0[DEVFETcd], hat->gDrain, hat->volts)) {
         *op = stored(s0);
         return true;
     }
@@ -244,11 +255,10 @@ void settle(CKTcircuit *ckt, const DEVfetView &v, const DEVfetOp &op, const Hat 
     // An instance held off in the fix stage counts as converged, as the
     // other devices marked off do.
     if (!((mode & INIT_FIX) && (mode & MODE_USE_IC)) && !DEVheldOff(ckt, v.in->off)) {
-        const double reltol = ckt->CKTreltol, abstol = ckt->CKTabstol;
         bool moved = icheck == 1;
         if (!moved && hat.valid) {
-            moved = DEVbeyondTol(hat.cg, op.cg, reltol, abstol) ||
-                    DEVbeyondTol(hat.cd, op.cd, reltol, abstol);
+            moved = DEVcurrentMoved(ckt, hat.cg, op.cg, hat.gGate, hat.volts) ||
+                    DEVcurrentMoved(ckt, hat.cd, op.cd, hat.gDrain, hat.volts);
         }
         if (moved) DEVnonconverged(ckt, v.inst);
     }
@@ -279,7 +289,10 @@ int integrateCharges(CKTcircuit *ckt, const DEVfetView &v, double capgs, double 
         s0[DEVFETqgd] = capgd;
         return 1;
     }
-    if (mode & INIT_TRANSIENT) {
+    // The first load of a transient takes the charges of time 0 at its
+    // voltages; from initial conditions, whose load left those charges, the
+    // voltages may be the junctions' start.
+    if ((mode & INIT_TRANSIENT) && !(mode & MODE_USE_IC)) {
         s1[DEVFETqgs] = s0[DEVFETqgs];
         s1[DEVFETqgd] = s0[DEVFETqgd];
     }
@@ -390,8 +403,9 @@ int DEVfetNoise(int mode, int operation, GENmodel *models, CKTcircuit *ckt, Ndat
             {DEV_NOISE_FLICKER, v.drainPrime, v.sourcePrime,
              DEVflickerCoeff(v.kf, v.af, s0[DEVFETcd])},
         };
+        double temp = v.temp > 0 ? v.temp : ckt->CKTtemp;
         return DEVnoiseInstance(mode, operation, ckt, data, outNoise, v.inst->GENname, names, src,
-                                4, v.nVar);
+                                4, temp, v.nVar);
     });
 }
 

@@ -65,6 +65,7 @@ struct DEVfetView {
     double vt, vcrit;  // thermal and critical voltage of the gate junctions
     double vto;        // threshold
     double kf, af;     // flicker noise
+    double temp;       // kelvin, of the thermal noise; 0 for the circuit's
     double *nVar;      // the noise state: 3 rows of 5
 };
 

@@ -22,6 +22,7 @@ struct Sources {
     const DEVnoiseSrc *src;
     int nsrc;
     bool total;
+    double temp; // kelvin, of the thermal sources
     int columns() const { return nsrc + (total ? 1 : 0); }
 };
 
@@ -54,6 +55,8 @@ void densities(CKTcircuit *ckt, const Ndata *data, const Sources &s, double *den
             NevalSrc(&gain, &unused, ckt, NOISE_GAIN, src.node1, src.node2, 0.0);
             dens[i] = gain * src.param / data->freq;
             lnDens[i] = std::log(std::fmax(dens[i], 1e-38));
+        } else if (src.kind == NOISE_THERMAL) {
+            NevalThermal(&dens[i], &lnDens[i], ckt, src.node1, src.node2, src.param, s.temp);
         } else {
             NevalSrc(&dens[i], &lnDens[i], ckt, src.kind, src.node1, src.node2, src.param);
         }
@@ -85,9 +88,11 @@ void calcDensity(CKTcircuit *ckt, Ndata *data, double *outNoise, const Sources &
         }
     } else {
         for (int i = 0; i < s.nsrc; i++) {
+            // Each end of the interval is referred to the input by the gain
+            // at its own frequency.
             double out = Nintegrate(dens[i], lnDens[i], r.lastLn[i], data);
             double in = Nintegrate(dens[i] * data->GainSqInv, lnDens[i] + data->lnGainInv,
-                                   r.lastLn[i] + data->lnGainInv, data);
+                                   r.lastLn[i] + data->lnLastGainInv, data);
             r.lastLn[i] = lnDens[i];
             data->outNoiz += out;
             data->inNoise += in;
@@ -130,11 +135,11 @@ int noiseInstance(int mode, int operation, CKTcircuit *ckt, Ndata *data, double 
 } // namespace
 
 int DEVnoiseConductance(int mode, int operation, CKTcircuit *ckt, Ndata *data, double *outNoise,
-                        IFuid name, int pos, int neg, double g, DEVnoiseState *state)
+                        IFuid name, int pos, int neg, double g, double temp, DEVnoiseState *state)
 {
     static const char *const bare[1] = {""};
     const DEVnoiseSrc src = {NOISE_THERMAL, pos, neg, g};
-    return noiseInstance(mode, operation, ckt, data, outNoise, name, {bare, &src, 1, false},
+    return noiseInstance(mode, operation, ckt, data, outNoise, name, {bare, &src, 1, false, temp},
                          {&state->lnLastDensity, &state->outNoiseTotal, &state->inNoiseTotal});
 }
 
@@ -145,9 +150,9 @@ double DEVflickerCoeff(double kf, double af, double current)
 
 int DEVnoiseInstance(int mode, int operation, CKTcircuit *ckt, Ndata *data, double *outNoise,
                      IFuid name, const char *const *suffixes, const DEVnoiseSrc *src, int nsrc,
-                     double *nVar)
+                     double temp, double *nVar)
 {
     const int ncol = nsrc + 1;
-    return noiseInstance(mode, operation, ckt, data, outNoise, name, {suffixes, src, nsrc, true},
-                         {nVar, nVar + ncol, nVar + 2 * ncol});
+    return noiseInstance(mode, operation, ckt, data, outNoise, name,
+                         {suffixes, src, nsrc, true, temp}, {nVar, nVar + ncol, nVar + 2 * ncol});
 }

@@ -13,10 +13,11 @@ struct DEVnoiseState {
 };
 
 // One instance's part of a noise routine (mode, operation and data as the
-// noise slot hands them over): the thermal noise of conductance g between
-// the equations pos and neg, named after the instance in the output.
+// noise slot hands them over): the thermal noise of conductance g at the
+// instance's temperature temp (kelvin) between the equations pos and neg,
+// named after the instance in the output.
 int DEVnoiseConductance(int mode, int operation, CKTcircuit *ckt, Ndata *data, double *outNoise,
-                        IFuid name, int pos, int neg, double g, DEVnoiseState *state);
+                        IFuid name, int pos, int neg, double g, double temp, DEVnoiseState *state);
 
 // ---------------------------------------------------------------------------
 // The semiconductor devices: each instance has a few sources and their
@@ -43,7 +44,8 @@ double DEVflickerCoeff(double kf, double af, double current);
 // ("onoise_<name><suffix>", or "onoise_total_..." then "inoise_total_..."),
 // computes and integrates its densities, or hands out its integrated noise.
 // suffixes has nsrc + 1 entries (the last is the total's, ""); nVar points at
-// rows of nsrc + 1 doubles. 0 or the code of a failed name registration.
+// rows of nsrc + 1 doubles; the thermal sources are at the instance's
+// temperature temp (kelvin). 0 or the code of a failed name registration.
 int DEVnoiseInstance(int mode, int operation, CKTcircuit *ckt, Ndata *data, double *outNoise,
                      IFuid name, const char *const *suffixes, const DEVnoiseSrc *src, int nsrc,
-                     double *nVar);
+                     double temp, double *nVar);

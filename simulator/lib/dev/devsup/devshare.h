@@ -1,8 +1,10 @@
 // Device routines shared by several device types: destroy, set-up undo,
-// truncation of one state, branch equations, matrix elements and queries.
+// truncation of one state, branch equations, matrix elements, queries and
+// the one current tolerance of the convergence tests.
 #pragma once
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <initializer_list>
 
@@ -26,11 +28,57 @@ inline bool DEVheldOff(const CKTcircuit *ckt, bool off)
     return off && (ckt->CKTmode & INIT_FIX);
 }
 
-// Whether a current moved from old to now by more than the tolerance
-// reltol * max(|now|, |old|) + abstol; false when either is NaN.
-inline bool DEVbeyondTol(double now, double old, double reltol, double abstol)
+// ---------------------------------------------------------------------------
+// The current tolerance of the devices' convergence tests: every device that
+// tests its own currents takes it from here, and none reads abstol or the
+// rounding floor itself.
+// ---------------------------------------------------------------------------
+
+// The absolute part: abstol, or the rounding floor of the solve's currents
+// (CKTcurrentFloor, set at the time points of a transient) where that is the
+// larger; a current that moves within the floor has converged as far as the
+// arithmetic allows.
+inline double DEVcurrentAbsTol(const CKTcircuit *ckt)
 {
-    return std::fabs(now - old) > reltol * std::max(std::fabs(now), std::fabs(old)) + abstol;
+    return std::max(ckt->CKTabstol, ckt->CKTcurrentFloor);
+}
+
+// How far apart two solutions that agree to the last few digits may put a
+// terminal voltage: the rounding of the solve, as a multiple of the
+// precision of the largest terminal voltage. A junction's capacitance at a
+// short step (C/h) turns that rounding into a current far above abstol; a
+// current within it says nothing about convergence.
+constexpr double DEV_ROUNDING_ULPS = 1024.0;
+
+// The tolerance of a device current: reltol of the larger of its two
+// magnitudes (larger), the absolute part, and what the rounding of the
+// terminal voltages (the largest of which is volts) moves through the
+// conductances that carry the current (their magnitudes summed in
+// conductance): nothing that matters for a junction or a channel, only for
+// the companions of large capacitances. T is double, or a vector of doubles
+// for instances tested side by side.
+template <typename T> T DEVcurrentTol(const CKTcircuit *ckt, T larger, T conductance, T volts)
+{
+    return ckt->CKTreltol * larger + DEVcurrentAbsTol(ckt) +
+           conductance * (volts * (DEV_ROUNDING_ULPS * DBL_EPSILON));
+}
+
+// Whether a device current moved from old to now beyond its tolerance
+// (DEVcurrentTol); false when either is NaN.
+inline bool DEVcurrentMoved(const CKTcircuit *ckt, double now, double old, double conductance,
+                            double volts)
+{
+    double larger = std::max(std::fabs(now), std::fabs(old));
+    return std::fabs(now - old) > DEVcurrentTol(ckt, larger, conductance, volts);
+}
+
+// Whether it stayed strictly within that tolerance (a bypass's test); false
+// when either is NaN.
+inline bool DEVcurrentWithin(const CKTcircuit *ckt, double now, double old, double conductance,
+                             double volts)
+{
+    double larger = std::max(std::fabs(now), std::fabs(old));
+    return std::fabs(now - old) < DEVcurrentTol(ckt, larger, conductance, volts);
 }
 
 // Frees every model of a type's list (the shared destroy of the devices) and

@@ -31,6 +31,18 @@ inline double DEVpnjlim(double vnew, double vold, double vt, double vcrit, int *
     return vnew;
 }
 
+// Where a junction starts the first time point of a run from initial
+// conditions (uic): its voltage at time 0, v0, taken as a step from the
+// operating point's junction start vcrit and limited as that start's first
+// step is. A junction the initial conditions hold far forward (5 V) would
+// otherwise be linearised there, and Newton would bring it down by a thermal
+// voltage an iteration; at or near vcrit and below it, v0 is kept.
+inline double DEVuicJunctionStart(double v0, double vt, double vcrit)
+{
+    int limited;
+    return DEVpnjlim(v0, vcrit, vt, vcrit, &limited);
+}
+
 // A FET gate voltage limited around the threshold vto.
 inline double DEVfetlim(double vnew, double vold, double vto)
 {

@@ -26,7 +26,10 @@ double junctionVoltage(CKTcircuit *ckt, DIOmodel *model, DIOinstance *here, doub
     double *s0 = ckt->CKTstates[0] + here->DIOstate;
     *check = 1;
     if (mode & INIT_SMALL_SIGNAL) return s0[DIOvoltage];
-    if (mode & INIT_TRANSIENT) return ckt->CKTstates[1][here->DIOstate + DIOvoltage];
+    if (mode & INIT_TRANSIENT) {
+        const double v0 = ckt->CKTstates[1][here->DIOstate + DIOvoltage];
+        return (mode & MODE_USE_IC) ? DEVuicJunctionStart(v0, vte, here->DIOtVcrit) : v0;
+    }
     if (mode & INIT_JUNCTION) {
         if ((mode & MODE_TRANSIENT_OP) && (mode & MODE_USE_IC)) return here->DIOinitCond;
         return here->DIOoff ? 0.0 : here->DIOtVcrit;
@@ -123,7 +126,11 @@ int DIOload(GENmodel *models, CKTcircuit *ckt)
                         s0[DIOcapCurrent] = capd;
                         continue;
                     }
-                    if (mode & INIT_TRANSIENT) s1[DIOcapCharge] = s0[DIOcapCharge];
+                    // The first load of a transient takes the charge of time 0
+                    // at its voltage; from initial conditions, whose load left
+                    // that charge, the voltage may be the junction's start.
+                    if ((mode & INIT_TRANSIENT) && !(mode & MODE_USE_IC))
+                        s1[DIOcapCharge] = s0[DIOcapCharge];
                     double geq, ceq;
                     int error = NIintegrate(ckt, &geq, &ceq, capd, here->DIOstate + DIOcapCharge);
                     if (error) return error;
@@ -207,17 +214,24 @@ int DIOpzLoad(GENmodel *models, CKTcircuit *ckt, SPcomplex *s)
 // Convergence, truncation error, noise
 // ---------------------------------------------------------------------------
 
+// The current the diode's linearisation gives at the new solution (CKTrhs)
+// against the one it was loaded with: the solution the diode was loaded
+// from differs from its stored voltage only where the limiter acted, and a
+// test made there would pass a point whose junction Newton brings down by
+// a thermal voltage an iteration, far from the current it carries.
 int DIOconvTest(GENmodel *models, CKTcircuit *ckt)
 {
+    const double *x = ckt->CKTrhs;
     for (DIOmodel *model = asModel(models); model; model = model->DIOnextModel) {
         for (DIOinstance *here = model->DIOinstances; here; here = here->DIOnextInstance) {
             if (DEVheldOff(ckt, here->DIOoff)) continue;
             const double *s0 = ckt->CKTstates[0] + here->DIOstate;
-            double vd = ckt->CKTrhsOld[here->DIOposPrimeNode] - ckt->CKTrhsOld[here->DIOnegNode];
-            double delvd = vd - s0[DIOvoltage];
-            double cd = s0[DIOcurrent];
-            double cdhat = cd + s0[DIOconduct] * delvd;
-            if (DEVbeyondTol(cdhat, cd, ckt->CKTreltol, ckt->CKTabstol)) {
+            const double vp = x[here->DIOposPrimeNode], vn = x[here->DIOnegNode];
+            double delvd = (vp - vn) - s0[DIOvoltage];
+            double cd = s0[DIOcurrent], gd = s0[DIOconduct];
+            double cdhat = cd + gd * delvd;
+            if (DEVcurrentMoved(ckt, cdhat, cd, std::fabs(gd),
+                                std::max(std::fabs(vp), std::fabs(vn)))) {
                 DEVnonconverged(ckt, here);
                 return 0;
             }
@@ -249,7 +263,7 @@ int DIOnoise(int mode, int operation, GENmodel *models, CKTcircuit *ckt, Ndata *
                  DEVflickerCoeff(model->DIOfNcoef, model->DIOfNexp, cd)},
             };
             int error = DEVnoiseInstance(mode, operation, ckt, data, outNoise, here->DIOname, names,
-                                         src, DIONSRCS, &here->DIOnVar[0][0]);
+                                         src, DIONSRCS, here->DIOtemp, &here->DIOnVar[0][0]);
             if (error) return error;
         }
     }

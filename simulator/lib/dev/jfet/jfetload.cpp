@@ -117,6 +117,7 @@ DEVfetView JFETview(GENinstance *inst)
             model->JFETthreshold,
             model->JFETfNcoef,
             model->JFETfNexp,
+            here->JFETtemp,
             &here->JFETnVar[0][0]};
 }
 

@@ -266,7 +266,9 @@ void defaults(LTRAmodel *model, CKTcircuit *ckt)
         model->LTRAinductance = 0.0;
     }
     if (!(given & LTRA_MOD_C_GIVEN)) {
-        report(SEVERITY_FATAL, "%s: lossy line parallel capacitance not given, assumed zero",
+        // The run goes on with no capacitance (an RG line needs none): a
+        // warning, as for the other values not given.
+        report(SEVERITY_WARNING, "%s: lossy line parallel capacitance not given, assumed zero",
                model);
         model->LTRAcapacitance = 0.0;
     }

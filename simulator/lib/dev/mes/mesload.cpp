@@ -91,7 +91,10 @@ void charges(CKTcircuit *ckt, const DEVfetView &v, const DEVfetOp &op, double *c
     double qggb = q(vgs1, op.vgd, &unused1, &unused2);
     double qggc = q(op.vgs, vgd1, &unused1, &unused2);
     double qggd = q(vgs1, vgd1, &unused1, &unused2);
-    if (ckt->CKTmode & INIT_TRANSIENT) s1[DEVFETqgs] = s1[DEVFETqgd] = qgga;
+    // At the first load of a transient the charge of time 0: at the voltages
+    // of time 0, those of this load but where a start from initial
+    // conditions took the junctions' start.
+    if (ckt->CKTmode & INIT_TRANSIENT) s1[DEVFETqgs] = s1[DEVFETqgd] = qggd;
     s0[DEVFETqgs] = s1[DEVFETqgs] + 0.5 * (qgga - qggb + qggc - qggd);
     s0[DEVFETqgd] = s1[DEVFETqgd] + 0.5 * (qgga - qggc + qggb - qggd);
 }
@@ -107,7 +110,8 @@ DEVfetView MESview(GENinstance *inst)
     const MESmodel *model = here->MESmodPtr;
     const double area = here->MESin.area;
     // No value of the device depends on temperature: the thermal voltage is
-    // the one of the nominal temperature.
+    // the one of the nominal temperature, and the thermal noise is at the
+    // circuit's temperature (no instance temperature).
     return {inst,
             here->MESstate,
             here->MESdrainNode,
@@ -126,6 +130,7 @@ DEVfetView MESview(GENinstance *inst)
             model->MESthreshold,
             model->MESfNcoef,
             model->MESfNexp,
+            0.0,
             &here->MESnVar[0][0]};
 }
 

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
 
@@ -131,7 +130,7 @@ int MOSnoise(int mode, int operation, GENmodel *models, CKTcircuit *ckt, Ndata *
                 {DEV_NOISE_FLICKER, h->MOSdNodePrime, h->MOSsNodePrime, flicker},
             };
             int error = DEVnoiseInstance(mode, operation, ckt, data, outNoise, h->MOSname, suffixes,
-                                         src, 4, &m->MOSnoiseVars[k][0][0]);
+                                         src, 4, h->MOStemp, &m->MOSnoiseVars[k][0][0]);
             if (error) return error;
             if (operation == NOISE_OP_CLOSE) return 0;
         }
@@ -178,24 +177,8 @@ template <typename T> T larger(T a, T b)
     return a < b ? b : a;
 }
 
-// How far apart two solutions that agree to the last few digits may put a
-// terminal voltage: the rounding of the solve, as a multiple of the
-// precision of the largest of the four node voltages. A junction's
-// capacitance at a short step (C/h) turns that rounding into a current far
-// above abstol; a current within it says nothing about convergence.
-constexpr double ROUNDING_ULPS = 1024.0;
-
-// The currents' tolerances stretched by what the rounding of the voltages
-// gives through the conductances that carry them: nothing that matters for
-// a junction or a channel, only for the companions of large capacitances.
-template <typename T> T roundingVolts(T vd, T vg, T vs, T vb)
-{
-    T most = larger(larger(magnitude(vd), magnitude(vg)), larger(magnitude(vs), magnitude(vb)));
-    return most * (ROUNDING_ULPS * DBL_EPSILON);
-}
-
 template <typename T, bool reversed, typename Field, typename Node, typename State>
-Moves<T> movesOf(Field field, Node node, State state, T type, T reltol, T abstol)
+Moves<T> movesOf(const CKTcircuit *ckt, Field field, Node node, State state, T type)
 {
     T vs = node(&MOSloadRec::sNodePrime);
     T vb = node(&MOSloadRec::bNode), vg = node(&MOSloadRec::gNode);
@@ -225,25 +208,26 @@ Moves<T> movesOf(Field field, Node node, State state, T type, T reltol, T abstol
     // takes); the bulk current's tolerance takes std::max's rule.
     T acd = magnitude(cdhat), aid = magnitude(id);
     T acb = magnitude(cbhat), aib = magnitude(ib);
-    T dv = roundingVolts(vd, vg, vs, vb);
+    // The largest of the four terminal voltages, whose rounding the
+    // conductances carry into the currents.
+    T volts = larger(larger(magnitude(vd), magnitude(vg)), larger(magnitude(vs), magnitude(vb)));
     T gbs = field(&MOSloadRec::gbs);
-    T drainSlack = (magnitude(gbd) + magnitude(gmbs) + magnitude(gm) + magnitude(gds)) * dv;
-    T bulkSlack = (magnitude(gbd) + magnitude(gbs)) * dv;
-    return {magnitude(cdhat - id), reltol * (acd > aid ? acd : aid) + abstol + drainSlack,
-            magnitude(cbhat - ib), reltol * (acb < aib ? aib : acb) + abstol + bulkSlack};
+    T drainG = magnitude(gbd) + magnitude(gmbs) + magnitude(gm) + magnitude(gds);
+    T bulkG = magnitude(gbd) + magnitude(gbs);
+    return {magnitude(cdhat - id), DEVcurrentTol(ckt, acd > aid ? acd : aid, drainG, volts),
+            magnitude(cbhat - ib), DEVcurrentTol(ckt, acb < aib ? aib : acb, bulkG, volts)};
 }
 
 // Whether one instance's currents moved beyond their tolerances.
-bool instanceMoved(const MOSloadRec *r, const double *x, const double *s0, double type,
-                   double reltol, double abstol)
+bool instanceMoved(const CKTcircuit *ckt, const MOSloadRec *r, const double *x, const double *s0,
+                   double type)
 {
     auto field = [r](double MOSloadRec::*p) { return r->*p; };
     auto node = [r, x](int MOSloadRec::*p) { return x[r->*p]; };
     const double *st = s0 + r->state;
     auto state = [st](int i) { return st[i]; };
-    Moves<double> m = r->mode >= 0
-                          ? movesOf<double, false>(field, node, state, type, reltol, abstol)
-                          : movesOf<double, true>(field, node, state, type, reltol, abstol);
+    Moves<double> m = r->mode >= 0 ? movesOf<double, false>(ckt, field, node, state, type)
+                                   : movesOf<double, true>(ckt, field, node, state, type);
     return !(m.drain < m.drainTol) || m.bulk > m.bulkTol;
 }
 
@@ -254,10 +238,6 @@ bool instanceMoved(const MOSloadRec *r, const double *x, const double *s0, doubl
 int MOSconvTest(GENmodel *models, CKTcircuit *ckt)
 {
     const double *x = ckt->CKTrhs, *s0 = ckt->CKTstates[0];
-    // The rounding of the solve moves every current by up to the circuit's
-    // floor, whatever the instance's own conductances: abstol is no smaller.
-    const double reltol = ckt->CKTreltol, abstol = std::max(ckt->CKTabstol, ckt->CKTcurrentFloor);
-    const Pair reltol2 = {reltol, reltol}, abstol2 = {abstol, abstol};
     for (MOSmodel *m = MOSasModel(models); m; m = m->MOSnextModel) {
         const double type = m->MOStype;
         const Pair type2 = {type, type};
@@ -273,14 +253,14 @@ int MOSconvTest(GENmodel *models, CKTcircuit *ckt)
                 auto node = [r, u, x](int MOSloadRec::*p) { return Pair{x[r->*p], x[u->*p]}; };
                 const double *sr = s0 + r->state, *su = s0 + u->state;
                 auto state = [sr, su](int i) { return Pair{sr[i], su[i]}; };
-                Moves<Pair> mv = movesOf<Pair, false>(field, node, state, type2, reltol2, abstol2);
+                Moves<Pair> mv = movesOf<Pair, false>(ckt, field, node, state, type2);
                 Mask moved = ~(mv.drain < mv.drainTol) | (mv.bulk > mv.bulkTol);
                 if (!(moved[0] | moved[1])) continue;
                 moved0 = moved[0] != 0 && !held0;
                 moved1 = moved[1] != 0 && !held1;
             } else {
-                moved0 = !held0 && instanceMoved(r, x, s0, type, reltol, abstol);
-                moved1 = !moved0 && !held1 && instanceMoved(u, x, s0, type, reltol, abstol);
+                moved0 = !held0 && instanceMoved(ckt, r, x, s0, type);
+                moved1 = !moved0 && !held1 && instanceMoved(ckt, u, x, s0, type);
             }
             if (moved0 || moved1) {
                 DEVnonconverged(ckt, m->MOSinstTable[moved0 ? k : k + 1]);
@@ -288,7 +268,7 @@ int MOSconvTest(GENmodel *models, CKTcircuit *ckt)
             }
         }
         if (k < count && !DEVheldOff(ckt, recs[k].off) &&
-            instanceMoved(recs + k, x, s0, type, reltol, abstol)) {
+            instanceMoved(ckt, recs + k, x, s0, type)) {
             DEVnonconverged(ckt, m->MOSinstTable[k]);
             return 0;
         }

@@ -102,6 +102,9 @@ struct Load {
     // (0 otherwise).
     bool predict;
     double xfact;
+    // The first load of a time point from initial conditions: the bulk
+    // junctions start as DEVuicJunctionStart places them.
+    bool uicStart;
     // An instance that is off counts as converged in these modes.
     bool offConverged;
     // The charges are formed; the Meyer capacitances are doubled halves;
@@ -133,6 +136,7 @@ inline Load loadOf(CKTcircuit *ckt, const MOSlevel &lev)
     l.initFix = mode & INIT_FIX;
     l.predict = mode & (INIT_TRANSIENT | INIT_PREDICT);
     l.xfact = l.predict ? ckt->CKTdelta / ckt->CKTdeltaOld[1] : 0;
+    l.uicStart = (mode & INIT_TRANSIENT) && (mode & MODE_USE_IC);
     l.offConverged = mode & (INIT_FIX | INIT_SMALL_SIGNAL);
     l.charges = mode & (MODE_TRANSIENT | MODE_TRANSIENT_OP | INIT_SMALL_SIGNAL);
     l.doubled =
@@ -235,6 +239,18 @@ inline void predictVoltages(const Load &l, int state, Volts &v)
     if (limited) *check = 1;
 }
 
+// The bulk junction a step of the voltages is limited on (the source's
+// where vds is not negative, else the drain's), started as a junction of a
+// first time point from initial conditions starts, vds kept.
+inline void uicJunctionStart(const MOSloadConsts *p, Volts &v)
+{
+    if (v.vds >= 0) {
+        v.vbs = DEVuicJunctionStart(v.vbs, p->vt, p->sourceVcrit);
+    } else {
+        v.vbs = DEVuicJunctionStart(v.vbs - v.vds, p->vt, p->drainVcrit) + v.vds;
+    }
+}
+
 // Steps 2 to 4: the voltages of this evaluation of instance k of the
 // model's table. Answers the Check flag (1: not converged).
 [[gnu::always_inline]] inline int voltages(const Load &l, const ModelView &mv, int k,
@@ -255,6 +271,7 @@ inline void predictVoltages(const Load &l, int state, Volts &v)
             v.vds = type * (x[r->dNodePrime] - vs);
         }
         limitVoltages(l, mv, r, p, v, &check);
+        if (l.uicStart) uicJunctionStart(p, v);
     }
     v.vbd = v.vbs - v.vds;
     v.vgd = v.vgs - v.vds;

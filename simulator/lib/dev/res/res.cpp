@@ -379,9 +379,9 @@ int RESnoise(int mode, int operation, GENmodel *models, CKTcircuit *ckt, Ndata *
         }
         DEVnoiseState *state = model->RESnoiseStates;
         for (RESinstance *here = model->RESinstances; here; here = here->RESnextInstance) {
-            int error = DEVnoiseConductance(mode, operation, ckt, data, outNoise, here->RESname,
-                                            here->RESposNode, here->RESnegNode,
-                                            conductanceOf(here, ckt), state++);
+            int error = DEVnoiseConductance(
+                mode, operation, ckt, data, outNoise, here->RESname, here->RESposNode,
+                here->RESnegNode, conductanceOf(here, ckt), temperatureOf(here, ckt), state++);
             if (error) return error;
         }
     }
