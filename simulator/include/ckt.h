@@ -264,8 +264,11 @@ struct CKTcircuit {
     double CKTmaxStep;
     double CKTinitTime;
     double CKTomega;
+    // The source factor of the solve that is running, which every
+    // independent source multiplies its value by during the load: NIiter
+    // sets it from its modes (NImodes::srcFact) for the length of the solve
+    // and puts back what was there, 1 outside any solve.
     double CKTsrcFact;
-    double CKTdiagGmin;
     // How far the rounding of a solve may move any current: set by NIiter
     // after each load; the convergence tests take it for abstol where it is
     // the larger (0 until the first load).
@@ -291,7 +294,8 @@ struct CKTcircuit {
     unsigned CKTtryToCompact : 1;
     unsigned CKTbadMos3 : 1;
     // Junctions start and limit their steps from the critical voltage of
-    // their own temperature and size: the operating point's last resort.
+    // their own temperature and size: set, as CKTsrcFact, by NIiter from its
+    // modes (NImodes::ownVcrit) for the length of one solve; 0 outside.
     unsigned CKTownVcrit : 1;
     unsigned CKTkeepOpInfo : 1;
     int CKTtroubleNode;
@@ -481,10 +485,31 @@ struct NIanchor {
     const double *voltages;
 };
 
-// Newton iteration to convergence, at most maxIter iterations; with an
-// anchor, of the circuit whose nodes it ties.
-int NIiter(CKTcircuit *ckt, int maxIter, NIpivots pivots = NI_PIVOT_AS_NEEDED,
-           NIstart start = NI_START_SOLVED, const NIanchor *anchor = nullptr);
+// How one Newton solve runs, a field per mode; the defaults make the plain
+// solve. The operating point's fall-backs and the transient's first point
+// ask for the others, for one call at a time. The stage the iteration
+// starts in is not one of them: it is the circuit's CKTmode, which the
+// devices read and the iteration itself moves on.
+struct NImodes {
+    NIpivots pivots = NI_PIVOT_AS_NEEDED;
+    NIstart start = NI_START_SOLVED;
+    const NIanchor *anchor = nullptr; // none: the nodes are not tied
+    // Added to every diagonal element at each factorisation: raised only by
+    // gmin stepping.
+    double diagGmin = 0;
+    // Independent sources at this fraction of their values: lowered only by
+    // source stepping. The sources read it during the load as CKTsrcFact.
+    double srcFact = 1;
+    // Junctions start from the critical voltage of their own temperature
+    // and size (the operating point's last resort); read during the load as
+    // CKTownVcrit.
+    bool ownVcrit = false;
+};
+
+// Newton iteration to convergence, at most maxIter iterations, in the
+// modes given. The circuit's CKTsrcFact and CKTownVcrit are the modes' for
+// the length of the call and are put back as they were after it.
+int NIiter(CKTcircuit *ckt, int maxIter, const NImodes &modes = {});
 int NIconvTest(CKTcircuit *ckt);
 int CKTconvTest(CKTcircuit *ckt);
 // The operating point with its fall-backs; when every way fails, the stop

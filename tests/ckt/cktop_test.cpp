@@ -212,6 +212,38 @@ TEST_F(OpTest, IterationLimitStopsAndCountsLoads)
     EXPECT_EQ(c.ckt->CKTstat->STATnumIter - before, 2);
 }
 
+// Each mode of a solve reaches the step that reads it: the sources' factor
+// the load, the diagonal conductance the factorisation. On the divider
+// (20 V and 10 V) half the sources give half the voltages; 1 mS on every
+// diagonal gives 2 mS v1 - 1 mS v2 = 10 mA and 3 mS v2 = 1 mS v1, so 6 V
+// and 2 V. The fields the devices read are the modes' only for the call.
+TEST_F(OpTest, ModesReachTheSolveAndLeaveTheCircuitAsFound)
+{
+    struct Case {
+        const char *what;
+        NImodes modes;
+        double v1, v2;
+    } cases[] = {
+        {"plain", {}, 20, 10},
+        {"half the sources", {.srcFact = 0.5}, 10, 5},
+        {"diagonal conductance", {.diagGmin = 1e-3}, 6, 2},
+        {"own critical voltages", {.pivots = NI_PIVOT_EACH_ITERATION, .ownVcrit = true}, 20, 10},
+    };
+    for (const Case &k : cases) {
+        install();
+        TestCircuit c;
+        buildDivider(c);
+        c.run();
+        const int n1 = c.node("1")->number, n2 = c.node("2")->number;
+        c.ckt->CKTmode = MODE_DC_OP | INIT_JUNCTION;
+        ASSERT_EQ(NIiter(c.ckt, 100, k.modes), 0) << k.what;
+        EXPECT_NEAR(c.ckt->CKTrhs[n1], k.v1, 1e-9) << k.what;
+        EXPECT_NEAR(c.ckt->CKTrhs[n2], k.v2, 1e-9) << k.what;
+        EXPECT_EQ(c.ckt->CKTsrcFact, 1.0) << k.what;
+        EXPECT_EQ(c.ckt->CKTownVcrit, 0u) << k.what;
+    }
+}
+
 TEST_F(OpTest, NoStartStateIsInternalError)
 {
     TestCircuit c;
@@ -366,7 +398,6 @@ TEST_F(OpTest, ColdBandgapIsFoundAfterTheFixedSteppings)
         EXPECT_EQ(countMessages("found with each junction's own critical voltage"),
                   k.lastResort ? 1 : 0)
             << k.celsius;
-        EXPECT_EQ(c.ckt->CKTdiagGmin, 0.0);
         EXPECT_EQ(c.ckt->CKTsrcFact, 1.0);
         EXPECT_EQ(c.ckt->CKTownVcrit, 0u);
         EXPECT_EQ(c.ckt->CKTcurrentAnalysis, 0);

@@ -22,7 +22,6 @@ int CKTinit(CKTcircuit **cktp)
     CKTcopyOptions(ckt, &defaults);
     ckt->CKTorder = 1;
     ckt->CKTsrcFact = 1;
-    ckt->CKTdiagGmin = 0;
     ckt->CKTisSetup = 0;
     ckt->CKTtimePoints = nullptr;
     ckt->CKTstat = TMALLOC<STATistics>(1);

@@ -40,20 +40,20 @@ static int gminStepping(CKTcircuit *ckt, int firstMode, int continueMode, int ma
 {
     ckt->CKTmode = firstMode;
     note(SEVERITY_NOTE, "starting Gmin stepping");
-    ckt->CKTdiagGmin = ckt->CKTgmin;
+    NImodes stepped;
+    stepped.diagGmin = ckt->CKTgmin;
     for (int i = 0; i < ckt->CKTnumGminSteps; i++)
-        ckt->CKTdiagGmin *= 10;
+        stepped.diagGmin *= 10;
     for (int i = 0; i <= ckt->CKTnumGminSteps; i++) {
-        if (NIiter(ckt, maxIter)) {
-            ckt->CKTdiagGmin = 0;
+        if (NIiter(ckt, maxIter, stepped)) {
             note(SEVERITY_WARNING, "Gmin step failed");
             break;
         }
-        ckt->CKTdiagGmin /= 10;
+        stepped.diagGmin /= 10;
         ckt->CKTmode = continueMode;
         note(SEVERITY_NOTE, "One successful Gmin step");
     }
-    ckt->CKTdiagGmin = 0;
+    // The last solve adds nothing to the diagonal.
     int error = NIiter(ckt, maxIter);
     if (error == 0) {
         note(SEVERITY_NOTE, "Gmin stepping completed");
@@ -68,11 +68,10 @@ static int sourceStepping(CKTcircuit *ckt, int firstMode, int continueMode, int 
     ckt->CKTmode = firstMode;
     note(SEVERITY_NOTE, "starting source stepping");
     for (int i = 0; i <= ckt->CKTnumSrcSteps; i++) {
-        ckt->CKTsrcFact = static_cast<double>(i) / ckt->CKTnumSrcSteps;
-        int error = NIiter(ckt, maxIter);
+        double srcFact = static_cast<double>(i) / ckt->CKTnumSrcSteps;
+        int error = NIiter(ckt, maxIter, {.srcFact = srcFact});
         ckt->CKTmode = continueMode;
         if (error) {
-            ckt->CKTsrcFact = 1;
             ckt->CKTcurrentAnalysis = RUNNING_TRANSIENT;
             note(SEVERITY_WARNING, "source stepping failed");
             return error;
@@ -80,7 +79,6 @@ static int sourceStepping(CKTcircuit *ckt, int firstMode, int continueMode, int 
         note(SEVERITY_NOTE, "One successful source step");
     }
     note(SEVERITY_NOTE, "Source stepping completed");
-    ckt->CKTsrcFact = 1;
     return 0;
 }
 
@@ -96,9 +94,7 @@ static int sourceStepping(CKTcircuit *ckt, int firstMode, int continueMode, int 
 static int ownVcritAttempt(CKTcircuit *ckt, int firstMode, int maxIter)
 {
     ckt->CKTmode = firstMode;
-    ckt->CKTownVcrit = 1;
-    int error = NIiter(ckt, maxIter);
-    ckt->CKTownVcrit = 0;
+    int error = NIiter(ckt, maxIter, {.ownVcrit = true});
     if (error) return error;
     note(SEVERITY_NOTE, "operating point found with each junction's own critical voltage");
     return 0;
@@ -176,16 +172,16 @@ static int adaptiveSourceStepping(CKTcircuit *ckt, int firstMode, int continueMo
     const long long budget = 20LL * maxIter + ckt->CKTstat->STATnumIter;
     const FailureTold told(ckt);
     ckt->CKTmode = firstMode;
-    ckt->CKTsrcFact = 0;
-    int error = NIiter(ckt, maxIter, NI_PIVOT_EACH_ITERATION);
+    NImodes stepped{.pivots = NI_PIVOT_EACH_ITERATION, .srcFact = 0};
+    int error = NIiter(ckt, maxIter, stepped);
     ckt->CKTmode = continueMode;
     SolvedPoint last;
     double fact = 0, step = maxStep;
     while (error == 0 && fact < 1) {
         last.keep(ckt);
         double next = std::min(1.0, fact + step);
-        ckt->CKTsrcFact = next;
-        error = NIiter(ckt, maxIter, NI_PIVOT_EACH_ITERATION);
+        stepped.srcFact = next;
+        error = NIiter(ckt, maxIter, stepped);
         if (error == 0) {
             fact = next;
             step = std::min(maxStep, 2 * step);
@@ -196,14 +192,15 @@ static int adaptiveSourceStepping(CKTcircuit *ckt, int firstMode, int continueMo
         if (step < minStep && error == ERR_ITERATION_LIMIT) {
             // A fold (see above): a long run over it, a tenth of the fixed
             // step ahead and, failing that, half of it.
+            double over = fact;
             for (double ahead : {0.1, 0.5}) {
                 last.restore(ckt);
-                ckt->CKTsrcFact = std::min(1.0, fact + ahead * maxStep);
-                error = NIiter(ckt, FOLD_ITERATIONS * maxIter);
+                over = std::min(1.0, fact + ahead * maxStep);
+                error = NIiter(ckt, FOLD_ITERATIONS * maxIter, {.srcFact = over});
                 if (error == 0) break;
             }
             if (error == 0) {
-                fact = ckt->CKTsrcFact;
+                fact = over;
                 step = maxStep;
                 continue;
             }
@@ -211,7 +208,6 @@ static int adaptiveSourceStepping(CKTcircuit *ckt, int firstMode, int continueMo
         if (step < minStep || ckt->CKTstat->STATnumIter >= budget) break;
         error = 0;
     }
-    ckt->CKTsrcFact = 1;
     if (error) {
         told.restore(ckt);
         return error;
@@ -272,8 +268,9 @@ static int relaxation(CKTcircuit *ckt, int firstMode, int continueMode, int maxI
     const FailureTold told(ckt);
     const std::vector<double> ground(static_cast<std::size_t>(ckt->CKTvecSize) + 1, 0.0);
     NIanchor tie{FIRST_TIE, ground.data()};
+    const NImodes tied{.anchor = &tie};
     ckt->CKTmode = firstMode;
-    int error = NIiter(ckt, stepLimit, NI_PIVOT_AS_NEEDED, NI_START_SOLVED, &tie);
+    int error = NIiter(ckt, stepLimit, tied);
     ckt->CKTmode = continueMode;
     SolvedPoint last;
     double untiedBelow = ckt->CKTgmin; // the tie under which a solve without ties is tried
@@ -296,7 +293,7 @@ static int relaxation(CKTcircuit *ckt, int firstMode, int continueMode, int maxI
         // converges or the budget is spent.
         for (;;) {
             long long before = ckt->CKTstat->STATnumIter;
-            error = NIiter(ckt, stepLimit, NI_PIVOT_AS_NEEDED, NI_START_SOLVED, &tie);
+            error = NIiter(ckt, stepLimit, tied);
             if (error == 0) {
                 settled = settledAt(ckt, last.rhs);
                 if (ckt->CKTstat->STATnumIter - before <= QUICK) tie.conductance /= WEAKER;

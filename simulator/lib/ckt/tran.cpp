@@ -463,7 +463,7 @@ int DCtran(CKTcircuit *ckt, int restart)
             bool guessed = firstTime && firstStart == NI_START_GUESSED;
             int maxIter = guessed ? ckt->CKTdcMaxIter : ckt->CKTtranMaxIter;
             int converged =
-                NIiter(ckt, maxIter, NI_PIVOT_AS_NEEDED, firstTime ? firstStart : NI_START_SOLVED);
+                NIiter(ckt, maxIter, {.start = firstTime ? firstStart : NI_START_SOLVED});
             ckt->CKTstat->STATtimePts += 1;
             ckt->CKTmode = useIc | MODE_TRANSIENT | INIT_PREDICT;
             if (firstTime) {

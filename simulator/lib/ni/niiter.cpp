@@ -1,6 +1,6 @@
-// Newton-Raphson iteration: load, factor (re-pivoting only when needed),
-// solve and test, stepping the start state that tells the devices how to
-// choose their junction voltages at each stage.
+// Newton-Raphson iteration in the modes its caller asks for: load, factor
+// (re-pivoting only when needed), solve and test, stepping the start state
+// that tells the devices how to choose their junction voltages at each stage.
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -117,13 +117,219 @@ static void setCurrentFloor(CKTcircuit *ckt)
                   : 0.0;
 }
 
-int NIiter(CKTcircuit *ckt, int maxIter, NIpivots pivots, NIstart start, const NIanchor *anchor)
-{
-    int iterno = 0;
+// ---------------------------------------------------------------------------
+// The steps of an iteration: load, factor, solve, test
+// ---------------------------------------------------------------------------
+
+// What a solve carries from one iteration to the next.
+struct Newton {
+    CKTcircuit *ckt;
+    const NImodes &modes;
+    int iterno = 0; // loads made: the solve's iterations
+    // The fix stage has ended: with nodesets, the float stage confirms the
+    // solution once more without their forcing.
     int ipass = 0;
     bool nodesetsLeft = false; // the nodesets left the matrix: search under BALANCE_PIVOT_REL
-    STATistics *stat = ckt->CKTstat;
+};
 
+// Load: the devices' stamps at the last solution and the anchor's ties. The
+// matrix is ordered before its first factorisation, and the currents'
+// rounding floor is set from what was loaded.
+static int load(Newton &n)
+{
+    CKTcircuit *ckt = n.ckt;
+    ckt->CKTnoncon = 0;
+    int error = CKTload(ckt);
+    n.iterno++;
+    if (error) return error;
+    if (n.modes.anchor) tieNodes(ckt, *n.modes.anchor);
+    if (!(ckt->CKTniState & NI_DID_PREORDER)) {
+        error = SMPpreOrder(ckt->CKTmatrix);
+        if (error) return error;
+        ckt->CKTniState |= NI_DID_PREORDER;
+    }
+    setCurrentFloor(ckt);
+    return 0;
+}
+
+// Factors with a fresh pivot search. The first time point after an
+// operating point, and the first search after the nodesets left, search
+// under BALANCE_PIVOT_REL.
+static int searchAndFactor(Newton &n, bool transientStart)
+{
+    CKTcircuit *ckt = n.ckt;
+    double relTol = ckt->CKTpivotRelTol;
+    bool fromOp = transientStart && !(ckt->CKTmode & MODE_USE_IC);
+    // From the operating point the order is searched on the circuit's own
+    // cells where the fill-ins can be dropped; a matrix that keeps them is
+    // reordered with them, as any other reorder. The reorder below runs
+    // either way, so whether they were dropped (SMPstripFills' answer)
+    // changes nothing here.
+    if (fromOp) (void)SMPstripFills(ckt->CKTmatrix);
+    if (fromOp || n.nodesetsLeft) relTol = std::max(relTol, BALANCE_PIVOT_REL);
+    n.nodesetsLeft = false;
+    std::uint64_t start = now();
+    int error = SMPreorder(ckt->CKTmatrix, ckt->CKTpivotAbsTol, relTol, n.modes.diagGmin);
+    ckt->CKTstat->STATticks[STAT_REORDER] += now() - start;
+    if (error) {
+        reportSingular(ckt);
+        return error;
+    }
+    ckt->CKTniState &= ~NI_SHOULD_REORDER;
+    return 0;
+}
+
+// Factor: with a fresh pivot search where the stage, the modes or the
+// matrix ask for one (the junction stage, the first iteration of a first
+// time point, every iteration under NI_PIVOT_EACH_ITERATION, the first after
+// the nodesets left, NI_SHOULD_REORDER), else in the order kept. Factors in
+// the kept order that come out singular are no failure: *reload is set, and
+// the iteration is loaded again and searches.
+static int factor(Newton &n, bool *reload)
+{
+    CKTcircuit *ckt = n.ckt;
+    *reload = false;
+    bool transientStart = (ckt->CKTmode & INIT_TRANSIENT) && n.iterno == 1;
+    if ((ckt->CKTmode & INIT_JUNCTION) || transientStart ||
+        n.modes.pivots == NI_PIVOT_EACH_ITERATION || n.nodesetsLeft)
+        ckt->CKTniState |= NI_SHOULD_REORDER;
+    if (ckt->CKTniState & NI_SHOULD_REORDER) return searchAndFactor(n, transientStart);
+
+    std::uint64_t start = now();
+    int error = SMPluFac(ckt->CKTmatrix, ckt->CKTpivotAbsTol, n.modes.diagGmin);
+    ckt->CKTstat->STATticks[STAT_DECOMP] += now() - start;
+    if (error == ERR_SINGULAR) {
+        ckt->CKTniState |= NI_SHOULD_REORDER;
+        *reload = true;
+        return 0;
+    }
+    return error;
+}
+
+// Solve: the new solution into CKTrhs, ground's entries cleared. The same
+// matrix (factors kept) with the same side as the last solve of this
+// iteration has that solve's solution, bit for bit: a linear circuit's
+// second iteration takes it without solving.
+static void solve(Newton &n)
+{
+    CKTcircuit *ckt = n.ckt;
+    std::uint64_t start = now();
+    if (n.iterno > 1 && SMPsameFactors(ckt->CKTmatrix) && sameRhs(ckt)) {
+        std::copy(ckt->CKTrhsOld + 1, ckt->CKTrhsOld + ckt->CKTvecSize + 1, ckt->CKTrhs + 1);
+    } else {
+        std::copy(ckt->CKTrhs, ckt->CKTrhs + ckt->CKTvecSize + 1, ckt->CKTrhsLoaded);
+        SMPsolve(ckt->CKTmatrix, ckt->CKTrhs, ckt->CKTrhsSpare);
+    }
+    ckt->CKTstat->STATticks[STAT_SOLVE] += now() - start;
+    ckt->CKTrhs[0] = 0;
+    ckt->CKTrhsSpare[0] = 0;
+    ckt->CKTrhsOld[0] = 0;
+}
+
+// Test: the first iteration, and one whose load found a device not yet
+// converged, have not converged; any other is tested against the last
+// solution (NIconvTest).
+static void test(Newton &n)
+{
+    CKTcircuit *ckt = n.ckt;
+    if (ckt->CKTnoncon == 0 && n.iterno != 1)
+        ckt->CKTnoncon = NIconvTest(ckt);
+    else
+        ckt->CKTnoncon = 1;
+}
+
+// Whether the float stage has converged: its test passed and, where the fix
+// stage has just ended with nodesets, this is not the first float iteration.
+static bool converged(Newton &n)
+{
+    CKTcircuit *ckt = n.ckt;
+    if ((ckt->CKTmode & MODE_DC_ANY) && ckt->CKThadNodeset && n.ipass) {
+        ckt->CKTnoncon = n.ipass;
+        n.ipass = 0;
+    }
+    return ckt->CKTnoncon == 0;
+}
+
+// Moves the start state on after an iteration outside the float stage:
+// junction to fix, fix to float once its test passes, small-signal,
+// transient and predict to float. ERR_INTERNAL when no start state is set.
+static int nextStage(Newton &n)
+{
+    CKTcircuit *ckt = n.ckt;
+    int mode = ckt->CKTmode;
+    if (mode & INIT_JUNCTION) {
+        setInitState(ckt, INIT_FIX);
+        ckt->CKTniState |= NI_SHOULD_REORDER;
+    } else if (mode & INIT_FIX) {
+        if (ckt->CKTnoncon == 0) {
+            setInitState(ckt, INIT_FLOAT);
+            n.nodesetsLeft = ckt->CKThadNodeset;
+        }
+        n.ipass = 1;
+    } else if (mode & INIT_SMALL_SIGNAL) {
+        setInitState(ckt, INIT_FLOAT);
+    } else if (mode & INIT_TRANSIENT) {
+        if (n.iterno <= 1) ckt->CKTniState |= NI_SHOULD_REORDER;
+        setInitState(ckt, INIT_FLOAT);
+    } else if (mode & INIT_PREDICT) {
+        setInitState(ckt, INIT_FLOAT);
+    } else {
+        return ERR_INTERNAL;
+    }
+    return 0;
+}
+
+// The guessed start of a first time point (NI_START_GUESSED): its first
+// load is not solved, the guess of CKTicGuess stands for its solution, and
+// the iterations go on from there in the float stage.
+static int startFromGuess(Newton &n)
+{
+    CKTcircuit *ckt = n.ckt;
+    if (int error = load(n)) return error;
+    if (int error = CKTicGuess(ckt, ckt->CKTrhs)) return error;
+    // Nothing was factored: the next iteration searches its pivots.
+    ckt->CKTniState |= NI_SHOULD_REORDER;
+    setInitState(ckt, INIT_FLOAT);
+    std::swap(ckt->CKTrhs, ckt->CKTrhsOld);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// The Newton loop
+// ---------------------------------------------------------------------------
+
+// From the stage CKTmode starts in: load, factor, solve and test, moving the
+// stage on, until the float stage converges or maxIter iterations passed.
+static int iterate(Newton &n, int maxIter)
+{
+    CKTcircuit *ckt = n.ckt;
+    if (n.modes.start == NI_START_GUESSED && (ckt->CKTmode & INIT_TRANSIENT)) {
+        if (int error = startFromGuess(n)) return error;
+    }
+    for (;;) {
+        if (int error = load(n)) return error;
+        bool reload = false;
+        if (int error = factor(n, &reload)) return error;
+        if (reload) continue;
+        solve(n);
+        if (n.iterno > maxIter) {
+            return ERR_ITERATION_LIMIT;
+        }
+        test(n);
+        if (ckt->CKTmode & INIT_FLOAT) {
+            if (converged(n)) return 0;
+        } else if (int error = nextStage(n)) {
+            return error;
+        }
+        std::swap(ckt->CKTrhs, ckt->CKTrhsOld);
+    }
+}
+
+// The solve in the modes, whose fields the devices read are set: the
+// transient's operating point from initial conditions is only loaded at
+// them; any other solve iterates, its iterations counted in STATnumIter.
+static int newton(CKTcircuit *ckt, int maxIter, const NImodes &modes)
+{
     if ((ckt->CKTmode & MODE_TRANSIENT_OP) && (ckt->CKTmode & MODE_USE_IC)) {
         std::swap(ckt->CKTrhs, ckt->CKTrhsOld);
         return CKTload(ckt);
@@ -133,133 +339,24 @@ int NIiter(CKTcircuit *ckt, int maxIter, NIpivots pivots, NIstart start, const N
         if (error) return error;
     }
     if (int error = NIgrow(ckt)) return error;
+    Newton n{ckt, modes};
+    int error = iterate(n, maxIter);
+    ckt->CKTstat->STATnumIter += n.iterno;
+    return error;
+}
 
-    for (;;) {
-        ckt->CKTnoncon = 0;
-        int error = CKTload(ckt);
-        iterno++;
-        if (error) {
-            stat->STATnumIter += iterno;
-            return error;
-        }
-        if (anchor) tieNodes(ckt, *anchor);
-        if (!(ckt->CKTniState & NI_DID_PREORDER)) {
-            error = SMPpreOrder(ckt->CKTmatrix);
-            if (error) {
-                stat->STATnumIter += iterno;
-                return error;
-            }
-            ckt->CKTniState |= NI_DID_PREORDER;
-        }
-        setCurrentFloor(ckt);
-        bool transientStart = (ckt->CKTmode & INIT_TRANSIENT) && iterno == 1;
-        if (transientStart && start == NI_START_GUESSED) {
-            error = CKTicGuess(ckt, ckt->CKTrhs);
-            if (error) {
-                stat->STATnumIter += iterno;
-                return error;
-            }
-            // Nothing was factored: the next iteration searches its pivots.
-            ckt->CKTniState |= NI_SHOULD_REORDER;
-            setInitState(ckt, INIT_FLOAT);
-            std::swap(ckt->CKTrhs, ckt->CKTrhsOld);
-            continue;
-        }
-        if ((ckt->CKTmode & INIT_JUNCTION) || transientStart || pivots == NI_PIVOT_EACH_ITERATION ||
-            nodesetsLeft)
-            ckt->CKTniState |= NI_SHOULD_REORDER;
-
-        if (ckt->CKTniState & NI_SHOULD_REORDER) {
-            double relTol = ckt->CKTpivotRelTol;
-            bool fromOp = transientStart && !(ckt->CKTmode & MODE_USE_IC);
-            // From the operating point the order is searched on the
-            // circuit's own cells where the fill-ins can be dropped; a matrix
-            // that keeps them is reordered with them, as any other reorder.
-            // The reorder below runs either way, so whether they were
-            // dropped (SMPstripFills' answer) changes nothing here.
-            if (fromOp) (void)SMPstripFills(ckt->CKTmatrix);
-            if (fromOp || nodesetsLeft) relTol = std::max(relTol, BALANCE_PIVOT_REL);
-            nodesetsLeft = false;
-            std::uint64_t start = now();
-            error = SMPreorder(ckt->CKTmatrix, ckt->CKTpivotAbsTol, relTol, ckt->CKTdiagGmin);
-            stat->STATticks[STAT_REORDER] += now() - start;
-            if (error) {
-                reportSingular(ckt);
-                stat->STATnumIter += iterno;
-                return error;
-            }
-            ckt->CKTniState &= ~NI_SHOULD_REORDER;
-        } else {
-            std::uint64_t start = now();
-            error = SMPluFac(ckt->CKTmatrix, ckt->CKTpivotAbsTol, ckt->CKTdiagGmin);
-            stat->STATticks[STAT_DECOMP] += now() - start;
-            if (error == ERR_SINGULAR) {
-                ckt->CKTniState |= NI_SHOULD_REORDER;
-                continue;
-            }
-            if (error) {
-                stat->STATnumIter += iterno;
-                return error;
-            }
-        }
-
-        // The same matrix (factors kept) with the same side as the last
-        // solve of this iteration has that solve's solution, bit for bit:
-        // a linear circuit's second iteration takes it without solving.
-        std::uint64_t start = now();
-        if (iterno > 1 && SMPsameFactors(ckt->CKTmatrix) && sameRhs(ckt)) {
-            std::copy(ckt->CKTrhsOld + 1, ckt->CKTrhsOld + ckt->CKTvecSize + 1, ckt->CKTrhs + 1);
-        } else {
-            std::copy(ckt->CKTrhs, ckt->CKTrhs + ckt->CKTvecSize + 1, ckt->CKTrhsLoaded);
-            SMPsolve(ckt->CKTmatrix, ckt->CKTrhs, ckt->CKTrhsSpare);
-        }
-        stat->STATticks[STAT_SOLVE] += now() - start;
-        ckt->CKTrhs[0] = 0;
-        ckt->CKTrhsSpare[0] = 0;
-        ckt->CKTrhsOld[0] = 0;
-
-        if (iterno > maxIter) {
-            stat->STATnumIter += iterno;
-            return ERR_ITERATION_LIMIT;
-        }
-
-        if (ckt->CKTnoncon == 0 && iterno != 1)
-            ckt->CKTnoncon = NIconvTest(ckt);
-        else
-            ckt->CKTnoncon = 1;
-
-        int mode = ckt->CKTmode;
-        if (mode & INIT_FLOAT) {
-            if ((mode & MODE_DC_ANY) && ckt->CKThadNodeset && ipass) {
-                ckt->CKTnoncon = ipass;
-                ipass = 0;
-            }
-            if (ckt->CKTnoncon == 0) {
-                stat->STATnumIter += iterno;
-                return 0;
-            }
-        } else if (mode & INIT_JUNCTION) {
-            setInitState(ckt, INIT_FIX);
-            ckt->CKTniState |= NI_SHOULD_REORDER;
-        } else if (mode & INIT_FIX) {
-            if (ckt->CKTnoncon == 0) {
-                setInitState(ckt, INIT_FLOAT);
-                nodesetsLeft = ckt->CKThadNodeset;
-            }
-            ipass = 1;
-        } else if (mode & INIT_SMALL_SIGNAL) {
-            setInitState(ckt, INIT_FLOAT);
-        } else if (mode & INIT_TRANSIENT) {
-            if (iterno <= 1) ckt->CKTniState |= NI_SHOULD_REORDER;
-            setInitState(ckt, INIT_FLOAT);
-        } else if (mode & INIT_PREDICT) {
-            setInitState(ckt, INIT_FLOAT);
-        } else {
-            stat->STATnumIter += iterno;
-            return ERR_INTERNAL;
-        }
-        std::swap(ckt->CKTrhs, ckt->CKTrhsOld);
-    }
+int NIiter(CKTcircuit *ckt, int maxIter, const NImodes &modes)
+{
+    // The modes the devices read during the load are the circuit's for the
+    // length of this solve only.
+    const double srcFact = ckt->CKTsrcFact;
+    const unsigned ownVcrit = ckt->CKTownVcrit;
+    ckt->CKTsrcFact = modes.srcFact;
+    ckt->CKTownVcrit = modes.ownVcrit;
+    int error = newton(ckt, maxIter, modes);
+    ckt->CKTsrcFact = srcFact;
+    ckt->CKTownVcrit = ownVcrit;
+    return error;
 }
 
 // The first equation of the node list whose new value does not agree with
