@@ -20,6 +20,35 @@ extern char cp_hash;        // comment character "#"
 FILE *cp_errstream();
 FILE *cp_outstream();
 
+/* ---------------------------------------------------------------- messages */
+
+// A message line of the message stream: "Error: ", "Warning: " and the like,
+// then the text. Errors and messages without such a word are kept as they
+// are written, as the reasons a failed run gives (cp_firstReason); warnings
+// and notes are written directly and kept by no one.
+
+// The most a reason keeps of its line, the severity word included.
+constexpr size_t CP_MESSAGE_LINE = 1024;
+// Writes "Error: " and the text as a line of the message stream.
+void cp_error(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// Writes the text, without a severity word, as a line of the message stream.
+void cp_message(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// Keeps a line that was written otherwise: its severity word as written
+// ("Fatal error: ", "" for none) and the text after it. Only the first line
+// of the text counts, cut to CP_MESSAGE_LINE with the word and less the
+// carriage returns and blanks that end it. An error whose text is empty is
+// kept as a message.
+void cp_keepReason(const char *word, const char *text, bool error);
+// Keeps an error's reason as it is given (the first line of it, cut to
+// CP_MESSAGE_LINE): a card error's, which its writer words itself.
+void cp_keepError(const char *reason);
+// The length of text's first line within room bytes, less the carriage
+// returns and blanks that end it.
+size_t cp_lineLength(const char *text, size_t room);
+// Why the run failed, by what its messages said: the first error kept, else
+// the first message without a severity word, else "".
+const char *cp_firstReason();
+
 /* ---------------------------------------------------------------- memory */
 
 // Zero-filled block; a failed allocation throws std::bad_alloc, as new does

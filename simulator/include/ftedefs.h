@@ -259,15 +259,6 @@ void ft_drop_cut_file(const char *name);
 void ft_say(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // Whether the program has said anything on standard error yet.
 bool ft_said();
-// Takes text written to the message file (the stream ft_watch_errors
-// names), line by line, for ft_message_reason.
-void ft_message_text(const char *text, size_t size);
-// Why the run failed, by its message file: the first error written there
-// (a card error as "line N: reason"), else the first line that is no
-// warning or note, else "".
-const char *ft_message_reason();
-// Hands the text written to the stream to ft_message_text from now on.
-void ft_watch_errors(FILE *stream);
 // Writes every control byte of the stream's text but tabs and line feeds
 // as '_' from now on, as the netlist's names are shown to a terminal.
 void ft_mask_control_bytes(FILE *stream);

@@ -169,9 +169,9 @@ enum : int {
     DOMAIN_SWEEP = 3,
 };
 
-// The text of the current error and the device routine that reported it.
-// They point at static or allocated text; the engine never frees them.
-extern const char *errMsg;
+// The device routine that reported the last error code: a query routine
+// names itself ("BJTask") beside the code it returns, for the front end's
+// error text. It points at static text.
 extern const char *errRtn;
 
 // ---------------------------------------------------------------------------

@@ -74,7 +74,6 @@ TEST(Ac, FrequenciesMustBeAboveZero)
     Bench b;
     JOB *job = b.job("AC");
     EXPECT_EQ(b.setA(job, "start", 0.0), ERR_PARAMETER_VALUE);
-    EXPECT_STREQ(errMsg, "Frequency of 0 is invalid");
     EXPECT_EQ(b.setA(job, "stop", -5.0), ERR_PARAMETER_VALUE);
     IFvalue v;
     ASSERT_EQ(ACaskQuest(b.ckt, job, AC_START, &v), 0);

@@ -39,7 +39,7 @@ TEST(Noise, ResistorPairDensityIsFlatAndIntegratesOverTheBand)
     EXPECT_NEAR(kDensity, 8.28788e-18, 1e-22);
     Bench b;
     noiseJob(b, "dec", 10, 1.0, 1000.0);
-    ASSERT_EQ(b.run(), 0) << (errMsg ? errMsg : "");
+    ASSERT_EQ(b.run(), 0);
     const simtest::Run *dens = b.find("Noise Spectral Density Curves - (V^2 or A^2)/Hz");
     ASSERT_NE(dens, nullptr);
     EXPECT_TRUE(dens->ended);
@@ -81,7 +81,7 @@ TEST(Noise, DividerFedByAVoltageSource)
     b.setA(job, "numsteps", 2);
     b.setA(job, "start", 10.0);
     b.setA(job, "stop", 1e4);
-    ASSERT_EQ(b.run(), 0) << (errMsg ? errMsg : "");
+    ASSERT_EQ(b.run(), 0);
     const simtest::Run *dens = b.find("Noise Spectral Density Curves - (V^2 or A^2)/Hz");
     ASSERT_NE(dens, nullptr);
     ASSERT_GT(points(*dens), 10u);
@@ -107,7 +107,6 @@ TEST(Noise, InputWithoutAcValueIsRefused)
         b.setA(job, "start", 1.0);
         b.setA(job, "stop", 10.0);
         EXPECT_EQ(b.run(), ERR_NO_AC_INPUT) << type;
-        EXPECT_STREQ(errMsg, "noise input source has no AC value") << type;
     }
 }
 

@@ -51,7 +51,7 @@ TEST(PoleZero, RcLowPassHasItsPoleAtMinusOneOverRc)
     b.C("c1", "out", "0", 1e-6);
     biasInput(b);
     pzJob(b, "in", "0", "out", "0", "vol", "pz");
-    ASSERT_EQ(b.run(), 0) << (errMsg ? errMsg : "");
+    ASSERT_EQ(b.run(), 0);
     const simtest::Run *run = b.find("PZ");
     ASSERT_NE(run, nullptr);
     EXPECT_TRUE(run->ended);
@@ -73,7 +73,7 @@ TEST(PoleZero, SeriesRlcHasAComplexPairListedOnce)
     b.C("c1", "out", "0", 1e-6);
     biasInput(b);
     pzJob(b, "in", "0", "out", "0", "vol", "pol");
-    ASSERT_EQ(b.run(), 0) << (errMsg ? errMsg : "");
+    ASSERT_EQ(b.run(), 0);
     const simtest::Run *run = b.find("PZ");
     ASSERT_NE(run, nullptr);
     auto poles = values(run, "pole(");
@@ -94,7 +94,7 @@ TEST(PoleZero, HighPassHasItsZeroAtTheOrigin)
     b.R("r1", "out", "0", 1e3);
     biasInput(b);
     pzJob(b, "in", "0", "out", "0", "vol", "pz");
-    ASSERT_EQ(b.run(), 0) << (errMsg ? errMsg : "");
+    ASSERT_EQ(b.run(), 0);
     const simtest::Run *run = b.find("PZ");
     ASSERT_NE(run, nullptr);
     auto poles = values(run, "pole(");
@@ -117,7 +117,7 @@ TEST(PoleZero, CurrentInputFindsTheOpenCircuitPoles)
     b.R("r2", "in", "out", 1e3);
     b.R("r3", "out", "0", 1e3);
     pzJob(b, "in", "0", "out", "0", "cur", "pol");
-    ASSERT_EQ(b.run(), 0) << (errMsg ? errMsg : "");
+    ASSERT_EQ(b.run(), 0);
     auto poles = values(b.find("PZ"), "pole(");
     ASSERT_EQ(poles.size(), 1u);
     // 1k parallel (1k + 1k) = 666.67 Ohm with 1 uF.
@@ -127,7 +127,7 @@ TEST(PoleZero, CurrentInputFindsTheOpenCircuitPoles)
 struct RefusedPorts {
     const char *in, *inRef, *out, *outRef, *input;
     int code;
-    const char *message;
+    const char *what;
 };
 
 TEST(PoleZero, ShortedOrTrivialPortsAreRefused)
@@ -144,8 +144,7 @@ TEST(PoleZero, ShortedOrTrivialPortsAreRefused)
         b.C("c1", "out", "0", 1e-6);
         biasInput(b);
         pzJob(b, c.in, c.inRef, c.out, c.outRef, c.input, "pz");
-        EXPECT_EQ(b.run(), c.code) << c.message;
-        EXPECT_STREQ(errMsg, c.message);
+        EXPECT_EQ(b.run(), c.code) << c.what;
         EXPECT_EQ(b.find("PZ"), nullptr);
     }
 }
@@ -174,7 +173,6 @@ TEST(PoleZero, BothTransmissionLineTypesAreRefused)
             biasInput(b);
             pzJob(b, "in", "0", "out", "0", "vol", "pz");
             EXPECT_EQ(b.run(), ERR_TRANSMISSION_LINE) << lineType;
-            EXPECT_STREQ(errMsg, "Transmission lines not supported");
             EXPECT_EQ(b.find("PZ"), nullptr);
         }
         // The stand-in's records are destroyed with the circuit, by the

@@ -90,7 +90,6 @@ TEST(PzSteps, ParabolaWithoutBracketLosesStability)
     CKTpzTrapped = 0;
     NIpzK = 0.0;
     EXPECT_EQ(NIpzSym(set, &out), ERR_INTERNAL);
-    EXPECT_STREQ(errMsg, "Lost numerical stability");
 }
 
 TEST(PzSteps, MullerFindsRootOfQuadraticInOneStep)

@@ -436,8 +436,6 @@ TEST(Transient, PointsThatBarelyAdvanceTimeStopTheRun)
         testfe::rec.pauseCountdown = 30000;
         EXPECT_EQ(b.run(), ERR_TIMESTEP_TOO_SMALL);
         testfe::rec.pauseCountdown = -1;
-        ASSERT_NE(errMsg, nullptr);
-        EXPECT_NE(std::strstr(errMsg, "Timestep too small"), nullptr) << errMsg;
         const simtest::Run *run = b.find("TRAN");
         ASSERT_NE(run, nullptr);
         ASSERT_EQ(points(*run), 10000u); // the point at time 0 and 9,999 more
@@ -457,7 +455,7 @@ TEST(Transient, PointsThatBarelyAdvanceTimeStopTheRun)
     {
         Bench b;
         terahertzTank(b, 3e-10);
-        ASSERT_EQ(b.run(), 0) << (errMsg ? errMsg : "");
+        ASSERT_EQ(b.run(), 0);
         const simtest::Run *run = b.find("TRAN");
         ASSERT_NE(run, nullptr);
         EXPECT_TRUE(run->ended);
@@ -659,8 +657,6 @@ TEST(Transient, StopNamesWhatCutTheStepMost)
     EXPECT_NEAR(time, 2e-9, 1e-15);
     EXPECT_EQ(step, 1e-18 / 8); // the smallest step (1e-9 of tmax) failed once more
     EXPECT_NE(std::strstr(stop.text, "-instance c1"), nullptr) << stop.text;
-    ASSERT_NE(errMsg, nullptr);
-    EXPECT_NE(std::strstr(errMsg, "-instance c1"), nullptr) << errMsg;
     // The note was the circuit's, and taking it cleared it.
     EXPECT_STREQ(CKTtakeStopNote(b.ckt).text, "");
 }

@@ -198,7 +198,7 @@ TEST_F(OpTest, NodeWithoutElementsHasItsColumn)
     EXPECT_NEAR(rec.plots.at(0).at(0, "1"), 1.0, 1e-12);
 }
 
-TEST_F(OpTest, IterationLimitSetsMessageAndCountsLoads)
+TEST_F(OpTest, IterationLimitStopsAndCountsLoads)
 {
     TestCircuit c;
     buildDivider(c);
@@ -209,7 +209,6 @@ TEST_F(OpTest, IterationLimitSetsMessageAndCountsLoads)
     // on a nodeset circuit (confirmation needs more than one float load).
     c.ckt->CKTmode = MODE_DC_OP | INIT_JUNCTION;
     EXPECT_EQ(NIiter(c.ckt, 1), ERR_ITERATION_LIMIT);
-    EXPECT_STREQ(errMsg, "Too many iterations without convergence");
     EXPECT_EQ(c.ckt->CKTstat->STATnumIter - before, 2);
 }
 

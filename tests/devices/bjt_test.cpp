@@ -234,7 +234,7 @@ TEST(Bjt, NoiseSourcesAndTheirNames)
     b.R("rl", "vcc", "c", 1e3);
     GENinstance *q = b.add("BJT", "q1", {"c", "b", "0", "0"}, {}, "qm");
     semitest::noiseJob(b, "c", "vb", 1e3, 1e4);
-    ASSERT_EQ(b.run(), 0) << (errMsg ? errMsg : "");
+    ASSERT_EQ(b.run(), 0);
     const simtest::Run *dens = semitest::noiseDensity(b);
     ASSERT_NE(dens, nullptr);
     const char *cols[] = {"onoise_q1_rc", "onoise_q1_rb",     "onoise_q1_re", "onoise_q1_ic",
@@ -279,7 +279,7 @@ TEST(Bjt, TransientOfASwitchedStage)
     JOB *tran = b.job("TRAN");
     b.setA(tran, "tstep", 1e-9);
     b.setA(tran, "tstop", 1.5e-7);
-    ASSERT_EQ(b.run(), 0) << (errMsg ? errMsg : "");
+    ASSERT_EQ(b.run(), 0);
     const simtest::Run *run = b.find("TRAN");
     ASSERT_NE(run, nullptr);
     double low = 5, atEnd = re(*run, points(*run) - 1, "c");

@@ -263,7 +263,7 @@ TEST(Diode, SmallSignalAdmittanceAndPole)
     p.setAnode(pz, "nodek", "0");
     p.setA(pz, "pol", 1);
     p.setA(pz, "cur", 1);
-    ASSERT_EQ(p.run(), 0) << (errMsg ? errMsg : "");
+    ASSERT_EQ(p.run(), 0);
     const simtest::Run *poles = p.find("PZ");
     ASSERT_NE(poles, nullptr);
     double pole = -(ask(p, dp, "gd") + 1e-4) / ask(p, dp, "cd");
@@ -295,7 +295,7 @@ TEST(Diode, BridgeRectifierRipple)
     JOB *tran = b.job("TRAN");
     b.setA(tran, "tstep", 1e-4);
     b.setA(tran, "tstop", 0.1);
-    ASSERT_EQ(b.run(), 0) << (errMsg ? errMsg : "");
+    ASSERT_EQ(b.run(), 0);
     const simtest::Run *run = b.find("TRAN");
     ASSERT_NE(run, nullptr);
     double lo = 1e9, hi = -1e9;
@@ -330,7 +330,7 @@ TEST(Diode, NoiseSourcesAndTheirNames)
     b.add("Isource", "ib", {"0", "a"}, {{"dc", real(i0)}, {"acmag", real(1.0)}});
     GENinstance *d = b.add("Diode", "d" + name, {"a", "0"}, {}, "dm");
     semitest::noiseJob(b, "a", "ib", 10.0, 100.0);
-    ASSERT_EQ(b.run(), 0) << (errMsg ? errMsg : "");
+    ASSERT_EQ(b.run(), 0);
     const simtest::Run *dens = semitest::noiseDensity(b);
     ASSERT_NE(dens, nullptr);
     const std::string base = "onoise_d" + name;

@@ -178,7 +178,7 @@ TEST(Jfet, NoiseSources)
     b.R("rl", "vdd", "d", 10e3);
     b.add("JFET", "j1", {"d", "g", "0"}, {}, "jm");
     semitest::noiseJob(b, "d", "vg", 100.0, 1000.0);
-    ASSERT_EQ(b.run(), 0) << (errMsg ? errMsg : "");
+    ASSERT_EQ(b.run(), 0);
     const simtest::Run *dens = semitest::noiseDensity(b);
     ASSERT_NE(dens, nullptr);
     for (const char *col :
@@ -208,7 +208,7 @@ TEST(Jfet, TransientWithGateCharges)
     JOB *tran = b.job("TRAN");
     b.setA(tran, "tstep", 1e-8);
     b.setA(tran, "tstop", 5e-7);
-    ASSERT_EQ(b.run(), 0) << (errMsg ? errMsg : "");
+    ASSERT_EQ(b.run(), 0);
     const simtest::Run *run = b.find("TRAN");
     ASSERT_NE(run, nullptr);
     size_t last = points(*run) - 1;

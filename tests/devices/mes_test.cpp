@@ -122,7 +122,7 @@ TEST(Mesfet, NoiseSourcesAndTransient)
     JOB *tran = b.job("TRAN");
     b.setA(tran, "tstep", 1e-10);
     b.setA(tran, "tstop", 5e-9);
-    ASSERT_EQ(b.run(), 0) << (errMsg ? errMsg : "");
+    ASSERT_EQ(b.run(), 0);
     const simtest::Run *dens = semitest::noiseDensity(b);
     ASSERT_NE(dens, nullptr);
     for (const char *col :

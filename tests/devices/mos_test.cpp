@@ -625,7 +625,7 @@ TEST(MosNoise, ChannelLoadAndFlickerNoiseAtTheDrain)
     auto *m = reinterpret_cast<MOSinstance *>(
         b.add("Mos1", "m1", {"d", "g", "0", "0"}, {{"w", real(100e-6)}, {"l", real(10e-6)}}, "m"));
     semitest::noiseJob(b, "d", "vg", 10.0, 1e3);
-    ASSERT_EQ(b.run(), 0) << (errMsg ? errMsg : "");
+    ASSERT_EQ(b.run(), 0);
     const simtest::Run *dens = semitest::noiseDensity(b);
     ASSERT_NE(dens, nullptr);
     ASSERT_EQ(simtest::points(*dens), 3u);

@@ -41,7 +41,6 @@ extern const ANALdescriptor ACdesc = {
 int ACsetFrequency(double value, double *field)
 {
     if (!(value > 0.0)) {
-        errMsg = "Frequency of 0 is invalid";
         *field = 1.0;
         return ERR_PARAMETER_VALUE;
     }
@@ -258,7 +257,6 @@ int ACan(CKTcircuit *ckt, int restart)
         }
         // A sweep that never set its frequencies would not advance from 0.
         if (!(job->ACJstartFreq > 0.0) || !(job->ACJstopFreq > 0.0)) {
-            errMsg = "Frequency of 0 is invalid";
             return ERR_PARAMETER_VALUE;
         }
         int refused = ACcheckSweep(&job->head, job->ACJstepType, job->ACJnumSteps,

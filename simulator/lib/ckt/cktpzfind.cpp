@@ -674,11 +674,12 @@ int CKTpzFindZeros(CKTcircuit *ckt, strial **rootinfo, int *rootcount)
             break;
     }
 
+    // Every trial a root: the input signal is shorted on the way to the
+    // output.
     if (NZeros >= Seq_Num - 1) {
         clear_trials(2);
         *rootinfo = nullptr;
         *rootcount = 0;
-        errMsg = copy("The input signal is shorted on the way to the output");
         return ERR_SHORTED;
     }
     clear_trials(0);

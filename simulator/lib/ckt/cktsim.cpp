@@ -6,7 +6,6 @@
 #include "devframe.h"
 #include "frontend.h"
 
-const char *errMsg = nullptr;
 const char *errRtn = nullptr;
 
 IFfrontEnd *SPfrontEnd = nullptr;

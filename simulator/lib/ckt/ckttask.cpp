@@ -168,7 +168,6 @@ int CKTsetOpt(CKTcircuit *ckt, JOB *anal, int opt, IFvalue *val)
             SPfrontEnd->IFerror(SEVERITY_WARNING,
                                 "option maxord must lie between 2 and 6; it keeps its value",
                                 nullptr);
-            errMsg = "Maximum integration order must lie between 2 and 6";
             return ERR_PARAMETER_VALUE;
         }
         task->TSKmaxOrder = val->iValue;
@@ -264,7 +263,6 @@ int CKTrefuse(JOB *job, const char *reason)
 {
     IFuid names[2] = {job->JOBname, const_cast<char *>(reason)};
     SPfrontEnd->IFerror(SEVERITY_FATAL, "%s: %s; analysis not run", names);
-    errMsg = "analysis refused";
     return ERR_PARAMETER_VALUE;
 }
 

@@ -144,7 +144,6 @@ static int startSweep(CKTcircuit *ckt, TRCV *job)
             IFuid names[1] = {job->TRCVvName[i]};
             SPfrontEnd->IFerror(SEVERITY_FATAL,
                                 "DCtrCurv: step of source %s cannot reach its stop value", names);
-            errMsg = "DC sweep step is zero or not a number";
             return ERR_PARAMETER_VALUE;
         }
         job->TRCVcount[i] = CKTsweepCount(job->TRCVvStart[i], job->TRCVvStop[i], job->TRCVvStep[i]);

@@ -142,7 +142,7 @@ int NIpzSym(strial **set, strial *newTrial)
             result = (b + nearer) / 2.0;
             break;
         }
-        default: errMsg = copy("Lost numerical stability"); return ERR_INTERNAL;
+        default: return ERR_INTERNAL; // no bracket to fall back on: stability lost
         }
     }
     newTrial->s.real = result;

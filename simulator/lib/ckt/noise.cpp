@@ -222,7 +222,6 @@ int checkInput(CKTcircuit *ckt, NOISEAN *job)
         return ERR_NOT_FOUND;
     }
     if (!DEVsrcHooksOf(inst)->acGiven(inst)) {
-        errMsg = "noise input source has no AC value";
         return ERR_NO_AC_INPUT;
     }
     return 0;
@@ -254,11 +253,9 @@ int noiseSweep(CKTcircuit *ckt, int restart)
     // stop, would never advance: refuse it before anything is solved.
     bool logSweep = job->NstpType == STEP_DECADE || job->NstpType == STEP_OCTAVE;
     if ((logSweep && job->NnumSteps < 1) || (job->NstpType == STEP_LINEAR && job->NnumSteps < 0)) {
-        errMsg = "Noise analysis needs at least one frequency step";
         return ERR_PARAMETER_VALUE;
     }
     if (job->NstpType != 0 && (!(job->NstartFreq > 0.0) || !(job->NstopFreq > 0.0))) {
-        errMsg = "Frequency of 0 is invalid";
         return ERR_PARAMETER_VALUE;
     }
     double points = job->NstpType == STEP_LINEAR ? job->NnumSteps + 2.0 : job->NnumSteps;

@@ -92,34 +92,26 @@ int PZaskQuest(CKTcircuit *ckt, JOB *anal, int which, IFvalue *value)
 
 // ---------------------------------------------------------------- checks
 
-namespace {
-int failWith(const char *text, int code)
-{
-    errMsg = copy(text);
-    return code;
-}
-} // namespace
-
 // Neither kind of transmission line has a pole-zero load, so a circuit that
 // holds either is refused rather than answered with wrong roots.
 static int PZinit(CKTcircuit *ckt)
 {
     PZAN *job = reinterpret_cast<PZAN *>(ckt->CKTcurJob);
-    if (CKThasTrait(ckt, DEV_TRANSMISSION_LINE))
-        return failWith("Transmission lines not supported", ERR_TRANSMISSION_LINE);
+    if (CKThasTrait(ckt, DEV_TRANSMISSION_LINE)) return ERR_TRANSMISSION_LINE;
     job->PZpoleList = nullptr;
     job->PZzeroList = nullptr;
     job->PZnPoles = 0;
     job->PZnZeros = 0;
 
-    if (job->PZin_pos == job->PZin_neg) return failWith("Input is shorted", ERR_SHORTED);
-    if (job->PZout_pos == job->PZout_neg) return failWith("Output is shorted", ERR_SHORTED);
+    // Shorted ports; a voltage input taken as the output, as it is (a
+    // transfer function of 1) or reversed (-1).
+    if (job->PZin_pos == job->PZin_neg || job->PZout_pos == job->PZout_neg) return ERR_SHORTED;
     if (job->PZinput_type == PZ_IN_VOL && job->PZout_pos == job->PZin_pos &&
         job->PZout_neg == job->PZin_neg)
-        return failWith("Transfer function is unity", ERR_UNITY_TRANSFER);
+        return ERR_UNITY_TRANSFER;
     if (job->PZinput_type == PZ_IN_VOL && job->PZout_pos == job->PZin_neg &&
         job->PZout_neg == job->PZin_pos)
-        return failWith("Transfer function is -1", ERR_UNITY_TRANSFER);
+        return ERR_UNITY_TRANSFER;
     return 0;
 }
 

@@ -100,22 +100,18 @@ int TRANinit(CKTcircuit *ckt, JOB *anal)
         }
     }
     if (!(job->TRJstep > 0.0)) {
-        errMsg = "Transient time step must be greater than 0";
         return ERR_PARAMETER_VALUE;
     }
     if (!(job->TRJfinalTime > job->TRJinitTime) || !(job->TRJfinalTime > 0.0)) {
-        errMsg = "Transient stop time must be after its start time and after 0";
         return ERR_PARAMETER_VALUE;
     }
     if (job->TRJmaxStep < 0.0 || !std::isfinite(job->TRJmaxStep)) {
-        errMsg = "Transient maximum step must not be negative";
         return ERR_PARAMETER_VALUE;
     }
     // The order steps between 1 and 2 and its error estimate reads state
     // vectors 0 to 3, which set-up allocates only for a highest order of 2 to
     // 6. The option refuses any other value; this guards the circuit record.
     if (ckt->CKTmaxOrder < 2 || ckt->CKTmaxOrder > CKT_MAX_ORDER) {
-        errMsg = "Maximum integration order must lie between 2 and 6";
         return ERR_PARAMETER_VALUE;
     }
     // No step may exceed the largest step: a run whose largest step would
@@ -252,7 +248,6 @@ int stopTooSmall(CKTcircuit *ckt, TRANjob *job, double step, const CKTstepPropos
     int code = stopWith(ckt, ERR_TIMESTEP_TOO_SMALL);
     CKTnoteStop(ckt, "transient analysis", "time", ckt->CKTtime, step);
     CKTnoteTrouble(ckt);
-    errMsg = CKTtrouble(ckt, "Timestep too small");
     return code;
 }
 

@@ -107,7 +107,7 @@ variable *cp_setparse(const wordlist *words)
         if (follow && !strcmp(follow, "=")) {
             w = w->wl_next;
             if (!w) {
-                fputs("Error: bad set form.\n", cp_errstream());
+                cp_error("bad set form.");
                 cp_free(name);
                 return fail(nullptr);
             }
@@ -122,7 +122,7 @@ variable *cp_setparse(const wordlist *words)
                 value = cp_copy(eq + 1);
             } else {
                 if (!follow) {
-                    fprintf(cp_errstream(), "Error:  %s equals what?.\n", name);
+                    cp_error(" %s equals what?.", name);
                     cp_free(name);
                     return fail(nullptr);
                 }
@@ -146,7 +146,7 @@ variable *cp_setparse(const wordlist *words)
                 ok = false;
             }
             if (!ok) {
-                fputs("Error: bad set form.\n", cp_errstream());
+                cp_error("bad set form.");
                 cp_free(unq);
                 free_variables(elems);
                 return fail(v);

@@ -16,8 +16,7 @@ namespace {
 struct TextFile {
     FILE *file;
     int failure;
-    bool watched = false; // its text goes to ft_message_text too
-    bool masked = false;  // control bytes of its text are written as '_'
+    bool masked = false; // control bytes of its text are written as '_'
 };
 
 // The streams open now and their files.
@@ -40,7 +39,6 @@ TextFile *text_file_of(FILE *stream)
 ssize_t crlf_write(void *cookie, const char *buf, size_t size)
 {
     TextFile *t = static_cast<TextFile *>(cookie);
-    if (t->watched) ft_message_text(buf, size);
     FILE *f = t->file;
     char chunk[16384];
     size_t used = 0;
@@ -171,11 +169,6 @@ static int ft_fclose_text(FILE *stream)
 void ft_write_failed(const char *what, const char *path, const char *why)
 {
     ft_say("cannot write the %s %s: %s", what, path, why);
-}
-
-void ft_watch_errors(FILE *stream)
-{
-    if (TextFile *t = text_file_of(stream)) t->watched = true;
 }
 
 void ft_mask_control_bytes(FILE *stream)

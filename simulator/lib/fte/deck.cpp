@@ -5,6 +5,7 @@
 #include "ftedefs.h"
 #include "inpdefs.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -47,6 +48,16 @@ void unlink_free(card *prev, card *c)
     free_deck(c);
 }
 
+// Keeps a card error as a reason of the run: "line N: " and the reason, as
+// its tab-indented line under the card has it, without the blanks around it.
+void keep_card_error(int line, const std::string &reason)
+{
+    size_t length = cp_lineLength(reason.c_str(), CP_MESSAGE_LINE - 1);
+    size_t start = std::min(reason.find_first_not_of(" \t"), length);
+    cp_keepError(
+        ("line " + std::to_string(line) + ": " + reason.substr(start, length - start)).c_str());
+}
+
 // Lists every card error on the listing and message streams.
 void list_errors(card *deck)
 {
@@ -58,9 +69,11 @@ void list_errors(card *deck)
         // The listing holds every error; the message file each one up to a
         // bound, and then how many more came.
         fprintf(cp_out, "Error on line %d : %s\n\t%s\n", c->li_linenum, c->li_line, first.c_str());
-        if (ft_message_allowed(first.c_str()))
+        if (ft_message_allowed(first.c_str())) {
             fprintf(cp_err, "Error on line %d : %s\n\t%s\n", c->li_linenum, c->li_line,
                     first.c_str());
+            keep_card_error(c->li_linenum, first);
+        }
         // Each further part goes to the listing; the empty part after a
         // closing line end is no message of its own.
         while (nl != std::string::npos && nl + 1 < text.size()) {

@@ -184,7 +184,7 @@ int if_option(CKTcircuit *ckt, const char *name, int type, void *value)
     default: ok = false; break;
     }
     if (!ok) {
-        fprintf(cp_err, "Error: bad type given for option %s --\n", name);
+        cp_error("bad type given for option %s --", name);
         fprintf(cp_err, "\ttype given was %s, type expected was %s", type_word(type),
                 row_word(rtype));
         if (type == VT_BOOL)
@@ -195,7 +195,7 @@ int if_option(CKTcircuit *ckt, const char *name, int type, void *value)
         int err = ft_sim->setAnalysisParm(ckt, ft_curckt->ci_curOpt, row->id, &pval, nullptr);
         if (err) ft_sperror(err, "setAnalysisParm(options)");
     } else {
-        fprintf(cp_err, "Simulation parameter \"%s\" can't be set until\n", name);
+        cp_message("Simulation parameter \"%s\" can't be set until", name);
         fputs("a circuit has been loaded.\n", cp_err);
     }
     // The engine reads a text option while it is set and keeps nothing.
@@ -236,7 +236,7 @@ int if_run(CKTcircuit *ckt, const char *what, wordlist *, INPtables *)
     if (*note) {
         std::string line = note;
         if (failedCode != err) line = if_errtext(err) + ": " + line;
-        if (failedCode) fprintf(cp_err, "Error: %s\n", line.c_str());
+        if (failedCode) cp_error("%s", line.c_str());
         ft_say("%s", line.c_str());
         if_addstopnote(line.c_str());
     }
@@ -283,7 +283,7 @@ variable *if_getstat(CKTcircuit *ckt, const char *name)
             IFparm *row = &opts->analysisParms[i];
             if (strcmp(row->keyword, name)) continue;
             if (ft_sim->askAnalysisQuest(ckt, task, row->id, &val, nullptr) == -1) {
-                fprintf(cp_err, "if_getstat: Internal Error: can't get %s\n", name);
+                cp_message("if_getstat: Internal Error: can't get %s", name);
                 return nullptr;
             }
             return parmtovar(&val, row);
@@ -295,7 +295,7 @@ variable *if_getstat(CKTcircuit *ckt, const char *name)
         IFparm *row = &opts->analysisParms[i];
         if (!(row->dataType & PARM_ASK)) continue;
         if (ft_sim->askAnalysisQuest(ckt, task, row->id, &val, nullptr) == -1) {
-            fprintf(cp_err, "if_getstat: Internal Error: can't get %s\n", row->keyword);
+            cp_message("if_getstat: Internal Error: can't get %s", row->keyword);
             break;
         }
         variable *v = parmtovar(&val, row);

@@ -407,7 +407,7 @@ int beginPlot(CKTcircuit *ckt, JOB *job, IFuid plotName, IFuid refName, int refT
 
     if (numNames > 0 &&
         ((run->numData == 1 && run->refIndex == 0) || (run->numData == 0 && run->refIndex == -1))) {
-        fprintf(cp_err, "Error: no data saved for %s; analysis not run\n", an->description);
+        cp_error("no data saved for %s; analysis not run", an->description);
         free_run(run);
         return ERR_NOT_FOUND;
     }
@@ -508,7 +508,7 @@ int OUTpData(IFplot plot, IFvalue *refValue, IFvalue *values)
             else if (d->type == PARM_COMPLEX)
                 fileAddComplexValue(run->fp, values->v.vec.cVec[d->outIndex]);
             else
-                fputs("OUTpData: unsupported data type\n", cp_err);
+                cp_message("OUTpData: unsupported data type");
             continue;
         }
         IFvalue val;
@@ -621,8 +621,13 @@ void OUTerror(int flags, const char *format, IFuid *names)
     // One message of many elements (a warning for each) is written up to a
     // bound; the run's end says how many more came.
     if (!ft_message_allowed(format)) return;
+    std::string words;
+    const mesg *first = nullptr;
     for (const mesg *m = msgs; m->flag; m++)
-        if (flags & m->flag) fprintf(cp_err, "%s: ", m->string);
+        if (flags & m->flag) {
+            if (!first) first = m;
+            words += std::string(m->string) + ": ";
+        }
     std::string text;
     int next = 0;
     for (const char *s = format ? format : ""; *s; s++) {
@@ -635,8 +640,16 @@ void OUTerror(int flags, const char *format, IFuid *names)
         }
         text += *s;
     }
-    fprintf(cp_err, "%s\n", text.c_str());
+    fprintf(cp_err, "%s%s\n", words.c_str(), text.c_str());
     fflush(cp_err);
+    // A fatal error or a panic is the run's reason by its first word; a
+    // message without a word is a reason when no error comes.
+    if (!first)
+        cp_keepReason("", text.c_str(), false);
+    else if (first->flag == SEVERITY_FATAL || first->flag == SEVERITY_PANIC) {
+        std::string word = std::string(first->string) + ": ";
+        cp_keepReason(word.c_str(), (words.substr(word.size()) + text).c_str(), true);
+    }
 }
 
 /* ---------------------------------------------------------------- raw data file */

@@ -34,12 +34,12 @@ unsigned long free_memory()
 
 void ft_perror(const char *what, const char *path, const char *why)
 {
-    fprintf(cp_err, "Error: cannot %s %s: %s\n", what, path, why && *why ? why : "?");
+    cp_error("cannot %s %s: %s", what, path, why && *why ? why : "?");
 }
 
 void ft_sperror(int code, const char *routine)
 {
-    fprintf(cp_err, "%s: %s\n", routine, if_errtext(code).c_str());
+    cp_message("%s: %s", routine, if_errtext(code).c_str());
 }
 
 void init_rlimits()

@@ -47,13 +47,13 @@ int ft_dorun(const char *file)
 static int dosim(const char *what, wordlist *wl)
 {
     if (!ft_curckt) {
-        fputs("Error: there aren't any circuits loaded.\n", cp_err);
+        cp_error("there aren't any circuits loaded.");
         return 1;
     }
     // A circuit whose subcircuits could not be expanded has lost its cards:
     // running it would report success for nothing.
     if (!ft_curckt->ci_ckt || ft_curckt->ci_expandfailed) {
-        fputs("Error: circuit not parsed.\n", cp_err);
+        cp_error("circuit not parsed.");
         return 1;
     }
     ft_intrpt = false;
@@ -94,12 +94,12 @@ static int dosim(const char *what, wordlist *wl)
         ft_curckt->ci_inprogress = false;
         result = 1;
         if (!opened)
-            fprintf(cp_err, "Error: cannot write the results into the listing: %s\n",
-                    strerror(ft_stream_error(rawfileFp)));
+            cp_error("cannot write the results into the listing: %s",
+                     strerror(ft_stream_error(rawfileFp)));
     } else if (err == 1) {
-        fprintf(cp_err, "%s simulation interrupted\n", what);
+        cp_message("%s simulation interrupted", what);
     } else if (err == 2) {
-        fprintf(cp_err, "%s simulation(s) aborted\n", what);
+        cp_message("%s simulation(s) aborted", what);
         ft_curckt->ci_inprogress = false;
         result = 1;
     } else {
@@ -109,7 +109,7 @@ static int dosim(const char *what, wordlist *wl)
     // Card errors alone do not fail a run that simulates; a run that
     // simulated nothing has no results to offer and fails.
     if (result == 0 && err == 0 && OUTrunsBegun() == runsBefore) {
-        fputs("Error: no analysis was run\n", cp_err);
+        cp_error("no analysis was run");
         ft_say("no analysis was run");
         result = 1;
     }
@@ -143,7 +143,7 @@ void ft_stopped_by_signal(const char *place)
 {
     const std::string why =
         std::string("the run was stopped by ") + ft_signal_name(ft_stop_signal()) + place;
-    fprintf(cp_err, "Error: %s\n", why.c_str());
+    cp_error("%s", why.c_str());
     ft_say("%s", why.c_str());
     std::string note = "T" + why.substr(1);
     if (ft_curckt)

@@ -96,7 +96,9 @@ static int DoZirovSim(const char *netlist, const char *rawfile, FILE *listing, F
     if (!netlist) return 1;
     ft_rawfile = rawfile ? rawfile : "";
     if (started) {
-        fputs("main: Internal Error: jump to zero\n", messages);
+        const char *twice = "main: Internal Error: jump to zero";
+        fprintf(messages, "%s\n", twice);
+        cp_keepReason("", twice, false);
         return 1;
     }
     started = true;
@@ -209,7 +211,6 @@ int run_program(int argc, const char *const *argv)
     if (*rawfile) inp_outputs.push_back({"raw data file", rawfile});
     FILE *listing = open_output(listpath, "listing file");
     FILE *messages = open_output(errpath, "message file");
-    if (messages) ft_watch_errors(messages);
     // Both are read on terminals: names and titles from the netlist show
     // their control bytes as '_' there, as on standard error.
     for (FILE *text : {listing, messages})
@@ -241,9 +242,10 @@ int run_program(int argc, const char *const *argv)
         code = 128 + sig;
     }
     // Every failed run says why on standard error: a run that has not
-    // said it yet gives the first error of its message file.
+    // said it yet gives the first error its messages gave, as their writers
+    // kept it.
     else if (code == 1 && !ft_said()) {
-        const char *why = ft_message_reason();
+        const char *why = cp_firstReason();
         if (*why)
             ft_say("%s: %s", netlist, why);
         else

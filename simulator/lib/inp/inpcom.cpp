@@ -471,7 +471,7 @@ card *readall(Source &src, int depth)
             size_t reqlen = 0;
             std::string name = second_word(buffer, &reqlen);
             if (name.empty()) {
-                fputs("Error: .include filename missing\n", cp_errstream());
+                cp_error(".include filename missing");
                 cp_free(buffer);
                 continue;
             }

@@ -108,11 +108,6 @@ char *keepName(std::string name)
     return names.back().data();
 }
 
-void err(const char *format, const char *arg = nullptr)
-{
-    fprintf(cp_errstream(), format, arg);
-}
-
 char *tcopy(const std::string &s)
 {
     char *t = static_cast<char *>(tmalloc(s.size() + 1));
@@ -216,7 +211,7 @@ INPparseNode *singleVoltage(INPparseNode *arg)
 {
     std::string name;
     if (!argName(arg, name)) {
-        err("Error: badly formed node voltage\n");
+        cp_error("badly formed node voltage");
         return nullptr;
     }
     char *token = cp_copy(name.c_str());
@@ -232,7 +227,7 @@ INPparseNode *branchCurrent(INPparseNode *arg)
 {
     std::string name;
     if (!argName(arg, name)) {
-        err("Error: badly formed branch current\n");
+        cp_error("badly formed branch current");
         return nullptr;
     }
     char *token = cp_copy(name.c_str());
@@ -252,7 +247,7 @@ INPparseNode *mkfnode(const char *fname, INPparseNode *arg)
         if (name != row.name) continue;
         return PTfuncNode(row, arg);
     }
-    err("Error: no such function '%s'\n", name.c_str());
+    cp_error("no such function '%s'", name.c_str());
     return nullptr;
 }
 
@@ -279,7 +274,7 @@ bool PTcheck(const INPparseNode *p)
     case PTN_MUL:
     case PTN_DIV:
     case PTN_POW: return PTcheck(p->left) && PTcheck(p->right);
-    default: fprintf(cp_errstream(), "Internal error: bad node type %d\n", p->type); return false;
+    default: cp_message("Internal error: bad node type %d", p->type); return false;
     }
 }
 
@@ -397,7 +392,7 @@ INPparseNode *reducePhrase(const PTelement *ph, int n)
         else if (r && ph[1].token == PTK_COMMA)
             node = PTbinaryNode(PTN_LIST, l, r);
     }
-    if (!node) err("Syntax error.\n");
+    if (!node) cp_message("Syntax error.");
     return node;
 }
 
@@ -423,7 +418,7 @@ struct Nesting {
 
 void tooDeep()
 {
-    fprintf(cp_errstream(), "Error: expression nested more than %d levels deep\n", PT_MAX_DEPTH);
+    cp_error("expression nested more than %d levels deep", PT_MAX_DEPTH);
 }
 
 // Reduces the phrase on top of the stack; false when the parse fails.
@@ -440,7 +435,7 @@ bool reduce(std::vector<PTelement> &stack, int &top, Nesting &nesting)
     // A phrase never takes in the end mark, and one that would leave the
     // stack as it was could only repeat for ever.
     if (sp < 1 || (sp == st && isValue(stack[sp]) && stack[sp].type == PTV_NODE)) {
-        err("Syntax error.\n");
+        cp_message("Syntax error.");
         return false;
     }
     INPparseNode *node = reducePhrase(stack.data() + sp, st - sp + 1);
@@ -479,14 +474,14 @@ INPparseNode *PTparse(char **line)
             top++;
             next = PTlexer(line);
             break;
-        case X: err("Syntax error.\n"); return nullptr;
+        case X: cp_message("Syntax error."); return nullptr;
         case G:
             if (!reduce(stack, top, nesting)) return nullptr;
             break;
         }
     }
     INPparseNode *p = top == 1 ? makepnode(stack[1]) : nullptr;
-    if (!p) err("Syntax error.\n");
+    if (!p) cp_message("Syntax error.");
     return p;
 }
 

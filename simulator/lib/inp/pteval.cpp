@@ -69,7 +69,7 @@ double value(const INPparseNode *tree, const double *vals, Lost &lost, int *erro
     }
     default:
         if (!*error) {
-            fprintf(cp_errstream(), "Internal Error: bad node type %d\n", tree->type);
+            cp_message("Internal Error: bad node type %d", tree->type);
             *error = ERR_INTERNAL;
         }
         return 0.0;

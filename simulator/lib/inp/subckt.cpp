@@ -38,11 +38,6 @@ Level cur;
 // Node pairs of the copy being translated: connection node -> actual node.
 std::vector<std::pair<std::string, std::string>> table;
 
-FILE *err()
-{
-    return cp_errstream();
-}
-
 bool prefix(const char *p, const char *s)
 {
     return strncasecmp(p, s, strlen(p)) == 0;
@@ -153,7 +148,7 @@ int numnodes(const char *text)
         std::string name = last_word(text);
         const subs *d = find_def(name);
         if (!d) {
-            fprintf(err(), "Error: no such subcircuit: %s\n", name.c_str());
+            cp_error("no such subcircuit: %s", name.c_str());
             return 0;
         }
         return d->su_numargs;
@@ -161,7 +156,7 @@ int numnodes(const char *text)
     if (c == 'q') {
         auto w = blank_words(text);
         if (w.size() < 3) {
-            fprintf(err(), "Error: too few nodes for BJT: %s\n", text);
+            cp_error("too few nodes for BJT: %s", text);
             return 0;
         }
         if (w.size() == 3) return 3;
@@ -253,13 +248,13 @@ bool settrans(const std::string &formal, const char *actual, const std::string &
     auto a = blank_words(actual);
     if (!a.empty()) a.pop_back(); // the subcircuit's own name ends the actual list
     if (a.size() < f.size()) {
-        fprintf(err(), "Too few parameters for subcircuit type \"%s\" (instance: x%s)\n",
-                subname.c_str(), inst.c_str());
+        cp_message("Too few parameters for subcircuit type \"%s\" (instance: x%s)", subname.c_str(),
+                   inst.c_str());
         return false;
     }
     if (a.size() > f.size()) {
-        fprintf(err(), "Too many parameters for subcircuit type \"%s\" (instance: x%s)\n",
-                subname.c_str(), inst.c_str());
+        cp_message("Too many parameters for subcircuit type \"%s\" (instance: x%s)",
+                   subname.c_str(), inst.c_str());
         return false;
     }
     table.clear();
@@ -357,7 +352,7 @@ bool translate(card *deck, const std::string &formal, const char *actual, const 
         int nn = numnodes(c->li_line);
         for (int i = 0; i < nn; i++) {
             if (!next_tok(s, word)) {
-                fprintf(err(), "Error: too few nodes: %s\n", c->li_line);
+                cp_error("too few nodes: %s", c->li_line);
                 return false;
             }
             out += node_name(word, inst) + " ";
@@ -365,7 +360,7 @@ bool translate(card *deck, const std::string &formal, const char *actual, const 
         int nd = numdevs(c->li_line);
         for (int i = 0; i < nd; i++) {
             if (!next_tok(s, word)) {
-                fprintf(err(), "Error: too few devs: %s\n", c->li_line);
+                cp_error("too few devs: %s", c->li_line);
                 return false;
             }
             out += elem_name(word, inst);
@@ -430,7 +425,7 @@ bool take_definitions(std::vector<card *> &cards)
     for (size_t i = 0; i < cards.size(); i++) {
         card *c = cards[i];
         if (prefix(sbend, c->li_line)) {
-            fprintf(err(), "Error: misplaced %s line: %s\n", sbend, c->li_line);
+            cp_error("misplaced %s line: %s", sbend, c->li_line);
             kept.insert(kept.end(), cards.begin() + static_cast<long>(i), cards.end());
             cards.swap(kept);
             return false;
@@ -448,7 +443,7 @@ bool take_definitions(std::vector<card *> &cards)
                 break;
         }
         if (end >= cards.size()) {
-            fprintf(err(), "Error: no %s line.\n", sbend);
+            cp_error("no %s line.", sbend);
             kept.insert(kept.end(), cards.begin() + static_cast<long>(i), cards.end());
             cards.swap(kept);
             return false;
@@ -550,8 +545,7 @@ bool within_size(const std::vector<card *> &cards,
         const subs *d = callee(c);
         if (d) total += sizes.at(d);
         if (total > inp_limits.maxCards) {
-            fprintf(err(), "Error: subcircuit calls expand to more than %ld cards\n",
-                    inp_limits.maxCards);
+            cp_error("subcircuit calls expand to more than %ld cards", inp_limits.maxCards);
             return false;
         }
     }
@@ -600,11 +594,11 @@ bool replace_invocations(std::vector<card *> &cards)
         if (!is_invocation(c)) continue;
         std::string name = last_word(c->li_line);
         if (!find_def(name)) {
-            fprintf(err(), "Error: unknown subckt: %s\n", c->li_line);
+            cp_error("unknown subckt: %s", c->li_line);
             unknown = true;
         } else if (!deep && !failed) {
-            fprintf(err(), "Error: subcircuits nested more than %d levels deep: %s\n",
-                    SUBCKT_MAX_PASSES, c->li_line);
+            cp_error("subcircuits nested more than %d levels deep: %s", SUBCKT_MAX_PASSES,
+                     c->li_line);
             deep = true;
         }
     }
@@ -640,7 +634,7 @@ card *doit(card *deck)
         }
     std::unordered_map<const subs *, long> sizes;
     if (!walk_calls(cards, sizes)) {
-        fputs("Error: infinite subckt recursion\n", err());
+        cp_error("infinite subckt recursion");
         return fail();
     }
     if (!within_size(cards, sizes) || !replace_invocations(cards)) return fail();
@@ -680,7 +674,7 @@ int inp_numnodes(char c)
     case 'Q':
     case 'S':
     case 'T': return 4;
-    default: fprintf(err(), "Warning: unknown device type: %c\n", c); return 2;
+    default: fprintf(cp_errstream(), "Warning: unknown device type: %c\n", c); return 2;
     }
 }
 
@@ -694,9 +688,8 @@ bool nesting_within_limit(const card *deck)
     for (; deck; deck = deck->li_next) {
         if (prefix(start, deck->li_line)) {
             if (++depth > SUBCKT_MAX_NESTING) {
-                fprintf(err(),
-                        "Error: subcircuit definitions nested more than %d levels deep: %s\n",
-                        SUBCKT_MAX_NESTING, deck->li_line);
+                cp_error("subcircuit definitions nested more than %d levels deep: %s",
+                         SUBCKT_MAX_NESTING, deck->li_line);
                 return false;
             }
         } else if (prefix(sbend, deck->li_line) && depth > 0) {

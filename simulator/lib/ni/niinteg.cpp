@@ -3,9 +3,6 @@
 #include "ckt.h"
 #include "niinteg.h"
 
-static const char *const msgBadOrder = "Illegal integration order";
-static const char *const msgBadMethod = "Unknown integration method";
-
 // Calls one(i) for i from 0 to count - 1, four a turn: the loop's own
 // count and test cost a fifth of the work of one charge, and four share them.
 template <class One> static inline void inFours(int count, One one)
@@ -26,17 +23,14 @@ int NIstepOf(CKTcircuit *ckt, NIstep *step)
     const int n = ckt->CKTorder;
     switch (ckt->CKTintegrateMethod) {
     case METHOD_TRAPEZOIDAL:
-        if (n != 1 && n != 2) {
-            errMsg = msgBadOrder;
-            return ERR_BAD_ORDER;
-        }
+        if (n != 1 && n != 2) return ERR_BAD_ORDER;
         step->kind = n == 1 ? NI_TRAP1 : NI_TRAP2;
         break;
     case METHOD_GEAR:
         if (n < 1 || n > 6) return ERR_BAD_ORDER;
         step->kind = NI_GEAR;
         break;
-    default: errMsg = msgBadMethod; return ERR_BAD_METHOD;
+    default: return ERR_BAD_METHOD;
     }
     step->order = n;
     step->s0 = ckt->CKTstates[0];

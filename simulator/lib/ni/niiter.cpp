@@ -313,7 +313,6 @@ static int iterate(Newton &n, int maxIter)
         if (reload) continue;
         solve(n);
         if (n.iterno > maxIter) {
-            errMsg = "Too many iterations without convergence";
             return ERR_ITERATION_LIMIT;
         }
         test(n);

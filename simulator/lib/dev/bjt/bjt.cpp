@@ -307,7 +307,6 @@ int askCurrents(CKTcircuit *ckt, BJTinstance *here, int id, IFvalue *value)
 {
     if (ckt->CKTcurrentAnalysis & RUNNING_AC) {
         errRtn = "BJTask";
-        errMsg = "Current and power not available for ac analysis";
         return id == BJT_QUEST_POWER ? ERR_ASK_POWER : ERR_ASK_CURRENT;
     }
     const double *s0 = ckt->CKTstates[0] + here->BJTstate;

@@ -500,7 +500,6 @@ int SRCtemp(const SRCview &src, IFuid name, const char *noDcWithFunction, const 
     // its past: refuse the source before any analysis runs.
     if (src.functionType == WAVE_PWL && !pwlTimesInOrder(src.coeffs, src.functionOrder)) {
         SPfrontEnd->IFerror(SEVERITY_FATAL, "%s: pwl time points must not decrease", names);
-        errMsg = "pwl time points must not decrease";
         return ERR_PARAMETER_VALUE;
     }
     noteIgnoredValues(src, names);

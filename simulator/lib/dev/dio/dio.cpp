@@ -188,7 +188,6 @@ int DIOask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *
     case DIO_POWER:
         if (ckt->CKTcurrentAnalysis & RUNNING_AC) {
             errRtn = "DIOask";
-            errMsg = "Current and power not available for ac analysis";
             return ERR_ASK_POWER;
         }
         value->rValue = s0[DIOcurrent] * s0[DIOvoltage];

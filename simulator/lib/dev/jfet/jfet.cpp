@@ -178,7 +178,6 @@ int askPower(CKTcircuit *ckt, JFETinstance *here, int id, IFvalue *value)
 {
     if (ckt->CKTcurrentAnalysis & RUNNING_AC) {
         errRtn = "JFETask";
-        errMsg = "Current and power not available for ac analysis";
         return id == JFET_CS ? ERR_ASK_CURRENT : ERR_ASK_POWER;
     }
     const double *s0 = ckt->CKTstates[0] + here->JFETstate;

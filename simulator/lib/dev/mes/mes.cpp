@@ -173,7 +173,6 @@ int MESask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *
     case MES_POWER: {
         if (ckt->CKTcurrentAnalysis & RUNNING_AC) {
             errRtn = "MESask";
-            errMsg = "Current and power not available in ac analysis";
             return id == MES_CS ? ERR_ASK_CURRENT : ERR_ASK_POWER;
         }
         double cd = s0[DEVFETcd], cg = s0[DEVFETcg];

@@ -341,7 +341,6 @@ int askCurrent(CKTcircuit *ckt, const MOSinstance *here, int id, IFvalue *value,
     const MOSloadRec *r = recOrNone(here);
     if (ckt->CKTcurrentAnalysis & RUNNING_AC) {
         errRtn = lev.askRoutine;
-        errMsg = "Current and power not available for ac analysis";
         return id == MOS_POWER ? ERR_ASK_POWER : ERR_ASK_CURRENT;
     }
     static const double noStates[MOSnumStates] = {};
