@@ -312,9 +312,7 @@ static int iterate(Newton &n, int maxIter)
         if (int error = factor(n, &reload)) return error;
         if (reload) continue;
         solve(n);
-        if (n.iterno > maxIter) {
-            return ERR_ITERATION_LIMIT;
-        }
+        if (n.iterno > maxIter) return ERR_ITERATION_LIMIT;
         test(n);
         if (ckt->CKTmode & INIT_FLOAT) {
             if (converged(n)) return 0;
