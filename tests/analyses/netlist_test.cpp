@@ -113,8 +113,9 @@ TEST(Netlist, InputNoiseTotalOfAnRcLowPass)
             EXPECT_NEAR(dens->at(i, "inoise_spectrum").real(), density, 1e-9 * density) << sweep;
         EXPECT_NEAR(sum->at(0, "inoise_total").real(), total, 1e-9 * total) << sweep;
         // With a summary the resistor's own input total is the whole.
-        if (sum->var("inoise_total_r1") >= 0)
+        if (sum->var("inoise_total_r1") >= 0) {
             EXPECT_NEAR(sum->at(0, "inoise_total_r1").real(), total, 1e-9 * total) << sweep;
+        }
     }
 }
 

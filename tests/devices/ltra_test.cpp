@@ -483,7 +483,9 @@ TEST(LossyLine, RlcLineSettlesAtItsDcAnswer)
     double arrival = NAN;
     for (size_t i = 0; i < p->points.size() && std::isnan(arrival); i++) {
         double t = re(*p, i, "time"), v = re(*p, i, "b");
-        if (t < 4.9e-9) EXPECT_NEAR(v, 0.0, 1e-9) << t;
+        if (t < 4.9e-9) {
+            EXPECT_NEAR(v, 0.0, 1e-9) << t;
+        }
         if (t >= 5.01e-9) arrival = v;
     }
     EXPECT_NEAR(arrival, std::exp(-0.1) / 3.0, 1e-3);

@@ -360,7 +360,9 @@ TEST(Signals, ASignalWhileTheNetlistIsReadIsSaidAlikeHoweverSlowTheListing)
         ASSERT_TRUE(run.until_call(c == CloseSlow ? SYS_close : SYS_write, listing));
         // The second signal comes amid the cards, with the listing's next
         // piece of text.
-        if (c == SecondSignalAmidTheCards) ASSERT_TRUE(run.until_call(SYS_write, listing));
+        if (c == SecondSignalAmidTheCards) {
+            ASSERT_TRUE(run.until_call(SYS_write, listing));
+        }
         if (c == SecondSignalAmidTheCards)
             ASSERT_EQ(kill(run.program.pid, SIGTERM), 0);
         else
