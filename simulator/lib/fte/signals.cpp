@@ -159,9 +159,11 @@ void ft_catch_signals()
     sa.sa_sigaction = on_signal;
     sa.sa_flags = SA_SIGINFO | SA_RESTART;
     sigemptyset(&sa.sa_mask);
-    for (int sig : {SIGINT, SIGHUP, SIGTERM, SIGXCPU, SIGPIPE, SIGALRM})
+    // The handler runs with each of the signals it takes held off.
+    constexpr int taken[] = {SIGINT, SIGHUP, SIGTERM, SIGXCPU, SIGPIPE, SIGALRM};
+    for (int sig : taken)
         sigaddset(&sa.sa_mask, sig);
-    for (int sig : {SIGINT, SIGHUP, SIGTERM, SIGXCPU, SIGPIPE, SIGALRM})
+    for (int sig : taken)
         sigaction(sig, &sa, nullptr);
 }
 
