@@ -5,8 +5,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "devices.h"
 #include "devshare.h"
@@ -71,6 +73,51 @@ TEST(Registry, ModelTypeNamesOfTheSharedAndTheFutureTypes)
     EXPECT_EQ(DEVregistry[19]->modelTypes[0].name, nullptr);
     EXPECT_NE(DEVregistry[22]->srcHooks, nullptr);
     EXPECT_EQ(DEVregistry[17]->srcHooks, nullptr);
+}
+
+TEST(Registry, RealModelKeywordsOfTheTabledTypesReachFieldsOfTheirOwn)
+{
+    // The types whose real model values are kept by parameter rows: each
+    // settable real keyword is set to a value of its own, in table order;
+    // then each askable one must answer the value last set under its id (an
+    // alias sets its keyword's value), so a keyword whose id reaches no field
+    // or another keyword's field shows. The FETs' noise coefficients are set
+    // but never answered.
+    const struct {
+        int slot;
+        bool asksNoise;
+    } types[] = {{2, true}, {7, true}, {11, false}, {13, false}};
+    const int realIo = PARM_REAL | PARM_SET | PARM_ASK;
+    for (const auto &t : types) {
+        const ZIROVdev *dev = DEVregistry[t.slot]->dev;
+        const IFdevice &pub = dev->DEVpublic;
+        SCOPED_TRACE(pub.name);
+        std::vector<char> storage((size_t)*dev->DEVmodSize);
+        GENmodel *model = reinterpret_cast<GENmodel *>(storage.data());
+        std::map<int, double> lastSet;
+        for (int i = 0; i < *pub.numModelParms; i++) {
+            const IFparm &p = pub.modelParms[i];
+            if ((p.dataType & realIo) != realIo) continue;
+            IFvalue v{};
+            v.rValue = 1000 + i;
+            ASSERT_EQ(dev->DEVmodParam(p.id, &v, model), 0) << p.keyword;
+            lastSet[p.id] = v.rValue;
+        }
+        ASSERT_GT(lastSet.size(), 10u);
+        for (int i = 0; i < *pub.numModelParms; i++) {
+            const IFparm &p = pub.modelParms[i];
+            if ((p.dataType & realIo) != realIo) continue;
+            bool noise = !std::strcmp(p.keyword, "kf") || !std::strcmp(p.keyword, "af");
+            IFvalue v{};
+            int code = dev->DEVmodAsk(nullptr, model, p.id, &v);
+            if (noise && !t.asksNoise) {
+                EXPECT_EQ(code, ERR_BAD_PARAMETER) << p.keyword;
+                continue;
+            }
+            ASSERT_EQ(code, 0) << p.keyword;
+            EXPECT_NEAR(v.rValue, lastSet[p.id], 1e-9) << p.keyword;
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // the state predictor, the model domain checks and the shared noise protocol.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <initializer_list>
@@ -216,30 +217,74 @@ double DEVpbfact(double t);
 double DEVjunctionTemp(double pot, double m, double tn, double t, double pbfactRef, double *tPot);
 
 // ---------------------------------------------------------------------------
-// Real model parameters by table: each row names the parameter's id, its
+// Model parameters by table: one row per parameter, in the order of the
+// type's model parameter table. Each row holds the keyword row the netlist
+// reader and the queries see (IFparm) and, for a plain real value, its
 // field, its given flag and the default the set-up gives it (NaN: none).
+// Rows of flags, strings, queries, aliases and values the routines convert
+// leave the field out; a row whose keyword is nullptr is reached by its id
+// alone and is left out of the keyword table.
 // ---------------------------------------------------------------------------
 
 // The setup default of a row that has none.
 constexpr double DEV_NO_DEFAULT = std::numeric_limits<double>::quiet_NaN();
 
 template <typename Model> struct DEVmodelRow {
-    int id;
-    double Model::*field;
-    bool Model::*given;
-    double setupDefault;
+    IFparm parm;
+    double Model::*field = nullptr;
+    bool Model::*given = nullptr;
+    double setupDefault = DEV_NO_DEFAULT;
 };
+
+// The row of a plain real parameter: keyword, id, flags, the field's name
+// after the type's prefix PFX (its given flag is that name with "Given") and
+// the set-up default.
+#define DEV_REAL_ROW(PFX, keyword, id, flags, name, def)                                           \
+    {                                                                                              \
+        {keyword, id, flags, nullptr}, &PFX##model::PFX##name, &PFX##model::PFX##name##Given, def  \
+    }
+
+// Whether no two rows with a field share an id (the first would hide the
+// second) or a field (two parameters would overwrite each other).
+template <typename Model, std::size_t N>
+constexpr bool DEVfieldRowsDistinct(const DEVmodelRow<Model> (&rows)[N])
+{
+    for (std::size_t i = 0; i < N; i++)
+        for (std::size_t j = i + 1; j < N; j++)
+            if (rows[i].field && rows[j].field &&
+                (rows[i].parm.id == rows[j].parm.id || rows[i].field == rows[j].field ||
+                 rows[i].given == rows[j].given))
+                return false;
+    return true;
+}
+
+// The keyword table of a row table: its rows with a keyword, in order.
+template <const auto &rows> constexpr auto DEVkeywordTable()
+{
+    constexpr std::size_t count = [] {
+        std::size_t n = 0;
+        for (const auto &r : rows)
+            if (r.parm.keyword) n++;
+        return n;
+    }();
+    static_assert(DEVfieldRowsDistinct(rows), "two parameter rows share an id or a field");
+    std::array<IFparm, count> table{};
+    std::size_t k = 0;
+    for (const auto &r : rows)
+        if (r.parm.keyword) table[k++] = r.parm;
+    return table;
+}
 
 template <typename Model, std::size_t N>
 const DEVmodelRow<Model> *DEVfindRow(const DEVmodelRow<Model> (&rows)[N], int id)
 {
     for (const DEVmodelRow<Model> &r : rows)
-        if (r.id == id) return &r;
+        if (r.field && r.parm.id == id) return &r;
     return nullptr;
 }
 
 // Stores a real value and marks it given; ERR_BAD_PARAMETER for an id
-// without a row.
+// without a field.
 template <typename Model, std::size_t N>
 int DEVsetRow(const DEVmodelRow<Model> (&rows)[N], Model *m, int id, const IFvalue *value)
 {
@@ -250,7 +295,7 @@ int DEVsetRow(const DEVmodelRow<Model> (&rows)[N], Model *m, int id, const IFval
     return 0;
 }
 
-// Answers a real value; ERR_BAD_PARAMETER for an id without a row.
+// Answers a real value; ERR_BAD_PARAMETER for an id without a field.
 template <typename Model, std::size_t N>
 int DEVaskRow(const DEVmodelRow<Model> (&rows)[N], const Model *m, int id, IFvalue *value)
 {
@@ -265,7 +310,7 @@ template <typename Model, std::size_t N>
 void DEVdefaults(const DEVmodelRow<Model> (&rows)[N], Model *m)
 {
     for (const DEVmodelRow<Model> &r : rows)
-        if (!(m->*r.given) && !std::isnan(r.setupDefault)) m->*r.field = r.setupDefault;
+        if (r.field && !(m->*r.given) && !std::isnan(r.setupDefault)) m->*r.field = r.setupDefault;
 }
 
 // ---------------------------------------------------------------------------

@@ -38,31 +38,37 @@ IFparm DIOpTable[] = {
     {"sens_cplx", DIO_QUEST_SENS_CPLX, PARM_COMPLEX | PARM_ASK | PARM_SECONDARY, nullptr},
 };
 
-IFparm DIOmPTable[] = {
-    {"is", DIO_MOD_IS, REAL_IO, nullptr},
-    {"tnom", DIO_MOD_TNOM, REAL_IO | PARM_SECONDARY, nullptr},
-    {"rs", DIO_MOD_RS, REAL_IO, nullptr},
-    {"n", DIO_MOD_N, REAL_IO, nullptr},
-    {"tt", DIO_MOD_TT, REAL_IO | PARM_AC, nullptr},
-    {"cjo", DIO_MOD_CJO, REAL_IO | PARM_AC, nullptr},
-    {"cj0", DIO_MOD_CJO, REAL_IO | PARM_REDUNDANT, nullptr},
-    {"vj", DIO_MOD_VJ, REAL_IO, nullptr},
-    {"m", DIO_MOD_M, REAL_IO, nullptr},
-    {"eg", DIO_MOD_EG, REAL_IO, nullptr},
-    {"xti", DIO_MOD_XTI, REAL_IO, nullptr},
-    {"kf", DIO_MOD_KF, REAL_IO, nullptr},
-    {"af", DIO_MOD_AF, REAL_IO, nullptr},
-    {"fc", DIO_MOD_FC, REAL_IO, nullptr},
-    {"bv", DIO_MOD_BV, REAL_IO, nullptr},
-    {"ibv", DIO_MOD_IBV, REAL_IO, nullptr},
-    {"cond", DIO_MOD_COND, QUERY | PARM_SECONDARY, nullptr},
-    {"d", DIO_MOD_D, PARM_FLAG | PARM_SET, nullptr},
+// The model parameters, one row each in the order of the keyword table; a
+// REAL row holds a plain real value with its field and set-up default.
+#define REAL(...) DEV_REAL_ROW(DIO, __VA_ARGS__)
+constexpr DEVmodelRow<DIOmodel> modelRows[] = {
+    REAL("is", DIO_MOD_IS, REAL_IO, satCur, 1e-14),
+    {{"tnom", DIO_MOD_TNOM, REAL_IO | PARM_SECONDARY, nullptr}},
+    REAL("rs", DIO_MOD_RS, REAL_IO, resist, DEV_NO_DEFAULT),
+    REAL("n", DIO_MOD_N, REAL_IO, emissionCoeff, 1),
+    REAL("tt", DIO_MOD_TT, REAL_IO | PARM_AC, transitTime, 0),
+    REAL("cjo", DIO_MOD_CJO, REAL_IO | PARM_AC, junctionCap, 0),
+    {{"cj0", DIO_MOD_CJO, REAL_IO | PARM_REDUNDANT, nullptr}},
+    REAL("vj", DIO_MOD_VJ, REAL_IO, junctionPot, 1),
+    REAL("m", DIO_MOD_M, REAL_IO, gradingCoeff, 0.5),
+    REAL("eg", DIO_MOD_EG, REAL_IO, activationEnergy, 1.11),
+    REAL("xti", DIO_MOD_XTI, REAL_IO, satCurExp, 3),
+    REAL("kf", DIO_MOD_KF, REAL_IO, fNcoef, 0),
+    REAL("af", DIO_MOD_AF, REAL_IO, fNexp, 1),
+    REAL("fc", DIO_MOD_FC, REAL_IO, depletionCapCoeff, 0.5),
+    REAL("bv", DIO_MOD_BV, REAL_IO, breakdownVoltage, DEV_NO_DEFAULT),
+    REAL("ibv", DIO_MOD_IBV, REAL_IO, breakdownCurrent, 1e-3),
+    {{"cond", DIO_MOD_COND, QUERY | PARM_SECONDARY, nullptr}},
+    {{"d", DIO_MOD_D, PARM_FLAG | PARM_SET, nullptr}},
 };
+#undef REAL
+
+auto DIOmPTable = DEVkeywordTable<modelRows>();
 
 const char *DIOnames[] = {"D+", "D-"};
 int DIOnSize = 2;
 int DIOpTSize = static_cast<int>(sizeof DIOpTable / sizeof DIOpTable[0]);
-int DIOmPTSize = static_cast<int>(sizeof DIOmPTable / sizeof DIOmPTable[0]);
+int DIOmPTSize = static_cast<int>(DIOmPTable.size());
 int DIOiSize = sizeof(DIOinstance);
 int DIOmSize = sizeof(DIOmodel);
 
@@ -75,35 +81,13 @@ DIOinstance *asInst(GENinstance *i)
     return reinterpret_cast<DIOinstance *>(i);
 }
 
-#define ROW(id, name, def)                                                                         \
-    {                                                                                              \
-        id, &DIOmodel::DIO##name, &DIOmodel::DIO##name##Given, def                                 \
-    }
-const DEVmodelRow<DIOmodel> modelRows[] = {
-    ROW(DIO_MOD_IS, satCur, 1e-14),
-    ROW(DIO_MOD_RS, resist, DEV_NO_DEFAULT),
-    ROW(DIO_MOD_N, emissionCoeff, 1),
-    ROW(DIO_MOD_TT, transitTime, 0),
-    ROW(DIO_MOD_CJO, junctionCap, 0),
-    ROW(DIO_MOD_VJ, junctionPot, 1),
-    ROW(DIO_MOD_M, gradingCoeff, 0.5),
-    ROW(DIO_MOD_EG, activationEnergy, 1.11),
-    ROW(DIO_MOD_XTI, satCurExp, 3),
-    ROW(DIO_MOD_FC, depletionCapCoeff, 0.5),
-    ROW(DIO_MOD_BV, breakdownVoltage, DEV_NO_DEFAULT),
-    ROW(DIO_MOD_IBV, breakdownCurrent, 1e-3),
-    ROW(DIO_MOD_KF, fNcoef, 0),
-    ROW(DIO_MOD_AF, fNexp, 1),
-};
-#undef ROW
-
 } // namespace
 
 GENcheckHeads(DIO, DIOmodel, DIOinstance, DIOposNode);
 
 static ZIROVdev DIOinfo = {
     .DEVpublic = {"Diode", "Junction Diode model", &DIOnSize, &DIOnSize, DIOnames, &DIOpTSize,
-                  DIOpTable, &DIOmPTSize, DIOmPTable, 1},
+                  DIOpTable, &DIOmPTSize, DIOmPTable.data(), 1},
     .DEVparam = DIOparam,
     .DEVmodParam = DIOmParam,
     .DEVload = DIOload,

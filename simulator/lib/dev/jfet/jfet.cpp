@@ -44,33 +44,39 @@ IFparm JFETpTable[] = {
     {"p", JFET_POWER, QUERY | PARM_SECONDARY, nullptr},
 };
 
-IFparm JFETmPTable[] = {
-    {"type", JFET_MOD_TYPE, PARM_STRING | PARM_ASK, nullptr},
-    {"njf", JFET_MOD_NJF, PARM_FLAG | PARM_ASK | PARM_SET, nullptr},
-    {"pjf", JFET_MOD_PJF, PARM_FLAG | PARM_ASK | PARM_SET, nullptr},
-    {"vt0", JFET_MOD_VTO, REAL_IO, nullptr},
-    {"vto", JFET_MOD_VTO, REAL_IO | PARM_REDUNDANT, nullptr},
-    {"beta", JFET_MOD_BETA, REAL_IO, nullptr},
-    {"lambda", JFET_MOD_LAMBDA, REAL_IO, nullptr},
-    {"rd", JFET_MOD_RD, REAL_IO, nullptr},
-    {"gd", JFET_MOD_DRAINCONDUCT, QUERY | PARM_SECONDARY, nullptr},
-    {"rs", JFET_MOD_RS, REAL_IO, nullptr},
-    {"gs", JFET_MOD_SOURCECONDUCT, QUERY | PARM_SECONDARY, nullptr},
-    {"cgs", JFET_MOD_CGS, REAL_IO | PARM_AC, nullptr},
-    {"cgd", JFET_MOD_CGD, REAL_IO | PARM_AC, nullptr},
-    {"pb", JFET_MOD_PB, REAL_IO, nullptr},
-    {"is", JFET_MOD_IS, REAL_IO, nullptr},
-    {"fc", JFET_MOD_FC, REAL_IO, nullptr},
-    {"b", JFET_MOD_B, REAL_IO, nullptr},
-    {"tnom", JFET_MOD_TNOM, REAL_IO | PARM_SECONDARY, nullptr},
-    {"kf", JFET_MOD_KF, REAL_IO, nullptr},
-    {"af", JFET_MOD_AF, REAL_IO, nullptr},
+// The model parameters, one row each in the order of the keyword table; a
+// REAL row holds a plain real value with its field and set-up default.
+#define REAL(...) DEV_REAL_ROW(JFET, __VA_ARGS__)
+constexpr DEVmodelRow<JFETmodel> modelRows[] = {
+    {{"type", JFET_MOD_TYPE, PARM_STRING | PARM_ASK, nullptr}},
+    {{"njf", JFET_MOD_NJF, PARM_FLAG | PARM_ASK | PARM_SET, nullptr}},
+    {{"pjf", JFET_MOD_PJF, PARM_FLAG | PARM_ASK | PARM_SET, nullptr}},
+    REAL("vt0", JFET_MOD_VTO, REAL_IO, threshold, -2),
+    {{"vto", JFET_MOD_VTO, REAL_IO | PARM_REDUNDANT, nullptr}},
+    REAL("beta", JFET_MOD_BETA, REAL_IO, beta, 1e-4),
+    REAL("lambda", JFET_MOD_LAMBDA, REAL_IO, lModulation, 0),
+    REAL("rd", JFET_MOD_RD, REAL_IO, drainResist, 0),
+    {{"gd", JFET_MOD_DRAINCONDUCT, QUERY | PARM_SECONDARY, nullptr}},
+    REAL("rs", JFET_MOD_RS, REAL_IO, sourceResist, 0),
+    {{"gs", JFET_MOD_SOURCECONDUCT, QUERY | PARM_SECONDARY, nullptr}},
+    REAL("cgs", JFET_MOD_CGS, REAL_IO | PARM_AC, capGS, 0),
+    REAL("cgd", JFET_MOD_CGD, REAL_IO | PARM_AC, capGD, 0),
+    REAL("pb", JFET_MOD_PB, REAL_IO, gatePotential, 1),
+    REAL("is", JFET_MOD_IS, REAL_IO, gateSatCurrent, 1e-14),
+    REAL("fc", JFET_MOD_FC, REAL_IO, depletionCapCoeff, 0.5),
+    REAL("b", JFET_MOD_B, REAL_IO, b, 1),
+    {{"tnom", JFET_MOD_TNOM, REAL_IO | PARM_SECONDARY, nullptr}},
+    REAL("kf", JFET_MOD_KF, REAL_IO, fNcoef, 0),
+    REAL("af", JFET_MOD_AF, REAL_IO, fNexp, 1),
 };
+#undef REAL
+
+auto JFETmPTable = DEVkeywordTable<modelRows>();
 
 const char *JFETnames[] = {"Drain", "Gate", "Source"};
 int JFETnSize = 3;
 int JFETpTSize = static_cast<int>(sizeof JFETpTable / sizeof JFETpTable[0]);
-int JFETmPTSize = static_cast<int>(sizeof JFETmPTable / sizeof JFETmPTable[0]);
+int JFETmPTSize = static_cast<int>(JFETmPTable.size());
 int JFETiSize = sizeof(JFETinstance);
 int JFETmSize = sizeof(JFETmodel);
 
@@ -83,34 +89,13 @@ JFETinstance *asInst(GENinstance *i)
     return reinterpret_cast<JFETinstance *>(i);
 }
 
-#define ROW(id, name, def)                                                                         \
-    {                                                                                              \
-        id, &JFETmodel::JFET##name, &JFETmodel::JFET##name##Given, def                             \
-    }
-const DEVmodelRow<JFETmodel> modelRows[] = {
-    ROW(JFET_MOD_VTO, threshold, -2),
-    ROW(JFET_MOD_BETA, beta, 1e-4),
-    ROW(JFET_MOD_LAMBDA, lModulation, 0),
-    ROW(JFET_MOD_RD, drainResist, 0),
-    ROW(JFET_MOD_RS, sourceResist, 0),
-    ROW(JFET_MOD_CGS, capGS, 0),
-    ROW(JFET_MOD_CGD, capGD, 0),
-    ROW(JFET_MOD_PB, gatePotential, 1),
-    ROW(JFET_MOD_IS, gateSatCurrent, 1e-14),
-    ROW(JFET_MOD_FC, depletionCapCoeff, 0.5),
-    ROW(JFET_MOD_B, b, 1),
-    ROW(JFET_MOD_KF, fNcoef, 0),
-    ROW(JFET_MOD_AF, fNexp, 1),
-};
-#undef ROW
-
 } // namespace
 
 GENcheckHeads(JFET, JFETmodel, JFETinstance, JFETdrainNode);
 
 static ZIROVdev JFETinfo = {
     .DEVpublic = {"JFET", "Junction Field effect transistor", &JFETnSize, &JFETnSize, JFETnames,
-                  &JFETpTSize, JFETpTable, &JFETmPTSize, JFETmPTable, 1},
+                  &JFETpTSize, JFETpTable, &JFETmPTSize, JFETmPTable.data(), 1},
     .DEVparam = JFETparam,
     .DEVmodParam = JFETmParam,
     .DEVload = JFETload,

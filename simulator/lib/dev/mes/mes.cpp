@@ -43,35 +43,41 @@ IFparm MESpTable[] = {
     {"p", MES_POWER, QUERY, nullptr},
 };
 
-IFparm MESmPTable[] = {
-    {"type", MES_MOD_TYPE, PARM_STRING | PARM_ASK, nullptr},
-    {"nmf", MES_MOD_NMF, PARM_FLAG | PARM_SET, nullptr},
-    {"pmf", MES_MOD_PMF, PARM_FLAG | PARM_SET, nullptr},
-    {"vt0", MES_MOD_VTO, REAL_IO, nullptr},
-    {"vto", MES_MOD_VTO, REAL_IO | PARM_REDUNDANT, nullptr},
-    {"alpha", MES_MOD_ALPHA, REAL_IO, nullptr},
-    {"beta", MES_MOD_BETA, REAL_IO, nullptr},
-    {"lambda", MES_MOD_LAMBDA, REAL_IO, nullptr},
-    {"b", MES_MOD_B, REAL_IO, nullptr},
-    {"rd", MES_MOD_RD, REAL_IO, nullptr},
-    {"gd", MES_MOD_DRAINCONDUCT, QUERY | PARM_SECONDARY, nullptr},
-    {"rs", MES_MOD_RS, REAL_IO, nullptr},
-    {"gs", MES_MOD_SOURCECONDUCT, QUERY | PARM_SECONDARY, nullptr},
-    {"cgs", MES_MOD_CGS, REAL_IO | PARM_AC, nullptr},
-    {"cgd", MES_MOD_CGD, REAL_IO | PARM_AC, nullptr},
-    {"pb", MES_MOD_PB, REAL_IO, nullptr},
-    {"is", MES_MOD_IS, REAL_IO, nullptr},
-    {"fc", MES_MOD_FC, REAL_IO, nullptr},
-    {"depl_cap", MES_MOD_DEPLETIONCAP, QUERY, nullptr},
-    {"vcrit", MES_MOD_VCRIT, QUERY, nullptr},
-    {"kf", MES_MOD_KF, REAL_IO, nullptr},
-    {"af", MES_MOD_AF, REAL_IO, nullptr},
+// The model parameters, one row each in the order of the keyword table; a
+// REAL row holds a plain real value with its field and set-up default.
+#define REAL(...) DEV_REAL_ROW(MES, __VA_ARGS__)
+constexpr DEVmodelRow<MESmodel> modelRows[] = {
+    {{"type", MES_MOD_TYPE, PARM_STRING | PARM_ASK, nullptr}},
+    {{"nmf", MES_MOD_NMF, PARM_FLAG | PARM_SET, nullptr}},
+    {{"pmf", MES_MOD_PMF, PARM_FLAG | PARM_SET, nullptr}},
+    REAL("vt0", MES_MOD_VTO, REAL_IO, threshold, -2),
+    {{"vto", MES_MOD_VTO, REAL_IO | PARM_REDUNDANT, nullptr}},
+    REAL("alpha", MES_MOD_ALPHA, REAL_IO, alpha, 2),
+    REAL("beta", MES_MOD_BETA, REAL_IO, beta, 2.5e-3),
+    REAL("lambda", MES_MOD_LAMBDA, REAL_IO, lModulation, 0),
+    REAL("b", MES_MOD_B, REAL_IO, b, 0.3),
+    REAL("rd", MES_MOD_RD, REAL_IO, drainResist, 0),
+    {{"gd", MES_MOD_DRAINCONDUCT, QUERY | PARM_SECONDARY, nullptr}},
+    REAL("rs", MES_MOD_RS, REAL_IO, sourceResist, 0),
+    {{"gs", MES_MOD_SOURCECONDUCT, QUERY | PARM_SECONDARY, nullptr}},
+    REAL("cgs", MES_MOD_CGS, REAL_IO | PARM_AC, capGS, 0),
+    REAL("cgd", MES_MOD_CGD, REAL_IO | PARM_AC, capGD, 0),
+    REAL("pb", MES_MOD_PB, REAL_IO, gatePotential, 1),
+    REAL("is", MES_MOD_IS, REAL_IO, gateSatCurrent, 1e-14),
+    REAL("fc", MES_MOD_FC, REAL_IO, depletionCapCoeff, 0.5),
+    {{"depl_cap", MES_MOD_DEPLETIONCAP, QUERY, nullptr}},
+    {{"vcrit", MES_MOD_VCRIT, QUERY, nullptr}},
+    REAL("kf", MES_MOD_KF, REAL_IO, fNcoef, 0),
+    REAL("af", MES_MOD_AF, REAL_IO, fNexp, 1),
 };
+#undef REAL
+
+auto MESmPTable = DEVkeywordTable<modelRows>();
 
 const char *MESnames[] = {"Drain", "Gate", "Source"};
 int MESnSize = 3;
 int MESpTSize = static_cast<int>(sizeof MESpTable / sizeof MESpTable[0]);
-int MESmPTSize = static_cast<int>(sizeof MESmPTable / sizeof MESmPTable[0]);
+int MESmPTSize = static_cast<int>(MESmPTable.size());
 int MESiSize = sizeof(MESinstance);
 int MESmSize = sizeof(MESmodel);
 
@@ -84,35 +90,13 @@ MESinstance *asInst(GENinstance *i)
     return reinterpret_cast<MESinstance *>(i);
 }
 
-#define ROW(id, name, def)                                                                         \
-    {                                                                                              \
-        id, &MESmodel::MES##name, &MESmodel::MES##name##Given, def                                 \
-    }
-const DEVmodelRow<MESmodel> modelRows[] = {
-    ROW(MES_MOD_VTO, threshold, -2),
-    ROW(MES_MOD_ALPHA, alpha, 2),
-    ROW(MES_MOD_BETA, beta, 2.5e-3),
-    ROW(MES_MOD_LAMBDA, lModulation, 0),
-    ROW(MES_MOD_B, b, 0.3),
-    ROW(MES_MOD_RD, drainResist, 0),
-    ROW(MES_MOD_RS, sourceResist, 0),
-    ROW(MES_MOD_CGS, capGS, 0),
-    ROW(MES_MOD_CGD, capGD, 0),
-    ROW(MES_MOD_PB, gatePotential, 1),
-    ROW(MES_MOD_IS, gateSatCurrent, 1e-14),
-    ROW(MES_MOD_FC, depletionCapCoeff, 0.5),
-    ROW(MES_MOD_KF, fNcoef, 0),
-    ROW(MES_MOD_AF, fNexp, 1),
-};
-#undef ROW
-
 } // namespace
 
 GENcheckHeads(MES, MESmodel, MESinstance, MESdrainNode);
 
 static ZIROVdev MESinfo = {
     .DEVpublic = {"MES", "GaAs MESFET model", &MESnSize, &MESnSize, MESnames, &MESpTSize, MESpTable,
-                  &MESmPTSize, MESmPTable, 1},
+                  &MESmPTSize, MESmPTable.data(), 1},
     .DEVparam = MESparam,
     .DEVmodParam = MESmParam,
     .DEVload = MESload,
