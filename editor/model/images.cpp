@@ -12,10 +12,6 @@ void WriteRect(ImageWriter &w, const RECT &r)
     w.i16((int16_t)r.bottom);
 }
 
-namespace {
-
-} // namespace
-
 RECT ReadRect(ImageReader &r)
 {
     RECT rc;
@@ -28,79 +24,247 @@ RECT ReadRect(ImageReader &r)
 
 namespace {
 
-// A fixed-size text field: the stored bytes, and one more terminator in memory.
-void getText(ImageReader &r, char *dest, int width)
+/* ---------------------------------------------------------------------------
+ * Each record's fields are listed once, by a walker that hands every field
+ * in file order to a field writer (encoding) or a field reader (decoding).
+ * ------------------------------------------------------------------------- */
+
+// Appends each field to an image.
+struct FieldWriter {
+    ImageWriter &w;
+
+    template <typename T> void i16(const T &v) { w.i16((int16_t)v); }
+    template <typename T> void i32(const T &v) { w.i32((int32_t)v); }
+    template <typename T> void u8(const T &v) { w.u8((uint8_t)v); }
+    void i16s(const int16_t *v, int n)
+    {
+        for (int i = 0; i < n; i++)
+            w.i16(v[i]);
+    }
+    void rect(const RECT &r) { WriteRect(w, r); }
+    void bytes(const void *src, size_t n) { w.raw(src, n); }
+    // A fixed-size text field held one byte longer in memory.
+    void text(const char *s, int width) { w.raw(s, (size_t)width); }
+    // A text field that fills its whole array.
+    void textFilling(const char *s, int size) { w.raw(s, (size_t)size); }
+    // A pointer: stored as whether it is set.
+    void ptr(const void *p, bool ImageMarks::* = nullptr) { w.ptr(p); }
+    // An image is always written whole.
+    bool endsAt(int) const { return false; }
+};
+
+// Takes each field from an image of a given size; a pointer field sets its
+// mark, if it has one, and leaves the pointer alone.
+struct FieldReader {
+    ImageReader r;
+    ImageMarks &marks;
+
+    template <typename T> void i16(T &v) { v = (T)r.i16(); }
+    template <typename T> void i32(T &v) { v = (T)r.i32(); }
+    template <typename T> void u8(T &v) { v = (T)r.u8(); }
+    void i16s(int16_t *v, int n)
+    {
+        for (int i = 0; i < n; i++)
+            v[i] = r.i16();
+    }
+    void rect(RECT &rc) { rc = ReadRect(r); }
+    void bytes(void *dest, size_t n) { r.raw(dest, n); }
+    // The stored bytes, and one more terminator in memory.
+    void text(char *dest, int width)
+    {
+        r.raw(dest, (size_t)width);
+        dest[width] = 0;
+    }
+    // The stored bytes, the last one taken as the terminator.
+    void textFilling(char *dest, int size)
+    {
+        r.raw(dest, (size_t)size);
+        dest[size - 1] = 0;
+    }
+    template <typename P> void ptr(const P &, bool ImageMarks::*mark = nullptr)
+    {
+        bool set = r.i32() != 0;
+        if (mark) marks.*mark = set;
+    }
+    // Whether the image is an older one of this size, which ends here.
+    bool endsAt(int size) const { return r.size == (size_t)size; }
+};
+
+// The string fields shared by placed and library devices up to the pin
+// numbers; the prefixes that follow differ between the image sizes.
+template <typename IO, typename Strings> void stringsHead(IO &io, Strings &s)
 {
-    r.raw(dest, (size_t)width);
-    dest[width] = 0;
+    io.rect(s.labelBox);
+    io.i16(s.labelOffset);
+    io.rect(s.desigBox);
+    io.i16(s.desigOffset);
+    io.rect(s.packageBox);
+    io.i16(s.packageOffset);
+    io.i16(s.busOffset);
+    io.i16(s.zirovOffset);
+    io.ptr(s.data, &ImageMarks::data);
+    io.i16s(s.pinNumbers, kPins);
 }
 
-void putI16s(ImageWriter &w, const int16_t *v, int n)
+// The prefixes of an image of the previous size: one byte each.
+template <typename IO, typename Strings> void shortPrefixes(IO &io, Strings &s)
 {
-    for (int i = 0; i < n; i++)
-        w.i16(v[i]);
+    io.u8(s.desigPrefix[0]);
+    io.u8(s.zirovPrefix);
 }
 
-void getI16s(ImageReader &r, int16_t *v, int n)
+// The prefixes of a current image.
+template <typename IO, typename Strings> void prefixes(IO &io, Strings &s)
 {
-    for (int i = 0; i < n; i++)
-        v[i] = r.i16();
+    io.text(s.desigPrefix, kPrefixLen);
+    io.u8(s.zirovPrefix);
 }
 
-// The string fields shared by placed and library devices: 177 bytes.
-void putStrings(ImageWriter &w, const DeviceStrings &s)
+/* ---------------------------------------------------------------------------
+ * Library record; picture is the stored picture field.
+ * ------------------------------------------------------------------------- */
+
+template <typename IO, typename Lib, typename Picture>
+void libFields(IO &io, Lib &lib, Picture &picture)
 {
-    WriteRect(w, s.labelBox);
-    w.i16(s.labelOffset);
-    WriteRect(w, s.desigBox);
-    w.i16(s.desigOffset);
-    WriteRect(w, s.packageBox);
-    w.i16(s.packageOffset);
-    w.i16(s.busOffset);
-    w.i16(s.zirovOffset);
-    w.ptr(s.data);
-    putI16s(w, s.pinNumbers, kPins);
-    w.raw(s.desigPrefix, kPrefixLen);
-    w.u8((uint8_t)s.zirovPrefix);
+    io.i16(lib.type);
+    io.i16(lib.nameX);
+    io.i16(lib.nameY);
+    io.text(lib.name, kNameLen);
+    for (auto &p : lib.pinTable) {
+        io.i16(p.x);
+        io.i16(p.y);
+        io.text(p.name, kPinNameLen);
+        io.u8(p.kind);
+        io.u8(p.direction);
+    }
+    io.i32(lib.origin);
+    io.i32(lib.analogKind);
+    io.i16(lib.pictureKind);
+    io.bytes(picture, 8);
+    io.ptr(lib.shapes, &ImageMarks::shapes);
+    if (io.endsAt(kLibImageV3)) return;
+    io.i16(lib.instanceFlags);
+    stringsHead(io, lib.s);
+    if (io.endsAt(kLibImageV4)) {
+        shortPrefixes(io, lib.s);
+        return;
+    }
+    prefixes(io, lib.s);
+    io.i16(lib.menuId);
+    io.i16s(lib.reserved, 3);
+    io.ptr(lib.next);
 }
 
-// Reads the string fields up to the pin numbers; the prefixes differ by size.
-void getStringsHead(ImageReader &r, DeviceStrings &s, ImageMarks &marks)
+/* ---------------------------------------------------------------------------
+ * Device record
+ * ------------------------------------------------------------------------- */
+
+template <typename IO, typename Device> void deviceFields(IO &io, Device &d)
 {
-    s.labelBox = ReadRect(r);
-    s.labelOffset = r.i16();
-    s.desigBox = ReadRect(r);
-    s.desigOffset = r.i16();
-    s.packageBox = ReadRect(r);
-    s.packageOffset = r.i16();
-    s.busOffset = r.i16();
-    s.zirovOffset = r.i16();
-    marks.data = r.i32() != 0;
-    getI16s(r, s.pinNumbers, kPins);
+    io.i16(d.type);
+    io.ptr(d.lib);
+    io.i16(d.x);
+    io.i16(d.y);
+    io.i16(d.delay);
+    io.i16s(d.pins, kPins);
+    io.ptr(d.memory, &ImageMarks::memory);
+    io.i16(d.macroNumber);
+    io.text(d.name, kNameLen);
+    io.i16(d.level);
+    io.ptr(d.clone);
+    io.i16(d.flags);
+    io.i16(d.rotation);
+    if (io.endsAt(kDevImageV3)) return;
+    stringsHead(io, d.s);
+    if (io.endsAt(kDevImageV4)) {
+        shortPrefixes(io, d.s);
+        return;
+    }
+    prefixes(io, d.s);
+    io.i16s(d.reserved, 4);
+    io.ptr(d.next);
+}
+
+/* ---------------------------------------------------------------------------
+ * Wires, vertices, texts, shapes, title block
+ * ------------------------------------------------------------------------- */
+
+template <typename IO, typename Wire> void wireFields(IO &io, Wire &x)
+{
+    io.i16(x.startPin);
+    io.i16(x.endPin);
+    io.i16(x.node);
+    io.i16(x.level);
+    io.i16(x.macroNumber);
+    io.ptr(x.startDev);
+    io.ptr(x.endDev);
+    io.ptr(x.startWire);
+    io.ptr(x.endWire);
+    io.ptr(x.vertices);
+    io.ptr(x.clone);
+    io.i16(x.flags);
+    io.i16(x.savedNode);
+    io.ptr(x.next);
+}
+
+template <typename IO, typename Vertex> void vertexFields(IO &io, Vertex &v)
+{
+    io.i16(v.x);
+    io.i16(v.y);
+    io.ptr(v.next);
+}
+
+template <typename IO, typename Text> void textFields(IO &io, Text &t)
+{
+    auto &f = t.font;
+    io.i16(f.lfHeight);
+    io.i16(f.lfWidth);
+    io.i16(f.lfEscapement);
+    io.i16(f.lfOrientation);
+    io.i16(f.lfWeight);
+    io.u8(f.lfItalic);
+    io.u8(f.lfUnderline);
+    io.u8(f.lfStrikeOut);
+    io.u8(f.lfCharSet);
+    io.u8(f.lfOutPrecision);
+    io.u8(f.lfClipPrecision);
+    io.u8(f.lfQuality);
+    io.u8(f.lfPitchAndFamily);
+    io.textFilling(f.lfFaceName, LF_FACESIZE);
+    io.i16(t.level);
+    io.i16(t.flags);
+    io.i16(t.macroNumber);
+    io.i16(t.textLength);
+    io.rect(t.editBox);
+    io.rect(t.textBox);
+    io.ptr(t.text);
+    io.ptr(t.next);
+}
+
+template <typename IO, typename Shape> void shapeFields(IO &io, Shape &s)
+{
+    io.i16(s.kind);
+    io.i16(s.color);
+    io.i16s(s.pts, 8);
+    io.i16(s.count);
+    io.ptr(s.next);
+}
+
+template <typename IO, typename Title> void titleFields(IO &io, Title &t)
+{
+    io.i16(t.mode);
+    io.text(t.title, kTitleField);
+    io.text(t.drawnBy, kTitleField);
+    io.text(t.startDate, kTitleField);
+    io.text(t.lastDate, kTitleField);
+    io.text(t.comments, kTitleField);
 }
 
 } // namespace
 
-/* ---------------------------------------------------------------------------
- * Library record
- * ------------------------------------------------------------------------- */
-
 void EncodeLibNode(ImageWriter &w, const ObjLibNode &lib)
 {
-    w.i16(lib.type);
-    w.i16(lib.nameX);
-    w.i16(lib.nameY);
-    w.raw(lib.name, kNameLen);
-    for (const LibPin &p : lib.pinTable) {
-        w.i16(p.x);
-        w.i16(p.y);
-        w.raw(p.name, kPinNameLen);
-        w.u8((uint8_t)p.kind);
-        w.u8((uint8_t)p.direction);
-    }
-    w.i32(lib.origin);
-    w.i32(lib.analogKind);
-    w.i16(lib.pictureKind);
     uint8_t picture[8];
     std::memcpy(picture, lib.pictureField, 8);
     if (lib.type == dtPicture && lib.picture) {
@@ -111,235 +275,91 @@ void EncodeLibNode(ImageWriter &w, const ObjLibNode &lib)
         else
             putI32(picture, pointerMark(lib.picture));
     }
-    w.raw(picture, 8);
-    w.ptr(lib.shapes);
-    w.i16(lib.instanceFlags);
-    putStrings(w, lib.s);
-    w.i16(lib.menuId);
-    putI16s(w, lib.reserved, 3);
-    w.ptr(lib.next);
+    FieldWriter io{w};
+    libFields(io, lib, picture);
 }
 
 void DecodeLibNode(const uint8_t *image, int size, ObjLibNode &lib, ImageMarks &marks)
 {
-    ImageReader r(image, (size_t)size);
-    lib.type = r.i16();
-    lib.nameX = r.i16();
-    lib.nameY = r.i16();
-    getText(r, lib.name, kNameLen);
-    for (LibPin &p : lib.pinTable) {
-        p.x = r.i16();
-        p.y = r.i16();
-        getText(r, p.name, kPinNameLen);
-        p.kind = (char)r.u8();
-        p.direction = (char)r.u8();
-    }
-    lib.origin = r.i32();
-    lib.analogKind = r.i32();
-    lib.pictureKind = r.i16();
-    r.raw(lib.pictureField, 8);
-    marks.shapes = r.i32() != 0;
-    if (size == kLibImageV3) return;
-    lib.instanceFlags = r.i16();
-    getStringsHead(r, lib.s, marks);
-    if (size == kLibImageV4) {
-        lib.s.desigPrefix[0] = (char)r.u8();
-        lib.s.zirovPrefix = (char)r.u8();
-        return;
-    }
-    getText(r, lib.s.desigPrefix, kPrefixLen);
-    lib.s.zirovPrefix = (char)r.u8();
-    lib.menuId = r.i16();
-    getI16s(r, lib.reserved, 3);
+    FieldReader io{ImageReader(image, (size_t)size), marks};
+    libFields(io, lib, lib.pictureField);
 }
-
-/* ---------------------------------------------------------------------------
- * Device record
- * ------------------------------------------------------------------------- */
 
 void EncodeListNode(ImageWriter &w, const ObjListNode &d)
 {
-    w.i16(d.type);
-    w.ptr(d.lib);
-    w.i16(d.x);
-    w.i16(d.y);
-    w.i16(d.delay);
-    putI16s(w, d.pins, kPins);
-    w.ptr(d.memory);
-    w.i16(d.macroNumber);
-    w.raw(d.name, kNameLen);
-    w.i16(d.level);
-    w.ptr(d.clone);
-    w.i16(d.flags);
-    w.i16(d.rotation);
-    putStrings(w, d.s);
-    putI16s(w, d.reserved, 4);
-    w.ptr(d.next);
+    FieldWriter io{w};
+    deviceFields(io, d);
 }
 
 void DecodeListNode(const uint8_t *image, int size, ObjListNode &d, ImageMarks &marks)
 {
-    ImageReader r(image, (size_t)size);
-    d.type = r.i16();
-    r.skip(4);
-    d.x = r.i16();
-    d.y = r.i16();
-    d.delay = r.i16();
-    getI16s(r, d.pins, kPins);
-    marks.memory = r.i32() != 0;
-    d.macroNumber = r.i16();
-    getText(r, d.name, kNameLen);
-    d.level = r.i16();
-    r.skip(4);
-    d.flags = r.i16();
-    d.rotation = r.i16();
-    if (size == kDevImageV3) return;
-    getStringsHead(r, d.s, marks);
-    if (size == kDevImageV4) {
-        d.s.desigPrefix[0] = (char)r.u8();
-        d.s.zirovPrefix = (char)r.u8();
-        return;
-    }
-    getText(r, d.s.desigPrefix, kPrefixLen);
-    d.s.zirovPrefix = (char)r.u8();
-    getI16s(r, d.reserved, 4);
+    FieldReader io{ImageReader(image, (size_t)size), marks};
+    deviceFields(io, d);
 }
-
-/* ---------------------------------------------------------------------------
- * Wires, vertices, texts, shapes, title block
- * ------------------------------------------------------------------------- */
 
 void EncodeWire(ImageWriter &w, const WireListNode &x)
 {
-    w.i16(x.startPin);
-    w.i16(x.endPin);
-    w.i16(x.node);
-    w.i16(x.level);
-    w.i16(x.macroNumber);
-    w.ptr(x.startDev);
-    w.ptr(x.endDev);
-    w.ptr(x.startWire);
-    w.ptr(x.endWire);
-    w.ptr(x.vertices);
-    w.ptr(x.clone);
-    w.i16(x.flags);
-    w.i16(x.savedNode);
-    w.ptr(x.next);
+    FieldWriter io{w};
+    wireFields(io, x);
 }
 
 void DecodeWire(const uint8_t *image, WireListNode &x)
 {
-    ImageReader r(image, kWireImage);
-    x.startPin = r.i16();
-    x.endPin = r.i16();
-    x.node = r.i16();
-    x.level = r.i16();
-    x.macroNumber = r.i16();
-    r.skip(24);
-    x.flags = r.i16();
-    x.savedNode = r.i16();
+    ImageMarks none;
+    FieldReader io{ImageReader(image, kWireImage), none};
+    wireFields(io, x);
 }
 
-void EncodeVertex(ImageWriter &w, const XYPair &v)
+void EncodeVertex(ImageWriter &w, const XYPair &x)
 {
-    w.i16(v.x);
-    w.i16(v.y);
-    w.ptr(v.next);
+    FieldWriter io{w};
+    vertexFields(io, x);
 }
 
-void DecodeVertex(const uint8_t *image, XYPair &v)
+void DecodeVertex(const uint8_t *image, XYPair &x)
 {
-    v.x = getI16(image);
-    v.y = getI16(image + 2);
+    ImageMarks none;
+    FieldReader io{ImageReader(image, kVertexImage), none};
+    vertexFields(io, x);
 }
 
-void EncodeText(ImageWriter &w, const TextNode &t)
+void EncodeText(ImageWriter &w, const TextNode &x)
 {
-    const LOGFONT &f = t.font;
-    w.i16((int16_t)f.lfHeight);
-    w.i16((int16_t)f.lfWidth);
-    w.i16((int16_t)f.lfEscapement);
-    w.i16((int16_t)f.lfOrientation);
-    w.i16((int16_t)f.lfWeight);
-    const uint8_t bytes[8] = {f.lfItalic,  f.lfUnderline,     f.lfStrikeOut,
-                              f.lfCharSet, f.lfOutPrecision,  f.lfClipPrecision,
-                              f.lfQuality, f.lfPitchAndFamily};
-    w.raw(bytes, 8);
-    w.raw(f.lfFaceName, LF_FACESIZE);
-    w.i16(t.level);
-    w.i16(t.flags);
-    w.i16(t.macroNumber);
-    w.i16((int16_t)t.textLength);
-    WriteRect(w, t.editBox);
-    WriteRect(w, t.textBox);
-    w.ptr(t.text);
-    w.ptr(t.next);
+    FieldWriter io{w};
+    textFields(io, x);
 }
 
-void DecodeText(const uint8_t *image, TextNode &t)
+void DecodeText(const uint8_t *image, TextNode &x)
 {
-    ImageReader r(image, kTextImage);
-    LOGFONT &f = t.font;
-    f.lfHeight = r.i16();
-    f.lfWidth = r.i16();
-    f.lfEscapement = r.i16();
-    f.lfOrientation = r.i16();
-    f.lfWeight = r.i16();
-    f.lfItalic = r.u8();
-    f.lfUnderline = r.u8();
-    f.lfStrikeOut = r.u8();
-    f.lfCharSet = r.u8();
-    f.lfOutPrecision = r.u8();
-    f.lfClipPrecision = r.u8();
-    f.lfQuality = r.u8();
-    f.lfPitchAndFamily = r.u8();
-    r.raw(f.lfFaceName, LF_FACESIZE);
-    f.lfFaceName[LF_FACESIZE - 1] = 0;
-    t.level = r.i16();
-    t.flags = r.i16();
-    t.macroNumber = r.i16();
-    t.textLength = r.i16();
-    t.editBox = ReadRect(r);
-    t.textBox = ReadRect(r);
+    ImageMarks none;
+    FieldReader io{ImageReader(image, kTextImage), none};
+    textFields(io, x);
 }
 
-void EncodeShape(ImageWriter &w, const ShapeNode &s)
+void EncodeShape(ImageWriter &w, const ShapeNode &x)
 {
-    w.i16(s.kind);
-    w.i16(s.color);
-    putI16s(w, s.pts, 8);
-    w.i16(s.count);
-    w.ptr(s.next);
+    FieldWriter io{w};
+    shapeFields(io, x);
 }
 
-void DecodeShape(const uint8_t *image, ShapeNode &s)
+void DecodeShape(const uint8_t *image, ShapeNode &x)
 {
-    ImageReader r(image, kShapeImage);
-    s.kind = r.i16();
-    s.color = r.i16();
-    getI16s(r, s.pts, 8);
-    s.count = r.i16();
+    ImageMarks none;
+    FieldReader io{ImageReader(image, kShapeImage), none};
+    shapeFields(io, x);
 }
 
-void EncodeTitle(ImageWriter &w, const TitleInfo &t)
+void EncodeTitle(ImageWriter &w, const TitleInfo &x)
 {
-    w.i16(t.mode);
-    w.raw(t.title, kTitleField);
-    w.raw(t.drawnBy, kTitleField);
-    w.raw(t.startDate, kTitleField);
-    w.raw(t.lastDate, kTitleField);
-    w.raw(t.comments, kTitleField);
+    FieldWriter io{w};
+    titleFields(io, x);
 }
 
-void DecodeTitle(const uint8_t *image, TitleInfo &t)
+void DecodeTitle(const uint8_t *image, TitleInfo &x)
 {
-    ImageReader r(image, kTitleSize);
-    t.mode = r.i16();
-    getText(r, t.title, kTitleField);
-    getText(r, t.drawnBy, kTitleField);
-    getText(r, t.startDate, kTitleField);
-    getText(r, t.lastDate, kTitleField);
-    getText(r, t.comments, kTitleField);
+    ImageMarks none;
+    FieldReader io{ImageReader(image, kTitleSize), none};
+    titleFields(io, x);
 }
 
 /* ---------------------------------------------------------------------------
