@@ -2,7 +2,9 @@
 // field, little-endian, at the exact sizes of the circuit and library formats.
 #include "model/images.h"
 
+#include <concepts>
 #include <cstring>
+#include <type_traits>
 
 void WriteRect(ImageWriter &w, const RECT &r)
 {
@@ -90,6 +92,10 @@ struct FieldReader {
     bool endsAt(int size) const { return r.size == (size_t)size; }
 };
 
+// A record of type Record, read-only (encoding) or not (decoding).
+template <typename T, typename Record>
+concept RecordOf = std::same_as<std::remove_const_t<T>, Record>;
+
 // The string fields shared by placed and library devices up to the pin
 // numbers; the prefixes that follow differ between the image sizes.
 template <typename IO, typename Strings> void stringsHead(IO &io, Strings &s)
@@ -160,7 +166,7 @@ void libFields(IO &io, Lib &lib, Picture &picture)
  * Device record
  * ------------------------------------------------------------------------- */
 
-template <typename IO, typename Device> void deviceFields(IO &io, Device &d)
+template <typename IO, RecordOf<ObjListNode> Device> void fields(IO &io, Device &d)
 {
     io.i16(d.type);
     io.ptr(d.lib);
@@ -190,7 +196,7 @@ template <typename IO, typename Device> void deviceFields(IO &io, Device &d)
  * Wires, vertices, texts, shapes, title block
  * ------------------------------------------------------------------------- */
 
-template <typename IO, typename Wire> void wireFields(IO &io, Wire &x)
+template <typename IO, RecordOf<WireListNode> Wire> void fields(IO &io, Wire &x)
 {
     io.i16(x.startPin);
     io.i16(x.endPin);
@@ -208,14 +214,14 @@ template <typename IO, typename Wire> void wireFields(IO &io, Wire &x)
     io.ptr(x.next);
 }
 
-template <typename IO, typename Vertex> void vertexFields(IO &io, Vertex &v)
+template <typename IO, RecordOf<XYPair> Vertex> void fields(IO &io, Vertex &v)
 {
     io.i16(v.x);
     io.i16(v.y);
     io.ptr(v.next);
 }
 
-template <typename IO, typename Text> void textFields(IO &io, Text &t)
+template <typename IO, RecordOf<TextNode> Text> void fields(IO &io, Text &t)
 {
     auto &f = t.font;
     io.i16(f.lfHeight);
@@ -242,7 +248,7 @@ template <typename IO, typename Text> void textFields(IO &io, Text &t)
     io.ptr(t.next);
 }
 
-template <typename IO, typename Shape> void shapeFields(IO &io, Shape &s)
+template <typename IO, RecordOf<ShapeNode> Shape> void fields(IO &io, Shape &s)
 {
     io.i16(s.kind);
     io.i16(s.color);
@@ -251,7 +257,7 @@ template <typename IO, typename Shape> void shapeFields(IO &io, Shape &s)
     io.ptr(s.next);
 }
 
-template <typename IO, typename Title> void titleFields(IO &io, Title &t)
+template <typename IO, RecordOf<TitleInfo> Title> void fields(IO &io, Title &t)
 {
     io.i16(t.mode);
     io.text(t.title, kTitleField);
@@ -259,6 +265,19 @@ template <typename IO, typename Title> void titleFields(IO &io, Title &t)
     io.text(t.startDate, kTitleField);
     io.text(t.lastDate, kTitleField);
     io.text(t.comments, kTitleField);
+}
+
+template <typename Record> void encode(ImageWriter &w, const Record &rec)
+{
+    FieldWriter io{w};
+    fields(io, rec);
+}
+
+template <typename Record>
+void decode(const uint8_t *image, int size, Record &rec, ImageMarks &marks)
+{
+    FieldReader io{ImageReader(image, (size_t)size), marks};
+    fields(io, rec);
 }
 
 } // namespace
@@ -287,79 +306,67 @@ void DecodeLibNode(const uint8_t *image, int size, ObjLibNode &lib, ImageMarks &
 
 void EncodeListNode(ImageWriter &w, const ObjListNode &d)
 {
-    FieldWriter io{w};
-    deviceFields(io, d);
+    encode(w, d);
 }
 
 void DecodeListNode(const uint8_t *image, int size, ObjListNode &d, ImageMarks &marks)
 {
-    FieldReader io{ImageReader(image, (size_t)size), marks};
-    deviceFields(io, d);
+    decode(image, size, d, marks);
 }
 
 void EncodeWire(ImageWriter &w, const WireListNode &x)
 {
-    FieldWriter io{w};
-    wireFields(io, x);
+    encode(w, x);
 }
 
 void DecodeWire(const uint8_t *image, WireListNode &x)
 {
     ImageMarks none;
-    FieldReader io{ImageReader(image, kWireImage), none};
-    wireFields(io, x);
+    decode(image, kWireImage, x, none);
 }
 
 void EncodeVertex(ImageWriter &w, const XYPair &x)
 {
-    FieldWriter io{w};
-    vertexFields(io, x);
+    encode(w, x);
 }
 
 void DecodeVertex(const uint8_t *image, XYPair &x)
 {
     ImageMarks none;
-    FieldReader io{ImageReader(image, kVertexImage), none};
-    vertexFields(io, x);
+    decode(image, kVertexImage, x, none);
 }
 
 void EncodeText(ImageWriter &w, const TextNode &x)
 {
-    FieldWriter io{w};
-    textFields(io, x);
+    encode(w, x);
 }
 
 void DecodeText(const uint8_t *image, TextNode &x)
 {
     ImageMarks none;
-    FieldReader io{ImageReader(image, kTextImage), none};
-    textFields(io, x);
+    decode(image, kTextImage, x, none);
 }
 
 void EncodeShape(ImageWriter &w, const ShapeNode &x)
 {
-    FieldWriter io{w};
-    shapeFields(io, x);
+    encode(w, x);
 }
 
 void DecodeShape(const uint8_t *image, ShapeNode &x)
 {
     ImageMarks none;
-    FieldReader io{ImageReader(image, kShapeImage), none};
-    shapeFields(io, x);
+    decode(image, kShapeImage, x, none);
 }
 
 void EncodeTitle(ImageWriter &w, const TitleInfo &x)
 {
-    FieldWriter io{w};
-    titleFields(io, x);
+    encode(w, x);
 }
 
 void DecodeTitle(const uint8_t *image, TitleInfo &x)
 {
     ImageMarks none;
-    FieldReader io{ImageReader(image, kTitleSize), none};
-    titleFields(io, x);
+    decode(image, kTitleSize, x, none);
 }
 
 /* ---------------------------------------------------------------------------
