@@ -291,6 +291,24 @@ TEST(ArbitrarySource, AnExponentialFromAHighRailReachesItsPoint)
     }
 }
 
+// exp(1000) as a factor has no finite value at any guess: the source
+// stamps no slope, the node it alone holds has no other path, and the run
+// stops naming the source and the reason, not a singular matrix.
+TEST(ArbitrarySource, AnExpressionWithoutSlopeFailsWithItsReason)
+{
+    SimRun r = simana("no_slope", "overflowing factor\n"
+                                  "i1 0 a 1\n"
+                                  "b1 a 0 i=v(a)*exp(1000)\n"
+                                  ".op\n"
+                                  ".end\n");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(
+        r.messages.find("Error: operating point not found: b1: 1000 out of range for exp\r\n"),
+        std::string::npos)
+        << r.messages;
+    EXPECT_EQ(r.messages.find("singular"), std::string::npos) << r.messages;
+}
+
 TEST(ArbitrarySource, ExpressionErrorsAreReportedOnTheCard)
 {
     SimRun r = simana("syntax", "syntax\n"
