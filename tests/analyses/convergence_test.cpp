@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -288,6 +289,26 @@ double discharged(double v0, double c, double r, double is, double t, double vt 
     return v;
 }
 
+// Runs 1 uF held at v0 by .ic discharging through the junctions of body
+// into 1k, uic, for 3 ms, and compares v(c) with hand(t) at 0.1, 1 and 3
+// ms, within tol; at time 0 v(c) is v0 and v(k) 0.
+void expectDischarge(const std::string &caseName, const std::string &body, double v0,
+                     const std::function<double(double)> &hand, double tol)
+{
+    std::ostringstream ic;
+    ic << v0;
+    SimRun r = simana(caseName, "uic discharge\nc1 c 0 1u\nr1 k 0 1k\n" + body +
+                                    ".ic v(c)=" + ic.str() + "\n.tran 10u 3m uic\n.end\n");
+    ASSERT_EQ(r.exitCode, 0) << r.messages;
+    const RawPlot *p = r.plot("Transient Analysis");
+    ASSERT_NE(p, nullptr) << r.messages;
+    EXPECT_EQ(re(*p, 0, "c"), v0);
+    EXPECT_EQ(re(*p, 0, "k"), 0.0);
+    EXPECT_DOUBLE_EQ(re(*p, p->points.size() - 1, "time"), 3e-3);
+    for (double t : {1e-4, 1e-3, 3e-3})
+        EXPECT_NEAR(valueAt(*p, t, "c"), hand(t), tol) << t;
+}
+
 // 1 uF held at 5 V by .ic discharging through a junction into 1k, uic: at
 // time 0 the junction is 5 V forward. Linearised there (e^193) Newton came
 // down by a thermal voltage an iteration, and the run stopped at time 0 at
@@ -318,17 +339,9 @@ TEST(Convergence, UicFirstPointLeavesAJunctionHeldForward)
     EXPECT_NEAR(discharged(5, 1e-6, 1e3, 1e-14, 3e-3), 0.8556, 1e-4);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        SimRun r = simana(std::string("uic_held_") + c.name,
-                          "uic discharge\nc1 c 0 1u\nr1 k 0 1k\n" + c.body +
-                              ".ic v(c)=5\n.tran 10u 3m uic\n.end\n");
-        ASSERT_EQ(r.exitCode, 0) << r.messages;
-        const RawPlot *p = r.plot("Transient Analysis");
-        ASSERT_NE(p, nullptr) << r.messages;
-        EXPECT_EQ(re(*p, 0, "c"), 5.0);
-        EXPECT_EQ(re(*p, 0, "k"), 0.0);
-        EXPECT_DOUBLE_EQ(re(*p, p->points.size() - 1, "time"), 3e-3);
-        for (double t : {1e-4, 1e-3, 3e-3})
-            EXPECT_NEAR(valueAt(*p, t, "c"), discharged(5, 1e-6, 1e3, c.is, t), 2e-4) << t;
+        expectDischarge(
+            std::string("uic_held_") + c.name, c.body, 5,
+            [&](double t) { return discharged(5, 1e-6, 1e3, c.is, t); }, 2e-4);
     }
 }
 
@@ -361,20 +374,14 @@ TEST(Convergence, UicFirstPointFromAJunctionBeyondTheExponentsRange)
     EXPECT_NEAR(discharged(20, 1e-6, 1e3, 1e-14, 3e-3), 1.638, 1e-3);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        SimRun r = simana(std::string("uic_beyond_") + c.name,
-                          "uic discharge\nc1 c 0 1u\nr1 k 0 1k\n" + c.body +
-                              ".ic v(c)=" + std::to_string(c.v0) + "\n.tran 10u 3m uic\n.end\n");
-        ASSERT_EQ(r.exitCode, 0) << r.messages;
-        const RawPlot *p = r.plot("Transient Analysis");
-        ASSERT_NE(p, nullptr) << r.messages;
-        EXPECT_EQ(re(*p, 0, "c"), c.v0);
-        EXPECT_DOUBLE_EQ(re(*p, p->points.size() - 1, "time"), 3e-3);
         const double sign = c.v0 < 0 ? -1 : 1;
-        for (double t : {1e-4, 1e-3, 3e-3}) {
-            double hand =
-                sign * (c.knee + discharged(std::fabs(c.v0) - c.knee, 1e-6, 1e3, c.is, t, c.vt));
-            EXPECT_NEAR(valueAt(*p, t, "c"), hand, 2e-4 + 1e-5 * std::fabs(c.v0)) << t;
-        }
+        expectDischarge(
+            std::string("uic_beyond_") + c.name, c.body, c.v0,
+            [&](double t) {
+                return sign *
+                       (c.knee + discharged(std::fabs(c.v0) - c.knee, 1e-6, 1e3, c.is, t, c.vt));
+            },
+            2e-4 + 1e-5 * std::fabs(c.v0));
     }
 }
 
