@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -261,16 +262,17 @@ TEST(Convergence, UicFirstPointClimbsAJunctionFromZero)
 }
 
 // v(c) of a capacitor C discharging into a junction (saturation current
-// is) in series with R, from v0 at time 0: C dv/dt = -i, v = vj + i R,
-// i = is (exp(vj / vt) - 1), by fourth-order Runge-Kutta in steps of 1 us
-// (the decay takes milliseconds) with each i solved by Newton.
-double discharged(double v0, double c, double r, double is, double t)
+// is, thermal voltage vt times its emission coefficient) in series with R,
+// from v0 at time 0: C dv/dt = -i, v = vj + i R, i = is (exp(vj / vt) - 1),
+// by fourth-order Runge-Kutta in steps of 1 us (the decay takes
+// milliseconds) with each i solved by Newton.
+double discharged(double v0, double c, double r, double is, double t, double vt = kVt)
 {
     auto current = [=](double v) {
-        double vj = std::fmin(v, drop(v / r, is));
+        double vj = std::fmin(v, vt * std::log(v / r / is + 1));
         for (int k = 0; k < 60; k++) {
-            double e = std::exp(vj / kVt);
-            double step = (vj + r * is * (e - 1) - v) / (1 + r * is * e / kVt);
+            double e = std::exp(vj / vt);
+            double step = (vj + r * is * (e - 1) - v) / (1 + r * is * e / vt);
             vj -= step;
             if (std::fabs(step) < 1e-15) break;
         }
@@ -285,6 +287,26 @@ double discharged(double v0, double c, double r, double is, double t)
         v += h / 6 * (k1 + 2 * k2 + 2 * k3 + k4);
     }
     return v;
+}
+
+// Runs 1 uF held at v0 by .ic discharging through the junctions of body
+// into 1k, uic, for 3 ms, and compares v(c) with hand(t) at 0.1, 1 and 3
+// ms, within tol; at time 0 v(c) is v0 and v(k) 0.
+void expectDischarge(const std::string &caseName, const std::string &body, double v0,
+                     const std::function<double(double)> &hand, double tol)
+{
+    std::ostringstream ic;
+    ic << v0;
+    SimRun r = simana(caseName, "uic discharge\nc1 c 0 1u\nr1 k 0 1k\n" + body +
+                                    ".ic v(c)=" + ic.str() + "\n.tran 10u 3m uic\n.end\n");
+    ASSERT_EQ(r.exitCode, 0) << r.messages;
+    const RawPlot *p = r.plot("Transient Analysis");
+    ASSERT_NE(p, nullptr) << r.messages;
+    EXPECT_EQ(re(*p, 0, "c"), v0);
+    EXPECT_EQ(re(*p, 0, "k"), 0.0);
+    EXPECT_DOUBLE_EQ(re(*p, p->points.size() - 1, "time"), 3e-3);
+    for (double t : {1e-4, 1e-3, 3e-3})
+        EXPECT_NEAR(valueAt(*p, t, "c"), hand(t), tol) << t;
 }
 
 // 1 uF held at 5 V by .ic discharging through a junction into 1k, uic: at
@@ -317,17 +339,49 @@ TEST(Convergence, UicFirstPointLeavesAJunctionHeldForward)
     EXPECT_NEAR(discharged(5, 1e-6, 1e3, 1e-14, 3e-3), 0.8556, 1e-4);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        SimRun r = simana(std::string("uic_held_") + c.name,
-                          "uic discharge\nc1 c 0 1u\nr1 k 0 1k\n" + c.body +
-                              ".ic v(c)=5\n.tran 10u 3m uic\n.end\n");
-        ASSERT_EQ(r.exitCode, 0) << r.messages;
-        const RawPlot *p = r.plot("Transient Analysis");
-        ASSERT_NE(p, nullptr) << r.messages;
-        EXPECT_EQ(re(*p, 0, "c"), 5.0);
-        EXPECT_EQ(re(*p, 0, "k"), 0.0);
-        EXPECT_DOUBLE_EQ(re(*p, p->points.size() - 1, "time"), 3e-3);
-        for (double t : {1e-4, 1e-3, 3e-3})
-            EXPECT_NEAR(valueAt(*p, t, "c"), discharged(5, 1e-6, 1e3, c.is, t), 2e-4) << t;
+        expectDischarge(
+            std::string("uic_held_") + c.name, c.body, 5,
+            [&](double t) { return discharged(5, 1e-6, 1e3, c.is, t); }, 2e-4);
+    }
+}
+
+// The same discharge from 20 V (40 V for an emission coefficient of 2): at
+// time 0 the junction is 773 thermal voltages forward, beyond the largest
+// exponent of a double (709.78), and the run stopped at time 0 ("Timestep
+// too small") from 18.36 V on; so did a diode held 35 V into its breakdown
+// (bv = 5) and a transistor whose base junction the capacitor holds
+// forward. By hand the diode's v(c) is 18.166 V at 0.1 ms, 7.811 V at
+// 1 ms and 1.638 V at 3 ms; in breakdown the junction's drop is its knee
+// more, bv less the drop that carries ibv (1 mA) at the knee: 4.345 V.
+TEST(Convergence, UicFirstPointFromAJunctionBeyondTheExponentsRange)
+{
+    double knee = 5;
+    for (int i = 0; i < 30; i++)
+        knee = 5 - kVt * std::log(1e-3 / 1e-14 + 1 - knee / kVt);
+    EXPECT_NEAR(knee, 4.345, 1e-3);
+    const struct {
+        const char *name;
+        std::string body;
+        double v0, is, vt, knee; // knee: the drop the junction adds (breakdown)
+    } cases[] = {
+        {"diode", ".model dd d is=1e-14\nd1 c k dd\n", 20, 1e-14, kVt, 0},
+        {"diode_n2", ".model dd d is=1e-14 n=2\nd1 c k dd\n", 40, 1e-14, 2 * kVt, 0},
+        {"breakdown", ".model dd d is=1e-14 bv=5\nd1 c k dd\n", -40, 1e-14, kVt, knee},
+        {"npn", ".model qn npn is=1e-14 bf=100\nq1 c c k qn\n", 20, 1e-14 * 1.01, kVt, 0},
+    };
+    EXPECT_NEAR(discharged(20, 1e-6, 1e3, 1e-14, 1e-4), 18.166, 1e-3);
+    EXPECT_NEAR(discharged(20, 1e-6, 1e3, 1e-14, 1e-3), 7.811, 1e-3);
+    EXPECT_NEAR(discharged(20, 1e-6, 1e3, 1e-14, 3e-3), 1.638, 1e-3);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const double sign = c.v0 < 0 ? -1 : 1;
+        expectDischarge(
+            std::string("uic_beyond_") + c.name, c.body, c.v0,
+            [&](double t) {
+                return sign *
+                       (c.knee + discharged(std::fabs(c.v0) - c.knee, 1e-6, 1e3, c.is, t, c.vt));
+            },
+            2e-4 + 1e-5 * std::fabs(c.v0));
     }
 }
 

@@ -266,6 +266,49 @@ TEST(ArbitrarySource, AnOverflowingExpressionFailsWithItsReason)
     EXPECT_EQ(r.messages.find("No such parameter"), std::string::npos) << r.messages;
 }
 
+// A diode's law as a current expression from a rail V into a node that
+// 1 uA pulls down: v(a) = V - vt ln(1e-6 / 1e-14 + 1) = V - 0.476436 V by
+// hand (5.523564 V from 6 V). From the first guess of 0 V the expression
+// is nearly flat and the iteration sends the node megavolts down, where
+// the exponential has no finite value; the operating point stopped there
+// ("Matrix is singular" from 6 V, "Iteration limit reached" at 8 and 15
+// V). Within reltol of the current: vt times 1e-3 of the voltage.
+TEST(ArbitrarySource, AnExponentialFromAHighRailReachesItsPoint)
+{
+    const double vt = 0.025864186;
+    const double drop = vt * std::log(1e-6 / 1e-14 + 1);
+    EXPECT_NEAR(6 - drop, 5.523564, 1e-6);
+    for (double rail : {5.0, 6.0, 8.0, 10.0, 15.0}) {
+        SCOPED_TRACE(rail);
+        SimRun r = simana("rail", "diode law\nvhv hv 0 " + std::to_string(rail) +
+                                      "\nb1 hv a i=1e-14*(exp(v(hv,a)/0.025864186)-1)\n"
+                                      "i1 a 0 1u\n.op\n.end\n");
+        ASSERT_EQ(r.exitCode, 0) << r.messages;
+        const RawPlot *p = r.plot("Operating Point");
+        ASSERT_NE(p, nullptr);
+        EXPECT_NEAR(re(*p, 0, "a"), rail - drop, 1e-3 * vt);
+        EXPECT_NEAR(re(*p, 0, "vhv#branch"), -1e-6, 1e-12);
+    }
+}
+
+// exp(1000) as a factor has no finite value at any guess: the source
+// stamps no slope, the node it alone holds has no other path, and the run
+// stops naming the source and the reason, not a singular matrix.
+TEST(ArbitrarySource, AnExpressionWithoutSlopeFailsWithItsReason)
+{
+    SimRun r = simana("no_slope", "overflowing factor\n"
+                                  "i1 0 a 1\n"
+                                  "b1 a 0 i=v(a)*exp(1000)\n"
+                                  ".op\n"
+                                  ".end\n");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(
+        r.messages.find("Error: operating point not found: b1: 1000 out of range for exp\r\n"),
+        std::string::npos)
+        << r.messages;
+    EXPECT_EQ(r.messages.find("singular"), std::string::npos) << r.messages;
+}
+
 TEST(ArbitrarySource, ExpressionErrorsAreReportedOnTheCard)
 {
     SimRun r = simana("syntax", "syntax\n"

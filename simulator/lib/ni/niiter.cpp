@@ -171,6 +171,15 @@ static int searchAndFactor(Newton &n, bool transientStart)
     std::uint64_t start = now();
     int error = SMPreorder(ckt->CKTmatrix, ckt->CKTpivotAbsTol, relTol, n.modes.diagGmin);
     ckt->CKTstat->STATticks[STAT_REORDER] += now() - start;
+    if (error == ERR_SINGULAR && ckt->CKTfailed.elt) {
+        // An element whose load found no finite value (an expression's
+        // exponential beyond the largest double) stamped no slopes: the
+        // matrix is singular because of it, and the iteration fails with
+        // that element's failure, which the run names with its reason.
+        ckt->CKTtroubleNode = 0;
+        ckt->CKTtroubleElt = ckt->CKTfailed.elt;
+        return ckt->CKTfailed.code;
+    }
     if (error) {
         reportSingular(ckt);
         return error;

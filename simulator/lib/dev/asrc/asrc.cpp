@@ -43,17 +43,68 @@ ASRCmodel *firstModel(GENmodel *models)
 // The text of an expression that names "time", which no load can give.
 const char *const ASRC_TIME_REASON = "\"time\" cannot be used in an expression";
 
+// The guess of the iteration, while a point on the step to it is sought.
+std::vector<double> asrc_guess;
+
+// Halvings of the step in the search for a point on it.
+constexpr int ASRC_STEP_HALVINGS = 64;
+
+// A load's guess at which the expression has no finite value (asrc_vals),
+// reached by a step from the last load's finite point: the point on that
+// step where the expression has moved from its last value as far as its
+// last linearisation predicted for the guess, and no further, into
+// asrc_vals, with its value and derivatives. For an exponential of a
+// voltage that is where a junction's limiter puts the junction: from
+// where the expression is nearly flat, a step that the linearisation sends
+// a node megavolts away comes back to where the expression carries what
+// the step asked of it; from far forward, the step down is taken whole.
+// False, changing nothing but the derivatives, when no point of the step
+// moves the expression at all.
+bool pointOnStep(ASRCinstance *here, CKTcircuit *ckt, size_t n, double *value)
+{
+    IFparseTree *tree = here->ASRCtree;
+    const double *last = here->ASRClastVals;
+    asrc_guess.assign(asrc_vals.begin(), asrc_vals.begin() + static_cast<std::ptrdiff_t>(n));
+    double predicted = here->ASRCprevValue;
+    for (size_t i = 0; i < n; i++)
+        predicted += here->ASRClastDerivs[i] * (asrc_guess[i] - last[i]);
+    const double allowed = std::fabs(predicted - here->ASRCprevValue);
+    auto within = [&](double t, double *f) {
+        for (size_t i = 0; i < n; i++)
+            asrc_vals[i] = last[i] + t * (asrc_guess[i] - last[i]);
+        return tree->IFeval(tree, ckt->CKTgmin, f, asrc_vals.data(), asrc_derivs.data()) == 0 &&
+               std::fabs(*f - here->ASRCprevValue) <= allowed;
+    };
+    double lo = 0, hi = 1, f;
+    for (int k = 0; k < ASRC_STEP_HALVINGS; k++) {
+        double mid = (lo + hi) / 2;
+        (within(mid, &f) ? lo : hi) = mid;
+    }
+    if (lo == 0 || !within(lo, &f)) {
+        std::copy(asrc_guess.begin(), asrc_guess.end(), asrc_vals.begin());
+        return false;
+    }
+    *value = f;
+    return true;
+}
+
+// How the value of an evaluation is used: loaded, when a guess without a
+// finite value is stepped back from and a finite point is kept as the
+// source's last, or only compared or stamped.
+enum class ASRCuse { LOAD, OTHER };
+
 // The expression's value at the solution x into *value, its derivatives
 // into asrc_derivs; 0, or the code of a failure that no iteration can mend.
 //
 // An expression without a finite value or slope at this solution (ln 0 at
-// a first guess of 0 V, v^0.5 there, exp of a wild guess) gives the
-// source's last value with no slopes and counts it as not converged: the
-// iteration moves on, as it would from a value beyond its tolerance, and
-// where the circuit's solution has a finite value it gets there. A run
-// that never gets past it (exp(1000) at the solution) ends naming the
+// a first guess of 0 V, v^0.5 there, exp of a wild guess) counts as not
+// converged, and the iteration moves on, as it would from a value beyond
+// its tolerance: a load takes the point on the step to it that
+// pointOnStep finds, else the source's last value with no slopes. Where
+// the circuit's solution has a finite value the iteration gets there. A
+// run that never gets past it (exp(1000) at the solution) ends naming the
 // source and the evaluator's reason.
-int evaluate(ASRCinstance *here, CKTcircuit *ckt, const double *x, double *value)
+int evaluate(ASRCinstance *here, CKTcircuit *ckt, const double *x, double *value, ASRCuse use)
 {
     IFparseTree *tree = here->ASRCtree;
     GENinstance *inst = reinterpret_cast<GENinstance *>(here);
@@ -71,26 +122,38 @@ int evaluate(ASRCinstance *here, CKTcircuit *ckt, const double *x, double *value
     }
     int error = tree->IFeval(tree, ckt->CKTgmin, value, asrc_vals.data(), asrc_derivs.data());
     if (error == ERR_PARAMETER_VALUE) {
-        *value = here->ASRCprevValue;
-        std::fill(asrc_derivs.begin(), asrc_derivs.begin() + static_cast<std::ptrdiff_t>(n), 0.0);
         ckt->CKTnoncon++;
         CKTnoteFailure(ckt, inst, error, tree->IFreason);
-        return 0;
+        bool stepped =
+            use == ASRCuse::LOAD && here->ASRClastValid && pointOnStep(here, ckt, n, value);
+        if (!stepped) {
+            *value = here->ASRCprevValue;
+            std::fill(asrc_derivs.begin(), asrc_derivs.begin() + static_cast<std::ptrdiff_t>(n),
+                      0.0);
+            return 0;
+        }
+    } else if (error) {
+        return error;
+    } else {
+        CKTclearFailure(ckt, inst);
     }
-    if (error) return error;
-    CKTclearFailure(ckt, inst);
+    if (use == ASRCuse::LOAD) {
+        std::copy_n(asrc_vals.begin(), n, here->ASRClastVals);
+        std::copy_n(asrc_derivs.begin(), n, here->ASRClastDerivs);
+        here->ASRClastValid = true;
+    }
     return 0;
 }
 
 // Evaluates every instance in turn at the solution x and hands it with its
 // value to `use`; stops at the first non-zero answer of either.
 template <typename Use>
-int eachEvaluated(GENmodel *models, CKTcircuit *ckt, const double *x, Use use)
+int eachEvaluated(GENmodel *models, CKTcircuit *ckt, const double *x, ASRCuse how, Use use)
 {
     for (ASRCmodel *model = firstModel(models); model; model = model->ASRCnextModel) {
         for (ASRCinstance *here = model->ASRCinstances; here; here = here->ASRCnextInstance) {
             double f;
-            int error = evaluate(here, ckt, x, &f);
+            int error = evaluate(here, ckt, x, &f, how);
             if (!error) error = use(here, f);
             if (error) return error;
         }
@@ -202,6 +265,12 @@ int ASRCsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *)
                 return ERR_BAD_PARAMETER;
             int error = variableEquations(here, ckt);
             if (error) return error;
+            size_t vars = static_cast<size_t>(here->ASRCtree->numVars) + 1;
+            txfree(here->ASRClastVals);
+            txfree(here->ASRClastDerivs);
+            here->ASRClastVals = TMALLOC<double>(vars);
+            here->ASRClastDerivs = TMALLOC<double>(vars);
+            here->ASRClastValid = false;
             // A voltage source always stamps its incidence entries, so that
             // its branch row stands also for a constant expression.
             int n = here->ASRCtree->numVars;
@@ -233,27 +302,28 @@ int ASRCsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *)
 
 int ASRCload(GENmodel *models, CKTcircuit *ckt)
 {
-    return eachEvaluated(models, ckt, ckt->CKTrhsOld, [ckt](ASRCinstance *here, double f) {
-        here->ASRCprevValue = f;
-        int n = here->ASRCtree->numVars;
-        bool smallSignal = (ckt->CKTmode & INIT_SMALL_SIGNAL) != 0;
-        if (smallSignal) {
-            if (!here->ASRCacValues)
-                here->ASRCacValues = TMALLOC<double>(static_cast<size_t>(n) + 1);
-            for (int i = 0; i < n; i++)
-                here->ASRCacValues[i] = asrc_derivs[i];
-        }
-        int error = stamp(here, asrc_derivs.data(), &f);
-        if (error) return error;
-        if (here->ASRCtype == ASRC_VOLTAGE) {
-            ckt->CKTrhs[here->ASRCbranch] += f;
-        } else {
-            ckt->CKTrhs[here->ASRCposNode] -= f;
-            ckt->CKTrhs[here->ASRCnegNode] += f;
-        }
-        if (smallSignal) here->ASRCacValues[n] = f;
-        return 0;
-    });
+    return eachEvaluated(
+        models, ckt, ckt->CKTrhsOld, ASRCuse::LOAD, [ckt](ASRCinstance *here, double f) {
+            here->ASRCprevValue = f;
+            int n = here->ASRCtree->numVars;
+            bool smallSignal = (ckt->CKTmode & INIT_SMALL_SIGNAL) != 0;
+            if (smallSignal) {
+                if (!here->ASRCacValues)
+                    here->ASRCacValues = TMALLOC<double>(static_cast<size_t>(n) + 1);
+                for (int i = 0; i < n; i++)
+                    here->ASRCacValues[i] = asrc_derivs[i];
+            }
+            int error = stamp(here, asrc_derivs.data(), &f);
+            if (error) return error;
+            if (here->ASRCtype == ASRC_VOLTAGE) {
+                ckt->CKTrhs[here->ASRCbranch] += f;
+            } else {
+                ckt->CKTrhs[here->ASRCposNode] -= f;
+                ckt->CKTrhs[here->ASRCnegNode] += f;
+            }
+            if (smallSignal) here->ASRCacValues[n] = f;
+            return 0;
+        });
 }
 
 int ASRCacLoad(GENmodel *models, CKTcircuit *)
@@ -270,9 +340,9 @@ int ASRCacLoad(GENmodel *models, CKTcircuit *)
 
 int ASRCpzLoad(GENmodel *models, CKTcircuit *ckt, SPcomplex *)
 {
-    return eachEvaluated(models, ckt, ckt->CKTrhsOld, [](ASRCinstance *here, double) {
-        return stamp(here, asrc_derivs.data(), nullptr);
-    });
+    return eachEvaluated(
+        models, ckt, ckt->CKTrhsOld, ASRCuse::OTHER,
+        [](ASRCinstance *here, double) { return stamp(here, asrc_derivs.data(), nullptr); });
 }
 
 // The expression's value at the new solution (CKTrhs) against the one it
@@ -283,25 +353,27 @@ int ASRCconvTest(GENmodel *models, CKTcircuit *ckt)
     // The first instance whose value moved beyond its tolerance is the
     // trouble element; no further instance is tested.
     constexpr int NOT_CONVERGED = -2;
-    int error = eachEvaluated(models, ckt, ckt->CKTrhs, [ckt](ASRCinstance *here, double f) {
-        double prev = here->ASRCprevValue;
-        double larger = std::max(std::fabs(f), std::fabs(prev));
-        double tol;
-        if (here->ASRCtype == ASRC_VOLTAGE) {
-            tol = ckt->CKTreltol * larger + ckt->CKTvoltTol;
-        } else {
-            // The slopes carry the rounding of the variables into the value.
-            double slopes = 0, largest = 0;
-            for (int i = 0; i < here->ASRCtree->numVars; i++) {
-                slopes += std::fabs(asrc_derivs[i]);
-                largest = std::max(largest, std::fabs(asrc_vals[i]));
-            }
-            tol = DEVcurrentTol(ckt, larger, slopes, largest);
-        }
-        if (std::fabs(f - prev) <= tol) return 0;
-        DEVnonconverged(ckt, here);
-        return NOT_CONVERGED;
-    });
+    int error = eachEvaluated(models, ckt, ckt->CKTrhs, ASRCuse::OTHER,
+                              [ckt](ASRCinstance *here, double f) {
+                                  double prev = here->ASRCprevValue;
+                                  double larger = std::max(std::fabs(f), std::fabs(prev));
+                                  double tol;
+                                  if (here->ASRCtype == ASRC_VOLTAGE) {
+                                      tol = ckt->CKTreltol * larger + ckt->CKTvoltTol;
+                                  } else {
+                                      // The slopes carry the rounding of the variables into the
+                                      // value.
+                                      double slopes = 0, largest = 0;
+                                      for (int i = 0; i < here->ASRCtree->numVars; i++) {
+                                          slopes += std::fabs(asrc_derivs[i]);
+                                          largest = std::max(largest, std::fabs(asrc_vals[i]));
+                                      }
+                                      tol = DEVcurrentTol(ckt, larger, slopes, largest);
+                                  }
+                                  if (std::fabs(f - prev) <= tol) return 0;
+                                  DEVnonconverged(ckt, here);
+                                  return NOT_CONVERGED;
+                              });
     return error == NOT_CONVERGED ? 0 : error;
 }
 
@@ -328,6 +400,8 @@ void ASRCdestroy(GENmodel **head)
             FREE(here->ASRCacValues);
             FREE(here->ASRCposptr);
             FREE(here->ASRCvarEq);
+            FREE(here->ASRClastVals);
+            FREE(here->ASRClastDerivs);
         }
     }
     DEVdestroyList(head);

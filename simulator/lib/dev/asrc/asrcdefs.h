@@ -20,7 +20,13 @@ struct ASRCinstance {
     double **ASRCposptr;   // the elements the source stamps, in set-up order
     int *ASRCvarEq;        // equation of each variable (0: not a circuit quantity)
     double ASRCprevValue;  // expression value of the last load
-    double *ASRCacValues;  // derivatives at the operating point, then the companion value
+    // The variables and derivatives of the last load that found a finite
+    // value (ASRCprevValue), when ASRClastValid: the point a guess without a
+    // finite value is stepped back from.
+    double *ASRClastVals;
+    double *ASRClastDerivs;
+    bool ASRClastValid;
+    double *ASRCacValues; // derivatives at the operating point, then the companion value
 };
 
 enum : int {

@@ -107,13 +107,13 @@ void diodes(double v, double csat, double vtn, double cl, double vtl, double gmi
             double *g, double *cn, double *gn)
 {
     if (v > -5 * vtn) {
-        double ev = std::exp(v / vtn);
+        double ev = DEVjunctionExp(v / vtn);
         *c = csat * (ev - 1) + gmin * v;
         *g = csat * ev / vtn + gmin;
         if (cl == 0) {
             *cn = *gn = 0;
         } else {
-            double evn = std::exp(v / vtl);
+            double evn = DEVjunctionExp(v / vtl);
             *cn = cl * (evn - 1);
             *gn = cl * evn / vtl;
         }
@@ -226,7 +226,7 @@ Caps charges(CKTcircuit *ckt, const BJTmodel *m, BJTinstance *here, const Voltag
         double argtf = 0, arg2 = 0, arg3 = 0;
         if (xtf != 0) {
             argtf = xtf;
-            if (ovtf != 0) argtf *= std::exp(u.vbc * ovtf);
+            if (ovtf != 0) argtf *= DEVjunctionExp(u.vbc * ovtf);
             arg2 = argtf;
             if (xjtf != 0) {
                 double temp = cbe / (cbe + xjtf);

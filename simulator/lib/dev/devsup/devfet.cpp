@@ -206,7 +206,7 @@ void junction(double vj, const DEVfetView &v, double gmin, double *g, double *c)
         *g = -v.csat / vj + gmin;
         *c = *g * vj;
     } else {
-        double ev = std::exp(vj / v.vt);
+        double ev = DEVjunctionExp(vj / v.vt);
         *g = v.csat * ev / v.vt + gmin;
         *c = v.csat * (ev - 1) + gmin * vj;
     }

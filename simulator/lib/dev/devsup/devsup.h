@@ -44,6 +44,19 @@ inline double DEVuicJunctionStart(double v0, double vt, double vcrit)
     return DEVpnjlim(v0, vcrit, vt, vcrit, &limited);
 }
 
+// The largest exponent a junction's exponential takes: e^709 lies just below
+// the largest double (e^709.78).
+constexpr double DEV_JUNCTION_EXP_MAX = 709.0;
+
+// A junction's exponential e^x, x capped at DEV_JUNCTION_EXP_MAX: finite
+// whatever voltage the junction is handed (a state that initial conditions
+// hold 18.4 V forward is 711 thermal voltages), and e^x itself below the
+// cap. A NaN passes through.
+inline double DEVjunctionExp(double x)
+{
+    return std::exp(x > DEV_JUNCTION_EXP_MAX ? DEV_JUNCTION_EXP_MAX : x);
+}
+
 // A FET gate voltage limited around the threshold vto.
 inline double DEVfetlim(double vnew, double vold, double vto)
 {

@@ -24,11 +24,19 @@ double junctionVoltage(CKTcircuit *ckt, DIOmodel *model, DIOinstance *here, doub
 {
     const int mode = ckt->CKTmode;
     double *s0 = ckt->CKTstates[0] + here->DIOstate;
+    const double bv = here->DIOtBrkdwnV;
+    // Whether v lies beyond the breakdown knee, where the junction is
+    // limited around the knee, not around 0.
+    auto inBreakdown = [&](double v) {
+        return model->DIObreakdownVoltageGiven && v < std::min(0.0, 10 * vte - bv);
+    };
     *check = 1;
     if (mode & INIT_SMALL_SIGNAL) return s0[DIOvoltage];
     if (mode & INIT_TRANSIENT) {
         const double v0 = ckt->CKTstates[1][here->DIOstate + DIOvoltage];
-        return (mode & MODE_USE_IC) ? DEVuicJunctionStart(v0, vte, here->DIOtVcrit) : v0;
+        if (!(mode & MODE_USE_IC)) return v0;
+        if (inBreakdown(v0)) return -(DEVuicJunctionStart(-(v0 + bv), vte, here->DIOtVcrit) + bv);
+        return DEVuicJunctionStart(v0, vte, here->DIOtVcrit);
     }
     if (mode & INIT_JUNCTION) {
         if ((mode & MODE_TRANSIENT_OP) && (mode & MODE_USE_IC)) return here->DIOinitCond;
@@ -46,9 +54,7 @@ double junctionVoltage(CKTcircuit *ckt, DIOmodel *model, DIOinstance *here, doub
     } else {
         vd = ckt->CKTrhsOld[here->DIOposPrimeNode] - ckt->CKTrhsOld[here->DIOnegNode];
     }
-    const double bv = here->DIOtBrkdwnV;
-    if (model->DIObreakdownVoltageGiven && vd < std::min(0.0, 10 * vte - bv)) {
-        // Limited around the breakdown knee, not around 0.
+    if (inBreakdown(vd)) {
         double vdtemp = DEVpnjlim(-(vd + bv), -(s0[DIOvoltage] + bv), vte, here->DIOtVcrit, check);
         return -(vdtemp + bv);
     }
@@ -102,7 +108,7 @@ int DIOload(GENmodel *models, CKTcircuit *ckt)
 
             double cd, gd;
             if (vd >= -3 * vte) {
-                double evd = std::exp(vd / vte);
+                double evd = DEVjunctionExp(vd / vte);
                 cd = csat * (evd - 1) + gmin * vd;
                 gd = csat * evd / vte + gmin;
             } else if (bv == 0 || vd >= -bv) {
@@ -111,7 +117,7 @@ int DIOload(GENmodel *models, CKTcircuit *ckt)
                 cd = -csat * (1 + arg) + gmin * vd;
                 gd = csat * 3 * arg / vd + gmin;
             } else {
-                double evrev = std::exp(-(bv + vd) / vte);
+                double evrev = DEVjunctionExp(-(bv + vd) / vte);
                 cd = -csat * evrev + gmin * vd;
                 gd = csat * evrev / vte + gmin;
             }

@@ -289,7 +289,7 @@ inline void uicJunctionStart(const MOSloadConsts *p, Volts &v)
         *i = *g * v;
         *g += gmin;
     } else {
-        double e = std::exp(std::fmin(v / vt, 709.0));
+        double e = DEVjunctionExp(v / vt);
         *g = isat * e / vt + gmin;
         *i = isat * (e - 1);
     }
