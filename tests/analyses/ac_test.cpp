@@ -39,7 +39,7 @@ TEST(Ac, SweepPointsByType)
         {"dec", 10, 1.0, 1000.0, {}, 31},
         {"oct", 1, 1.0, 8.0, {1, 2, 4, 8}, 4},
         {"lin", 3, 10.0, 110.0, {10, 60, 110}, 3},
-        {"lin", 2, 10.0, 110.0, {10}, 1},
+        {"lin", 2, 10.0, 110.0, {10, 110}, 2}, // two points are the two ends
         {"lin", 1, 10.0, 110.0, {10}, 1},
         {"lin", 5, 20.0, 20.0, {20}, 1},
         // An increment below the rounding of the frequency ends the sweep.

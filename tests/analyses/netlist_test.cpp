@@ -2,6 +2,7 @@
 // netlists in, raw data and messages out, checked against worked values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <string>
@@ -327,6 +328,51 @@ TEST(Netlist, BadOrderAndBackwardPwlGetClearMessages)
         << pwl.messages;
     EXPECT_EQ(pwl.messages.find("breakpoint in the past"), std::string::npos) << pwl.messages;
     EXPECT_EQ(pwl.plot("Transient Analysis"), nullptr);
+}
+
+// A pwl that repeats a time jumps there: into 1 kOhm and 1 nF (RC = 1 us),
+// the print step 1 ms, a jump at 1 ms up from 0 to 1 V, down from 1 to 0 V,
+// and the same rise of a current source (1 mA into 1 kOhm || 1 nF). By hand
+// v(out) = 1 - exp(-(t - 1 ms) / 1 us) after the rise and its mirror after
+// the fall, never beyond 0 and 1 V; the point on the jump holds the value
+// before it. Taken as a steep edge, the jump gives what a 1 ps ramp does
+// (within 0.011 V); the step after it as long as after any breakpoint
+// overshot to 1.113 V.
+TEST(Netlist, PwlJumpIntoAFastRcFollowsTheExponential)
+{
+    const struct {
+        const char *name, *source;
+        bool rise;
+    } cases[] = {
+        {"pwl_rise", "v1 in 0 pwl(0 0 1m 0 1m 1 100 1)\nr1 in out 1k\n", true},
+        {"pwl_fall", "v1 in 0 pwl(0 1 1m 1 1m 0 100 0)\nr1 in out 1k\n", false},
+        {"pwl_current", "i1 0 out pwl(0 0 1m 0 1m 1m 100 1m)\nr1 out 0 1k\n", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SimRun r = simana(c.name, std::string("pwl jump\n") + c.source +
+                                      "c1 out 0 1n\n.tran 1m 10m\n.end\n");
+        ASSERT_EQ(r.exitCode, 0) << r.messages;
+        const RawPlot *p = r.plot("Transient Analysis");
+        ASSERT_NE(p, nullptr) << r.messages;
+        bool onJump = false;
+        double worst = 0, low = 1, high = 0;
+        for (size_t i = 0; i < p->points.size(); i++) {
+            double t = p->at(i, "time").real(), v = p->at(i, "out").real();
+            double up = t <= 1e-3 ? 0 : 1 - std::exp(-(t - 1e-3) / 1e-6);
+            worst = std::max(worst, std::fabs(v - (c.rise ? up : 1 - up)));
+            low = std::min(low, v);
+            high = std::max(high, v);
+            if (t == 1e-3) {
+                onJump = true;
+                EXPECT_NEAR(v, c.rise ? 0 : 1, 1e-9);
+            }
+        }
+        EXPECT_TRUE(onJump);
+        EXPECT_LT(worst, 0.02);
+        EXPECT_GT(low, -1e-3);
+        EXPECT_LT(high, 1 + 1e-3);
+    }
 }
 
 // Analysis cards with values that cannot make a run: each ends with its own

@@ -914,8 +914,8 @@ TEST(Program, DcSweepsReachTheirStop)
 
 // Frequency sweeps and the transient end on their stop exactly, each value
 // computed from the start and its index. Counts by hand: 10 a decade over 6
-// decades is 60 steps, 3 an octave over 10 octaves 30 steps, and 101 points
-// of a linear sweep are 101 points.
+// decades is 60 steps, 3 an octave over 10 octaves 30 steps, 101 points of
+// a linear sweep are 101 points, and 2 are its two ends.
 TEST(Program, SweepEndsAreTheirStops)
 {
     struct {
@@ -927,6 +927,7 @@ TEST(Program, SweepEndsAreTheirStops)
         {".ac dec 10 1 1meg", "AC Analysis", "frequency", 61, 1e6, 10, 10},
         {".ac oct 3 1 1024", "AC Analysis", "frequency", 31, 1024, 32, 15},
         {".ac lin 101 0.1 1.2", "AC Analysis", "frequency", 101, 1.2, 0.65, 50},
+        {".ac lin 2 1k 2k", "AC Analysis", "frequency", 2, 2e3, 1e3, 0},
         {".noise v(2) v1 dec 10 1 1meg", "Noise Spectral Density Curves - (V^2 or A^2)/Hz",
          "frequency", 61, 1e6, 1e3, 30},
     };

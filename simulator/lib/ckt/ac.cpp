@@ -248,7 +248,9 @@ int ACan(CKTcircuit *ckt, int restart)
             job->ACJfreqDelta = ACsweepRatio(job->ACJstepType, job->ACJnumSteps);
             break;
         case STEP_LINEAR:
-            if (job->ACJnumSteps - 1 > 1)
+            // Two points and more take the ends and the points between;
+            // one point is the start alone.
+            if (job->ACJnumSteps > 1)
                 job->ACJfreqDelta = (job->ACJstopFreq - job->ACJstartFreq) / (job->ACJnumSteps - 1);
             else
                 job->ACJfreqDelta = DBL_MAX;

@@ -272,6 +272,14 @@ static int pwlNextPoint(const double *c, int n, double time, double *at)
     return 1;
 }
 
+// Whether the time is that of a jump of the pwl vector: a time point
+// repeated, whose value changes between the point on it and the next.
+static bool pwlJumpAt(const double *c, int n, double time)
+{
+    int k = pwlFirstNotBefore(c, n, time);
+    return k + 1 < n / 2 && c[2 * k] == time && c[2 * k + 2] == time;
+}
+
 int SRCaccept(CKTcircuit *ckt, const SRCview &src)
 {
     if (!(ckt->CKTmode & (MODE_TRANSIENT | MODE_TRANSIENT_OP))) return 0;
@@ -292,6 +300,14 @@ int SRCaccept(CKTcircuit *ckt, const SRCview &src)
         return 0;
     }
     if (src.functionType == WAVE_PWL) {
+        // On a jump the step after it is that after the steepest edge the
+        // table can hold: one ending two smallest steps later, the least
+        // distance it keeps from a breakpoint reached. Without it the step
+        // after the jump took a tenth of the step before (or of the gap to
+        // the next breakpoint), and a fast circuit overshot the jump.
+        if (pwlJumpAt(c, n, ckt->CKTtime)) {
+            if (int error = CKTsetBreak(ckt, ckt->CKTtime + 2.0 * ckt->CKTdelmin)) return error;
+        }
         // A time point repeated (a vertical step) is passed over to the
         // first point after it.
         if (pwlNextPoint(c, n, ckt->CKTtime, &at)) return CKTsetBreak(ckt, at);
