@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <csignal>
 #include <cstring>
 #include <cstdlib>
@@ -964,6 +965,36 @@ TEST(Program, DeviceColumnAfterTheNodeColumns)
         EXPECT_NEAR(p.at(k, "in").real(), 1.0, 1e-12) << k;
         EXPECT_NEAR(p.at(k, "@r1[i]").real(), 5e-4, 1e-15) << k;
     }
+}
+
+// A capacitor's current and power in a transient, from its own current:
+// a 1 V step through 1 kohm into 1 uF (1 ms) charges it with
+// exp(-t / 1 ms) / 1 kohm, the resistor's current, and the power is that
+// current times V(o) = 1 - exp(-t / 1 ms). Before the step (time 0) both
+// are 0.
+TEST(Program, CapacitorCurrentAndPowerInATransient)
+{
+    simrun::SimRun run = simrun::runProgram(SIMANA_EXE, fresh_work("cap_current").string(),
+                                            "cap current\nvin in 0 pulse(0 1 0 1n 1n 1 2)\n"
+                                            "r1 in o 1k\nc1 o 0 1u\n"
+                                            ".save v(o) @c1[i] @r1[i] @c1[p]\n"
+                                            ".tran 10u 3m\n.end\n");
+    ASSERT_EQ(run.exitCode, 0) << run.messages;
+    EXPECT_EQ(run.messages.find("@c1"), std::string::npos) << run.messages;
+    const simrun::RawPlot *p = run.plot("Transient Analysis");
+    ASSERT_NE(p, nullptr);
+    ASSERT_GT(p->points.size(), 100u);
+    EXPECT_EQ(p->at(0, "@c1[i]").real(), 0.0);
+    EXPECT_EQ(p->at(0, "@c1[p]").real(), 0.0);
+    for (size_t k = 0; k < p->points.size(); k++) {
+        double t = p->at(k, "time").real(), i = p->at(k, "@c1[i]").real();
+        EXPECT_NEAR(i, p->at(k, "@r1[i]").real(), 1e-12) << t;
+        if (t < 2e-9) continue; // the step's rise
+        double decay = std::exp(-t / 1e-3);
+        EXPECT_NEAR(i, decay / 1e3, 5e-9) << t;
+        EXPECT_NEAR(p->at(k, "@c1[p]").real(), decay / 1e3 * (1 - decay), 5e-9) << t;
+    }
+    EXPECT_NEAR(p->at(p->points.size() - 1, "time").real(), 3e-3, 1e-15);
 }
 
 // Save requests in many lines and orders: the raw file's columns follow the
