@@ -97,6 +97,8 @@ int INDparam(int id, IFvalue *value, GENinstance *inst, IFvalue *)
     return 0;
 }
 
+// The current and the power, which read the real solution, have no answer
+// in an AC analysis, whose solution is complex.
 int INDask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *)
 {
     INDinstance *here = reinterpret_cast<INDinstance *>(inst);
@@ -108,8 +110,12 @@ int INDask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *
         value->rValue =
             ckt->CKTstates[0] ? ckt->CKTstates[0][here->INDflux + (id == IND_VOLT)] : 0.0;
         break;
-    case IND_CURRENT: value->rValue = ckt->CKTrhsOld ? ckt->CKTrhsOld[here->INDbranch] : 0.0; break;
+    case IND_CURRENT:
+        if (ckt->CKTcurrentAnalysis & RUNNING_AC) return ERR_ASK_CURRENT;
+        value->rValue = ckt->CKTrhsOld ? ckt->CKTrhsOld[here->INDbranch] : 0.0;
+        break;
     case IND_POWER:
+        if (ckt->CKTcurrentAnalysis & RUNNING_AC) return ERR_ASK_POWER;
         value->rValue = (ckt->CKTstates[0] && ckt->CKTrhsOld)
                             ? ckt->CKTstates[0][here->INDflux + 1] * ckt->CKTrhsOld[here->INDbranch]
                             : 0.0;

@@ -227,6 +227,10 @@ int RESask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *
     case RES_TEMP: value->rValue = temperatureOf(here, ckt) - 273.15; break;
     case RES_CURRENT:
     case RES_POWER: {
+        // An AC analysis's solution is complex: the real voltages below
+        // would give only part of its current.
+        if (ckt->CKTcurrentAnalysis & RUNNING_AC)
+            return id == RES_CURRENT ? ERR_ASK_CURRENT : ERR_ASK_POWER;
         // Before a solution there is no voltage, and perhaps no conductance.
         value->rValue = 0;
         if (!ckt->CKTrhsOld) break;

@@ -108,6 +108,10 @@ int VSRCask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue 
     case VSRC_NEG_NODE: value->iValue = here->VSRCnegNode; return 0;
     case VSRC_CURRENT:
     case VSRC_POWER: {
+        // An AC analysis's solution is complex: its real part alone is no
+        // answer.
+        if (ckt->CKTcurrentAnalysis & RUNNING_AC)
+            return id == VSRC_CURRENT ? ERR_ASK_CURRENT : ERR_ASK_POWER;
         const double *x = ckt->CKTrhsOld;
         double i = x ? x[here->VSRCbranch] : 0.0;
         double v = x ? x[here->VSRCposNode] - x[here->VSRCnegNode] : 0.0;
