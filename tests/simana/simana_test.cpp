@@ -1003,7 +1003,8 @@ TEST(Program, CapacitorCurrentAndPowerInATransient)
 // By hand: 1 V over r1 into r2 (both 1 kohm) with c1 across r2 gives
 // 0.5 V, 0.5 mA and 0.25 mW at the operating point, where c1 carries
 // nothing and vin -0.5 mA; at k 1000 rad/s c1 is -1 kohm j / k, so
-// V(o) = 1 / (2 + k j). Apart, 1 mA flows through l1 (no voltage across it
+// V(o) = 1 / (2 + k j), and the currents the solution holds are complex
+// in the AC plot. Apart, 1 mA flows through l1 (no voltage across it
 // at the operating point).
 TEST(Program, RequestsWithoutAnAnswerHoldZeroAndSayWhy)
 {
@@ -1037,8 +1038,14 @@ TEST(Program, RequestsWithoutAnAnswerHoldZeroAndSayWhy)
         std::complex<double> o = 1.0 / std::complex<double>(2, k + 1.0);
         EXPECT_NEAR(std::abs(ac->at(k, "o") - o), 0, 1e-12) << k;
         EXPECT_EQ(ac->at(k, "@r1[resistance]"), std::complex<double>(1e3, 0));
-        for (const char *none : {"@r1[p]", "@c1[i]", "@r1[i]", "@r9[i]", "@r1[bogus]",
-                                 "@i1[current]", "@l1[i]", "@l1[p]", "@vin[i]"})
+        // Currents that the solution holds are answered complex: r1 carries
+        // (1 - V(o)) / 1 kohm, vin the opposite, l1 the source's 1 mA.
+        std::complex<double> ir1 = (1.0 - o) / 1e3;
+        EXPECT_NEAR(std::abs(ac->at(k, "@r1[i]") - ir1), 0, 1e-15) << k;
+        EXPECT_NEAR(std::abs(ac->at(k, "@vin[i]") + ir1), 0, 1e-15) << k;
+        EXPECT_NEAR(std::abs(ac->at(k, "@l1[i]") - 1e-3), 0, 1e-15) << k;
+        for (const char *none :
+             {"@r1[p]", "@c1[i]", "@r9[i]", "@r1[bogus]", "@i1[current]", "@l1[p]"})
             EXPECT_EQ(ac->at(k, none), std::complex<double>(0, 0)) << none;
     }
     std::string raw = slurp(work / "deck.raw");
@@ -1058,13 +1065,10 @@ TEST(Program, RequestsWithoutAnAnswerHoldZeroAndSayWhy)
     std::vector<std::string> said = {
         "the plot AC Analysis: @r1[p] has no value: r1 has no power in this analysis",
         "the plot AC Analysis: @c1[i] has no value: c1 has no current in this analysis",
-        "the plot AC Analysis: @r1[i] has no value: r1 has no current in this analysis",
         "the plot AC Analysis: @r9[i] names no device",
         "the plot AC Analysis: @r1[bogus] names no parameter of r1",
         "the plot AC Analysis: @i1[current] names no device",
-        "the plot AC Analysis: @l1[i] has no value: l1 has no current in this analysis",
         "the plot AC Analysis: @l1[p] has no value: l1 has no power in this analysis",
-        "the plot AC Analysis: @vin[i] has no value: vin has no current in this analysis",
         "the plot Operating Point: @c1[i] has no value: c1 has no current in this analysis",
         "the plot Operating Point: @r9[i] names no device",
         "the plot Operating Point: @r1[bogus] names no parameter of r1",

@@ -484,12 +484,13 @@ void addSpecial(runDesc *run, dataDesc *d)
                     why.c_str());
         }
     }
+    // A real answer fills the real part of the cleared pair (the union's
+    // real member is that part); a device that answers its current complex
+    // in an AC analysis fills both.
     if (!run->isComplex)
-        fileAddRealValue(run->fp, d->type == PARM_COMPLEX ? val.cValue.real : val.rValue);
-    else if (d->type == PARM_COMPLEX)
-        fileAddComplexValue(run->fp, val.cValue);
+        fileAddRealValue(run->fp, val.cValue.real);
     else
-        fileAddComplexValue(run->fp, {val.rValue, 0.0});
+        fileAddComplexValue(run->fp, val.cValue);
 }
 
 } // namespace
