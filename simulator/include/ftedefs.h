@@ -75,6 +75,7 @@ struct dataSpec {
     GENinstance *specFast;
     int specIndex;
     int specType;
+    bool noValueTold; // the message file has said why the column holds 0
 };
 
 // One column of an output run; a run of a large circuit has one per

@@ -80,8 +80,10 @@ TEST(Capacitor, OpenInTheOperatingPointAndCurrentOnlyInTransient)
     EXPECT_NEAR(re(*op, 0, "a"), 1.0, 1e-9);
     IFvalue v;
     v.rValue = 7.0;
-    EXPECT_EQ(CAPask(b.ckt, c, CAP_CURRENT, &v, nullptr), 0);
-    EXPECT_EQ(v.rValue, 7.0); // no transient: the value is left alone
+    // No transient: no answer, and the value is left alone.
+    EXPECT_EQ(CAPask(b.ckt, c, CAP_CURRENT, &v, nullptr), ERR_ASK_CURRENT);
+    EXPECT_EQ(CAPask(b.ckt, c, CAP_POWER, &v, nullptr), ERR_ASK_POWER);
+    EXPECT_EQ(v.rValue, 7.0);
 }
 
 TEST(Capacitor, InitialVoltageFromNodeConditionsWithUic)

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <csignal>
 #include <cstring>
 #include <cstdlib>
@@ -965,6 +966,119 @@ TEST(Program, DeviceColumnAfterTheNodeColumns)
         EXPECT_NEAR(p.at(k, "in").real(), 1.0, 1e-12) << k;
         EXPECT_NEAR(p.at(k, "@r1[i]").real(), 5e-4, 1e-15) << k;
     }
+}
+
+// A capacitor's current and power in a transient, from its own current:
+// a 1 V step through 1 kohm into 1 uF (1 ms) charges it with
+// exp(-t / 1 ms) / 1 kohm, the resistor's current, and the power is that
+// current times V(o) = 1 - exp(-t / 1 ms). Before the step (time 0) both
+// are 0.
+TEST(Program, CapacitorCurrentAndPowerInATransient)
+{
+    simrun::SimRun run = simrun::runProgram(SIMANA_EXE, fresh_work("cap_current").string(),
+                                            "cap current\nvin in 0 pulse(0 1 0 1n 1n 1 2)\n"
+                                            "r1 in o 1k\nc1 o 0 1u\n"
+                                            ".save v(o) @c1[i] @r1[i] @c1[p]\n"
+                                            ".tran 10u 3m\n.end\n");
+    ASSERT_EQ(run.exitCode, 0) << run.messages;
+    EXPECT_EQ(run.messages.find("@c1"), std::string::npos) << run.messages;
+    const simrun::RawPlot *p = run.plot("Transient Analysis");
+    ASSERT_NE(p, nullptr);
+    ASSERT_GT(p->points.size(), 100u);
+    EXPECT_EQ(p->at(0, "@c1[i]").real(), 0.0);
+    EXPECT_EQ(p->at(0, "@c1[p]").real(), 0.0);
+    for (size_t k = 0; k < p->points.size(); k++) {
+        double t = p->at(k, "time").real(), i = p->at(k, "@c1[i]").real();
+        EXPECT_NEAR(i, p->at(k, "@r1[i]").real(), 1e-12) << t;
+        if (t < 2e-9) continue; // the step's rise
+        double decay = std::exp(-t / 1e-3);
+        EXPECT_NEAR(i, decay / 1e3, 5e-9) << t;
+        EXPECT_NEAR(p->at(k, "@c1[p]").real(), decay / 1e3 * (1 - decay), 5e-9) << t;
+    }
+    EXPECT_NEAR(p->at(p->points.size() - 1, "time").real(), 3e-3, 1e-15);
+}
+
+// Requests without an answer in an analysis hold 0, never another
+// column's value, and the message file says once for each of its plots
+// which request has none and why; in the AC plot every value is a pair.
+// By hand: 1 V over r1 into r2 (both 1 kohm) with c1 across r2 gives
+// 0.5 V, 0.5 mA and 0.25 mW at the operating point, where c1 carries
+// nothing and vin -0.5 mA; at k 1000 rad/s c1 is -1 kohm j / k, so
+// V(o) = 1 / (2 + k j), and the currents the solution holds are complex
+// in the AC plot. Apart, 1 mA flows through l1 (no voltage across it
+// at the operating point).
+TEST(Program, RequestsWithoutAnAnswerHoldZeroAndSayWhy)
+{
+    fs::path work = fresh_work("no_answer");
+    simrun::SimRun run = simrun::runProgram(
+        SIMANA_EXE, work.string(),
+        "no answer\nvin in 0 dc 1 ac 1\nr1 in o 1k\nr2 o 0 1k\nc1 o 0 1u\n"
+        "il 0 l dc 1m ac 1m\nl1 l 0 1m\n"
+        ".save v(o) @r1[p] @c1[i] @r1[i] @r9[i] @r1[bogus] @i1[current] @r1[resistance]\n"
+        ".save @l1[i] @l1[p] @vin[i]\n"
+        ".op\n.ac lin 3 159.1549430918953 477.4648292756860\n.end\n");
+    ASSERT_EQ(run.exitCode, 0) << run.messages;
+
+    const simrun::RawPlot *op = run.plot("Operating Point");
+    ASSERT_NE(op, nullptr);
+    ASSERT_EQ(op->points.size(), 1u);
+    struct {
+        const char *column;
+        double op;
+    } values[] = {
+        {"o", 0.5},       {"@r1[p]", 2.5e-4}, {"@c1[i]", 0},       {"@r1[i]", 5e-4},
+        {"@r9[i]", 0},    {"@r1[bogus]", 0},  {"@i1[current]", 0}, {"@r1[resistance]", 1e3},
+        {"@l1[i]", 1e-3}, {"@l1[p]", 0},      {"@vin[i]", -5e-4}};
+    for (const auto &v : values)
+        EXPECT_NEAR(op->at(0, v.column).real(), v.op, 1e-12 * std::fabs(v.op)) << v.column;
+
+    const simrun::RawPlot *ac = run.plot("AC Analysis");
+    ASSERT_NE(ac, nullptr);
+    ASSERT_EQ(ac->points.size(), 3u);
+    for (size_t k = 0; k < 3; k++) {
+        std::complex<double> o = 1.0 / std::complex<double>(2, k + 1.0);
+        EXPECT_NEAR(std::abs(ac->at(k, "o") - o), 0, 1e-12) << k;
+        EXPECT_EQ(ac->at(k, "@r1[resistance]"), std::complex<double>(1e3, 0));
+        // Currents that the solution holds are answered complex: r1 carries
+        // (1 - V(o)) / 1 kohm, vin the opposite, l1 the source's 1 mA.
+        std::complex<double> ir1 = (1.0 - o) / 1e3;
+        EXPECT_NEAR(std::abs(ac->at(k, "@r1[i]") - ir1), 0, 1e-15) << k;
+        EXPECT_NEAR(std::abs(ac->at(k, "@vin[i]") + ir1), 0, 1e-15) << k;
+        EXPECT_NEAR(std::abs(ac->at(k, "@l1[i]") - 1e-3), 0, 1e-15) << k;
+        for (const char *none :
+             {"@r1[p]", "@c1[i]", "@r9[i]", "@r1[bogus]", "@i1[current]", "@l1[p]"})
+            EXPECT_EQ(ac->at(k, none), std::complex<double>(0, 0)) << none;
+    }
+    std::string raw = slurp(work / "deck.raw");
+    size_t from = raw.find("Values:", raw.find("Plotname: AC Analysis"));
+    ASSERT_NE(from, std::string::npos);
+    std::istringstream values_text(raw.substr(from, raw.find("Title:", from) - from));
+    std::string line;
+    std::getline(values_text, line);
+    int pairs = 0;
+    while (std::getline(values_text, line)) {
+        EXPECT_NE(line.find(','), std::string::npos) << line;
+        pairs++;
+    }
+    EXPECT_EQ(pairs, 3 * 12);
+
+    const std::string tail = "; its column holds 0\r\n";
+    std::vector<std::string> said = {
+        "the plot AC Analysis: @r1[p] has no value: r1 has no power in this analysis",
+        "the plot AC Analysis: @c1[i] has no value: c1 has no current in this analysis",
+        "the plot AC Analysis: @r9[i] names no device",
+        "the plot AC Analysis: @r1[bogus] names no parameter of r1",
+        "the plot AC Analysis: @i1[current] names no device",
+        "the plot AC Analysis: @l1[p] has no value: l1 has no power in this analysis",
+        "the plot Operating Point: @c1[i] has no value: c1 has no current in this analysis",
+        "the plot Operating Point: @r9[i] names no device",
+        "the plot Operating Point: @r1[bogus] names no parameter of r1",
+        "the plot Operating Point: @i1[current] names no device",
+    };
+    std::string expected;
+    for (const std::string &s : said)
+        expected += "Warning: " + s + tail;
+    EXPECT_EQ(run.messages, expected);
 }
 
 // Save requests in many lines and orders: the raw file's columns follow the

@@ -301,7 +301,11 @@ int ACan(CKTcircuit *ckt, int restart)
         ckt->CKTmode = useIc | MODE_AC;
         int error = NIacIter(ckt);
         if (error) return error;
+        // The devices' queries of currents and powers, which read the real
+        // solution, have no answer at the point: they say so.
+        ckt->CKTcurrentAnalysis = RUNNING_AC;
         CKTacDump(ckt, freq, acPlot);
+        ckt->CKTcurrentAnalysis = 0;
         // A step that does not advance the frequency (none, lost in its
         // rounding, a ratio of 1) would never reach the stop.
         double last = freq;

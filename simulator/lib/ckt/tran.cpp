@@ -354,6 +354,9 @@ int DCtran(CKTcircuit *ckt, int restart)
         ckt->CKTbreak = 1;
         firstTime = true;
         job->TRJcollapse = TRANcollapse{};
+        // From here the devices' queries answer as in a transient, at its
+        // operating point as at its time points.
+        ckt->CKTcurrentAnalysis = RUNNING_TRANSIENT;
 
         error = CKTop(ckt, useIc | MODE_TRANSIENT_OP | INIT_JUNCTION,
                       useIc | MODE_TRANSIENT_OP | INIT_FLOAT, ckt->CKTdcMaxIter);

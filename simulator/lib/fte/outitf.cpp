@@ -422,32 +422,75 @@ int beginPlot(CKTcircuit *ckt, JOB *job, IFuid plotName, IFuid refName, int refT
     return 0;
 }
 
-// The value of a device-parameter column at this point; false when none.
-bool getSpecial(runDesc *run, dataDesc *d, IFvalue *val)
+// The value of a device-parameter column at this point, real or complex by
+// the column's type; "" when it has one, else what the message file says of
+// the request instead.
+std::string getSpecial(runDesc *run, dataDesc *d, IFvalue *val)
 {
     IFvalue selector;
     dataSpec *spec = d->spec;
     selector.iValue = spec->specIndex;
     int type = 0;
-    if (INPaName(spec->specParamName, val, run->circuit, &spec->specType, spec->specName,
-                 &spec->specFast, ft_sim, &type, &selector) == 0) {
+    int error = INPaName(spec->specParamName, val, run->circuit, &spec->specType, spec->specName,
+                         &spec->specFast, ft_sim, &type, &selector);
+    if (error == 0) {
         d->type = static_cast<unsigned char>(type & (PARM_REAL | PARM_COMPLEX));
-        return d->type != 0;
+        return d->type ? "" : "has no value: it is no number";
     }
-    variable *v = if_getstat(run->circuit, d->name + 1);
-    if (!v) return false;
-    bool ok = true;
-    if (v->va_type == VT_BOOL)
-        val->rValue = v->va_bool ? 1.0 : 0.0;
-    else if (v->va_type == VT_NUM)
-        val->rValue = v->va_num;
-    else if (v->va_type == VT_REAL)
-        val->rValue = v->va_real;
+    if (variable *v = if_getstat(run->circuit, d->name + 1)) {
+        bool ok = true;
+        if (v->va_type == VT_BOOL)
+            val->rValue = v->va_bool ? 1.0 : 0.0;
+        else if (v->va_type == VT_NUM)
+            val->rValue = v->va_num;
+        else if (v->va_type == VT_REAL)
+            val->rValue = v->va_real;
+        else
+            ok = false;
+        free_variables(v);
+        d->type = PARM_REAL;
+        return ok ? "" : "has no value: it is no number";
+    }
+    const char *dev = spec->specName ? spec->specName : "";
+    switch (error) {
+    case ERR_ASK_CURRENT:
+        return std::string("has no value: ") + dev + " has no current in this analysis";
+    case ERR_ASK_POWER:
+        return std::string("has no value: ") + dev + " has no power in this analysis";
+    case ERR_BAD_PARAMETER:
+        // The parameter's row gives its type when the device has it.
+        if (type == 0) return std::string("names no parameter of ") + dev;
+        return std::string("has no value: ") + dev + " gives none";
+    default:
+        if (!spec->specFast) return "names no device";
+        return std::string("has no value: ") + dev + " gives none";
+    }
+}
+
+// Writes the value of a device-parameter column at this point. A column
+// without a value still needs one for the file's layout: it gets 0, and
+// the message file says once why. In a complex plot every value is a pair.
+void addSpecial(runDesc *run, dataDesc *d)
+{
+    IFvalue val;
+    val.cValue = {0.0, 0.0};
+    std::string why = getSpecial(run, d, &val);
+    if (!why.empty()) {
+        val.cValue = {0.0, 0.0};
+        d->type = 0;
+        if (!d->spec->noValueTold) {
+            d->spec->noValueTold = true;
+            fprintf(cp_err, "Warning: the plot %s: %s %s; its column holds 0\n", run->type, d->name,
+                    why.c_str());
+        }
+    }
+    // A real answer fills the real part of the cleared pair (the union's
+    // real member is that part); a device that answers its current complex
+    // in an AC analysis fills both.
+    if (!run->isComplex)
+        fileAddRealValue(run->fp, val.cValue.real);
     else
-        ok = false;
-    free_variables(v);
-    d->type = PARM_REAL;
-    return ok;
+        fileAddComplexValue(run->fp, val.cValue);
 }
 
 } // namespace
@@ -511,17 +554,7 @@ int OUTpData(IFplot plot, IFvalue *refValue, IFvalue *values)
                 cp_message("OUTpData: unsupported data type");
             continue;
         }
-        IFvalue val;
-        // A column without a value at this point still needs one for the
-        // file's layout: it gets zero.
-        if (!getSpecial(run, d, &val)) {
-            val.rValue = 0.0;
-            val.cValue.imag = 0.0;
-        }
-        if (d->type == PARM_COMPLEX || (run->isComplex && d->type == 0))
-            fileAddComplexValue(run->fp, val.cValue);
-        else
-            fileAddRealValue(run->fp, val.rValue);
+        addSpecial(run, d);
     }
     fileEndPoint(run->fp);
     ft_bpcheck(run, static_cast<int>(run->pointCount));

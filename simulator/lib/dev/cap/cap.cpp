@@ -163,17 +163,18 @@ int CAPask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *
     case CAP_LENGTH: value->rValue = here->CAPlength; break;
     case CAP_CURRENT:
     case CAP_POWER:
-        // Only a transient analysis has a capacitor current.
-        if (ckt->CKTcurrentAnalysis & RUNNING_TRANSIENT) {
-            if (ckt->CKTmode & MODE_TRANSIENT_OP) {
-                value->rValue = 0.0;
-            } else {
-                double i = ckt->CKTstates[0][here->CAPqcap + 1];
-                value->rValue =
-                    id == CAP_CURRENT
-                        ? i
-                        : i * (ckt->CKTrhsOld[here->CAPposNode] - ckt->CKTrhsOld[here->CAPnegNode]);
-            }
+        // Only a transient analysis has a capacitor current: any other
+        // analysis has no answer (rather than leaving the value as it was).
+        if (!(ckt->CKTcurrentAnalysis & RUNNING_TRANSIENT))
+            return id == CAP_CURRENT ? ERR_ASK_CURRENT : ERR_ASK_POWER;
+        if (ckt->CKTmode & MODE_TRANSIENT_OP) {
+            value->rValue = 0.0;
+        } else {
+            double i = ckt->CKTstates[0][here->CAPqcap + 1];
+            value->rValue =
+                id == CAP_CURRENT
+                    ? i
+                    : i * (ckt->CKTrhsOld[here->CAPposNode] - ckt->CKTrhsOld[here->CAPnegNode]);
         }
         break;
     default:

@@ -97,6 +97,8 @@ int INDparam(int id, IFvalue *value, GENinstance *inst, IFvalue *)
     return 0;
 }
 
+// In an AC analysis, whose solution is complex, the branch current is
+// answered complex; the power, which reads the real state, has no answer.
 int INDask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *)
 {
     INDinstance *here = reinterpret_cast<INDinstance *>(inst);
@@ -108,8 +110,17 @@ int INDask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *
         value->rValue =
             ckt->CKTstates[0] ? ckt->CKTstates[0][here->INDflux + (id == IND_VOLT)] : 0.0;
         break;
-    case IND_CURRENT: value->rValue = ckt->CKTrhsOld ? ckt->CKTrhsOld[here->INDbranch] : 0.0; break;
+    case IND_CURRENT:
+        if (ckt->CKTcurrentAnalysis & RUNNING_AC) {
+            value->cValue = {0.0, 0.0};
+            if (ckt->CKTrhsOld && ckt->CKTirhsOld)
+                value->cValue = {ckt->CKTrhsOld[here->INDbranch], ckt->CKTirhsOld[here->INDbranch]};
+            break;
+        }
+        value->rValue = ckt->CKTrhsOld ? ckt->CKTrhsOld[here->INDbranch] : 0.0;
+        break;
     case IND_POWER:
+        if (ckt->CKTcurrentAnalysis & RUNNING_AC) return ERR_ASK_POWER;
         value->rValue = (ckt->CKTstates[0] && ckt->CKTrhsOld)
                             ? ckt->CKTstates[0][here->INDflux + 1] * ckt->CKTrhsOld[here->INDbranch]
                             : 0.0;

@@ -227,6 +227,19 @@ int RESask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue *
     case RES_TEMP: value->rValue = temperatureOf(here, ckt) - 273.15; break;
     case RES_CURRENT:
     case RES_POWER: {
+        // An AC analysis's solution is complex, and so is the current: its
+        // real part stands where a real answer does. A complex power would
+        // need a convention of its own, so there is none.
+        if (ckt->CKTcurrentAnalysis & RUNNING_AC) {
+            if (id == RES_POWER) return ERR_ASK_POWER;
+            value->cValue = {0.0, 0.0};
+            if (!ckt->CKTrhsOld || !ckt->CKTirhsOld) break;
+            double g = conductanceOf(here, ckt);
+            int p = here->RESposNode, n = here->RESnegNode;
+            value->cValue = {(ckt->CKTrhsOld[p] - ckt->CKTrhsOld[n]) * g,
+                             (ckt->CKTirhsOld[p] - ckt->CKTirhsOld[n]) * g};
+            break;
+        }
         // Before a solution there is no voltage, and perhaps no conductance.
         value->rValue = 0;
         if (!ckt->CKTrhsOld) break;

@@ -108,6 +108,16 @@ int VSRCask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, IFvalue 
     case VSRC_NEG_NODE: value->iValue = here->VSRCnegNode; return 0;
     case VSRC_CURRENT:
     case VSRC_POWER: {
+        // An AC analysis's solution is complex, and so is the branch
+        // current; a complex power would need a convention of its own.
+        if (ckt->CKTcurrentAnalysis & RUNNING_AC) {
+            if (id == VSRC_POWER) return ERR_ASK_POWER;
+            value->cValue = {0.0, 0.0};
+            if (ckt->CKTrhsOld && ckt->CKTirhsOld)
+                value->cValue = {ckt->CKTrhsOld[here->VSRCbranch],
+                                 ckt->CKTirhsOld[here->VSRCbranch]};
+            return 0;
+        }
         const double *x = ckt->CKTrhsOld;
         double i = x ? x[here->VSRCbranch] : 0.0;
         double v = x ? x[here->VSRCposNode] - x[here->VSRCnegNode] : 0.0;
