@@ -106,11 +106,9 @@ protected:
 
 } // namespace
 
-// BF given a text that is no number or a number past the range of a value:
-// the field's error, the row keeps its value, and OK writes nothing. Before
-// the mend 400.0m1e999 was taken as 400.0m, 4k7 as 4 and 1e38k as 1e38
-// (written to the library as 99999993207994712064.0e18), while NaN, Inf and
-// abc were passed over without a word.
+// BF given a text that is no number (400.0m1e999, 4k7, abc) or a number past
+// the range of a value (1e38k, NaN, Inf): the field's error, the row keeps
+// its value, and OK writes nothing to the library.
 TEST_F(Fields, TheModelEditorRefusesWhatIsNoValue)
 {
     for (const Refused &r : kRefused) {
@@ -136,9 +134,9 @@ TEST_F(Fields, TheModelEditorRefusesWhatIsNoValue)
     }
 }
 
-// The value field is read whole, with its scale and unit: a number longer
-// than 15 characters keeps its digits (before the mend 1e18 typed out in 19
-// characters was read as 1e14), and a unit after the scale is passed over.
+// The value field is read whole, with its scale and unit: 1e18 typed out
+// in 19 characters keeps all its digits, and a unit after the scale is
+// passed over.
 TEST_F(Fields, TheModelEditorReadsTheWholeValueWithItsUnit)
 {
     editModel({
@@ -169,10 +167,8 @@ TEST_F(Fields, ANewModelKeepsItsParentsDescriptionAsWritten)
 
 // Every number field of the analyses, enabled or not, refuses text that is
 // no number and a number that does not fit a value: its error shows on it,
-// the dialog stays and the settings stay as they were. Before the mend
-// 100.0m1e999 was stored as 100 and 4k7 as 4, abc as 0, and an overflow as
-// infinity. The test points refuse what is no whole number the record holds,
-// AC on or off (before, 4k7 and 99999 became 0 while the AC sweep was off).
+// the dialog stays and the settings stay as they were. The test points
+// refuse what is no whole number the record holds, AC on or off.
 TEST_F(Fields, TheAnalysesRefuseWhatIsNoValueInEveryField)
 {
     // DC rows, AC frequencies, transient times, in the dialog's order.
@@ -231,9 +227,8 @@ TEST_F(Fields, TheAnalysesRefuseWhatIsNoValueInEveryField)
 }
 
 // The analyses read each field whole, its scale and its unit: 1e33 typed
-// out in 34 characters stays 1e33 (before the mend the first 31 were read,
-// 1e30), 1.0GHz is 1e9 and the test points may stand between blanks. The
-// DC fields are stored with DC off.
+// out in 34 characters stays 1e33, 1.0GHz is 1e9 and the test points may
+// stand between blanks. The DC fields are stored with DC off.
 TEST_F(Fields, TheAnalysesReadEachFieldWholeWithItsUnit)
 {
     AnalysisSettings &a = Trailer.CircuitAnalysis;

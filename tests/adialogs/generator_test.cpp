@@ -151,8 +151,7 @@ TEST_F(Generator, TheSelectionRefusesAnAcSourceItCannotTake)
         {"1", "99999", phaseError, kAcPhase},
         {"1", "4294967386", phaseError, kAcPhase},
         {"1", "-5", phaseError, kAcPhase},
-        // Text that is no number: before the mend 4k7 was a magnitude of 4,
-        // and a phase of 0.
+        // Text that is no number, or no whole number for the phase.
         {"4k7", "0", magnitudeError, kAcMagnitude},
         {"1e38k", "0", magnitudeError, kAcMagnitude},
         {"1", "4k7", phaseError, kAcPhase},
@@ -190,8 +189,7 @@ TEST_F(Generator, TheSelectionRefusesAnAcSourceItCannotTake)
 
 // Each field of a waveform page refuses text that is no number and a number
 // that does not fit a value: its error shows on it, the page stays and the
-// generator is as it was. Before the mend the sine's frequency of 1e999 was
-// written as infinity, and 400.0m1e999 as 400 Hz.
+// generator is as it was.
 TEST_F(Generator, APageRefusesWhatIsNoValue)
 {
     const std::string doesNotFit =
@@ -237,8 +235,7 @@ TEST_F(Generator, APageRefusesWhatIsNoValue)
 }
 
 // A page reads each field whole, with its unit: a frequency of 1e17 typed
-// out in 18 characters stays 1e17 (before the mend the first 14 were read,
-// 1e13), and 2.5kHz is 2500.
+// out in 18 characters stays 1e17, and a peak of 2.5kV is 2500.
 TEST_F(Generator, APageReadsEachFieldWholeWithItsUnit)
 {
     edit({[](HWND sine) {

@@ -159,8 +159,8 @@ TEST_F(Meters, OkWithoutChangesLeavesAWholeMeterAsItWas)
 }
 
 // A resistance of 0 or less, one that does not fit a value and text that is
-// no number are refused on the field and the dialog stays. Before the mend
-// 1e999 and Inf made a meter of infinite resistance, and 4k7 one of 4 ohms.
+// no number are refused on the field and the dialog stays, the meter as it
+// was.
 TEST_F(Meters, AResistanceOfZeroOrOneThatIsNoValueIsRefused)
 {
     const std::string notAbove = "Meter resistance must\rbe greater than 0 ohms.";
