@@ -178,11 +178,15 @@ EngRead ReadEngNumber(const char *text, float *value)
     const char *after = numberEnd(s);
     if (after == s) return engNoNumber;
     double number = std::strtod(std::string(s, after).c_str(), nullptr);
-    double factor = after < end ? scaleFactor(*after, after[1]) : 0;
-    if (factor)
+    // "mil" is a thousandth of an inch, as in a netlist; else one letter.
+    double factor = 1;
+    if (after < end && strncasecmp(after, "mil", 3) == 0) {
+        factor = 25.4e-6;
+        after += 3;
+    } else if (after < end && scaleFactor(*after, after[1])) {
+        factor = scaleFactor(*after, after[1]);
         after++;
-    else
-        factor = 1;
+    }
     for (const char *p = after; p < end; p++)
         if (!std::isalpha((unsigned char)*p)) return engNoNumber;
     // The number is rounded to a single before it is scaled, as engToFloat

@@ -95,6 +95,10 @@ TEST(ReadEngNumber, TakesANumberItsScaleAndAUnitAndNothingElse)
         {"2meg", engValue, 2e6f},
         {"2MEG", engValue, 2e6f},
         {"2M", engValue, 2e-3f},
+        {"10mil", engValue, 254e-6f}, // a thousandth of an inch
+        {"10MILs", engValue, 254e-6f},
+        {"10mi", engValue, 10e-3f},
+        {"10mil5", engNoNumber, 0},
         {"3.3u", engValue, 3.3e-6f},
         {"400.0m", engValue, 0.4f},
         {"5x", engValue, 5},
