@@ -339,12 +339,12 @@ void SetSignalValue(HWND dialog, int id, int index, int mode, const char *suffix
     SetAnalysisValue(dialog, id, AnalogDialogs.SignalValues[index], (char)mode, suffix);
 }
 
-// Reads a field (at most 14 characters) into signal value index; false,
-// with the field's error shown, when its number does not fit a value.
+// Reads a field into signal value index; false, with the field's error
+// shown, when its text is no number or its number does not fit a value.
 bool GetSignalGenValue(HWND dialog, int id, int index)
 {
     float value;
-    if (!GetEngField(dialog, id, &value, 15)) return false;
+    if (!GetEngField(dialog, id, &value)) return false;
     AnalogDialogs.SignalValues[index] = value;
     return true;
 }
@@ -544,19 +544,19 @@ void showSelection(HWND dialog)
 bool okSelection(HWND dialog)
 {
     if (DialogControls(dialog) == selectionShown) return true;
-    // A phase that is no number reads 0; a number outside the range, however
-    // large or negative, is refused.
+    // An empty phase is 0; text that is no whole number, and a number
+    // outside the range however large or negative, are refused.
     long phase = 0;
-    if (!DlgNumber(dialog, kAcPhase, &phase)) phase = 0;
+    bool phaseRead = ReadWholeField(dialog, kAcPhase, &phase) != engNoNumber;
     bool source = IsDlgButtonChecked(dialog, kAcSource) == BST_CHECKED;
-    if (source && (phase < 0 || phase > 360)) {
+    if (source && (!phaseRead || phase < 0 || phase > 360)) {
         DisplayErrorMessage(dialog, nullptr, msgAcPhase, kAcPhase);
         return false;
     }
-    // A magnitude of 0 (or none, or no number) makes no AC source: the box
-    // ticked asks for one the run can use.
-    float magnitude = source ? GetEngValue(dialog, kAcMagnitude) : 0;
-    if (source && (magnitude == 0 || !std::isfinite(magnitude))) {
+    // A magnitude of 0 (or none, or no number, or one that does not fit a
+    // value) makes no AC source: the box ticked asks for one the run can use.
+    float magnitude = 0;
+    if (source && (ReadEngField(dialog, kAcMagnitude, &magnitude) != engValue || magnitude == 0)) {
         DisplayErrorMessage(dialog, nullptr, msgAcMagnitude, kAcMagnitude);
         return false;
     }

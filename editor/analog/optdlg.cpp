@@ -175,53 +175,60 @@ void defaultSetup(HWND dialog)
     showTransient(dialog, scratch);
 }
 
-// A source name field: at most 7 characters, trimmed, stored whatever it
-// holds; true when it is a name (begins with a letter).
-bool readSource(HWND dialog, AnalysisSettings &a, const SweepRow &row)
+// Reads a number field into the record; false, with the field's error
+// shown, when its text is no number or does not fit a value.
+bool readValue(HWND dialog, int id, AnalysisSettings &a, AnalysisField at)
 {
-    char name[8];
-    bool isName = GetProbeName(dialog, row.source, name) > 0;
-    SetAnalysisSource(a, row.sourceAt, name);
-    SetAnalysisValue(a, row.startAt, GetEngValue(dialog, row.start));
-    SetAnalysisValue(a, row.stopAt, GetEngValue(dialog, row.stop));
-    SetAnalysisValue(a, row.stepAt, GetEngValue(dialog, row.step));
-    return isName;
+    float value;
+    if (!GetEngField(dialog, id, &value)) return false;
+    SetAnalysisValue(a, at, value);
+    return true;
 }
 
-// The working record, and whether the two source names are names.
-AnalysisSettings readAnalyses(HWND dialog, bool *primaryName, bool *secondaryName)
+// A source name field: at most 7 characters, trimmed, stored whatever it
+// holds; isName tells whether it is a name (begins with a letter). Then the
+// row's numbers; false when one of them is refused.
+bool readSweep(HWND dialog, AnalysisSettings &a, const SweepRow &row, bool *isName)
 {
-    AnalysisSettings a = Trailer.CircuitAnalysis;
+    char name[8];
+    *isName = GetProbeName(dialog, row.source, name) > 0;
+    SetAnalysisSource(a, row.sourceAt, name);
+    return readValue(dialog, row.start, a, row.startAt) &&
+           readValue(dialog, row.stop, a, row.stopAt) && readValue(dialog, row.step, a, row.stepAt);
+}
+
+// The test points: a whole number the record's word holds, whether the AC
+// sweep is enabled or not (its own check asks 1 to 5000 of an enabled one).
+bool readPoints(HWND dialog, AnalysisSettings &a)
+{
+    long points;
+    if (ReadWholeField(dialog, kAcPoints, &points) == engNoNumber || points < 0 || points > 32767) {
+        DisplayErrorMessage(dialog, nullptr, msgAcPoints, kAcPoints);
+        return false;
+    }
+    SetAnalysisWord(a, afAcPoints, (int16_t)points);
+    return true;
+}
+
+// Reads every field, whether its analysis is enabled or not (each is
+// stored), into the working record a; false when a field is refused, its
+// error shown. Also whether the two source names are names.
+bool readAnalyses(HWND dialog, AnalysisSettings &a, bool *primaryName, bool *secondaryName)
+{
     int16_t analyses = 0;
     if (isOn(dialog, kDcEnabled)) analyses |= amDcSweep;
     if (isOn(dialog, kAcEnabled)) analyses |= amAcSweep;
     if (isOn(dialog, kTranEnabled)) analyses |= amTransient;
     SetAnalysisWord(a, afAnalyses, analyses);
-    *primaryName = readSource(dialog, a, kPrimary);
-    *secondaryName = readSource(dialog, a, kSecondary);
-    SetAnalysisValue(a, afAcStart, GetEngValue(dialog, kAcStart));
-    SetAnalysisValue(a, afAcStop, GetEngValue(dialog, kAcStop));
-    BOOL read;
-    // Counts past what the record holds are out of range all the same.
-    UINT points = GetDlgItemInt(dialog, kAcPoints, &read, FALSE);
-    SetAnalysisWord(a, afAcPoints, (int16_t)(points > 32767 ? 32767 : points));
+    if (!readSweep(dialog, a, kPrimary, primaryName) ||
+        !readSweep(dialog, a, kSecondary, secondaryName) ||
+        !readValue(dialog, kAcStart, a, afAcStart) || !readValue(dialog, kAcStop, a, afAcStop) ||
+        !readPoints(dialog, a))
+        return false;
     int16_t sweep = isOn(dialog, kDecade) ? 1 : isOn(dialog, kOctave) ? 2 : 0;
     SetAnalysisWord(a, afAcSweep, sweep);
     for (const ValueField &f : kTranFields)
-        SetAnalysisValue(a, f.at, GetEngValue(dialog, f.id));
-    return a;
-}
-
-// Every number field holds a number that fits a value, whether its analysis
-// is enabled or not (each is stored); the first that does not is shown.
-bool numbersFit(HWND dialog)
-{
-    static const int kNumberFields[] = {
-        kPrimaryStart, kPrimaryStop, kPrimaryStep, kSecondaryStart, kSecondaryStop, kSecondaryStep,
-        kAcStart,      kAcStop,      kTranStart,   kTranStop,       kTranStep,      kTranMax};
-    float value;
-    for (int id : kNumberFields)
-        if (!GetEngField(dialog, id, &value)) return false;
+        if (!readValue(dialog, f.id, a, f.at)) return false;
     return true;
 }
 
@@ -230,9 +237,9 @@ bool okAnalyses(HWND dialog)
     // Nothing changed: the record stays as it was, .PROBE request and all,
     // and the circuit counts no change.
     if (DialogControls(dialog) == analysesShown) return true;
-    if (!numbersFit(dialog)) return false;
     bool primaryName, secondaryName;
-    AnalysisSettings a = readAnalyses(dialog, &primaryName, &secondaryName);
+    AnalysisSettings a = Trailer.CircuitAnalysis;
+    if (!readAnalyses(dialog, a, &primaryName, &secondaryName)) return false;
     AnalysisProblem problem = CheckAnalyses(a, primaryName, secondaryName);
     if (problem.field) {
         DisplayErrorMessage(dialog, nullptr, problem.message, problem.field);

@@ -12,15 +12,13 @@
 
 #include "cpdefs.h"
 
-#include <cctype>
-#include <cmath>
+#include <cstring>
 #include <strings.h>
 
 namespace {
 
 constexpr size_t kFlagWordsSize = 255;
 constexpr const char *kMarker = "\t*";
-constexpr int kValueFieldSize = 16; // at most 15 characters
 
 struct StringBlock {
     char prefix;
@@ -38,16 +36,6 @@ const StringBlock kBlocks[] = {
 bool sameText(const std::string &a, const std::string &b)
 {
     return strcasecmp(a.c_str(), b.c_str()) == 0;
-}
-
-// A number as the value field takes it: a digit first, or a sign or point
-// followed by a digit.
-bool looksNumeric(const std::string &text)
-{
-    if (text.empty()) return false;
-    if (std::isdigit((unsigned char)text[0])) return true;
-    return (text[0] == '-' || text[0] == '.' || text[0] == '+') && text.size() > 1 &&
-           std::isdigit((unsigned char)text[1]);
 }
 
 // The words of a card's line; "NAME = value" written with blanks is one word.
@@ -225,14 +213,15 @@ EnterResult EnterRowValue(std::string &row, const std::string &entered, const st
     if (!entered.empty() && entered[0] == '*') {
         row = ListRowOf(tableRow);
     } else if (!IsFlagRow(row)) {
-        if (!looksNumeric(entered)) return erSame;
-        // A number past the range of a value would be taken as 0 (or shown
-        // as infinity): it is refused, and the row keeps its value.
-        std::string copy = entered;
-        char *at = copy.data();
-        const double *number = ft_numparse(&at, false);
-        if (!number || !std::isfinite((float)*number)) return erDoesNotFit;
-        float value = (float)*number;
+        // Text that is no number, or a number past the range of a value, is
+        // refused and the row keeps its value; an empty field changes nothing.
+        float value;
+        switch (ReadEngNumber(entered.c_str(), &value)) {
+        case engEmpty: return erSame;
+        case engNoNumber: return erNoNumber;
+        case engDoesNotFit: return erDoesNotFit;
+        case engValue: break;
+        }
         if (value == ParameterNumber(RowValue(row))) return erSame;
         row = RowWithValue(row, EngText(value, 1));
     } else {
@@ -275,10 +264,12 @@ void enterValue(HWND dialog, int first)
     std::vector<std::string> rows = ListRows(dialog);
     if ((size_t)index >= rows.size()) return;
     std::string row = rows[(size_t)index];
-    char entered[kValueFieldSize];
-    GetDlgTextOnly(dialog, kParamValue, entered, sizeof entered);
+    std::string entered = FieldText(dialog, kParamValue);
+    EliminatePadding(entered.data());
+    entered.resize(std::strlen(entered.c_str()));
     switch (EnterRowValue(row, entered, LoadText(first + (int)index + 1))) {
     case erFlagWordOnly: DisplayErrorMessage(dialog, nullptr, msgFlagYesNo, kParamValue); return;
+    case erNoNumber: DisplayErrorMessage(dialog, nullptr, msgNotANumber, kParamValue); return;
     case erDoesNotFit:
         DisplayErrorMessage(dialog, nullptr, msgNumberDoesNotFit, kParamValue);
         return;

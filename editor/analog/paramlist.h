@@ -44,7 +44,7 @@ int FlagInString(const std::string &row, std::string &flags, size_t size);
 // The rows of a table (ids first + 1 to last) as the list shows them; also
 // rebuilds FlagWords.
 std::vector<std::string> TableRows(int first, int last);
-// A number of a card or of the value field, with the netlist's scale
+// A number of a card or of a table default, with the netlist's scale
 // factors (f, p, n, u, m, k, meg, g, t, mil); 0 for text that is no number.
 float ParameterNumber(const std::string &text);
 
@@ -65,9 +65,9 @@ void ReadParameters(std::vector<std::string> &rows, const std::string &line, boo
                     CardWords *words);
 
 // What an entered value did to a row: nothing, a change, a flag row given
-// another word than YES or NO, a value row given a number that does not fit
-// a value (it overflows: the row keeps its value).
-enum EnterResult { erSame, erChanged, erFlagWordOnly, erDoesNotFit };
+// another word than YES or NO, a value row given text that is no number or
+// a number that does not fit a value (the row keeps its value).
+enum EnterResult { erSame, erChanged, erFlagWordOnly, erNoNumber, erDoesNotFit };
 // Enters a value into a row ("*" restores the table default, tableRow).
 EnterResult EnterRowValue(std::string &row, const std::string &entered,
                           const std::string &tableRow);

@@ -16,7 +16,6 @@
 
 #include <cctype>
 #include <climits>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -200,20 +199,28 @@ std::string DlgText(HWND dialog, int id, int size)
     return buffer.data();
 }
 
-float GetEngValue(HWND dialog, int id)
+std::string FieldText(HWND dialog, int id)
 {
-    char text[32] = "";
-    GetDlgItemText(dialog, id, text, sizeof text);
-    return engToFloat(text);
+    HWND field = GetDlgItem(dialog, id);
+    return DlgText(dialog, id, field ? GetWindowTextLength(field) + 1 : 1);
 }
 
-bool GetEngField(HWND dialog, int id, float *value, int size)
+EngRead ReadEngField(HWND dialog, int id, float *value)
 {
-    *value = engToFloat(DlgText(dialog, id, size).c_str());
-    if (std::isfinite(*value)) return true;
-    // A number past the range of a value is no value: taken, it would be
-    // stored as infinity or as 0.
-    DisplayErrorMessage(dialog, nullptr, msgNumberDoesNotFit, id);
+    return ReadEngNumber(FieldText(dialog, id).c_str(), value);
+}
+
+bool GetEngField(HWND dialog, int id, float *value)
+{
+    switch (ReadEngField(dialog, id, value)) {
+    case engValue:
+    case engEmpty: return true;
+    case engNoNumber: DisplayErrorMessage(dialog, nullptr, msgNotANumber, id); return false;
+    case engDoesNotFit:
+        // Taken, such a number would be stored as infinity or as 0.
+        DisplayErrorMessage(dialog, nullptr, msgNumberDoesNotFit, id);
+        return false;
+    }
     return false;
 }
 
@@ -228,7 +235,7 @@ void SetAnalysisValue(HWND dialog, int id, float value, char unit, const char *u
 
 bool DlgNumber(HWND dialog, int id, long *value)
 {
-    std::string text = DlgText(dialog, id, 32);
+    std::string text = FieldText(dialog, id);
     const char *p = text.c_str();
     while (*p == ' ')
         p++;
@@ -240,6 +247,14 @@ bool DlgNumber(HWND dialog, int id, long *value)
     if (*end) return false;
     *value = v;
     return true;
+}
+
+EngRead ReadWholeField(HWND dialog, int id, long *value)
+{
+    *value = 0;
+    if (DlgNumber(dialog, id, value)) return engValue;
+    std::string text = FieldText(dialog, id);
+    return text.find_first_not_of(" \t") == std::string::npos ? engEmpty : engNoNumber;
 }
 
 std::string LoadText(int stringId)

@@ -8,6 +8,7 @@
 // nothing.
 #pragma once
 
+#include "model/engnum.h"
 #include "model/winapi.h"
 
 #include <cstdint>
@@ -136,18 +137,23 @@ void SetObjFlags(UINT state, BOOL available, int16_t *flags, int16_t bit);
 
 // A field's text, at most size - 1 characters, as it stands.
 std::string DlgText(HWND dialog, int id, int size);
-// A field read as an engineering number (text that is no number reads 0).
-float GetEngValue(HWND dialog, int id);
-// A field of at most size - 1 characters read as GetEngValue reads it, into
-// value; false when its number does not fit a value (it overflows, or reads
-// as NaN or Inf): the field then shows its error, msgNumberDoesNotFit, and
-// has the focus.
-bool GetEngField(HWND dialog, int id, float *value, int size = 32);
+// A field's whole text, however long, as it stands.
+std::string FieldText(HWND dialog, int id);
+// A number field's whole text read with ReadEngNumber, into value; nothing
+// is shown.
+EngRead ReadEngField(HWND dialog, int id, float *value);
+// A number field read into value (an empty field reads 0); false when its
+// text is no number (msgNotANumber) or its number does not fit a value
+// (msgNumberDoesNotFit): the field then shows that error and has the focus.
+bool GetEngField(HWND dialog, int id, float *value);
 // Shows value in the field in engineering notation, with unit (0: none,
 // untrimmed; 'S' and other letters are appended) and then the unit text.
 void SetAnalysisValue(HWND dialog, int id, float value, char unit, const char *unitText);
 // A field read as a decimal number; false when it holds no number.
 bool DlgNumber(HWND dialog, int id, long *value);
+// A field read as a decimal number into value: engValue, engEmpty (value 0)
+// or, for any other text, engNoNumber.
+EngRead ReadWholeField(HWND dialog, int id, long *value);
 // A field error: a beep for a negative id, else text in a warning box over
 // the dialog, or string-table message id when text is null; then the field
 // controlId's text selected and the field focused.

@@ -6,8 +6,12 @@
 #include "model/winapi.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <strings.h>
 
 /* ---------------------------------------------------------------------------
  * Engineering notation
@@ -77,42 +81,132 @@ std::string EngText(float value, int mode)
     return floatToEng(value, buffer, mode);
 }
 
+namespace {
+
+// The factor of a scale letter c followed by next ('m' before 'e' is meg,
+// so "2meg" and "2MEG" are mega and "2M" is milli); 0 when c is none.
+double scaleFactor(char c, char next)
+{
+    switch (std::tolower((unsigned char)c)) {
+    case 't': return 1e12;
+    case 'g': return 1e9;
+    case 'k': return 1e3;
+    case 'm': return next == 'e' || next == 'E' ? 1e6 : 1e-3;
+    case 'u': return 1e-6;
+    case 'n': return 1e-9;
+    case 'p': return 1e-12;
+    case 'f': return 1e-15;
+    default: return 0;
+    }
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The end of a decimal number at s (a sign, digits with an optional point,
+// an exponent); s itself when no digit is there.
+const char *numberEnd(const char *s)
+{
+    const char *p = s;
+    if (*p == '+' || *p == '-') p++;
+    int digits = 0;
+    for (; isDigit(*p); p++)
+        digits++;
+    if (*p == '.')
+        for (p++; isDigit(*p); p++)
+            digits++;
+    if (digits == 0) return s;
+    if (*p == 'e' || *p == 'E') {
+        // An e without digits after it is a letter of the unit.
+        const char *e = p + 1;
+        if (*e == '+' || *e == '-') e++;
+        if (isDigit(*e)) {
+            while (isDigit(*e))
+                e++;
+            p = e;
+        }
+    }
+    return p;
+}
+
+// The single nearest x; infinity for a double past the largest single
+// (the language leaves the cast of such a double undefined).
+float toSingle(double x)
+{
+    // Half a unit in the last place above FLT_MAX: from there on a double
+    // rounds to infinity.
+    constexpr double kLimit = 3.4028235677973366e38;
+    if (std::fabs(x) < kLimit) return (float)x;
+    return x > 0 ? INFINITY : -INFINITY;
+}
+
+} // namespace
+
 float engToFloat(const char *text)
 {
     float value = 0;
     char suffix = 0;
-    int exponent = 0;
+    int exponent = 0, at = 0;
     if (!text) return 0;
-    int got = std::sscanf(text, "%f%c%d", &value, &suffix, &exponent);
+    int got = std::sscanf(text, "%f%n%c%d", &value, &at, &suffix, &exponent);
     if (got != 2) return value;
-    switch (std::tolower((unsigned char)suffix)) {
-    case 't': return (float)(value * 1e12);
-    case 'g': return (float)(value * 1e9);
-    case 'k': return (float)(value * 1e3);
-    case 'u': return (float)(value * 1e-6);
-    case 'n': return (float)(value * 1e-9);
-    case 'p': return (float)(value * 1e-12);
-    case 'f': return (float)(value * 1e-15);
-    case 'm': {
-        const char *m = std::strpbrk(text, "mM");
-        if (m && (m[1] == 'e' || m[1] == 'E')) return (float)(value * 1e6);
-        return (float)(value * 1e-3);
+    double factor = scaleFactor(suffix, text[at + 1]);
+    return factor ? toSingle(value * factor) : value;
+}
+
+EngRead ReadEngNumber(const char *text, float *value)
+{
+    *value = 0;
+    const char *s = text;
+    while (isBlank(*s))
+        s++;
+    const char *end = s + std::strlen(s);
+    while (end > s && isBlank(end[-1]))
+        end--;
+    if (s == end) return engEmpty;
+    const char *unsignedPart = s + (*s == '+' || *s == '-');
+    // Words that read as NaN or infinity are no value of a field.
+    if (strncasecmp(unsignedPart, "nan", 3) == 0 || strncasecmp(unsignedPart, "inf", 3) == 0)
+        return engDoesNotFit;
+    const char *after = numberEnd(s);
+    if (after == s) return engNoNumber;
+    double number = std::strtod(std::string(s, after).c_str(), nullptr);
+    // "mil" is a thousandth of an inch, as in a netlist; else one letter.
+    double factor = 1;
+    if (after < end && strncasecmp(after, "mil", 3) == 0) {
+        factor = 25.4e-6;
+        after += 3;
+    } else if (after < end && scaleFactor(*after, after[1])) {
+        factor = scaleFactor(*after, after[1]);
+        after++;
     }
-    default: return value;
-    }
+    for (const char *p = after; p < end; p++)
+        if (!std::isalpha((unsigned char)*p)) return engNoNumber;
+    // The number is rounded to a single before it is scaled, as engToFloat
+    // reads it, so that a value the program wrote reads back the same; only
+    // a number that its scale brings back into range is scaled whole.
+    float single = toSingle(number);
+    float scaled = toSingle(std::isfinite(single) ? single * factor : number * factor);
+    if (!std::isfinite(scaled)) return engDoesNotFit;
+    *value = scaled;
+    return engValue;
 }
 
 void EliminatePadding(char *text)
 {
     if (!text) return;
-    auto blank = [](char c) {
-        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-    };
     size_t start = 0;
-    while (text[start] && blank(text[start]))
+    while (text[start] && isBlank(text[start]))
         start++;
     size_t end = std::strlen(text);
-    while (end > start && blank(text[end - 1]))
+    while (end > start && isBlank(text[end - 1]))
         end--;
     std::memmove(text, text + start, end - start);
     text[end - start] = 0;

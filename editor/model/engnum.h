@@ -13,7 +13,22 @@ char *floatToEng(float value, char *buffer, int mode);
 // The same as a string.
 std::string EngText(float value, int mode);
 // Reads a number with an optional scale suffix; 0 for text that is no number.
+// Text the program stored itself is read this way; what a user types into a
+// field is read with ReadEngNumber.
 float engToFloat(const char *text);
+
+// What the text of a number field holds.
+enum EngRead {
+    engValue,      // a number that fits a value
+    engEmpty,      // nothing but blanks
+    engNoNumber,   // no number, or more than letters after its scale letter
+    engDoesNotFit, // a number past -3.4e38..3.4e38 once scaled, NaN or Inf
+};
+// Reads a field's whole text: blanks around it, a number (a sign, digits
+// with a point, an exponent), an optional scale letter (t, g, k, m, u, n, p,
+// f; m followed by e is meg) and after it only letters, a unit as in 1.0GHz
+// or 10kohm. value gets the scaled number for engValue, else 0.
+EngRead ReadEngNumber(const char *text, float *value);
 
 // Removes leading and trailing white space in place.
 void EliminatePadding(char *text);

@@ -156,6 +156,7 @@ enum : int {
     msgTranMaxStep = 5190,              // "ERROR\tTransient Analysis: the Max. Step must be at\rleast the Step Time and at most\rStop Time - Start Time."
     msgAcMagnitude = 5199,              // "ERROR\tThe AC magnitude must be\ra number other than 0."
     msgNumberDoesNotFit = 5200,         // "ERROR\tThe number does not fit: a value must\rlie between -3.4e38 and 3.4e38."
+    msgNotANumber = 5201,               // "ERROR\tThis is no number. A value is a number, an\roptional scale letter (T, G, MEG, K, M, U, N, P, F, MIL)\rand only letters after it, as 4.7k or 1.0GHz."
 };
 // clang-format on
 

@@ -98,7 +98,7 @@ BOOL meterCommand(HWND dialog, int id, int)
 bool okMeter(HWND dialog)
 {
     float ohms;
-    if (!GetEngField(dialog, kResistance, &ohms, 16)) return false;
+    if (!GetEngField(dialog, kResistance, &ohms)) return false;
     if (!(ohms > 0)) {
         DisplayErrorMessage(dialog, nullptr, msgMeterResistance, kResistance);
         return false;

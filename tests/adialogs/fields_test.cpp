@@ -1,7 +1,8 @@
-// The model editor and the analyses dialog in the editor program: a number
-// that does not fit a value is refused on its field and the dialog stays,
-// and a model saved under a new name keeps its description as the library
-// wrote it.
+// The model editor and the analyses dialog in the editor program: text that
+// is no number, and a number that does not fit a value, are refused on their
+// field and the dialog stays; a field is read whole, its scale and unit
+// taken; a model saved under a new name keeps its description as the
+// library wrote it.
 #include "../app/appfix.h"
 #include "dlginput.h"
 
@@ -23,11 +24,23 @@ namespace {
 constexpr int kEdit = 10399, kName = 10406;
 constexpr const char *kDoesNotFit = "The number does not fit: a value must\rlie between -3.4e38 "
                                     "and 3.4e38.";
-// Numbers past the range of a value: an overflow of the text, of single
-// precision (3.4e38 and more); and, where a field reads them as numbers,
-// scaled past it by a suffix, NaN and Inf typed as such.
-const char *const kOverflows[] = {"1e999", "1e39", "3.5e38", "-1e999"};
-const char *const kTooLarge[] = {"1e999", "1e39", "1e38k", "nan", "-inf", "-1e999"};
+constexpr const char *kNoNumber = "This is no number. A value is a number, an\roptional scale "
+                                  "letter (T, G, MEG, K, M, U, N, P, F, MIL)\rand only letters after "
+                                  "it, as 4.7k or 1.0GHz.";
+// Texts a number field refuses, with the error each shows: numbers past the
+// range of a value (an overflow of the text, of single precision, one that
+// its scale takes past it, NaN and Inf), and texts that are no number or
+// hold more than a unit after the scale letter.
+struct Refused {
+    const char *typed;
+    const char *shown;
+};
+const Refused kRefused[] = {
+    {"1e999", kDoesNotFit},  {"1e39", kDoesNotFit},      {"3.5e38", kDoesNotFit},
+    {"-1e999", kDoesNotFit}, {"1e38k", kDoesNotFit},     {"NaN", kDoesNotFit},
+    {"-Inf", kDoesNotFit},   {"400.0m1e999", kNoNumber}, {"100.0m1e999", kNoNumber},
+    {"4k7", kNoNumber},      {"abc", kNoNumber},         {"10k-", kNoNumber},
+};
 
 const char *const kLibrary = "* models of the test\r\n"
                              "* small-signal NPN transistor: gain 200\r\n"
@@ -72,6 +85,16 @@ protected:
         steps.push_back([](HWND selection) { Click(selection, IDCANCEL); });
         command(cmdEditModel, std::move(steps));
     }
+    // A row clicked, the value typed and Enter pressed, as the user does
+    // (the press is taken once the step has ended).
+    static void enter(HWND editor, int row, const char *typed)
+    {
+        SendDlgItemMessage(editor, kParamList, LB_SETCURSEL, (WPARAM)row, 0);
+        SendMessage(editor, WM_COMMAND, kParamList,
+                    MAKELPARAM((WORD)(UINT_PTR)GetDlgItem(editor, kParamList), LBN_SELCHANGE));
+        Type(editor, kParamValue, typed);
+        Click(editor, kParamEnter);
+    }
     static std::vector<std::string> boxTexts()
     {
         std::vector<std::string> texts;
@@ -83,28 +106,20 @@ protected:
 
 } // namespace
 
-// BF given a number past the range of a value: the field's error, the row
-// keeps its value, and OK writes nothing. Before the mend the row showed
-// 0.000 (or infinity) and OK saved a transistor without gain. (The netlist
-// language has no NaN or Inf: typed, they are no number and change nothing,
-// as any other text.)
-TEST_F(Fields, TheModelEditorRefusesANumberThatDoesNotFit)
+// BF given a text that is no number (400.0m1e999, 4k7, abc) or a number past
+// the range of a value (1e38k, NaN, Inf): the field's error, the row keeps
+// its value, and OK writes nothing to the library.
+TEST_F(Fields, TheModelEditorRefusesWhatIsNoValue)
 {
-    for (const char *typed : kOverflows) {
-        SCOPED_TRACE(typed);
+    for (const Refused &r : kRefused) {
+        SCOPED_TRACE(r.typed);
         plat_clear_message_boxes();
-        plat_answer_message_box("does not fit", IDOK);
+        plat_answer_message_box("", IDOK);
         std::string row = "?";
         bool focused = false;
         editModel({
-            [typed](HWND editor) {
-                // BF: its row clicked, the value typed, Enter pressed.
-                SendDlgItemMessage(editor, kParamList, LB_SETCURSEL, 1, 0);
-                SendMessage(
-                    editor, WM_COMMAND, kParamList,
-                    MAKELPARAM((WORD)(UINT_PTR)GetDlgItem(editor, kParamList), LBN_SELCHANGE));
-                Type(editor, kParamValue, typed);
-                Click(editor, kParamEnter);
+            [&r](HWND editor) {
+                enter(editor, 1, r.typed); // BF
             },
             [&](HWND editor) {
                 row = Rows(editor, kParamList)[1];
@@ -114,9 +129,25 @@ TEST_F(Fields, TheModelEditorRefusesANumberThatDoesNotFit)
         });
         EXPECT_EQ(row, "BF:\tIdeal maximum forward beta\t200.0");
         EXPECT_TRUE(focused);
-        EXPECT_EQ(boxTexts(), std::vector<std::string>{kDoesNotFit});
+        EXPECT_EQ(boxTexts(), std::vector<std::string>{r.shown});
         EXPECT_EQ(readFile(dir + "/MODEL.DAT"), kLibrary) << "nothing was changed to save";
     }
+}
+
+// The value field is read whole, with its scale and unit: 1e18 typed out
+// in 19 characters keeps all its digits, and a unit after the scale is
+// passed over.
+TEST_F(Fields, TheModelEditorReadsTheWholeValueWithItsUnit)
+{
+    editModel({
+        [](HWND editor) { enter(editor, 0, "6.8fA"); },               // IS
+        [](HWND editor) { enter(editor, 1, "1000000000000000000"); }, // BF
+        [](HWND editor) { Click(editor, IDOK); },
+    });
+    EXPECT_EQ(readFile(dir + "/MODEL.DAT"), "* models of the test\r\n"
+                                            "* small-signal NPN transistor: gain 200\r\n"
+                                            ".MODEL Q2N3904 NPN(IS=6.800f BF=1.000e18)\r\n");
+    EXPECT_TRUE(boxTexts().empty());
 }
 
 // A model saved under a new name takes its parent's description as the
@@ -134,48 +165,87 @@ TEST_F(Fields, ANewModelKeepsItsParentsDescriptionAsWritten)
     EXPECT_TRUE(boxTexts().empty());
 }
 
-// Every number field of the analyses, enabled or not, refuses a number
-// that does not fit: its error shows on it, the dialog stays and the
-// settings stay as they were. Before the mend an overflow was stored as
-// infinity (an AC stop frequency of infinity passed its check) or refused
-// on another field.
-TEST_F(Fields, TheAnalysesRefuseANumberThatDoesNotFitInEveryField)
+// Every number field of the analyses, enabled or not, refuses text that is
+// no number and a number that does not fit a value: its error shows on it,
+// the dialog stays and the settings stay as they were. The test points
+// refuse what is no whole number the record holds, AC on or off.
+TEST_F(Fields, TheAnalysesRefuseWhatIsNoValueInEveryField)
 {
     // DC rows, AC frequencies, transient times, in the dialog's order.
     const int fields[] = {10498, 10500, 10502, 10499, 10501, 10503,
                           10450, 10451, 10438, 10439, 10440, 10494};
+    constexpr int kAcPoints = 10452;
+    constexpr const char *kPointsError = "AC Analysis: the Test Points must be\rfrom 1 to 5000.";
+    struct Case {
+        int id;
+        const char *typed, *shown;
+    };
+    std::vector<Case> cases;
+    size_t n = 0;
+    for (int id : fields)
+        for (int k = 0; k < 2; k++, n++)
+            cases.push_back({id, kRefused[n % std::size(kRefused)].typed,
+                             kRefused[n % std::size(kRefused)].shown});
+    for (const char *points : {"4k7", "99999", "-1", "1e2"})
+        cases.push_back({kAcPoints, points, kPointsError});
     // The default OP and transient, and an AC sweep of 10 points from 1 Hz
     // to 1 kHz: settings that pass their checks. DC is off.
     AnalysisSettings &a = Trailer.CircuitAnalysis;
     GetDefaultAnalysis(&a);
-    SetAnalysisWord(a, afAnalyses, (int16_t)(AnalysisWord(a, afAnalyses) | amAcSweep));
     SetAnalysisWord(a, afAcPoints, 10);
     SetAnalysisValue(a, afAcStart, 1);
     SetAnalysisValue(a, afAcStop, 1e3f);
-    const AnalysisSettings before = a;
     const int changes = Circuit.Changes;
-    int n = 0;
-    for (int id : fields) {
-        const char *typed = kTooLarge[n++ % std::size(kTooLarge)];
-        SCOPED_TRACE(std::to_string(id) + " " + typed);
-        plat_clear_message_boxes();
-        plat_answer_message_box("does not fit", IDOK);
-        bool stayed = false, focused = false;
-        command(cmdAnalogAnalyses, {
-                                       [id, typed](HWND d) {
-                                           Type(d, id, typed);
-                                           Click(d, IDOK);
-                                       },
-                                       [&, id](HWND d) {
-                                           stayed = Caption(d) == "Analog Analyses";
-                                           focused = GetFocus() == GetDlgItem(d, id);
-                                           Click(d, IDCANCEL);
-                                       },
-                                   });
-        EXPECT_EQ(boxTexts(), std::vector<std::string>{kDoesNotFit});
-        EXPECT_TRUE(stayed);
-        EXPECT_TRUE(focused);
-        EXPECT_EQ(std::memcmp(a.image, before.image, sizeof a.image), 0);
-        EXPECT_EQ(Circuit.Changes, changes);
+    for (bool acOn : {true, false}) {
+        SetAnalysisWord(a, afAnalyses,
+                        (int16_t)(acOn ? AnalysisWord(a, afAnalyses) | amAcSweep
+                                       : AnalysisWord(a, afAnalyses) & ~amAcSweep));
+        const AnalysisSettings before = a;
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::to_string(c.id) + " " + c.typed + (acOn ? " AC on" : " AC off"));
+            plat_clear_message_boxes();
+            plat_answer_message_box("", IDOK);
+            bool stayed = false, focused = false;
+            command(cmdAnalogAnalyses, {
+                                           [&c](HWND d) {
+                                               Type(d, c.id, c.typed);
+                                               Click(d, IDOK);
+                                           },
+                                           [&](HWND d) {
+                                               stayed = Caption(d) == "Analog Analyses";
+                                               focused = GetFocus() == GetDlgItem(d, c.id);
+                                               Click(d, IDCANCEL);
+                                           },
+                                       });
+            EXPECT_EQ(boxTexts(), std::vector<std::string>{c.shown});
+            EXPECT_TRUE(stayed);
+            EXPECT_TRUE(focused);
+            EXPECT_EQ(std::memcmp(a.image, before.image, sizeof a.image), 0);
+            EXPECT_EQ(Circuit.Changes, changes);
+        }
     }
+}
+
+// The analyses read each field whole, its scale and its unit: 1e33 typed
+// out in 34 characters stays 1e33, 1.0GHz is 1e9 and the test points may
+// stand between blanks. The DC fields are stored with DC off.
+TEST_F(Fields, TheAnalysesReadEachFieldWholeWithItsUnit)
+{
+    AnalysisSettings &a = Trailer.CircuitAnalysis;
+    GetDefaultAnalysis(&a);
+    command(cmdAnalogAnalyses, {[](HWND d) {
+                Click(d, 10495); // AC on
+                Type(d, 10450, "10Hz");
+                Type(d, 10451, "1.0GHz");
+                Type(d, 10452, " 20 ");
+                Type(d, 10498, "1000000000000000000000000000000000"); // DC start
+                Type(d, 10500, "+.5mV");                              // DC stop
+                Click(d, IDOK);
+            }});
+    EXPECT_TRUE(boxTexts().empty());
+    EXPECT_EQ(AnalysisValue(a, afAcStart), 10.0f);
+    EXPECT_EQ(AnalysisValue(a, afAcStop), 1e9f);
+    EXPECT_EQ(AnalysisWord(a, afAcPoints), 20);
+    EXPECT_EQ(AnalysisValue(a, afDcStart1), 1e33f);
+    EXPECT_EQ(AnalysisValue(a, afDcStop1), 0.5e-3f);
 }

@@ -4,6 +4,7 @@
 #include "../app/appfix.h"
 #include "dlginput.h"
 
+#include "analog/analysis.h"
 #include "analog/gendlg.h"
 #include "app/app.h"
 #include "model/devdata.h"
@@ -143,10 +144,19 @@ TEST_F(Generator, TheSelectionRefusesAnAcSourceItCannotTake)
         const std::string &shown;
         int field;
     } cases[] = {
-        {"", "0", magnitudeError, kAcMagnitude},  {"abc", "0", magnitudeError, kAcMagnitude},
-        {"0", "0", magnitudeError, kAcMagnitude}, {"1", "361", phaseError, kAcPhase},
-        {"1", "99999", phaseError, kAcPhase},     {"1", "4294967386", phaseError, kAcPhase},
+        {"", "0", magnitudeError, kAcMagnitude},
+        {"abc", "0", magnitudeError, kAcMagnitude},
+        {"0", "0", magnitudeError, kAcMagnitude},
+        {"1", "361", phaseError, kAcPhase},
+        {"1", "99999", phaseError, kAcPhase},
+        {"1", "4294967386", phaseError, kAcPhase},
         {"1", "-5", phaseError, kAcPhase},
+        // Text that is no number, or no whole number for the phase.
+        {"4k7", "0", magnitudeError, kAcMagnitude},
+        {"1e38k", "0", magnitudeError, kAcMagnitude},
+        {"1", "4k7", phaseError, kAcPhase},
+        {"1", "1e2", phaseError, kAcPhase},
+        {"1", "abc", phaseError, kAcPhase},
     };
     const std::string before = zirov();
     for (const auto &c : cases) {
@@ -177,38 +187,67 @@ TEST_F(Generator, TheSelectionRefusesAnAcSourceItCannotTake)
     }
 }
 
-// Each field of a waveform page refuses a number that does not fit a value:
-// its error shows on it, the page stays and the generator is as it was.
-// Before the mend the sine's frequency of 1e999 was written as infinity.
-TEST_F(Generator, APageRefusesANumberThatDoesNotFit)
+// Each field of a waveform page refuses text that is no number and a number
+// that does not fit a value: its error shows on it, the page stays and the
+// generator is as it was.
+TEST_F(Generator, APageRefusesWhatIsNoValue)
 {
+    const std::string doesNotFit =
+        "The number does not fit: a value must\rlie between -3.4e38 and 3.4e38.";
+    const std::string noNumber = "This is no number. A value is a number, an\roptional scale "
+                                 "letter (T, G, MEG, K, M, U, N, P, F, MIL)\rand only letters after "
+                                 "it, as 4.7k or 1.0GHz.";
     const std::string before = zirov();
     // Offset, peak, delay, frequency and damping of the sine page.
-    const int fields[] = {10258, 10261, 10253, 10259, 10260};
-    const char *const typed[] = {"1e999", "1e39", "nan", "-inf", "1e38k"};
-    for (int i = 0; i < 5; i++) {
-        SCOPED_TRACE(fields[i]);
+    const struct {
+        int field;
+        const char *typed;
+        const std::string &shown;
+    } cases[] = {
+        {10258, "1e999", doesNotFit},   {10261, "1e39", doesNotFit},
+        {10253, "nan", doesNotFit},     {10259, "-inf", doesNotFit},
+        {10260, "1e38k", doesNotFit},   {10259, "400.0m1e999", noNumber},
+        {10259, "0.4m1e999", noNumber}, {10261, "4k7", noNumber},
+        {10258, "1V-", noNumber},       {10253, "1 mS", noNumber},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.field) + " " + c.typed);
         plat_clear_message_boxes();
-        plat_answer_message_box("does not fit", IDOK);
+        plat_answer_message_box("", IDOK);
         bool stayed = false, focused = false;
         edit({
             [&](HWND sine) {
-                Type(sine, fields[i], typed[i]);
+                Type(sine, c.field, c.typed);
                 Click(sine, IDOK);
             },
             [&](HWND sine) {
                 stayed = Caption(sine) == "Edit Sine Wave Data";
-                focused = GetFocus() == GetDlgItem(sine, fields[i]);
+                focused = GetFocus() == GetDlgItem(sine, c.field);
                 Click(sine, IDCANCEL);
             },
         });
         ASSERT_EQ(plat_message_boxes().size(), 1u);
-        EXPECT_EQ(plat_message_boxes()[0].text,
-                  "The number does not fit: a value must\rlie between -3.4e38 and 3.4e38.");
+        EXPECT_EQ(plat_message_boxes()[0].text, c.shown);
         EXPECT_TRUE(stayed);
         EXPECT_TRUE(focused);
         EXPECT_EQ(zirov(), before);
     }
+}
+
+// A page reads each field whole, with its unit: a frequency of 1e17 typed
+// out in 18 characters stays 1e17, and a peak of 2.5kV is 2500.
+TEST_F(Generator, APageReadsEachFieldWholeWithItsUnit)
+{
+    edit({[](HWND sine) {
+        Type(sine, 10259, "100000000000000000"); // frequency
+        Type(sine, 10261, "2.5kV");              // peak
+        Click(sine, IDOK);
+    }});
+    EXPECT_TRUE(plat_message_boxes().empty());
+    float values[kSignalValues];
+    GetSignalValues(values, gen);
+    EXPECT_EQ(values[1], 1e17f);
+    EXPECT_EQ(values[3], 2500.0f);
 }
 
 // A magnitude confirmed in the selection, by OK or by the waveform button

@@ -158,19 +158,24 @@ TEST_F(Meters, OkWithoutChangesLeavesAWholeMeterAsItWas)
     EXPECT_NE(zirov(placed), "");
 }
 
-// A resistance of 0 or less, and one that does not fit a value, are refused
-// on the field and the dialog stays. Before the mend 1e999 and Inf made a
-// meter of infinite resistance.
-TEST_F(Meters, AResistanceOfZeroOrOneThatDoesNotFitIsRefused)
+// A resistance of 0 or less, one that does not fit a value and text that is
+// no number are refused on the field and the dialog stays, the meter as it
+// was.
+TEST_F(Meters, AResistanceOfZeroOrOneThatIsNoValueIsRefused)
 {
     const std::string notAbove = "Meter resistance must\rbe greater than 0 ohms.";
     const std::string doesNotFit =
         "The number does not fit: a value must\rlie between -3.4e38 and 3.4e38.";
+    const std::string noNumber = "This is no number. A value is a number, an\roptional scale "
+                                 "letter (T, G, MEG, K, M, U, N, P, F, MIL)\rand only letters after "
+                                 "it, as 4.7k or 1.0GHz.";
     const struct {
         const char *typed;
         const std::string &shown;
-    } cases[] = {{"0", notAbove},     {"-1k", notAbove},   {"1e999", doesNotFit},
-                 {"inf", doesNotFit}, {"nan", doesNotFit}, {"1e38k", doesNotFit}};
+    } cases[] = {{"0", notAbove},      {"-1k", notAbove},   {"1e999", doesNotFit},
+                 {"inf", doesNotFit},  {"nan", doesNotFit}, {"1e38k", doesNotFit},
+                 {"4k7", noNumber},    {"abc", noNumber},   {"1meg5", noNumber},
+                 {"10k ohm", noNumber}};
     select(meter);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);

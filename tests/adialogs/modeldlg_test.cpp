@@ -154,11 +154,14 @@ TEST_F(Models, ValuesEnteredIntoRows)
         EnterResult result;
         const char *row;
     } steps[] = {
-        {"abc", erSame, "IS:\tSaturation current\t10.00f\t*"},
-        {"10f", erSame, "IS:\tSaturation current\t10.00f\t*"},  // the same number
-        {"-.5n", erSame, "IS:\tSaturation current\t10.00f\t*"}, // a sign, then no digit
+        {"abc", erNoNumber, "IS:\tSaturation current\t10.00f\t*"},
+        {"10f", erSame, "IS:\tSaturation current\t10.00f\t*"}, // the same number
+        {"", erSame, "IS:\tSaturation current\t10.00f\t*"},
+        {"4k7", erNoNumber, "IS:\tSaturation current\t10.00f\t*"},
+        {"1e38k", erDoesNotFit, "IS:\tSaturation current\t10.00f\t*"},
         {"-0.5n", erChanged, "IS:\tSaturation current\t-500.0p"},
-        {"+1n", erChanged, "IS:\tSaturation current\t1.000n"},
+        {"+1nA", erChanged, "IS:\tSaturation current\t1.000n"},
+        {"-.5n", erChanged, "IS:\tSaturation current\t-500.0p"},
         {"*", erChanged, "IS:\tSaturation current\t10.00f\t*"},
     };
     for (const Step &s : steps) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 TEST(FloatToEng, WritesScaledNumbersInEachMode)
@@ -74,6 +76,92 @@ TEST(EngToFloat, ReadsScaleSuffixesInEitherCase)
     };
     for (const Case &c : cases)
         EXPECT_FLOAT_EQ(engToFloat(c.text), c.value) << c.text;
+}
+
+// A field's text is a number, an optional scale letter and then only
+// letters; anything else is refused, and so is a number that its scale
+// takes past the range of a value.
+TEST(ReadEngNumber, TakesANumberItsScaleAndAUnitAndNothingElse)
+{
+    struct Case {
+        const char *text;
+        EngRead read;
+        float value;
+    } cases[] = {
+        // Numbers as typed, with their scales and units.
+        {"10k", engValue, 1e4f},
+        {"1.0GHz", engValue, 1e9f},
+        {"10kohm", engValue, 1e4f},
+        {"2meg", engValue, 2e6f},
+        {"2MEG", engValue, 2e6f},
+        {"2M", engValue, 2e-3f},
+        {"10mil", engValue, 254e-6f}, // a thousandth of an inch
+        {"10MILs", engValue, 254e-6f},
+        {"10mi", engValue, 10e-3f},
+        {"10mil5", engNoNumber, 0},
+        {"3.3u", engValue, 3.3e-6f},
+        {"400.0m", engValue, 0.4f},
+        {"5x", engValue, 5},
+        {"2eV", engValue, 2}, // an e without digits is the unit's
+        {"+.5u", engValue, 0.5e-6f},
+        {"-.5n", engValue, -0.5e-9f},
+        {"  -1.000kHz \t", engValue, -1e3f},
+        {"1e3k", engValue, 1e6f}, // the scale applies after an exponent too
+        {"1.000e-15", engValue, 1e-15f},
+        {"3.4e38", engValue, 3.4e38f},
+        {"1e41m", engValue, 1e38f}, // brought into range by its scale
+        {"1e-999", engValue, 0},    // too small for a value: 0, as ever
+        {"", engEmpty, 0},
+        {" \t ", engEmpty, 0},
+        // No number, or more than letters after the scale letter.
+        {"abc", engNoNumber, 0},
+        {".", engNoNumber, 0},
+        {"-", engNoNumber, 0},
+        {"k", engNoNumber, 0},
+        {"e3", engNoNumber, 0},
+        {"400.0m1e999", engNoNumber, 0},
+        {"100.0m1e999", engNoNumber, 0},
+        {"4k7", engNoNumber, 0},
+        {"4meg7", engNoNumber, 0},
+        {"10k-", engNoNumber, 0},
+        {"1e+", engNoNumber, 0},
+        {"5V2", engNoNumber, 0},
+        {"0x10", engNoNumber, 0},
+        {"1 k", engNoNumber, 0},
+        {"1,5", engNoNumber, 0},
+        // Past the range of a value once scaled; NaN and infinity.
+        {"1e999", engDoesNotFit, 0},
+        {"-1e39", engDoesNotFit, 0},
+        {"3.5e38", engDoesNotFit, 0},
+        {"1e38k", engDoesNotFit, 0},
+        {"-1e38k", engDoesNotFit, 0},
+        {"NaN", engDoesNotFit, 0},
+        {"-Inf", engDoesNotFit, 0},
+        {"infinity", engDoesNotFit, 0},
+    };
+    for (const Case &c : cases) {
+        float value = -99;
+        EXPECT_EQ(ReadEngNumber(c.text, &value), c.read) << c.text;
+        EXPECT_FLOAT_EQ(value, c.value) << c.text;
+    }
+}
+
+// Every text the program writes into a field reads back as engToFloat
+// reads it, to the bit: the values stored before read the same.
+TEST(ReadEngNumber, ReadsWhatTheProgramWritesAsEngToFloatDoes)
+{
+    const float values[] = {0,       1,     -1,    1500,   -0.00047f,   3.3e-6f, 4.7e-12f,
+                            2.5e9f,  1e12f, 1e15f, 2e18f,  1e30f,       1e-15f,  5e-18f,
+                            999.96f, 1e-8f, 0.1f,  0.025f, 1.23456e-7f, 3.4e38f, -2.2e-13f};
+    const int modes[] = {0, 1, 2, 'S', 'V', 'A'};
+    for (float v : values)
+        for (int mode : modes)
+            for (const char *unit : {"", "Hz"}) {
+                std::string text = EngText(v, mode) + unit;
+                float read = -99;
+                EXPECT_EQ(ReadEngNumber(text.c_str(), &read), engValue) << text;
+                EXPECT_EQ(read, engToFloat(text.c_str())) << text;
+            }
 }
 
 TEST(EliminatePadding, TrimsEveryKindOfBlank)
