@@ -145,12 +145,12 @@ static bool positive(double v)
     return v > 0;
 }
 
-static bool belowOne(double v)
+static bool aboveZeroBelowOne(double v)
 {
     return v > 0 && v < 1;
 }
 
-static bool atMostOne(double v)
+static bool aboveZeroUpToOne(double v)
 {
     return v > 0 && v <= 1;
 }
@@ -171,13 +171,13 @@ static const struct {
     const char *range;
 } realOptionRanges[] = {
     {1, "gmin", notNegative, "not be negative"},
-    {2, "reltol", belowOne, "lie above 0 and below 1"},
+    {2, "reltol", aboveZeroBelowOne, "lie above 0 and below 1"},
     {3, "abstol", notNegative, "not be negative"},
     {4, "vntol", notNegative, "not be negative"},
     {5, "trtol", positive, "lie above 0"},
     {6, "chgtol", notNegative, "not be negative"},
     {7, "pivtol", notNegative, "not be negative"},
-    {8, "pivrel", atMostOne, "lie above 0 and not above 1"},
+    {8, "pivrel", aboveZeroUpToOne, "lie above 0 and not above 1"},
 };
 
 int CKTsetOpt(CKTcircuit *ckt, JOB *anal, int opt, IFvalue *val)
