@@ -338,6 +338,16 @@ struct CKTcircuit {
     RecordPool CKTrecords;
 };
 
+// The absolute part of every current tolerance, the Newton iteration's own
+// test of the branch currents as the devices' tests of theirs: abstol, or
+// the rounding floor of the solve's currents (CKTcurrentFloor, set at the
+// time points of a transient) where that is the larger; a current that
+// moves within the floor has converged as far as the arithmetic allows.
+inline double CKTcurrentAbsTol(const CKTcircuit *ckt)
+{
+    return ckt->CKTabstol < ckt->CKTcurrentFloor ? ckt->CKTcurrentFloor : ckt->CKTabstol;
+}
+
 // ---------------------------------------------------------------------------
 // Circuit and nodes (ckt/cktinit, ckt/cktnode)
 // ---------------------------------------------------------------------------

@@ -12,9 +12,8 @@ extern FILE *cp_err; // the message stream
 extern FILE *cp_curin;
 extern FILE *cp_curout;
 extern FILE *cp_curerr;
-extern FILE *cp_inp_cur;    // the lexer's input stream when no text is given
-extern bool cp_interactive; // always clear: the lexer never prompts
-extern char cp_hash;        // comment character "#"
+extern FILE *cp_inp_cur; // the lexer's input stream when no text is given
+extern char cp_hash;     // comment character "#"
 
 // The stream messages go to: cp_err when bound, else standard error.
 FILE *cp_errstream();

@@ -55,13 +55,8 @@ struct circ {
 
 extern circ *ft_curckt;
 extern const char *ft_rawfile;
-extern bool ft_batchmode;
 extern bool ft_listprint;
 extern bool ft_acctprint;
-extern bool ft_nodesprint;
-extern bool ft_optsprint;
-extern bool ft_nopage;
-extern bool ft_nomod;
 extern bool ft_intrpt;
 
 /* ---------------------------------------------------------------- output */

@@ -70,6 +70,60 @@ TEST_F(TaskTest, OptionValuesAndRefusals)
     EXPECT_EQ(CKTsetOpt(c.ckt, &t->taskOptions, 999, &v), ERR_BAD_PARAMETER);
 }
 
+// Each tolerance and conductance option at the edges of its range: a value
+// outside it is refused with a warning naming the option and the range, and
+// the option keeps what it had (its default, or a value set before); a
+// value at an edge that lies inside, or a large one, is taken.
+TEST_F(TaskTest, TolerancesAndConductancesOutsideTheirRangesAreRefused)
+{
+    const double nan = std::nan("");
+    TSKtask *t = c.task;
+    const struct {
+        const char *keyword;
+        double *field;
+        double before; // what the option holds when the value is given
+        double value;
+        bool taken;
+        const char *range;
+    } cases[] = {
+        {"gmin", &t->TSKgmin, 1e-12, -1, false, "not be negative"},
+        {"gmin", &t->TSKgmin, 1e-12, nan, false, "not be negative"},
+        {"gmin", &t->TSKgmin, 1e-12, 0, true, nullptr},
+        {"gmin", &t->TSKgmin, 0, 1e300, true, nullptr},
+        {"reltol", &t->TSKreltol, 1e-3, 1e300, false, "lie above 0 and below 1"},
+        {"reltol", &t->TSKreltol, 1e-3, 1, false, "lie above 0 and below 1"},
+        {"reltol", &t->TSKreltol, 1e-3, 0, false, "lie above 0 and below 1"},
+        {"reltol", &t->TSKreltol, 1e-3, 0.5, true, nullptr},
+        {"reltol", &t->TSKreltol, 0.5, -1e-3, false, "lie above 0 and below 1"},
+        {"abstol", &t->TSKabstol, 1e-12, -1, false, "not be negative"},
+        {"abstol", &t->TSKabstol, 1e-12, 0, true, nullptr},
+        {"vntol", &t->TSKvoltTol, 1e-6, -1e-6, false, "not be negative"},
+        {"chgtol", &t->TSKchgtol, 1e-14, -1, false, "not be negative"},
+        {"trtol", &t->TSKtrtol, 7, 0, false, "lie above 0"},
+        {"trtol", &t->TSKtrtol, 7, 1e-12, true, nullptr},
+        {"pivtol", &t->TSKpivotAbsTol, 1e-13, -1, false, "not be negative"},
+        {"pivrel", &t->TSKpivotRelTol, 1e-3, 0, false, "lie above 0 and not above 1"},
+        {"pivrel", &t->TSKpivotRelTol, 1e-3, 1.5, false, "lie above 0 and not above 1"},
+        {"pivrel", &t->TSKpivotRelTol, 1e-3, 1, true, nullptr},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(std::string(k.keyword) + "=" + std::to_string(k.value));
+        rec.messages.clear();
+        EXPECT_EQ(*k.field, k.before);
+        EXPECT_EQ(c.option(k.keyword, real(k.value)), k.taken ? 0 : ERR_PARAMETER_VALUE);
+        if (k.taken) {
+            EXPECT_EQ(*k.field, k.value);
+            EXPECT_TRUE(rec.messages.empty());
+            continue;
+        }
+        EXPECT_EQ(*k.field, k.before);
+        ASSERT_EQ(rec.messages.size(), 1u);
+        EXPECT_EQ(rec.messages[0].severity, SEVERITY_WARNING);
+        EXPECT_EQ(rec.messages[0].text,
+                  std::string("option ") + k.keyword + " must " + k.range + "; it keeps its value");
+    }
+}
+
 TEST_F(TaskTest, QueriesAnswerStatisticsAndTemperatures)
 {
     c.node("1");

@@ -1,6 +1,9 @@
 // Card tokens and numbers, message texts and the engine error texts.
 #include "inptest.h"
 
+#include "ckt.h"
+#include "fuzzload.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -189,6 +192,43 @@ TEST(Messages, ErrorTexts)
     char *e = INPerror(8);
     EXPECT_STREQ(e, "Out of Memory\n");
     cp_free(e);
+}
+
+// A diode's power asked in an AC analysis fails, its routine named beside
+// the code; a netlist read afterwards repeats an element's name, and its
+// card error is that netlist's own, naming no routine.
+TEST(ErrorTexts, AFailedQueryNamesItsRoutineInNoLaterError)
+{
+    ft_init();
+    FILE *out = cp_out;
+    ErrCapture said;
+    FILE *sink = said.f;
+    const std::string diode = "d\nv1 1 0 1\nd1 1 0 dmod\n.model dmod d\n.op\n.end\n";
+    fuzz_load(reinterpret_cast<const uint8_t *>(diode.data()), diode.size(), sink);
+    ASSERT_TRUE(ft_curckt && ft_curckt->ci_ckt);
+    ft_curckt->ci_ckt->CKTcurrentAnalysis = RUNNING_AC;
+    IFvalue value{}, selector{};
+    int type = -1;
+    GENinstance *fast = nullptr;
+    char *d1 = cp_copy("d1");
+    INPinsert(&d1, ft_curckt->ci_symtab);
+    EXPECT_EQ(
+        INPaName("p", &value, ft_curckt->ci_ckt, &type, d1, &fast, ft_sim, nullptr, &selector),
+        ERR_ASK_POWER);
+    free_circuit(ft_curckt);
+    ft_curckt = nullptr;
+
+    const std::string twice = "t\nv1 1 0 1\nr1 1 0 1k\nr1 1 0 2k\n.op\n.end\n";
+    fuzz_load(reinterpret_cast<const uint8_t *>(twice.data()), twice.size(), sink);
+    ASSERT_NE(ft_curckt, nullptr);
+    ft_cktcoms(false);
+    free_circuit(ft_curckt);
+    ft_curckt = nullptr;
+    cp_out = out;
+    const std::string text = said.text();
+    EXPECT_NE(text.find("Device already exists, existing one being used"), std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("detected in routine"), std::string::npos) << text;
 }
 
 TEST(SymbolTable, InsertAndRemove)

@@ -325,15 +325,16 @@ TEST(Signals, ASecondSignalEndsARunThatCannotStopYet)
 // SIGTERM while the netlist is read: the run stops before its analyses,
 // and the message file, the listing and standard error say so alike however
 // slowly its listing is written, each case a moment the program's own calls
-// give. A first write of the listing, or its close, that takes 6 seconds
-// (longer than the run has after a signal to come to a point where it
-// stops) leaves both files whole; a second signal as the listing's cards
-// are written ends the run there, with the reason on a line of its own as
-// the last line of both files. Before the mend the slow write cut the listing inside a card
-// with "the run was stopped by SIGTERM and came to no point ..." glued to
-// it, which the message file said while standard error said "before its
-// analyses"; the slow close left the message file empty; and the second
-// signal's line was glued to a card too.
+// give. A first write of the listing, or its close, held until the time the
+// run has after a signal to come to a point where it stops has run out (the
+// SIGALRM that ends that time sent while the call is held, as the system
+// sends it after the grace) leaves both files whole; a second signal as the
+// listing's cards are written ends the run there, with the reason on a line
+// of its own as the last line of both files. Before the mend the slow write
+// cut the listing inside a card with "the run was stopped by SIGTERM and
+// came to no point ..." glued to it, which the message file said while
+// standard error said "before its analyses"; the slow close left the message
+// file empty; and the second signal's line was glued to a card too.
 TEST(Signals, ASignalWhileTheNetlistIsReadIsSaidAlikeHoweverSlowTheListing)
 {
     if (!tracingAllowed()) GTEST_SKIP() << "this system does not let a test trace a program";
@@ -363,10 +364,7 @@ TEST(Signals, ASignalWhileTheNetlistIsReadIsSaidAlikeHoweverSlowTheListing)
         if (c == SecondSignalAmidTheCards) {
             ASSERT_TRUE(run.until_call(SYS_write, listing));
         }
-        if (c == SecondSignalAmidTheCards)
-            ASSERT_EQ(kill(run.program.pid, SIGTERM), 0);
-        else
-            sleep(6);
+        ASSERT_EQ(kill(run.program.pid, c == SecondSignalAmidTheCards ? SIGTERM : SIGALRM), 0);
         run.program.release();
         int status = run.program.wait(60);
         ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << Program::describe(status);

@@ -1272,6 +1272,33 @@ TEST(Program, OverflowingAcSaysWhichVectorFromWhere)
     EXPECT_FALSE(std::isfinite(std::abs(plots[0].at(0, "V(400)"))));
 }
 
+// Options no one can mean, on a diode fed from 5 V through 1 kohm: each is
+// refused with a warning naming it, and the run answers with the defaults
+// kept. By hand (Is = 1e-14 A, n = 1, 27 C) the diode takes 0.692868 V, so
+// 4.307 mA.
+TEST(Program, TolerancesThatCannotBeMeantAreRefused)
+{
+    const char *refused[] = {"gmin=-1", "reltol=1e300", "abstol=-1", "vntol=-1", "chgtol=-1",
+                             "trtol=0", "pivtol=-1",    "pivrel=0",  "reltol=0"};
+    std::string options = ".options";
+    for (const char *o : refused)
+        options += std::string(" ") + o;
+    simrun::SimRun r = simrun::runProgram(
+        SIMANA_EXE, fresh_work("refused_options").string(),
+        "diode\n" + options + "\nv1 a 0 5\nr1 a b 1k\nd1 b 0 dd\n.model dd d\n.op\n.end\n");
+    EXPECT_EQ(r.exitCode, 0) << r.messages;
+    for (const char *o : refused) {
+        const std::string name(o, std::strchr(o, '=') - o);
+        EXPECT_NE(r.messages.find("Warning: option " + name + " must "), std::string::npos)
+            << name << "\n"
+            << r.messages;
+    }
+    const simrun::RawPlot *op = r.plot("Operating Point");
+    ASSERT_NE(op, nullptr) << r.messages;
+    EXPECT_NEAR(op->at(0, "b").real(), 0.692868, 1e-6);
+    EXPECT_NEAR(op->at(0, "v1#branch").real(), -(5 - 0.692868) / 1e3, 1e-9);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, Golden, ::testing::ValuesIn(case_names()),
                          [](const auto &info) { return info.param; });
 

@@ -126,10 +126,66 @@ int CKTdelTask(TSKtask *task)
 // Options
 // ---------------------------------------------------------------------------
 
+// An option given a value that cannot be meant: a warning names it and says
+// its range, and the task keeps the value it had.
+static int refuseOption(const char *keyword, const char *range)
+{
+    IFuid names[2] = {const_cast<char *>(keyword), const_cast<char *>(range)};
+    SPfrontEnd->IFerror(SEVERITY_WARNING, "option %s must %s; it keeps its value", names);
+    return ERR_PARAMETER_VALUE;
+}
+
+static bool notNegative(double v)
+{
+    return v >= 0;
+}
+
+static bool positive(double v)
+{
+    return v > 0;
+}
+
+static bool aboveZeroBelowOne(double v)
+{
+    return v > 0 && v < 1;
+}
+
+static bool aboveZeroUpToOne(double v)
+{
+    return v > 0 && v <= 1;
+}
+
+// The range of each tolerance and conductance option. A conductance or a
+// tolerance below 0 cannot be meant (a negative gmin makes every junction a
+// negative conductance; a negative tolerance is never met), nor can a
+// relative tolerance of 0 or of 1 and more, nor a truncation factor of 0,
+// which admits no time step. The pivots' thresholds take what the sparse
+// package honours: it replaces a negative absolute one, and a relative one
+// of 0 or above 1, by the one it had, without a word. A large value is
+// taken: no bound tells a large value that is meant from one that is not.
+// Every test is false for NaN.
+static const struct {
+    int id;
+    const char *keyword;
+    bool (*fits)(double value);
+    const char *range;
+} realOptionRanges[] = {
+    {1, "gmin", notNegative, "not be negative"},
+    {2, "reltol", aboveZeroBelowOne, "lie above 0 and below 1"},
+    {3, "abstol", notNegative, "not be negative"},
+    {4, "vntol", notNegative, "not be negative"},
+    {5, "trtol", positive, "lie above 0"},
+    {6, "chgtol", notNegative, "not be negative"},
+    {7, "pivtol", notNegative, "not be negative"},
+    {8, "pivrel", aboveZeroUpToOne, "lie above 0 and not above 1"},
+};
+
 int CKTsetOpt(CKTcircuit *ckt, JOB *anal, int opt, IFvalue *val)
 {
     // The options job is the first member of its task.
     TSKtask *task = reinterpret_cast<TSKtask *>(anal);
+    for (const auto &r : realOptionRanges)
+        if (r.id == opt && !r.fits(val->rValue)) return refuseOption(r.keyword, r.range);
     switch (opt) {
     case 39: task->TSKnoOpIter = val->iValue & 1; break;
     case 1: task->TSKgmin = val->rValue; break;
@@ -164,12 +220,8 @@ int CKTsetOpt(CKTcircuit *ckt, JOB *anal, int opt, IFvalue *val)
         // which exist from a highest order of 2 on. A value outside that
         // range is refused here, where the user sets it; the task keeps its
         // order and the transient runs with it.
-        if (val->iValue < 2 || val->iValue > CKT_MAX_ORDER) {
-            SPfrontEnd->IFerror(SEVERITY_WARNING,
-                                "option maxord must lie between 2 and 6; it keeps its value",
-                                nullptr);
-            return ERR_PARAMETER_VALUE;
-        }
+        if (val->iValue < 2 || val->iValue > CKT_MAX_ORDER)
+            return refuseOption("maxord", "lie between 2 and 6");
         task->TSKmaxOrder = val->iValue;
         break;
     case 15: task->TSKdefaultMosL = val->rValue; break;

@@ -14,7 +14,6 @@ FILE *cp_curin = nullptr;
 FILE *cp_curout = nullptr;
 FILE *cp_curerr = nullptr;
 FILE *cp_inp_cur = nullptr;
-bool cp_interactive = false;
 char cp_hash = '#';
 
 FILE *cp_errstream()

@@ -140,7 +140,7 @@ struct Lexer {
                 word += quoted(c);
                 continue;
             }
-            if (c == cp_hash && rawlen == 1 && !cp_interactive) {
+            if (c == cp_hash && rawlen == 1) {
                 wl_free(first);
                 return nullptr;
             }

@@ -94,10 +94,7 @@ void apply_options(circ *ct, card *options)
         const char *s = o->li_line;
         while (*s && *s != ' ' && *s != '\t')
             s++;
-        bool was = cp_interactive;
-        cp_interactive = false;
         wordlist *wl = cp_lexer(s);
-        cp_interactive = was;
         if (!wl || !wl->wl_word || !*wl->wl_word) {
             wl_free(wl);
             continue;

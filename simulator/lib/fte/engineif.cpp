@@ -110,14 +110,17 @@ CKTcircuit *if_inpdeck(card *deck, INPtables **tab)
 
 int if_option(CKTcircuit *ckt, const char *name, int type, void *value)
 {
+    // The listing's words, taken whatever their value: "acct" and "list"
+    // turn on what they name; "node", "opts", "nopage" and "nomod" change
+    // nothing.
     struct {
         const char *name;
         bool *flag;
-    } prints[] = {{"acct", &ft_acctprint}, {"list", &ft_listprint}, {"node", &ft_nodesprint},
-                  {"opts", &ft_optsprint}, {"nopage", &ft_nopage},  {"nomod", &ft_nomod}};
+    } prints[] = {{"acct", &ft_acctprint}, {"list", &ft_listprint}, {"node", nullptr},
+                  {"opts", nullptr},       {"nopage", nullptr},     {"nomod", nullptr}};
     for (auto &p : prints) {
         if (!strcmp(name, p.name)) {
-            *p.flag = true;
+            if (p.flag) *p.flag = true;
             return 0;
         }
     }

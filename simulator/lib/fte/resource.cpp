@@ -66,7 +66,6 @@ static void write_listing(const circ *ct, FILE *out)
 int ft_cktcoms(bool)
 {
     if (!ft_curckt) return 1;
-    cp_interactive = false;
     fprintf(cp_out, "Circuit: %s\nDate: %s\n\n", ft_curckt->ci_name, datestring());
     fputs("\n", cp_out);
     if (ft_listprint) write_listing(ft_curckt, cp_out);

@@ -16,13 +16,8 @@
 
 circ *ft_curckt = nullptr;
 const char *ft_rawfile = "";
-bool ft_batchmode = true;
 bool ft_listprint = true;
 bool ft_acctprint = false;
-bool ft_nodesprint = false;
-bool ft_optsprint = false;
-bool ft_nopage = false;
-bool ft_nomod = false;
 
 namespace {
 
@@ -108,7 +103,6 @@ static int DoZirovSim(const char *netlist, const char *rawfile, FILE *listing, F
     init_time();
     init_rlimits();
     ft_init();
-    cp_interactive = false;
     // A directory, a device or a FIFO is refused as a file that cannot be
     // opened: reading one would find nothing, or never end.
     const char *why = nullptr;

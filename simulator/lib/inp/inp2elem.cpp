@@ -172,7 +172,7 @@ Elem start(CKTcircuit *ckt, INPtables *tab, card *c, const DEVdescriptor *d)
 }
 
 // Nodes, parameters.
-void read_nodes_card(CKTcircuit *ckt, INPtables *tab, card *c, const DEVdescriptor *d)
+void read_nodes_card(CKTcircuit *ckt, INPtables *tab, card *c, const DEVdescriptor *d, CKTnode *)
 {
     Elem e = start(ckt, tab, c, d);
     e.read_nodes();
@@ -192,7 +192,7 @@ bool model_instance(Elem &e)
 }
 
 // Nodes, a model name, parameters.
-void read_model_card(CKTcircuit *ckt, INPtables *tab, card *c, const DEVdescriptor *d)
+void read_model_card(CKTcircuit *ckt, INPtables *tab, card *c, const DEVdescriptor *d, CKTnode *)
 {
     Elem e = start(ckt, tab, c, d);
     if (model_instance(e)) e.tail(d->card.leading);
@@ -200,7 +200,8 @@ void read_model_card(CKTcircuit *ckt, INPtables *tab, card *c, const DEVdescript
 
 // Nodes, an optional value, an optional model name: the word after the
 // value is taken as a model name unless it is a keyword.
-void read_value_model_card(CKTcircuit *ckt, INPtables *tab, card *c, const DEVdescriptor *d)
+void read_value_model_card(CKTcircuit *ckt, INPtables *tab, card *c, const DEVdescriptor *d,
+                           CKTnode *)
 {
     Elem e = start(ckt, tab, c, d);
     e.read_nodes();
@@ -222,7 +223,8 @@ void read_value_model_card(CKTcircuit *ckt, INPtables *tab, card *c, const DEVde
 }
 
 // Nodes, then a value (on the default model) or else a model name.
-void read_value_or_model_card(CKTcircuit *ckt, INPtables *tab, card *c, const DEVdescriptor *d)
+void read_value_or_model_card(CKTcircuit *ckt, INPtables *tab, card *c, const DEVdescriptor *d,
+                              CKTnode *)
 {
     Elem e = start(ckt, tab, c, d);
     e.read_nodes();
@@ -239,7 +241,7 @@ void read_value_or_model_card(CKTcircuit *ckt, INPtables *tab, card *c, const DE
 }
 
 // Nodes, then the controlling source's name.
-void read_control_card(CKTcircuit *ckt, INPtables *tab, card *c, const DEVdescriptor *d)
+void read_control_card(CKTcircuit *ckt, INPtables *tab, card *c, const DEVdescriptor *d, CKTnode *)
 {
     Elem e = start(ckt, tab, c, d);
     e.read_nodes();
@@ -251,7 +253,8 @@ void read_control_card(CKTcircuit *ckt, INPtables *tab, card *c, const DEVdescri
 
 // Nodes, the controlling source's name, a model name: the name is set as
 // "control" once the instance exists.
-void read_control_model_card(CKTcircuit *ckt, INPtables *tab, card *c, const DEVdescriptor *d)
+void read_control_model_card(CKTcircuit *ckt, INPtables *tab, card *c, const DEVdescriptor *d,
+                             CKTnode *)
 {
     Elem e = start(ckt, tab, c, d);
     e.read_nodes();
@@ -262,14 +265,12 @@ void read_control_model_card(CKTcircuit *ckt, INPtables *tab, card *c, const DEV
     e.tail(d->card.leading);
 }
 
-// The ground node of the circuit being read, for the substrate of a
-// bipolar transistor whose card names none.
-CKTnode *groundNode = nullptr;
-
 // Nodes but the last, then one token: a recorded model's name, or nothing
-// (the last terminal is then ground), or else the last node, with the
-// model's name after it. A node may thus not share its name with a model.
-void read_substrate_card(CKTcircuit *ckt, INPtables *tab, card *c, const DEVdescriptor *d)
+// (the last terminal is then the ground node gnode), or else the last node,
+// with the model's name after it. A node may thus not share its name with a
+// model.
+void read_substrate_card(CKTcircuit *ckt, INPtables *tab, card *c, const DEVdescriptor *d,
+                         CKTnode *gnode)
 {
     Elem e = start(ckt, tab, c, d);
     const int *terms = DEVices[e.type]->DEVpublic.terms;
@@ -278,7 +279,7 @@ void read_substrate_card(CKTcircuit *ckt, INPtables *tab, card *c, const DEVdesc
     e.numnodes = n;
     char *tok = e.model_token();
     if (!*tok || INPlookMod(tok)) {
-        e.nodes[n - 1] = groundNode;
+        e.nodes[n - 1] = gnode;
     } else {
         INPtermInsert(ckt, &tok, tab, &e.nodes[n - 1]);
         tok = e.model_token();
@@ -289,7 +290,8 @@ void read_substrate_card(CKTcircuit *ckt, INPtables *tab, card *c, const DEVdesc
 }
 
 // As a model card, but a number before the parameters is refused.
-void read_model_labeled_card(CKTcircuit *ckt, INPtables *tab, card *c, const DEVdescriptor *d)
+void read_model_labeled_card(CKTcircuit *ckt, INPtables *tab, card *c, const DEVdescriptor *d,
+                             CKTnode *)
 {
     Elem e = start(ckt, tab, c, d);
     if (!model_instance(e)) return;
@@ -300,7 +302,7 @@ void read_model_labeled_card(CKTcircuit *ckt, INPtables *tab, card *c, const DEV
 }
 
 // No nodes: the two coupled inductors' names.
-void read_coupling_card(CKTcircuit *ckt, INPtables *tab, card *c, const DEVdescriptor *d)
+void read_coupling_card(CKTcircuit *ckt, INPtables *tab, card *c, const DEVdescriptor *d, CKTnode *)
 {
     Elem e = start(ckt, tab, c, d);
     if (!e.create(nullptr)) return;
@@ -309,7 +311,10 @@ void read_coupling_card(CKTcircuit *ckt, INPtables *tab, card *c, const DEVdescr
     e.tail(d->card.leading);
 }
 
-using ShapeReader = void (*)(CKTcircuit *, INPtables *, card *, const DEVdescriptor *);
+// A card shape's reader, given the circuit's ground node for the terminals a
+// card may leave out.
+using ShapeReader = void (*)(CKTcircuit *, INPtables *, card *, const DEVdescriptor *,
+                             CKTnode *gnode);
 
 // The reader of each card shape; a shape without one reads as an unknown
 // device type.
@@ -343,12 +348,11 @@ const DEVdescriptor *typeOfLetter(char letter)
 
 bool INPelement(CKTcircuit *ckt, INPtables *tab, card *c, CKTnode *gnode)
 {
-    groundNode = gnode;
     auto first = static_cast<unsigned char>(c->li_line[0]);
     char letter = static_cast<char>(tolower(first));
     const DEVdescriptor *d = isalpha(first) && letter != 'x' ? typeOfLetter(letter) : nullptr;
     ShapeReader read = d ? readerOf(d->card.shape) : nullptr;
     if (!read) return false;
-    read(ckt, tab, c, d);
+    read(ckt, tab, c, d, gnode);
     return true;
 }

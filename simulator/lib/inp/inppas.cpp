@@ -184,6 +184,11 @@ int INPaName(const char *parm, IFvalue *val, CKTcircuit *ckt, int *dev, char *de
         IFparm *row = &device->instanceParms[i];
         if (strcmp(parm, row->keyword) || !(row->dataType & PARM_ASK)) continue;
         error = sim->askInstanceQuest(ckt, *fast, row->id, val, selector);
+        // The routine a failed query names (errRtn) belongs to this error
+        // alone, which the caller takes as a value it cannot have and
+        // reports nowhere: the name goes with it, so that no later error's
+        // text names that routine.
+        errRtn = nullptr;
         if (dataType) *dataType = row->dataType;
         return error;
     }

@@ -377,7 +377,7 @@ static int unconvergedNode(const CKTcircuit *ckt, int number, bool current)
     // value that is NaN is caught below whatever tol is. Unlike fmax it is
     // no call, so the loop reads the circuit's fields once.
     double tol = ckt->CKTreltol * std::max(std::fabs(newValue), std::fabs(oldValue)) +
-                 (current ? std::max(ckt->CKTabstol, ckt->CKTcurrentFloor) : ckt->CKTvoltTol);
+                 (current ? CKTcurrentAbsTol(ckt) : ckt->CKTvoltTol);
     // A value that is not finite never agrees with anything (every
     // comparison with NaN is false, so it must be caught explicitly).
     if (!std::isfinite(newValue) || !(std::fabs(newValue - oldValue) <= tol)) return number;

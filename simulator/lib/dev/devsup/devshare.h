@@ -34,15 +34,6 @@ inline bool DEVheldOff(const CKTcircuit *ckt, bool off)
 // rounding floor itself.
 // ---------------------------------------------------------------------------
 
-// The absolute part: abstol, or the rounding floor of the solve's currents
-// (CKTcurrentFloor, set at the time points of a transient) where that is the
-// larger; a current that moves within the floor has converged as far as the
-// arithmetic allows.
-inline double DEVcurrentAbsTol(const CKTcircuit *ckt)
-{
-    return std::max(ckt->CKTabstol, ckt->CKTcurrentFloor);
-}
-
 // How far apart two solutions that agree to the last few digits may put a
 // terminal voltage: the rounding of the solve, as a multiple of the
 // precision of the largest terminal voltage. A junction's capacitance at a
@@ -59,7 +50,7 @@ constexpr double DEV_ROUNDING_ULPS = 1024.0;
 // for instances tested side by side.
 template <typename T> T DEVcurrentTol(const CKTcircuit *ckt, T larger, T conductance, T volts)
 {
-    return ckt->CKTreltol * larger + DEVcurrentAbsTol(ckt) +
+    return ckt->CKTreltol * larger + CKTcurrentAbsTol(ckt) +
            conductance * (volts * (DEV_ROUNDING_ULPS * DBL_EPSILON));
 }
 
