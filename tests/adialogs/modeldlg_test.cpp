@@ -217,7 +217,10 @@ TEST_F(Models, ModelNamesAreOneToSevenLettersAndDigits)
 TEST_F(Models, TheLibraryIsRewrittenAroundOneModel)
 {
     // Replaced where it stood, the old description and continuation gone.
-    EXPECT_EQ(RewriteModelLibrary("D1N4148", "*Fast\n.MODEL D1N4148 D(IS=1.000n)\n").problem, 0);
+    EXPECT_EQ(
+        RewriteModelLibrary(Files.ModelLib.path, "D1N4148", "*Fast\n.MODEL D1N4148 D(IS=1.000n)\n")
+            .problem,
+        0);
     std::string text = ReadText("MODEL.DAT");
     EXPECT_NE(
         text.find("* Test library\r\n*Fast\r\n.MODEL D1N4148 D(IS=1.000n)\r\n*Zener 5.1V\r\n"),
@@ -227,19 +230,22 @@ TEST_F(Models, TheLibraryIsRewrittenAroundOneModel)
     EXPECT_EQ(text.find("CJO=4p"), std::string::npos);
 
     // A new name goes to the end and leaves the old model.
-    EXPECT_EQ(RewriteModelLibrary("D1N4148B", "*Copy\n.MODEL D1N4148B D(IS=2.000n)\n").problem, 0);
+    EXPECT_EQ(RewriteModelLibrary(Files.ModelLib.path, "D1N4148B",
+                                  "*Copy\n.MODEL D1N4148B D(IS=2.000n)\n")
+                  .problem,
+              0);
     text = ReadText("MODEL.DAT");
     EXPECT_NE(text.find(".MODEL D1N4148 D(IS=1.000n)"), std::string::npos);
     EXPECT_TRUE(endsWith(text, "* the end\r\n*Copy\r\n.MODEL D1N4148B D(IS=2.000n)\r\n")) << text;
 
     // Deleting takes the description and the "+" lines and keeps what follows.
     WriteText("MODEL.DAT", kLibrary);
-    EXPECT_EQ(RewriteModelLibrary("D1N4148", nullptr).problem, 0);
+    EXPECT_EQ(RewriteModelLibrary(Files.ModelLib.path, "D1N4148", nullptr).problem, 0);
     text = ReadText("MODEL.DAT");
     EXPECT_EQ(text.substr(0, 36), "* Test library\r\n*Zener 5.1V\r\n.MODEL ");
 
-    EXPECT_EQ(RewriteModelLibrary("DNOSUCH", nullptr).problem, 5054);
-    EXPECT_EQ(RewriteModelLibrary("DDEFAULT", nullptr).problem, 5052);
+    EXPECT_EQ(RewriteModelLibrary(Files.ModelLib.path, "DNOSUCH", nullptr).problem, 5054);
+    EXPECT_EQ(RewriteModelLibrary(Files.ModelLib.path, "DDEFAULT", nullptr).problem, 5052);
     EXPECT_EQ(ReadText("MODEL.DAT"), text) << "nothing changed by the refusals";
     EXPECT_TRUE(TemporaryFiles(".").empty());
 }
@@ -268,7 +274,8 @@ Additions addFromTwoEditors(int models)
         for (int i = 0; i < models; i++) {
             const std::string name = std::string("D") + (char)('A' + e) + std::to_string(i);
             const std::string text = "*" + name + "\n.MODEL " + name + " D(IS=1n)\n";
-            ModelLibraryRewrite result = RewriteModelLibrary(name, text.c_str());
+            ModelLibraryRewrite result =
+                RewriteModelLibrary(Files.ModelLib.path, name, text.c_str());
             if (result.problem == 0) saved += name + "\n";
             refused += result.problem == msgModelLibraryKept && !result.reason.empty();
             other += result.problem != 0 &&
@@ -379,10 +386,40 @@ TEST_F(Models, ALibraryAnotherProgramIsRewritingKeepsTheEditorsModel)
     EXPECT_NE(ReadText("MODEL.DAT").find(".MODEL DNEW D("), std::string::npos);
 }
 
+// A library that is no longer valid when the selection's Delete rewrites
+// it: the question whether to choose another file, and the box that says
+// there is no library, wait for the user with the library's lock free, so
+// that another editor's rewrite meanwhile goes on rather than giving up.
+TEST_F(Models, NoBoxWaitsWhileTheLibrarysLockIsHeld)
+{
+    PutSelected("Diode~", 100, 100, "D1", "1N4148");
+    plat_clear_message_boxes();
+    std::vector<bool> lockFree;
+    auto lockFreeWhileShown = [&](HWND) {
+        lockFree.push_back(AnotherEditorTakesTheLock("MODEL.DAT"));
+    };
+    Script({
+        [](HWND selection) {
+            WriteText("MODEL.DAT", "* no models here\r\n");
+            Click(selection, kDelete);
+        },
+        lockFreeWhileShown,
+        lockFreeWhileShown,
+        [](HWND selection) { Click(selection, IDCANCEL); },
+    });
+    BLD_SelectEditModelDlgFunc(nullptr, 0, 0, 0, 0);
+    EXPECT_EQ(lockFree, (std::vector<bool>{true, true}));
+    const std::vector<std::string> shown = ShownMessages();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_NE(shown[0].find("is not a valid model file"), std::string::npos) << shown[0];
+    EXPECT_NE(shown[1].find("Unable to open zirov"), std::string::npos) << shown[1];
+    EXPECT_EQ(ReadText("MODEL.DAT"), "* no models here\r\n");
+}
+
 TEST_F(Models, ANewModelDoesNotRunIntoALastLineWithoutItsEnd)
 {
     WriteText("MODEL.DAT", ".MODEL DA D(IS=1n)\r\n* last words");
-    EXPECT_EQ(RewriteModelLibrary("DB", "*B\n.MODEL DB D()\n").problem, 0);
+    EXPECT_EQ(RewriteModelLibrary(Files.ModelLib.path, "DB", "*B\n.MODEL DB D()\n").problem, 0);
     EXPECT_EQ(ReadText("MODEL.DAT"),
               ".MODEL DA D(IS=1n)\r\n* last words\r\n*B\r\n.MODEL DB D()\r\n");
 }
@@ -392,7 +429,7 @@ TEST_F(Models, ALibraryElsewhereIsRewrittenInItsFolder)
     std::filesystem::create_directories("lib");
     WriteText("lib/MY.DAT", kLibrary);
     SetReplyPath(&Files.ModelLib, (dir + "/lib/MY.DAT").c_str());
-    EXPECT_EQ(RewriteModelLibrary("D1N4148", nullptr).problem, 0);
+    EXPECT_EQ(RewriteModelLibrary(Files.ModelLib.path, "D1N4148", nullptr).problem, 0);
     EXPECT_EQ(ReadText("lib/MY.DAT").find("D1N4148"), std::string::npos);
     EXPECT_TRUE(TemporaryFiles("lib").empty());
     EXPECT_TRUE(TemporaryFiles(".").empty());
@@ -412,7 +449,7 @@ TEST_F(Models, AFailedWriteKeepsTheOldLibrary)
     rlimit small = saved;
     small.rlim_cur = 4096;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    ModelLibraryRewrite result = RewriteModelLibrary("D1N4148", nullptr);
+    ModelLibraryRewrite result = RewriteModelLibrary(Files.ModelLib.path, "D1N4148", nullptr);
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(result.problem, 5136);
@@ -440,7 +477,7 @@ TEST_F(Models, AFullDiskIsReportedAsSuch)
     SetReplyPath(&Files.ModelLib, (disk.path() + "/MODEL.DAT").c_str());
     WriteText(disk.path() + "/MODEL.DAT", big);
     WriteText(disk.path() + "/filler", std::string(8192, 'x'));
-    ModelLibraryRewrite result = RewriteModelLibrary("D1N4148", nullptr);
+    ModelLibraryRewrite result = RewriteModelLibrary(Files.ModelLib.path, "D1N4148", nullptr);
     EXPECT_EQ(result.problem, 5136);
     EXPECT_EQ(ReadText(disk.path() + "/MODEL.DAT"), big);
     EXPECT_TRUE(TemporaryFiles(disk.path()).empty());
@@ -461,7 +498,10 @@ TEST_F(Models, LinesAreCopiedWholeWithTheirNulBytes)
     WriteText("MODEL.DAT", kept + ".MODEL D1N4002 D(IS=16n)\r\n");
     // Before the mend the copy stopped each such line at its NUL and the
     // next line ran into it.
-    EXPECT_EQ(RewriteModelLibrary("D1N4002", "*New\n.MODEL D1N4002 D(IS=17n)\n").problem, 0);
+    EXPECT_EQ(
+        RewriteModelLibrary(Files.ModelLib.path, "D1N4002", "*New\n.MODEL D1N4002 D(IS=17n)\n")
+            .problem,
+        0);
     EXPECT_EQ(ReadText("MODEL.DAT"), kept + "*New\r\n.MODEL D1N4002 D(IS=17n)\r\n");
 }
 
@@ -472,7 +512,7 @@ TEST_F(Models, ALineLongerThanTheEditorCanShowIsRefused)
     WriteText("MODEL.DAT", library);
     plat_clear_message_boxes();
     plat_answer_message_box("", IDNO);
-    EXPECT_EQ(RewriteModelLibrary("D1N4148", nullptr).problem, 5053);
+    EXPECT_EQ(ChangeModelLibrary("D1N4148", nullptr).problem, 5053);
     EXPECT_EQ(ReadText("MODEL.DAT"), library);
     ASSERT_EQ(plat_message_boxes().size(), 1u);
     EXPECT_NE(plat_message_boxes()[0].text.find("holds a line longer than 16384 characters"),
@@ -480,7 +520,7 @@ TEST_F(Models, ALineLongerThanTheEditorCanShowIsRefused)
     // A line of exactly the limit (its CR counted, its LF not) is read.
     library = std::string(kLibrary) + "*" + std::string(kModelLineLimit - 2, 'x') + "\r\n";
     WriteText("MODEL.DAT", library);
-    EXPECT_EQ(RewriteModelLibrary("D1N4148", nullptr).problem, 0);
+    EXPECT_EQ(RewriteModelLibrary(Files.ModelLib.path, "D1N4148", nullptr).problem, 0);
 }
 
 TEST_F(Models, SelectingEditingAndDeletingThroughTheDialogs)

@@ -377,6 +377,30 @@ TEST_F(MacroTest, SaveMacroIntoALibraryAnotherProgramIsRewritingKeepsTheMacro)
     EXPECT_TRUE(EmptyCircuit());
 }
 
+// A macro whose circuit cannot be written into USER.LIB (a text longer than
+// its record can count): the warning that says why, and the box that says
+// the save failed, wait for the user with the library's lock free, so that
+// another editor's rewrite meanwhile goes on rather than giving up. The
+// library stays as it was and the macro in the work area.
+TEST_F(MacroTest, TheBoxesOfAMacroNotWrittenWaitWithTheLibrarysLockFree)
+{
+    const std::string lib = Files.UserLibReply.path;
+    const std::vector<uint8_t> bytes = ReadFileBytes(lib);
+    DefineMacro("Delta");
+    Place("AND", 150, 150);
+    AddText(std::string(40000, 'x').c_str(), 150, 200);
+    IndicateChange();
+    std::vector<bool> lockFree;
+    plat_set_modal_hook([&](HWND) { lockFree.push_back(AnotherEditorTakesTheLock(lib)); });
+    USERMenuCommand(App.MainhWnd, 4049);
+    plat_set_modal_hook(nullptr);
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Bad file parameter", "I/O error"}));
+    EXPECT_EQ(lockFree, (std::vector<bool>{true, true}));
+    EXPECT_EQ(ReadFileBytes(lib), bytes);
+    ASSERT_NE(Circuit.MacroObjListPtr, nullptr) << "the macro stays in the work area";
+    EXPECT_STREQ(Circuit.MacroObjListPtr->name, "Delta");
+}
+
 // A new macro whose name another program saved into USER.LIB after this
 // editor read the library: Save Macro does not put the editor's macro over
 // the other program's; it says so in a box, and the macro stays in the work
@@ -457,8 +481,8 @@ TEST_F(MacroTest, TwoEditorsAtOneMacroLibraryLoseNoMacro)
                 done += "+" + name + "\n";
             if (e == 1 && i % 2 == 1) {
                 const std::string gone = "C" + std::to_string(i - 1);
-                if (RewriteMacroLibrary(Sheet.MainWnd, true, &Files.UserLibReply, true,
-                                        gone.c_str())
+                if (MacroLibraryText(
+                        RewriteMacroLibrary(&Files.UserLibReply, true, true, gone.c_str()))
                         .empty())
                     done += "-" + gone + "\n";
             }

@@ -837,12 +837,12 @@ void WriteMacros(Macros &t, bool outer)
     ObjListNode *sym = DefineMacro("AMP");
     ObjListNode *r = Place("Resistor~", 0, 0);
     AddWire(sym, 2, r, 1, {{20, 0}, {-20, 0}});
-    ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, false, ""), "");
+    ASSERT_EQ(MacroLibraryText(RewriteMacroLibrary(&Files.UserLibReply, false, false, "")), "");
     t.ReloadLibrariesForTests();
     if (!outer) return;
     DefineMacro("OUTER");
     PlaceMacro("AMP", 60, 0);
-    ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, false, ""), "");
+    ASSERT_EQ(MacroLibraryText(RewriteMacroLibrary(&Files.UserLibReply, false, false, "")), "");
     t.ReloadLibrariesForTests();
 }
 
@@ -896,14 +896,14 @@ TEST_F(Macros, NestedMacroPartsTakeTheOuterInstance)
 TEST_F(Macros, MacroThatContainsItselfIsRefused)
 {
     DefineMacro("LOOP");
-    ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, false, ""), "");
+    ASSERT_EQ(MacroLibraryText(RewriteMacroLibrary(&Files.UserLibReply, false, false, "")), "");
     ReloadLibraries();
     // The editor refuses to save a macro that holds itself, so the library
     // is made as another program could: LOOP saved holding "LOOQ", then the
     // name changed in the file's bytes.
     DefineMacro("LOOP");
     std::strncpy(PlaceMacro("LOOP", 40, 0)->name, "LOOQ", kNameLen - 1);
-    ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, false, ""), "");
+    ASSERT_EQ(MacroLibraryText(RewriteMacroLibrary(&Files.UserLibReply, false, false, "")), "");
     std::vector<uint8_t> lib = ReadFileBytes(Files.UserLibReply.path);
     const std::string q = "LOOQ";
     auto at = std::search(lib.begin(), lib.end(), q.begin(), q.end());
