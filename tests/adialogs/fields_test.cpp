@@ -84,10 +84,9 @@ protected:
 } // namespace
 
 // BF given a number past the range of a value: the field's error, the row
-// keeps its value, and OK writes nothing. Before the mend the row showed
-// 0.000 (or infinity) and OK saved a transistor without gain. (The netlist
-// language has no NaN or Inf: typed, they are no number and change nothing,
-// as any other text.)
+// keeps its value (neither 0.000 nor infinity), and OK writes nothing, so no
+// transistor without gain is saved. (The netlist language has no NaN or
+// Inf: typed, they are no number and change nothing, as any other text.)
 TEST_F(Fields, TheModelEditorRefusesANumberThatDoesNotFit)
 {
     for (const char *typed : kOverflows) {
@@ -120,8 +119,7 @@ TEST_F(Fields, TheModelEditorRefusesANumberThatDoesNotFit)
 }
 
 // A model saved under a new name takes its parent's description as the
-// library wrote it. Before the mend "* small-signal ..." became
-// "*small-signal ...".
+// library wrote it: "* small-signal ..." keeps its blank after the "*".
 TEST_F(Fields, ANewModelKeepsItsParentsDescriptionAsWritten)
 {
     editModel({[](HWND editor) {
@@ -135,10 +133,9 @@ TEST_F(Fields, ANewModelKeepsItsParentsDescriptionAsWritten)
 }
 
 // Every number field of the analyses, enabled or not, refuses a number
-// that does not fit: its error shows on it, the dialog stays and the
-// settings stay as they were. Before the mend an overflow was stored as
-// infinity (an AC stop frequency of infinity passed its check) or refused
-// on another field.
+// that does not fit: its error shows on that field, the dialog stays and
+// the settings stay as they were (no infinity is stored, not even as an AC
+// stop frequency, which its own check would pass).
 TEST_F(Fields, TheAnalysesRefuseANumberThatDoesNotFitInEveryField)
 {
     // DC rows, AC frequencies, transient times, in the dialog's order.

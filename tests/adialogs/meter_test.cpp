@@ -158,9 +158,9 @@ TEST_F(Meters, OkWithoutChangesLeavesAWholeMeterAsItWas)
     EXPECT_NE(zirov(placed), "");
 }
 
-// A resistance of 0 or less, and one that does not fit a value, are refused
-// on the field and the dialog stays. Before the mend 1e999 and Inf made a
-// meter of infinite resistance.
+// A resistance of 0 or less, and one that does not fit a value (1e999, Inf),
+// are refused on the field and the dialog stays: no meter of infinite
+// resistance is made.
 TEST_F(Meters, AResistanceOfZeroOrOneThatDoesNotFitIsRefused)
 {
     const std::string notAbove = "Meter resistance must\rbe greater than 0 ohms.";

@@ -312,10 +312,8 @@ Additions addFromTwoEditors(int models)
 
 // Two editors adding 100 models each to one library at once, through the
 // model editor's save: every model whose save reported success is in the
-// library at the end (a save may be refused with its box, none is here).
-// Before the mend each rewrite put in the library's place its copy of the
-// library as it read it, before the other's last rewrite landed: about half
-// of the 200 models were lost, though every save said it succeeded.
+// library at the end (a save may be refused with its box, none is here), so
+// no rewrite puts back the library as it read it over the other's.
 TEST_F(Models, TwoEditorsAddingModelsAtOnceLoseNone)
 {
     Additions done = addFromTwoEditors(100);
@@ -325,10 +323,8 @@ TEST_F(Models, TwoEditorsAddingModelsAtOnceLoseNone)
 
 // The same with 150 models each while a cleanup removes the library's lock
 // file every 10 ms: every model whose save reported success is in the
-// library at the end. Before the mend an editor took the lock on the file
-// it had opened, though the cleanup had removed it meanwhile and the other
-// editor held the lock on the one made anew: 71 of the 300 were lost, and
-// every save said it succeeded.
+// library at the end, as no editor holds the lock of a lock file removed
+// while the other holds the one made anew.
 TEST_F(Models, ALockFileRemovedWhileHeldLosesNoModel)
 {
     const std::string lock = std::filesystem::weakly_canonical("MODEL.DAT").string() + ".LCK";
@@ -455,8 +451,7 @@ TEST_F(Models, AFailedWriteKeepsTheOldLibrary)
     EXPECT_EQ(result.problem, 5136);
     EXPECT_EQ(ReadText("MODEL.DAT"), big);
     EXPECT_TRUE(TemporaryFiles(".").empty());
-    // The box names the library and the system's reason (before the mend:
-    // "The disk is full", and neither).
+    // The box names the library and the system's reason.
     plat_clear_message_boxes();
     ShowModelProblem(result);
     EXPECT_EQ(ShownMessages(), std::vector<std::string>{
@@ -496,8 +491,8 @@ TEST_F(Models, LinesAreCopiedWholeWithTheirNulBytes)
                              ".MODEL D1N4001 D(IS=14n)\r\n" + std::string("* more\0text\r\n", 13) +
                              ".MODEL D1N4003 D(IS=15n)\r\n";
     WriteText("MODEL.DAT", kept + ".MODEL D1N4002 D(IS=16n)\r\n");
-    // Before the mend the copy stopped each such line at its NUL and the
-    // next line ran into it.
+    // Each such line is copied past its NUL, and the next line stays a
+    // line of its own.
     EXPECT_EQ(
         RewriteModelLibrary(Files.ModelLib.path, "D1N4002", "*New\n.MODEL D1N4002 D(IS=17n)\n")
             .problem,
@@ -613,8 +608,7 @@ TEST_F(Models, TheEditorSavesTheNewModelsText)
 
 // A library reached through a link and readable by its owner alone: the
 // edited library is written into the file the link names, which keeps its
-// permissions (before the mend a plain file of mode 644 took the link's
-// place, and the linked file kept the old models).
+// permissions, and the link stays a link.
 TEST_F(Models, TheSavedLibraryKeepsItsLinkAndItsPermissions)
 {
     std::filesystem::create_directories("shared");

@@ -234,8 +234,8 @@ TEST_F(Libraries, DamagedDeviceLibrariesAreRefused)
              putI32(&f[40 + 794], 1);
              putI16(&f[40 + 949], 9000);
          }},
-        // Before the mend these read as an empty library, and every device
-        // of every circuit dropped.
+        // Refused, not read as an empty library that every device of every
+        // circuit would drop out of.
         {"cut inside the pin geometry", [](auto &f) { f.resize(28 + 5); }},
         {"heading and version only", [](auto &f) { f.resize(28); }},
     };
@@ -459,14 +459,14 @@ TEST_F(Libraries, DamagedMacroLibrariesAreRefused)
         {"wrong heading", [](auto &f) { f[10] = '?'; }},
         {"cut in the second entry's record",
          [](auto &f) { f.resize((size_t)getI32(&f[26]) + 100); }},
-        // Before the mend a count of 0 read as an empty library whose next
-        // rewrite deleted the file, and a count short of the entries made
-        // the rewrite drop the rest.
+        // A count of 0 is not read as an empty library whose next rewrite
+        // deletes the file, nor a count short of the entries as one whose
+        // rewrite drops the rest.
         {"count of 0 with entries present", [](auto &f) { putI16(&f[2], 0); }},
         {"count short of the entries", [](auto &f) { putI16(&f[2], 1); }},
         {"bytes after the last entry", [](auto &f) { f.insert(f.end(), 30, 0); }},
-        // Before the mend these read the bodies with records of another
-        // size, and the rewrite lost the macros' circuits.
+        // Refused, rather than read with records of another size, which
+        // would lose the macros' circuits in the rewrite.
         {"negative version", [](auto &f) { putI16(&f[0], -1); }},
         {"unknown version", [](auto &f) { putI16(&f[0], 9); }},
         {"version of shorter records", [](auto &f) { putI16(&f[0], 4); }},
