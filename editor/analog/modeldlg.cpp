@@ -164,7 +164,15 @@ void ShowModelProblem(const ModelLibraryRewrite &rewrite)
 
 ModelLibraryRewrite ChangeModelLibrary(const std::string &fullName, const char *text)
 {
-    ModelLibraryRewrite rewrite = RewriteModelLibrary(fullName, text);
+    // A library missing or not valid is asked about once the rewrite has let
+    // its lock go, so that no other editor waits on it while the user
+    // decides; the one the user chooses is rewritten in its turn.
+    ModelLibraryRewrite rewrite;
+    for (;;) {
+        rewrite = RewriteModelLibrary(Files.ModelLib.path, fullName, text);
+        if (!ModelLibraryUnusable(rewrite)) break;
+        if (!ChooseAnotherModelLib(rewrite.problem)) return {{msgNoModelLibrary}};
+    }
     // The user may save a library refused as it stands under another name,
     // and another, until one is saved or the user saves none.
     FileReply other = Files.ModelLib;
@@ -173,7 +181,7 @@ ModelLibraryRewrite ChangeModelLibrary(const std::string &fullName, const char *
                            rewrite.reason.c_str()) != IDYES ||
             !GetFile(ModelFrameWindow(), &other, "Model (*.dat)|*.dat|", msgSaveModelLibrary, false,
                      false)) {
-            return {kModelLibraryLeft};
+            return {{kModelLibraryLeft}};
         }
         rewrite = SaveModelLibraryAs(rewrite.bytes, other);
     }

@@ -23,7 +23,9 @@ int BLD_EditModelDlgFunc(HWND owner, UINT message, UINT id, UINT lo, UINT hi);
 int UpdateModelSelection(HWND dialog);
 // The model editor's save and the selection's Delete: the model library
 // rewritten with the named model replaced by text or deleted when text is
-// null (RewriteModelLibrary). A library that may not be replaced as it
+// null (RewriteModelLibrary). A library missing or not valid is asked about
+// once the rewrite let its lock go: the user may choose another, which is
+// rewritten in its turn. A library that may not be replaced as it
 // stands is not: the user is told why and offered to save it under another
 // name (SaveModelLibraryAs), which then becomes the model library. The
 // rewrite's result, or problem kModelLibraryLeft when the user saved it

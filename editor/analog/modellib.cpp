@@ -99,6 +99,13 @@ bool askAgain(int messageId, const char *path)
 
 } // namespace
 
+bool ChooseAnotherModelLib(int problem)
+{
+    return askAgain(problem, Files.ModelLib.path) &&
+           GetFile(ModelFrameWindow(), &Files.ModelLib, "Model (*.dat)|*.dat|",
+                   msgSelectModelLibrary, true, false);
+}
+
 FILE *OpenModelLib()
 {
     for (;;) {
@@ -106,10 +113,7 @@ FILE *OpenModelLib()
         int problem =
             openLibrary(Files.ModelLib.path, &stream, msgModelFileMissing, msgBadModelFile);
         if (!problem) return stream;
-        if (!askAgain(problem, Files.ModelLib.path)) return nullptr;
-        if (!GetFile(ModelFrameWindow(), &Files.ModelLib, "Model (*.dat)|*.dat|",
-                     msgSelectModelLibrary, true, false))
-            return nullptr;
+        if (!ChooseAnotherModelLib(problem)) return nullptr;
     }
 }
 
@@ -247,34 +251,6 @@ int copyAround(FILE *library, FILE *temporary, const std::string &fullName, cons
     return 0;
 }
 
-// The model library open at its start with its lock taken; null when there
-// is none (problem msgNoModelLibrary) or its lock cannot be had (problem
-// msgModelLibraryKept, with the library and why).
-FILE *openLocked(FSLock &lock, ModelLibraryRewrite &result)
-{
-    for (;;) {
-        // A library that is not there is looked for without a lock (the
-        // user may choose another); the one found is then locked and opened
-        // again.
-        const std::string path = Files.ModelLib.path;
-        struct stat st;
-        const bool there = stat(path.c_str(), &st) == 0;
-        std::string why;
-        if (there && FSLockFile(path.c_str(), &lock, &why)) {
-            result = {msgModelLibraryKept, path, why};
-            return nullptr;
-        }
-        FILE *library = OpenModelLib();
-        if (!library) {
-            result.problem = msgNoModelLibrary;
-            return nullptr;
-        }
-        if (there && path == Files.ModelLib.path) return library;
-        std::fclose(library);
-        FSUnlock(&lock);
-    }
-}
-
 // What a save of bytes as path came to, given its error and why in words: a
 // refusal of the file's own state keeps the bytes for another name; any
 // other failure (no room, a limit on file sizes, the temporary file not
@@ -284,9 +260,9 @@ ModelLibraryRewrite saveOutcome(OSErr err, const char *path, const std::string &
 {
     if (!err) return {};
     if (FSSaveRefused(err))
-        return {err == fLckdErr ? msgModelLibraryReadOnly : msgModelLibraryNotReplaced, path, why,
+        return {{err == fLckdErr ? msgModelLibraryReadOnly : msgModelLibraryNotReplaced, path, why},
                 bytes};
-    return {msgModelLibraryKept, path, FSFailureReason(err, why)};
+    return {{msgModelLibraryKept, path, FSFailureReason(err, why)}};
 }
 
 } // namespace
@@ -297,19 +273,29 @@ bool ModelLibraryRefused(const ModelLibraryRewrite &rewrite)
            rewrite.problem == msgModelLibraryNotReplaced;
 }
 
-ModelLibraryRewrite RewriteModelLibrary(const std::string &fullName, const char *text)
+bool ModelLibraryUnusable(const ModelLibraryRewrite &rewrite)
 {
-    ModelLibraryRewrite result;
-    if (!text && fullName.size() > 1 && fullName.compare(1, std::string::npos, "DEFAULT") == 0) {
-        result.problem = msgDefaultModelKept;
-        return result;
-    }
+    return rewrite.problem == msgModelFileMissing || rewrite.problem == msgBadModelFile ||
+           rewrite.problem == msgLongLine;
+}
+
+ModelLibraryRewrite RewriteModelLibrary(const char *path, const std::string &fullName,
+                                        const char *text)
+{
+    if (!text && fullName.size() > 1 && fullName.compare(1, std::string::npos, "DEFAULT") == 0)
+        return {{msgDefaultModelKept}};
+    // A library that is not there gets no lock file made beside it.
+    struct stat st;
+    if (stat(path, &st) != 0) return {{msgModelFileMissing, path}};
     // The library is read and replaced under its lock: what another
     // program wrote before is in what is read, and nothing it writes comes
     // between the read and the replacement.
     FSLock lock;
-    FILE *library = openLocked(lock, result);
-    if (!library) return result;
+    std::string why;
+    if (FSLockFile(path, &lock, &why)) return {{msgModelLibraryKept, path, why}};
+    FILE *library;
+    if (int problem = openLibrary(path, &library, msgModelFileMissing, msgBadModelFile))
+        return {{problem, path}};
     // The new library is put together in memory, then saved as every other
     // file is: through a temporary file of its own beside the file a link
     // names, which takes the old file's place and permissions only when
@@ -319,10 +305,9 @@ ModelLibraryRewrite RewriteModelLibrary(const std::string &fullName, const char 
     FILE *out = open_memstream(&bytes, &size);
     if (!out) {
         std::fclose(library);
-        result.problem = msgNoModelLibrary;
-        return result;
+        return {{msgNoModelLibrary}};
     }
-    result.problem = copyAround(library, out, fullName, text);
+    int problem = copyAround(library, out, fullName, text);
     bool whole = !std::ferror(library) && !std::ferror(out);
     std::fclose(library);
     whole = std::fclose(out) == 0 && whole;
@@ -330,16 +315,15 @@ ModelLibraryRewrite RewriteModelLibrary(const std::string &fullName, const char 
     const std::unique_ptr<char, void (*)(void *)> buffer(bytes, std::free);
     const std::string rewritten(bytes, size);
     // A model that was not there to delete leaves the library as it is.
-    if (result.problem != 0) return result;
-    if (!whole) return {msgModelLibraryKept, Files.ModelLib.path, "it could not be read whole"};
+    if (problem != 0) return {{problem}};
+    if (!whole) return {{msgModelLibraryKept, path, "it could not be read whole"}};
     // A library the save may not replace (read-only, an owner or group the
     // new file cannot be given, a folder the user may not write) is not
     // replaced: the rewrite gives its bytes, which the user may save under
     // another name. The lock goes when the rewrite returns: other programs
     // go on while the user is asked.
-    std::string why;
-    OSErr err = FSSaveBytes(Files.ModelLib.path, rewritten.data(), rewritten.size(), nullptr, &why);
-    return saveOutcome(err, Files.ModelLib.path, why, rewritten);
+    OSErr err = FSSaveBytes(path, rewritten.data(), rewritten.size(), nullptr, &why);
+    return saveOutcome(err, path, why, rewritten);
 }
 
 ModelLibraryRewrite SaveModelLibraryAs(const std::string &bytes, const FileReply &other)

@@ -3,10 +3,10 @@
 // model library rewritten with one model replaced or removed.
 #pragma once
 
+#include "model/fileio.h"
+
 #include <cstdio>
 #include <string>
-
-struct FileReply;
 
 // Reads the next line whole, with its line end as it stands in the file;
 // false at the end of the stream.
@@ -29,6 +29,11 @@ ModelFileCheck CheckModelFile(FILE *stream);
 // True when the library checks valid (the stream is rewound); false
 // otherwise (the stream has been closed).
 bool ValidModelFile(FILE *stream);
+// Asks, after the model library (ModelLib) was found missing, not valid or
+// holding a line too long (problem: msgModelFileMissing, msgBadModelFile or
+// msgLongLine), whether the user will choose another; true with the one
+// chosen in ModelLib.
+bool ChooseAnotherModelLib(int problem);
 // The model library (ModelLib) open at its start, or null when it is missing
 // or not valid and the user does not choose another.
 FILE *OpenModelLib();
@@ -52,29 +57,33 @@ bool EndOfSubCkt(const std::string &line, const char *name);
  * Rewriting the model library
  * ------------------------------------------------------------------------- */
 
-// What a rewrite of the model library came to. problem is 0 when the library
-// was replaced, else the message that says why: msgDefaultModelKept
-// (deleting the default model), msgNoModelLibrary (no library),
+// What a rewrite of the model library came to (LibraryRewrite). problem is 0
+// when the library was replaced, else the message that says why:
+// msgDefaultModelKept (deleting the default model), msgModelFileMissing,
+// msgBadModelFile or msgLongLine (the library is missing, not valid or holds
+// a line too long: library names it, and the user may choose another,
+// ChooseAnotherModelLib), msgNoModelLibrary (the library could not be read),
 // msgModelNotFound (no such model to delete), msgModelLibraryKept (the
 // library could not be replaced, or its lock stayed another program's: it
 // is kept, library names it and reason says why), or a refusal of the
 // library's own state, msgModelLibraryReadOnly or msgModelLibraryNotReplaced
 // (library names it, reason is why, and bytes holds the library as
 // rewritten, which may be saved under another name: SaveModelLibraryAs).
-struct ModelLibraryRewrite {
-    int problem = 0;
-    std::string library, reason;
+struct ModelLibraryRewrite : LibraryRewrite {
     std::string bytes;
 };
 // Whether a rewrite's problem is a refusal of the library's own state, after
 // which the library may be saved under another name.
 bool ModelLibraryRefused(const ModelLibraryRewrite &rewrite);
-// Rewrites the model library with the named model replaced by text (its
-// lines ended by "\n"), or deleted when text is null, from the library as it
-// is at the time and under its lock (FSLockFile), so that a rewrite by
-// another program is neither lost nor loses this one. A library that is
-// missing or not valid is asked for as OpenModelLib asks.
-ModelLibraryRewrite RewriteModelLibrary(const std::string &fullName, const char *text);
+// Whether a rewrite found the library missing or not valid, after which the
+// user may choose another (ChooseAnotherModelLib).
+bool ModelLibraryUnusable(const ModelLibraryRewrite &rewrite);
+// Rewrites the model library at library with the named model replaced by
+// text (its lines ended by "\n"), or deleted when text is null, from the
+// library as it is at the time and under its lock (FSLockFile), so that a
+// rewrite by another program is neither lost nor loses this one.
+ModelLibraryRewrite RewriteModelLibrary(const char *library, const std::string &fullName,
+                                        const char *text);
 // Saves the library a refused rewrite made (its bytes) whole as the file
 // other names, under that file's lock, which then becomes the model library
 // (Files.ModelLib): problem 0, a refusal of that file's own state (bytes

@@ -307,8 +307,8 @@ void deleteMacro(HWND dialog)
     if (answer != IDYES || AskSaveChanges(owner, nullptr) == IDCANCEL) return;
     Library.MacroNotSavedPtr = nullptr;
     clearWorkArea(false);
-    if (std::string error = RewriteMacroLibrary(Sheet.MainWnd, true, &Files.UserLibReply, true,
-                                                utilityName.c_str());
+    if (std::string error = MacroLibraryText(
+            RewriteMacroLibrary(&Files.UserLibReply, true, true, utilityName.c_str()));
         !error.empty()) {
         warn(error.c_str());
         return;

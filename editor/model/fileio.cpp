@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -43,6 +44,9 @@ struct Slot {
     LastOp last = LastOp::none;
     SfileSave save;  // a save's temporary file: what FSCommitTemp ends
     int failure = 0; // the system's error number of its first failed write
+    // A slot of FSOpenBytes: the bytes its stream wrote, as far as flushed.
+    char *memory = nullptr;
+    size_t memorySize = 0;
 };
 
 Slot FilePtr[kFileSlots];
@@ -243,7 +247,37 @@ OSErr FSClose(int16_t refNum)
     // A save's temporary file closed without FSCommitTemp is abandoned.
     if (s->save.fd >= 0) sfile_End(&s->save, false);
     s->save = SfileSave{};
+    std::free(s->memory);
+    s->memory = nullptr;
+    s->memorySize = 0;
     return err;
+}
+
+OSErr FSOpenBytes(int16_t *refNum)
+{
+    int slot = freeSlot();
+    if (slot < 0) return tmfoErr;
+    Slot &s = FilePtr[slot];
+    s.stream = open_memstream(&s.memory, &s.memorySize);
+    if (!s.stream) {
+        std::free(s.memory);
+        s.memory = nullptr;
+        return ioErr;
+    }
+    s.last = LastOp::none;
+    *refNum = (int16_t)slot;
+    return noErr;
+}
+
+OSErr FSCloseBytes(int16_t refNum, std::string *bytes)
+{
+    Slot *s;
+    if (OSErr err = slotOf(refNum, &s)) return err;
+    errno = 0;
+    OSErr err = std::fflush(s->stream) != 0 || std::ferror(s->stream) ? writeErrCode(s) : noErr;
+    if (!err && s->memory) bytes->assign(s->memory, s->memorySize);
+    OSErr closeErr = FSClose(refNum);
+    return err ? err : closeErr;
 }
 
 OSErr FSFlush(int16_t refNum)
@@ -449,6 +483,11 @@ OSErr FSSaveBytes(const char *target, const void *bytes, size_t size, bool *open
     OSErr openErr = FSOpenTemp(target, &ref, reason);
     if (opened) *opened = !openErr;
     if (openErr) return openErr;
+    return FSCommitBytes(ref, bytes, size, reason);
+}
+
+OSErr FSCommitBytes(int16_t ref, const void *bytes, size_t size, std::string *reason)
+{
     OSErr err = noErr;
     const char *p = (const char *)bytes;
     for (size_t done = 0; done < size && !err;) {

@@ -119,8 +119,11 @@ OSErr FSOpenTemp(const char *target, int16_t *refNum, std::string *reason = null
 // closed and moved over its target; otherwise (or when that fails) it is
 // closed and deleted, and the target stays as it was. The first error, or 0.
 OSErr FSCommitTemp(int16_t refNum, OSErr err, std::string *reason = nullptr);
+// Writes bytes as the whole of the temporary file open at refNum (FSOpenTemp)
+// and ends the save (FSCommitTemp). The first error, or 0.
+OSErr FSCommitBytes(int16_t refNum, const void *bytes, size_t size, std::string *reason = nullptr);
 // Saves bytes as the whole of target through its temporary file (see
-// FSOpenTemp and FSCommitTemp). The first error, or 0; opened (when given)
+// FSOpenTemp and FSCommitBytes). The first error, or 0; opened (when given)
 // tells whether the temporary file could be made at all.
 OSErr FSSaveBytes(const char *target, const void *bytes, size_t size, bool *opened = nullptr,
                   std::string *reason = nullptr);
@@ -131,6 +134,15 @@ std::string FSFailureReason(OSErr err, const std::string &reason);
 // an owner or group that cannot be kept, a folder the user may not write):
 // the file stays as it was, and the user may save under another name.
 bool FSSaveRefused(OSErr err);
+
+// ---- A file put together in memory ------------------------------------------
+// A slot whose writes go to bytes in memory, for a file put together whole
+// before it is saved (FSSaveBytes). It is written from its start to its end
+// (GetFPos tells where an entry starts) and not positioned back.
+OSErr FSOpenBytes(int16_t *refNum);
+// Closes a slot FSOpenBytes opened: 0 with what was written in *bytes, or
+// the code of a write that failed (memory ran out).
+OSErr FSCloseBytes(int16_t refNum, std::string *bytes);
 
 // ---- Rewriting a file other programs may rewrite too -----------------------
 // A library that several editors share (two editors started in one folder
@@ -161,6 +173,17 @@ struct FSLock {
 // save says why.
 OSErr FSLockFile(const char *target, FSLock *lock, std::string *reason = nullptr);
 void FSUnlock(FSLock *lock);
+
+// What a rewrite of a library came to. Each library's rewrite takes the
+// library's path and, while it holds the lock, reads the library, puts the
+// new one together in memory and writes it whole through its temporary file
+// (FSCommitBytes); it asks the user nothing while the lock is held. problem is 0 when the library
+// was replaced, else the library's own code of what went wrong, with library naming the file and
+// reason saying why in words where there is a why.
+struct LibraryRewrite {
+    int problem = 0;
+    std::string library, reason;
+};
 
 // ---- File names ------------------------------------------------------------
 // The path shortened to about limit characters for a title or a field:

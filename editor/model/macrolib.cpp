@@ -1,5 +1,5 @@
-// User macro library writer: the library rewritten through a temporary file
-// with a macro saved, replaced or deleted, and the macros that use a macro.
+// User macro library writer: the library rewritten whole with a macro saved,
+// replaced or deleted, and the macros that use a macro.
 #include "model/macrolib.h"
 
 #include "model/cirfile.h"
@@ -19,29 +19,35 @@
 
 namespace {
 
-// The temporary library being written: its slot and the start of the entry
-// whose next offset is still to be filled in.
+// The new library being put together in memory: its slot, where each entry
+// written starts (their next offsets are filled in once all are written),
+// and why the new macro's circuit could not be written, which is shown once
+// the library's lock is let go.
 struct LibOut {
     int16_t ref;
-    int32_t lastEntry = -1;
-    int written = 0;
+    std::vector<int32_t> entries;
     OSErr err = noErr;
+    std::string bodyError;
 };
 
-// Starts a new entry: its position goes into the previous entry's next
-// offset, and a 0 into its own.
+// Starts a new entry with a 0 for its next offset.
 void startEntry(LibOut &out)
 {
     int32_t here;
     if (out.err || (out.err = GetFPos(out.ref, &here))) return;
-    if (out.lastEntry >= 0) {
-        if ((out.err = SetFPos(out.ref, 1, out.lastEntry)) || (out.err = WriteI32(out.ref, here)) ||
-            (out.err = SetFPos(out.ref, 1, here)))
-            return;
-    }
     out.err = WriteI32(out.ref, 0);
-    out.lastEntry = here;
-    out.written++;
+    out.entries.push_back(here);
+}
+
+// Chains the entries of a library put together in memory, each next offset
+// the start of the entry after it (the last one's 0), and counts them in the
+// heading.
+void chainEntries(std::string &bytes, const std::vector<int32_t> &entries)
+{
+    auto *p = (uint8_t *)bytes.data();
+    putI16(p + 2, (int16_t)entries.size());
+    for (size_t i = 0; i + 1 < entries.size(); i++)
+        putI32(p + entries[i], entries[i + 1]);
 }
 
 // Copies (out non-null) or passes over (out null) n bytes of the old library.
@@ -185,7 +191,7 @@ OSErr PassMacroEntry(int16_t in, const ObjLibNode &lib)
 namespace {
 
 // Writes the macro under definition as a new entry.
-void writeNewMacro(LibOut &out, HWND owner)
+void writeNewMacro(LibOut &out)
 {
     ObjListNode *device = Circuit.MacroObjListPtr;
     ObjLibNode *lib = device->lib;
@@ -202,7 +208,7 @@ void writeNewMacro(LibOut &out, HWND owner)
     }
     if (out.err) return;
     if (const char *error = SaveCircuitOnly(out.ref)) {
-        ShowWarning(error);
+        out.bodyError = error;
         out.err = ioErr;
     }
 }
@@ -285,13 +291,33 @@ std::vector<std::string> LibraryMacroUsers(const FileReply *macroLib, const char
     return users;
 }
 
-std::string SaveMacroCircuit(HWND owner, bool reload, FileReply *macroLib, bool deleteMode,
+std::string MacroLibraryText(const LibraryRewrite &rewrite)
+{
+    const char *path = rewrite.library.c_str();
+    switch (rewrite.problem) {
+    case 0: return "";
+    case mlNoRoom: return "Insufficient disk space.";
+    case mlNotOpened: return FormatMessageText("Could not open '%s'. ", path);
+    case mlNotCreated: return FormatMessageText("Could not create/open '%s'. ", path);
+    case mlNotSaved:
+        return FormatMessageText("Could not save '%s': %s. ", path, rewrite.reason.c_str());
+    case mlNameTaken:
+        return FormatMessageText("The macro '%s' is not saved: another program saved a macro of "
+                                 "that name\rinto '%s' since the library was read.\rRename the "
+                                 "macro and save it again.",
+                                 rewrite.reason.c_str(), path);
+    case mlInvalid: return InvalidLibraryText("Invalid MACRO LIBRARY file", path);
+    default: return rewrite.reason;
+    }
+}
+
+std::string SaveMacroCircuit(HWND, bool reload, FileReply *macroLib, bool deleteMode,
                              const char *macroName)
 {
     Library.MacroNotSavedPtr = nullptr;
     if (deleteMode && DisplayMessage(msgWorkAreaCleared, MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES)
         return "";
-    return RewriteMacroLibrary(owner, reload, macroLib, deleteMode, macroName);
+    return MacroLibraryText(RewriteMacroLibrary(macroLib, reload, deleteMode, macroName));
 }
 
 namespace {
@@ -306,82 +332,60 @@ bool listHolds(const std::string &name, const ObjLibNode *skip)
     return false;
 }
 
-} // namespace
+// What a rewrite does with the library's entries: the entry it leaves out
+// (deleted, or replaced by the macro under definition), the entry after
+// which the new macro goes, and whether a macro of the replaced name in the
+// library is another program's (a name the editor did not read there).
+struct MacroChange {
+    bool deleteMode;
+    std::string name, insertName, replaceName;
+    bool newName;
+};
 
-std::string RewriteMacroLibrary(HWND owner, bool reload, FileReply *macroLib, bool deleteMode,
-                                const char *macroName)
+// Puts the new library together in memory from the library at path as it is
+// now and saves it in the library's place, all under the library's lock.
+// Nothing is shown to the user here: why the new macro's circuit could not
+// be written goes into *bodyError.
+LibraryRewrite rewriteLocked(const char *path, const MacroChange &change, std::string *bodyError)
 {
-    std::string name = macroName ? macroName : "";
-    std::string insertName, replaceName;
-    // The macro deleted leaves the editor's library only once the file is
-    // written without it: a refused or failed write keeps both.
-    ObjLibNode *deleted = nullptr;
-    if (deleteMode) {
-        for (ObjLibNode *l = Circuit.ObjLibListHead->next; l != Circuit.ObjLibListHead; l = l->next)
-            if (StrMinusTildeCmp(l->name, name.c_str()) == 0) {
-                name = l->name;
-                deleted = l;
-                break;
-            }
-        DisposeOfCircuit();
-    } else {
-        if (!Circuit.MacroObjListPtr || !Circuit.MacroObjListPtr->lib)
-            return "Before a macro can be saved you must\rdo a 'Define New Macro' command.";
-        // A macro whose circuit uses it, itself or inside another macro,
-        // would contain itself and could never be read back.
-        const char *own = Circuit.MacroObjListPtr->lib->name;
-        if (ObjListNode *user =
-                MacroUser(Circuit.ObjListHead->next, own, Circuit.MacroObjListPtr)) {
-            std::string bare = StrMinusTildeAndMinus(own);
-            std::string holder(user->name, strnlen(user->name, sizeof user->name));
-            return FormatMessageText("The macro '%s' cannot be saved: its circuit holds '%s',",
-                                     bare.c_str(), StrMinusTildeAndMinus(holder.c_str())) +
-                   FormatMessageText("\rwhich uses '%s', so the macro would contain itself.",
-                                     bare.c_str());
-        }
-        moveToFront(Circuit.MacroObjListPtr);
-        replaceName = Circuit.MacroObjListPtr->lib->name;
-        insertName = !name.empty()                      ? name
-                     : Circuit.MacroObjListPtr->name[0] ? std::string(Circuit.MacroObjListPtr->name)
-                                                        : replaceName;
-    }
     // The library is read and replaced under its lock, from what it holds
     // now: a macro another program saved or deleted meanwhile stays saved or
     // deleted, and nothing it writes comes between the read and the
     // replacement.
     FSLock lock;
     std::string why;
-    if (OSErr err = FSLockFile(macroLib->path, &lock, &why))
-        return FormatMessageText("Could not save '%s': %s. ", macroLib->path,
-                                 FSFailureReason(err, why).c_str());
-    // A macro saved into the library in use under a name the editor did not
-    // read there (a new macro, or one renamed) replaces no macro of that name
-    // another program saved since.
-    const bool newName =
-        reload && !deleteMode && !listHolds(replaceName, Circuit.MacroObjListPtr->lib);
+    if (OSErr err = FSLockFile(path, &lock, &why))
+        return {mlNotSaved, path, FSFailureReason(err, why)};
+    const bool deleteMode = change.deleteMode;
     ModelHooks.sheet.changeUndo();
-    int64_t size = fileSize(macroLib->path);
+    int64_t size = fileSize(path);
     if (size > 0) {
         int64_t need = size + (deleteMode ? 0 : CircuitInfo(nullptr, 0));
-        if (need > (int64_t)AvailableDiskSpace(macroLib->path)) return "Insufficient disk space.";
+        if (need > (int64_t)AvailableDiskSpace(path)) return {mlNoRoom, path};
     }
-    // The new library is written beside the old one and replaces it in one
-    // step, so there is no moment without a library.
+    // The new library is written whole beside the old one and replaces it in
+    // one step, so there is no moment without a library. Its temporary file
+    // is made first: a library that may not be replaced is refused before
+    // anything is read.
+    int16_t temp;
+    if (OSErr err = FSOpenTemp(path, &temp, &why))
+        return err == notFileErr ? LibraryRewrite{mlNotCreated, path}
+                                 : LibraryRewrite{mlNotSaved, path, FSFailureReason(err, why)};
     LibOut out;
-    if (OSErr err = FSOpenTemp(macroLib->path, &out.ref, &why))
-        return err == notFileErr ? FormatMessageText("Could not create/open '%s'. ", macroLib->path)
-                                 : FormatMessageText("Could not save '%s': %s. ", macroLib->path,
-                                                     FSFailureReason(err, why).c_str());
-    auto abandon = [&](int16_t in, const std::string &text) {
-        if (in >= 0) FSClose(in);
-        FSClose(out.ref); // the temporary file goes with it
-        return text;
-    };
+    if (OSErr err = FSOpenBytes(&out.ref)) {
+        FSClose(temp); // the temporary file goes with it
+        return {mlFailed, path, OSErrToStr(err)};
+    }
     int16_t in = -1;
-    if (FSOpen(macroLib->path, &in) != noErr) {
+    auto abandon = [&](const LibraryRewrite &problem) {
+        if (in >= 0) FSClose(in);
+        FSClose(out.ref);
+        FSClose(temp);
+        return problem;
+    };
+    if (FSOpen(path, &in) != noErr) {
         in = -1;
-        if (deleteMode)
-            return abandon(-1, FormatMessageText("Could not open '%s'. ", macroLib->path));
+        if (deleteMode) return abandon({mlNotOpened, path});
     }
     // The count is put right once the entries are written.
     out.err = WriteI16(out.ref, MacroOutputFileVersion);
@@ -393,8 +397,8 @@ std::string RewriteMacroLibrary(HWND owner, bool reload, FileReply *macroLib, bo
     if (in >= 0)
         readErr = WalkMacroLibrary(in, [&](MacroEntry &e) {
             ObjLibNode &lib = *e.lib;
-            bool keep = deleteMode ? lib.name != name : lib.name != replaceName;
-            if (!keep && newName) {
+            bool keep = deleteMode ? lib.name != change.name : lib.name != change.replaceName;
+            if (!keep && change.newName) {
                 taken = e.stop = true;
                 return noErr;
             }
@@ -406,52 +410,106 @@ std::string RewriteMacroLibrary(HWND owner, bool reload, FileReply *macroLib, bo
             OSErr err = copyDrawing(in, target, lib);
             if (!err) err = copyBody(in, target);
             if (!err && !deleteMode && !newWritten &&
-                (StrMinusTildeCmp(lib.name, insertName.c_str()) == 0 || e.last)) {
-                writeNewMacro(out, owner);
+                (StrMinusTildeCmp(lib.name, change.insertName.c_str()) == 0 || e.last)) {
+                writeNewMacro(out);
                 newWritten = true;
             }
             e.stop = out.err != noErr;
             return err;
         });
-    if (!readErr && !out.err && !deleteMode && !newWritten && !taken) writeNewMacro(out, owner);
+    if (!readErr && !out.err && !deleteMode && !newWritten && !taken) writeNewMacro(out);
     ModelEndWait();
+    *bodyError = out.bodyError;
     if (taken)
-        return abandon(in, FormatMessageText("The macro '%s' is not saved: another program saved a "
-                                             "macro of that name\rinto '%s' since the library was "
-                                             "read.\rRename the macro and save it again.",
-                                             StrMinusTildeAndMinus(replaceName.c_str()),
-                                             macroLib->path));
+        return abandon({mlNameTaken, path, StrMinusTildeAndMinus(change.replaceName.c_str())});
     if (readErr)
-        return abandon(in, readErr == badFormatErr || readErr == eofErr
-                               ? InvalidLibraryText("Invalid MACRO LIBRARY file", macroLib->path)
-                               : std::string(OSErrToStr(readErr)));
-    if (out.err) return abandon(in, OSErrToStr(out.err));
-    bool newLibrary = in < 0;
+        return abandon(readErr == badFormatErr || readErr == eofErr
+                           ? LibraryRewrite{mlInvalid, path}
+                           : LibraryRewrite{mlFailed, path, OSErrToStr(readErr)});
+    if (out.err) return abandon({mlFailed, path, OSErrToStr(out.err)});
+    const bool newLibrary = in < 0;
     if (in >= 0) FSClose(in);
-    if (out.written > 0) {
-        OSErr err = SetFPos(out.ref, 1, 0);
-        if (!err) err = WriteI16(out.ref, MacroOutputFileVersion);
-        if (!err) err = WriteI16(out.ref, (int16_t)out.written);
-        // A library that did not exist yet is created by this last step.
-        if ((err = FSCommitTemp(out.ref, err, &why)))
-            return newLibrary ? FormatMessageText("Could not create/open '%s'. ", macroLib->path)
-                              : FormatMessageText("Could not save '%s': %s. ", macroLib->path,
-                                                  FSFailureReason(err, why).c_str());
-    } else {
-        FSClose(out.ref);
-        FSDelete(macroLib->path);
+    std::string bytes;
+    if (OSErr err = FSCloseBytes(out.ref, &bytes)) {
+        FSClose(temp);
+        return {mlFailed, path, OSErrToStr(err)};
     }
-    FSUnlock(&lock);
+    // The last macro deleted, the library goes.
+    if (out.entries.empty()) {
+        FSClose(temp);
+        FSDelete(path);
+        return {};
+    }
+    chainEntries(bytes, out.entries);
+    // A library that did not exist yet is made by this last step.
+    if (OSErr err = FSCommitBytes(temp, bytes.data(), bytes.size(), &why))
+        return newLibrary ? LibraryRewrite{mlNotCreated, path}
+                          : LibraryRewrite{mlNotSaved, path, FSFailureReason(err, why)};
+    return {};
+}
+
+} // namespace
+
+LibraryRewrite RewriteMacroLibrary(FileReply *macroLib, bool reload, bool deleteMode,
+                                   const char *macroName)
+{
+    MacroChange change{deleteMode, macroName ? macroName : ""};
+    // The macro deleted leaves the editor's library only once the file is
+    // written without it: a refused or failed write keeps both.
+    ObjLibNode *deleted = nullptr;
+    if (deleteMode) {
+        for (ObjLibNode *l = Circuit.ObjLibListHead->next; l != Circuit.ObjLibListHead; l = l->next)
+            if (StrMinusTildeCmp(l->name, change.name.c_str()) == 0) {
+                change.name = l->name;
+                deleted = l;
+                break;
+            }
+        DisposeOfCircuit();
+    } else {
+        if (!Circuit.MacroObjListPtr || !Circuit.MacroObjListPtr->lib)
+            return {mlNoMacro, macroLib->path,
+                    "Before a macro can be saved you must\rdo a 'Define New Macro' command."};
+        // A macro whose circuit uses it, itself or inside another macro,
+        // would contain itself and could never be read back.
+        const char *own = Circuit.MacroObjListPtr->lib->name;
+        if (ObjListNode *user =
+                MacroUser(Circuit.ObjListHead->next, own, Circuit.MacroObjListPtr)) {
+            std::string bare = StrMinusTildeAndMinus(own);
+            std::string holder(user->name, strnlen(user->name, sizeof user->name));
+            return {mlHoldsItself, macroLib->path,
+                    FormatMessageText("The macro '%s' cannot be saved: its circuit holds '%s',",
+                                      bare.c_str(), StrMinusTildeAndMinus(holder.c_str())) +
+                        FormatMessageText("\rwhich uses '%s', so the macro would contain itself.",
+                                          bare.c_str())};
+        }
+        moveToFront(Circuit.MacroObjListPtr);
+        change.replaceName = Circuit.MacroObjListPtr->lib->name;
+        change.insertName = !change.name.empty() ? change.name
+                            : Circuit.MacroObjListPtr->name[0]
+                                ? std::string(Circuit.MacroObjListPtr->name)
+                                : change.replaceName;
+        // A macro saved into the library in use under a name the editor did
+        // not read there (a new macro, or one renamed) replaces no macro of
+        // that name another program saved since.
+        change.newName = reload && !listHolds(change.replaceName, Circuit.MacroObjListPtr->lib);
+    }
+    std::string bodyError;
+    LibraryRewrite rewrite = rewriteLocked(macroLib->path, change, &bodyError);
+    // The lock is let go: other editors go on while the user reads why the
+    // new macro's circuit could not be written.
+    if (!bodyError.empty()) ShowWarning(bodyError.c_str());
+    if (rewrite.problem) return rewrite;
     if (deleted) DisposeOfObjLibNode(deleted);
     Circuit.Changes = 0;
     DisposeOfCircuit();
-    std::string result;
     if (reload) {
-        result = LoadLib(llAll, &Files.DeviceLibReply, macroLib, Circuit.ObjLibListHead).error;
+        std::string reread =
+            LoadLib(llAll, &Files.DeviceLibReply, macroLib, Circuit.ObjLibListHead).error;
+        if (!reread.empty()) rewrite = {mlReread, macroLib->path, reread};
         SetReplyPath(&Files.FileName, "UNTITLED.CIR");
     }
     UpdateCircuitTitle();
     ModelRepaintCircuit();
     ModelEndWait();
-    return result;
+    return rewrite;
 }

@@ -151,8 +151,7 @@ TEST_F(Fields, TheModelEditorReadsTheWholeValueWithItsUnit)
 }
 
 // A model saved under a new name takes its parent's description as the
-// library wrote it. Before the mend "* small-signal ..." became
-// "*small-signal ...".
+// library wrote it: "* small-signal ..." keeps its blank after the "*".
 TEST_F(Fields, ANewModelKeepsItsParentsDescriptionAsWritten)
 {
     editModel({[](HWND editor) {

@@ -63,9 +63,9 @@ protected:
 
 } // namespace
 
-// Before the mend the pulse page started from its defaults with an AC
-// magnitude of 0: the template lost its AC part and the selection showed
-// Source unticked; the symbol kept reading "sine".
+// A change of waveform keeps the generator's AC source: the pulse page
+// starts with the sine's AC magnitude, the template keeps its AC part, the
+// selection shows Source ticked, and the symbol names the new waveform.
 TEST_F(Generator, ChangingTheWaveformKeepsTheAcSourceAndNamesTheWaveform)
 {
     ASSERT_EQ(label(), "sine");
@@ -131,10 +131,9 @@ TEST_F(Generator, ChangingTheWaveformKeepsTheAcSourceAndNamesTheWaveform)
 }
 
 // The selection refuses an AC source it cannot take, on its field, and
-// stays: a ticked box without a magnitude, and a phase outside 0..360.
-// Before the mend OK took the ticked box with no magnitude as no AC source,
-// and the run then said there was none; later a phase too large for the
-// field, or a negative one, was taken as 0.
+// stays: a ticked box without a magnitude (OK does not take it as no AC
+// source), and a phase outside 0..360, too large for the field or negative
+// (not taken as 0).
 TEST_F(Generator, TheSelectionRefusesAnAcSourceItCannotTake)
 {
     const std::string magnitudeError = "The AC magnitude must be\ra number other than 0.";
@@ -251,9 +250,9 @@ TEST_F(Generator, APageReadsEachFieldWholeWithItsUnit)
 }
 
 // A magnitude confirmed in the selection, by OK or by the waveform button
-// pressed with it, stays when the waveform changes. Before the mend the
-// change of waveform started again from the generator as it was, and the
-// new page's OK wrote a template without the AC part.
+// pressed with it, stays when the waveform changes: the new page starts
+// from the generator with that magnitude, and its OK writes a template with
+// the AC part.
 TEST_F(Generator, AConfirmedMagnitudeOutlivesAChangeOfWaveform)
 {
     std::string magnitude;
@@ -294,10 +293,9 @@ TEST_F(Generator, AConfirmedMagnitudeOutlivesAChangeOfWaveform)
 }
 
 // From any page, a waveform button of the selection opens that waveform's
-// page; Cancel there, after an OK in the selection, leaves the generator and
-// the circuit's change count as they were. Before the mend Sine Wave... from
-// the pulse or FM page of a sine generator came back to that page, and the
-// selection's OK counted a change that no Cancel took back.
+// page (Sine Wave... from the pulse or FM page of a sine generator opens
+// the sine's); Cancel there, after an OK in the selection, leaves the
+// generator and the circuit's change count as they were.
 TEST_F(Generator, EveryWaveformButtonOpensItsPageAndCancelChangesNothing)
 {
     constexpr int kSineButton = 10270, kPieceWiseButton = 10273, kExponentialButton = 10276;
@@ -345,9 +343,8 @@ TEST_F(Generator, EveryWaveformButtonOpensItsPageAndCancelChangesNothing)
 
 // "Netlist..." of a page edits the generator's device data with the rest of
 // the editing: its OK without a change counts none, and a later Cancel of
-// the page takes its edit back; only the final OK of an edit counts it.
-// Before the mend the device data's OK counted a change at once, which no
-// Cancel took back, and the edit stayed.
+// the page takes its edit back, change count and all; only the final OK of
+// an edit counts it.
 TEST_F(Generator, NetlistEditsCountOnlyWithTheFinalOk)
 {
     constexpr int kNetlist = 10407, kLabelField = 10173;

@@ -220,7 +220,10 @@ TEST_F(Models, ModelNamesAreOneToSevenLettersAndDigits)
 TEST_F(Models, TheLibraryIsRewrittenAroundOneModel)
 {
     // Replaced where it stood, the old description and continuation gone.
-    EXPECT_EQ(RewriteModelLibrary("D1N4148", "*Fast\n.MODEL D1N4148 D(IS=1.000n)\n").problem, 0);
+    EXPECT_EQ(
+        RewriteModelLibrary(Files.ModelLib.path, "D1N4148", "*Fast\n.MODEL D1N4148 D(IS=1.000n)\n")
+            .problem,
+        0);
     std::string text = ReadText("MODEL.DAT");
     EXPECT_NE(
         text.find("* Test library\r\n*Fast\r\n.MODEL D1N4148 D(IS=1.000n)\r\n*Zener 5.1V\r\n"),
@@ -230,19 +233,22 @@ TEST_F(Models, TheLibraryIsRewrittenAroundOneModel)
     EXPECT_EQ(text.find("CJO=4p"), std::string::npos);
 
     // A new name goes to the end and leaves the old model.
-    EXPECT_EQ(RewriteModelLibrary("D1N4148B", "*Copy\n.MODEL D1N4148B D(IS=2.000n)\n").problem, 0);
+    EXPECT_EQ(RewriteModelLibrary(Files.ModelLib.path, "D1N4148B",
+                                  "*Copy\n.MODEL D1N4148B D(IS=2.000n)\n")
+                  .problem,
+              0);
     text = ReadText("MODEL.DAT");
     EXPECT_NE(text.find(".MODEL D1N4148 D(IS=1.000n)"), std::string::npos);
     EXPECT_TRUE(endsWith(text, "* the end\r\n*Copy\r\n.MODEL D1N4148B D(IS=2.000n)\r\n")) << text;
 
     // Deleting takes the description and the "+" lines and keeps what follows.
     WriteText("MODEL.DAT", kLibrary);
-    EXPECT_EQ(RewriteModelLibrary("D1N4148", nullptr).problem, 0);
+    EXPECT_EQ(RewriteModelLibrary(Files.ModelLib.path, "D1N4148", nullptr).problem, 0);
     text = ReadText("MODEL.DAT");
     EXPECT_EQ(text.substr(0, 36), "* Test library\r\n*Zener 5.1V\r\n.MODEL ");
 
-    EXPECT_EQ(RewriteModelLibrary("DNOSUCH", nullptr).problem, 5054);
-    EXPECT_EQ(RewriteModelLibrary("DDEFAULT", nullptr).problem, 5052);
+    EXPECT_EQ(RewriteModelLibrary(Files.ModelLib.path, "DNOSUCH", nullptr).problem, 5054);
+    EXPECT_EQ(RewriteModelLibrary(Files.ModelLib.path, "DDEFAULT", nullptr).problem, 5052);
     EXPECT_EQ(ReadText("MODEL.DAT"), text) << "nothing changed by the refusals";
     EXPECT_TRUE(TemporaryFiles(".").empty());
 }
@@ -271,7 +277,8 @@ Additions addFromTwoEditors(int models)
         for (int i = 0; i < models; i++) {
             const std::string name = std::string("D") + (char)('A' + e) + std::to_string(i);
             const std::string text = "*" + name + "\n.MODEL " + name + " D(IS=1n)\n";
-            ModelLibraryRewrite result = RewriteModelLibrary(name, text.c_str());
+            ModelLibraryRewrite result =
+                RewriteModelLibrary(Files.ModelLib.path, name, text.c_str());
             if (result.problem == 0) saved += name + "\n";
             refused += result.problem == msgModelLibraryKept && !result.reason.empty();
             other += result.problem != 0 &&
@@ -308,10 +315,8 @@ Additions addFromTwoEditors(int models)
 
 // Two editors adding 100 models each to one library at once, through the
 // model editor's save: every model whose save reported success is in the
-// library at the end (a save may be refused with its box, none is here).
-// Before the mend each rewrite put in the library's place its copy of the
-// library as it read it, before the other's last rewrite landed: about half
-// of the 200 models were lost, though every save said it succeeded.
+// library at the end (a save may be refused with its box, none is here), so
+// no rewrite puts back the library as it read it over the other's.
 TEST_F(Models, TwoEditorsAddingModelsAtOnceLoseNone)
 {
     Additions done = addFromTwoEditors(100);
@@ -321,10 +326,8 @@ TEST_F(Models, TwoEditorsAddingModelsAtOnceLoseNone)
 
 // The same with 150 models each while a cleanup removes the library's lock
 // file every 10 ms: every model whose save reported success is in the
-// library at the end. Before the mend an editor took the lock on the file
-// it had opened, though the cleanup had removed it meanwhile and the other
-// editor held the lock on the one made anew: 71 of the 300 were lost, and
-// every save said it succeeded.
+// library at the end, as no editor holds the lock of a lock file removed
+// while the other holds the one made anew.
 TEST_F(Models, ALockFileRemovedWhileHeldLosesNoModel)
 {
     const std::string lock = std::filesystem::weakly_canonical("MODEL.DAT").string() + ".LCK";
@@ -382,10 +385,40 @@ TEST_F(Models, ALibraryAnotherProgramIsRewritingKeepsTheEditorsModel)
     EXPECT_NE(ReadText("MODEL.DAT").find(".MODEL DNEW D("), std::string::npos);
 }
 
+// A library that is no longer valid when the selection's Delete rewrites
+// it: the question whether to choose another file, and the box that says
+// there is no library, wait for the user with the library's lock free, so
+// that another editor's rewrite meanwhile goes on rather than giving up.
+TEST_F(Models, NoBoxWaitsWhileTheLibrarysLockIsHeld)
+{
+    PutSelected("Diode~", 100, 100, "D1", "1N4148");
+    plat_clear_message_boxes();
+    std::vector<bool> lockFree;
+    auto lockFreeWhileShown = [&](HWND) {
+        lockFree.push_back(AnotherEditorTakesTheLock("MODEL.DAT"));
+    };
+    Script({
+        [](HWND selection) {
+            WriteText("MODEL.DAT", "* no models here\r\n");
+            Click(selection, kDelete);
+        },
+        lockFreeWhileShown,
+        lockFreeWhileShown,
+        [](HWND selection) { Click(selection, IDCANCEL); },
+    });
+    BLD_SelectEditModelDlgFunc(nullptr, 0, 0, 0, 0);
+    EXPECT_EQ(lockFree, (std::vector<bool>{true, true}));
+    const std::vector<std::string> shown = ShownMessages();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_NE(shown[0].find("is not a valid model file"), std::string::npos) << shown[0];
+    EXPECT_NE(shown[1].find("Unable to open zirov"), std::string::npos) << shown[1];
+    EXPECT_EQ(ReadText("MODEL.DAT"), "* no models here\r\n");
+}
+
 TEST_F(Models, ANewModelDoesNotRunIntoALastLineWithoutItsEnd)
 {
     WriteText("MODEL.DAT", ".MODEL DA D(IS=1n)\r\n* last words");
-    EXPECT_EQ(RewriteModelLibrary("DB", "*B\n.MODEL DB D()\n").problem, 0);
+    EXPECT_EQ(RewriteModelLibrary(Files.ModelLib.path, "DB", "*B\n.MODEL DB D()\n").problem, 0);
     EXPECT_EQ(ReadText("MODEL.DAT"),
               ".MODEL DA D(IS=1n)\r\n* last words\r\n*B\r\n.MODEL DB D()\r\n");
 }
@@ -395,7 +428,7 @@ TEST_F(Models, ALibraryElsewhereIsRewrittenInItsFolder)
     std::filesystem::create_directories("lib");
     WriteText("lib/MY.DAT", kLibrary);
     SetReplyPath(&Files.ModelLib, (dir + "/lib/MY.DAT").c_str());
-    EXPECT_EQ(RewriteModelLibrary("D1N4148", nullptr).problem, 0);
+    EXPECT_EQ(RewriteModelLibrary(Files.ModelLib.path, "D1N4148", nullptr).problem, 0);
     EXPECT_EQ(ReadText("lib/MY.DAT").find("D1N4148"), std::string::npos);
     EXPECT_TRUE(TemporaryFiles("lib").empty());
     EXPECT_TRUE(TemporaryFiles(".").empty());
@@ -415,14 +448,13 @@ TEST_F(Models, AFailedWriteKeepsTheOldLibrary)
     rlimit small = saved;
     small.rlim_cur = 4096;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    ModelLibraryRewrite result = RewriteModelLibrary("D1N4148", nullptr);
+    ModelLibraryRewrite result = RewriteModelLibrary(Files.ModelLib.path, "D1N4148", nullptr);
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(result.problem, 5136);
     EXPECT_EQ(ReadText("MODEL.DAT"), big);
     EXPECT_TRUE(TemporaryFiles(".").empty());
-    // The box names the library and the system's reason (before the mend:
-    // "The disk is full", and neither).
+    // The box names the library and the system's reason.
     plat_clear_message_boxes();
     ShowModelProblem(result);
     EXPECT_EQ(ShownMessages(), std::vector<std::string>{
@@ -443,7 +475,7 @@ TEST_F(Models, AFullDiskIsReportedAsSuch)
     SetReplyPath(&Files.ModelLib, (disk.path() + "/MODEL.DAT").c_str());
     WriteText(disk.path() + "/MODEL.DAT", big);
     WriteText(disk.path() + "/filler", std::string(8192, 'x'));
-    ModelLibraryRewrite result = RewriteModelLibrary("D1N4148", nullptr);
+    ModelLibraryRewrite result = RewriteModelLibrary(Files.ModelLib.path, "D1N4148", nullptr);
     EXPECT_EQ(result.problem, 5136);
     EXPECT_EQ(ReadText(disk.path() + "/MODEL.DAT"), big);
     EXPECT_TRUE(TemporaryFiles(disk.path()).empty());
@@ -462,9 +494,12 @@ TEST_F(Models, LinesAreCopiedWholeWithTheirNulBytes)
                              ".MODEL D1N4001 D(IS=14n)\r\n" + std::string("* more\0text\r\n", 13) +
                              ".MODEL D1N4003 D(IS=15n)\r\n";
     WriteText("MODEL.DAT", kept + ".MODEL D1N4002 D(IS=16n)\r\n");
-    // Before the mend the copy stopped each such line at its NUL and the
-    // next line ran into it.
-    EXPECT_EQ(RewriteModelLibrary("D1N4002", "*New\n.MODEL D1N4002 D(IS=17n)\n").problem, 0);
+    // Each such line is copied past its NUL, and the next line stays a
+    // line of its own.
+    EXPECT_EQ(
+        RewriteModelLibrary(Files.ModelLib.path, "D1N4002", "*New\n.MODEL D1N4002 D(IS=17n)\n")
+            .problem,
+        0);
     EXPECT_EQ(ReadText("MODEL.DAT"), kept + "*New\r\n.MODEL D1N4002 D(IS=17n)\r\n");
 }
 
@@ -475,7 +510,7 @@ TEST_F(Models, ALineLongerThanTheEditorCanShowIsRefused)
     WriteText("MODEL.DAT", library);
     plat_clear_message_boxes();
     plat_answer_message_box("", IDNO);
-    EXPECT_EQ(RewriteModelLibrary("D1N4148", nullptr).problem, 5053);
+    EXPECT_EQ(ChangeModelLibrary("D1N4148", nullptr).problem, 5053);
     EXPECT_EQ(ReadText("MODEL.DAT"), library);
     ASSERT_EQ(plat_message_boxes().size(), 1u);
     EXPECT_NE(plat_message_boxes()[0].text.find("holds a line longer than 16384 characters"),
@@ -483,7 +518,7 @@ TEST_F(Models, ALineLongerThanTheEditorCanShowIsRefused)
     // A line of exactly the limit (its CR counted, its LF not) is read.
     library = std::string(kLibrary) + "*" + std::string(kModelLineLimit - 2, 'x') + "\r\n";
     WriteText("MODEL.DAT", library);
-    EXPECT_EQ(RewriteModelLibrary("D1N4148", nullptr).problem, 0);
+    EXPECT_EQ(RewriteModelLibrary(Files.ModelLib.path, "D1N4148", nullptr).problem, 0);
 }
 
 TEST_F(Models, SelectingEditingAndDeletingThroughTheDialogs)
@@ -576,8 +611,7 @@ TEST_F(Models, TheEditorSavesTheNewModelsText)
 
 // A library reached through a link and readable by its owner alone: the
 // edited library is written into the file the link names, which keeps its
-// permissions (before the mend a plain file of mode 644 took the link's
-// place, and the linked file kept the old models).
+// permissions, and the link stays a link.
 TEST_F(Models, TheSavedLibraryKeepsItsLinkAndItsPermissions)
 {
     std::filesystem::create_directories("shared");

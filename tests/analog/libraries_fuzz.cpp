@@ -58,7 +58,7 @@ void libraries(const std::string &dev, const std::string &user)
         ReadLibraries(llAll, &builtReply, &userReply, Circuit.ObjLibListHead).error;
     const std::vector<uint8_t> before = bytesOf(user);
     const std::string rewriteErr =
-        RewriteMacroLibrary(nullptr, false, &userReply, true, "NO SUCH MACRO");
+        MacroLibraryText(RewriteMacroLibrary(&userReply, false, true, "NO SUCH MACRO"));
     if (!userErr.empty() && rewriteErr.empty()) {
         std::fprintf(stderr, "a refused macro library (%s) was rewritten\n", userErr.c_str());
         std::abort();
@@ -81,7 +81,7 @@ void models(const std::string &path, const uint8_t *data, size_t size)
     }
     std::string text((const char *)data, size);
     const char *model = "*fuzz diode\n.MODEL FUZZ D(IS=1n)\n";
-    int added = RewriteModelLibrary("DFUZZ", model).problem;
+    int added = RewriteModelLibrary(Files.ModelLib.path, "DFUZZ", model).problem;
     if (added == 0 && text.find("FUZZ") == std::string::npos) {
         std::vector<uint8_t> after = bytesOf(path);
         if (after.size() < size || std::memcmp(after.data(), data, size) != 0) {
@@ -89,7 +89,7 @@ void models(const std::string &path, const uint8_t *data, size_t size)
             std::abort();
         }
     }
-    RewriteModelLibrary("DFUZZ", nullptr);
+    RewriteModelLibrary(Files.ModelLib.path, "DFUZZ", nullptr);
 }
 
 } // namespace

@@ -201,7 +201,8 @@ TEST_F(ModelLibTest, ARefusedRewriteGivesTheLibraryItMadeAndAsksNothing)
     WriteText(lib, text);
     ASSERT_EQ(chmod(lib.c_str(), 0444), 0);
     ASSERT_TRUE(SetReplyPath(&Files.ModelLib, lib.c_str()));
-    ModelLibraryRewrite refused = RewriteModelLibrary("D2", "*two\n.MODEL D2 D\n");
+    ModelLibraryRewrite refused =
+        RewriteModelLibrary(Files.ModelLib.path, "D2", "*two\n.MODEL D2 D\n");
     EXPECT_EQ(refused.problem, msgModelLibraryReadOnly);
     EXPECT_TRUE(ModelLibraryRefused(refused));
     EXPECT_EQ(refused.library, lib);

@@ -250,9 +250,8 @@ TEST_F(PlotRun, ExampleLowPassRunsIntoItsPlotWindows)
 }
 
 // A circuit built from the menu with OP, AC and transient enabled runs all
-// three: the generator as the library places it is the AC sweep's source.
-// Before the mend its template had no AC part, and the run stopped at "No
-// source specified for AC analysis" with nothing run.
+// three: the generator as the library places it is the AC sweep's source,
+// so the run does not stop at "No source specified for AC analysis".
 TEST_F(PlotRun, TheGeneratorAsPlacedDrivesAllThreeAnalyses)
 {
     buildExample(false);

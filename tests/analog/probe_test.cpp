@@ -395,9 +395,8 @@ TEST_F(Probing, ANewRunPutsTheProbesIntoItsWindows)
 
 // A run with an analysis added since the last (a DC sweep of the source):
 // the windows of the analyses run before take their probes again, the new
-// window takes the saved probes too, and the marks of the current window's
-// probes are on the sheet (before the mend the sheet showed no mark and the
-// new window was empty).
+// window takes the saved probes too (it is not empty), and the marks of the
+// current window's probes are on the sheet.
 TEST_F(Probing, ARunWithANewAnalysisKeepsTheMarksAndGivesItTheProbes)
 {
     run();

@@ -209,8 +209,7 @@ TEST_F(SimRunTest, AFailedRunStaysFailedWhenItsMessagesCannotBeWritten)
 // A run that fails with an empty message file and says why only on
 // standard error (a full disk refused its files): the box shows the
 // simulator's line in place of offering the empty file, and the message
-// file's error line carries it too. Before the mend the box offered the
-// empty messages and the reason reached only the terminal.
+// file's error line carries it too.
 TEST_F(SimRunTest, AFailedRunWithoutMessagesShowsTheSimulatorsReason)
 {
     Results(nullptr, nullptr, nullptr);
@@ -360,11 +359,10 @@ TEST_F(SimRunTest, DcSweepPlotReachesItsStop)
 
 // The same through the simulator the build makes, with the circuit on a
 // disk that fills during the run (a file system of 64 KiB, or a limit on
-// the size of a file): no raw data file stays, and the messages the box
-// offers name the raw data file and the system's reason. A listing file
-// that takes nothing (a full device in its place) after a run that left no
-// messages leaves the reason to the box itself. Before the mend the raw data file stayed cut and
-// the reason reached neither the messages nor the box.
+// the size of a file): no raw data file stays, cut or whole, and the
+// messages the box offers name the raw data file and the system's reason.
+// A listing file that takes nothing (a full device in its place) after a
+// run that left no messages leaves the reason to the box itself.
 TEST_F(SimRunTest, AFullDiskDuringARunIsToldWithItsReason)
 {
     const char *offer = "ERROR: One or more errors occured\rduring simulation.  Do you\rwant to "
@@ -476,9 +474,8 @@ TEST_F(SimRunTest, DamagedResultsAreToldToTheUser)
     ASSERT_EQ(ShownMessages().size(), 3u);
     EXPECT_NE(ShownMessages()[2].find("Not enough memory"), std::string::npos);
     EXPECT_EQ(ReadText(dir + "/raw.txt"), "Error: out of memory, load abandoned.\n");
-    // raw.txt is saved whole: a disk that takes no more keeps the older one
-    // (before the mend it was emptied and cut), and the plots are read all
-    // the same.
+    // raw.txt is saved whole: a disk that takes no more keeps the older one,
+    // neither emptied nor cut, and the plots are read all the same.
     WriteText(dir + "/raw.txt", "older messages\n");
     WriteText(dir + "/RUN.RAW", "Plotname: A\nFlags: real\nNo. Variables: 1\nNo. Points: 3\n"
                                 "Variables:\n0 t time\nValues:\n0 1\n1 2\n");

@@ -430,7 +430,7 @@ TEST_F(StartedEditor, CloseAndNewKeepTheViewMenuApartFromTheWindowList)
 
 // The circuit window's title ends with the zoom from the start, after New
 // and after the macro button makes a window where none was, as every later
-// title does. Before the mend these three read "UNTITLED.CIR(1)".
+// title does (none of the three reads "UNTITLED.CIR(1)").
 TEST_F(StartedEditor, ANewCircuitsTitleShowsItsZoom)
 {
     auto title = [] {

@@ -154,7 +154,6 @@ protected:
 
 // Open when the circuit window cannot be made (its class is gone): nothing
 // is shown of the file, and the wait cursor of its read does not stay.
-// Before the mend the early return left the wait cursor up.
 TEST_F(FileCommands, AnOpenWithoutACircuitWindowPutsTheCursorBack)
 {
     const std::string path = dir + "/lowpass.cir";
@@ -181,7 +180,7 @@ TEST_F(FileCommands, SaveAfterAFailedOpenAsksForAName)
                       "be read is shown: 2 device(s)"));
     EXPECT_STREQ(Files.FileName.path, path.c_str()) << "the file keeps its name on the title";
 
-    // Before the mend Save wrote what was read over the file.
+    // Save asks for a name rather than writing what was read over the file.
     PlaceDevice("AND", 300, 100);
     {
         FileDialogs dialogs("Save", "");
@@ -216,13 +215,10 @@ TEST_F(FileCommands, SaveAfterAFailedOpenAsksForAName)
     EXPECT_FALSE(SaveNeedsName());
 }
 
-// Short, cut or foreign files: Open and Merge each show one box that says
-// what is wrong, and names the file; a file that holds no circuit to read
-// leaves the present one as it was. Before the mend an empty file or one
-// cut to 20 bytes gave "End-of-file" and then "Unable to ReadCircuit", and
-// a text file was "a circuit file of version 1.14314e+27"; later a file cut
-// short, or written with a byte-order mark or CR LF line ends, gave boxes
-// that did not say which file.
+// Short, cut or foreign files (empty, cut to 20 bytes or further on, a text
+// file, one written with a byte-order mark or CR LF line ends): Open and
+// Merge each show one box that says what is wrong, and names the file; a
+// file that holds no circuit to read leaves the present one as it was.
 TEST_F(FileCommands, ShortOrForeignFilesGiveOneBoxSayingWhatIsWrong)
 {
     const std::string good = dir + "/good.cir", bad = dir + "/bad.cir";
@@ -289,9 +285,8 @@ TEST_F(FileCommands, ShortOrForeignFilesGiveOneBoxSayingWhatIsWrong)
 }
 
 // Display settings damaged in the header (bytes 32 and 33 hold the upper
-// half of the flags): the circuit opens with the present settings and one
-// box says so. Before the mend an empty Waveforms window opened, with no
-// word said.
+// half of the flags): the circuit opens with the present settings, no empty
+// Waveforms window opens, and one box says so.
 TEST_F(FileCommands, DamagedDisplaySettingsAreNotUsed)
 {
     const std::string path = dir + "/flags.cir";
@@ -312,9 +307,8 @@ TEST_F(FileCommands, DamagedDisplaySettingsAreNotUsed)
     EXPECT_EQ(Settings.Grid, grid);
 }
 
-// Save As and Export with a name typed bare: the file gets the extension of
-// the dialog's type, so Open (*.cir) lists it. Before the mend the files were
-// written as "mydig" and "mypic".
+// Save As and Export with a name typed bare ("mydig", "mypic"): the file
+// gets the extension of the dialog's type, so Open (*.cir) lists it.
 TEST_F(FileCommands, ANameTypedWithoutAnExtensionGetsTheTypes)
 {
     PlaceDevice("AND", 100, 100);
@@ -354,7 +348,7 @@ TEST_F(FileCommands, OpeningAPipeIsRefused)
     const std::string pipe = dir + "/pipe.cir";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
     plat_clear_message_boxes();
-    // Before the mend the editor hung on the pipe.
+    // The pipe is refused at once, not waited on.
     OpenByKeys(pipe);
     ASSERT_FALSE(boxes().empty());
     EXPECT_EQ(boxes().back().caption, "Load Error");
@@ -370,7 +364,7 @@ TEST_F(FileCommands, SaveThroughALinkToAPipeChangesNothing)
     ASSERT_EQ(symlink(fifo.c_str(), link.c_str()), 0);
     SetReplyPath(&Files.FileName, link.c_str());
     plat_clear_message_boxes();
-    // Before the mend a regular file took the fifo's place.
+    // The save is refused, and no regular file takes the fifo's place.
     Stroke('S', true);
     EXPECT_TRUE(Shown("Not a regular file"));
     struct stat st;
@@ -397,7 +391,7 @@ TEST_F(FileCommands, AFailedMergeKeepsTheChangesToAskAbout)
         Pump();
         EXPECT_EQ(dialogs.met, 1);
     }
-    // Before the mend the counter went to 0 and closing asked nothing.
+    // The changes stay counted, so closing asks about them.
     EXPECT_EQ(Circuit.Changes, changes);
     plat_clear_message_boxes();
     plat_answer_message_box("Save changes", IDCANCEL);
@@ -410,7 +404,7 @@ TEST_F(FileCommands, AFailedMergeKeepsTheChangesToAskAbout)
 // File > Open (Ctrl+O) in a deep folder: the directory line of the dialog
 // stays clear of the OK button and shows the folder's end after "...",
 // whole within its own width. A folder named in UTF-8 is cut between its
-// characters (before the mend the cut could fall inside one).
+// characters, never inside one.
 TEST_F(StartedEditor, OpenDialogKeepsItsDirectoryLineClearOfTheButtons)
 {
     // Twenty of "\u0152", two bytes each, the second a narrow character of
@@ -500,7 +494,8 @@ TEST_F(FileCommands, DamagedFilesThatOpenInPartAreNotSavedOver)
         OpenByKeys(path);
         EXPECT_TRUE(Shown("Save asks for a file name.")) << "the user is told why";
         EXPECT_TRUE(SaveNeedsName());
-        // Before the mend Save wrote what was left over the file.
+        // Save asks for a name rather than writing what was left over the
+        // file.
         {
             FileDialogs dialogs("Save", "");
             Stroke('S', true);
@@ -511,9 +506,8 @@ TEST_F(FileCommands, DamagedFilesThatOpenInPartAreNotSavedOver)
 }
 
 // A circuit whose path is 255 characters long, the longest a name can be:
-// a save that fails leaves the file as it was (before the mend the name of
-// the temporary file, cut to 255 characters, was the file's own, and the
-// save deleted it before writing).
+// a save that fails leaves the file as it was (its temporary file's name is
+// never the file's own).
 TEST_F(FileCommands, AFailedSaveKeepsAFileWithTheLongestPath)
 {
     const std::string name = "/long.cir";
@@ -539,8 +533,8 @@ TEST_F(FileCommands, AFailedSaveKeepsAFileWithTheLongestPath)
 }
 
 // Pipes where the editor reads its files: each is passed over as a file it
-// cannot use, and the editor goes on (before the mend a pipe named
-// SCHEMTRX.DAT held start-up for ever).
+// cannot use, and the editor goes on (a pipe named SCHEMTRX.DAT does not
+// hold start-up).
 TEST_F(EditorTest, PipesInPlaceOfTheEditorsFilesAreNotWaitedOn)
 {
     const std::string fifo = dir + "/fifo";
@@ -612,9 +606,9 @@ TEST_F(FileCommands, ACircuitPathTooLongToKeepIsRefused)
     EXPECT_GT(CountDevices(0), 1);
 }
 
-// A circuit in a deep folder shows its own name in the title: the folders
-// give way to "/...", the name stays whole, after Save As and after Open.
-// Before the mend the 201-character path showed "/... 100%(1)".
+// A circuit in a deep folder (a 201-character path) shows its own name in
+// the title: the folders give way to "/...", the name stays whole, after
+// Save As and after Open.
 TEST_F(FileCommands, AShortenedTitleKeepsTheFilesName)
 {
     const std::string name = "/A_CIRCUIT_WITH_A_LONG_NAME.CIR";
@@ -775,7 +769,7 @@ TEST_F(FileCommands, ASaveThatGivesUpLeavesTheOldFileInPlace)
 }
 
 // Root saving the files of another user keeps their owner, group and mode:
-// the owner can still read them. Before the mend every one became root's.
+// none becomes root's, and the owner can still read them.
 TEST_F(FileCommands, ASaveKeepsTheOwnerAndGroupOfEveryFileTheEditorWrites)
 {
     if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
@@ -892,13 +886,13 @@ TEST_F(FileCommands, ASaveThatCannotKeepTheOwnerOrMayNotWriteSaysWhyAndOffersSav
     EXPECT_TRUE(TemporaryFiles(shared).empty());
 }
 
-// A link re-planted, while the circuit is saved again and again, at the
-// name saves used to write through and at every temporary file to be seen
+// A link re-planted, while the circuit is saved again and again, at the name
+// c.cir.TMP beside the circuit and at every temporary file to be seen
 // in the folder: the circuit stays a file holding the saved bytes after
-// every save, and nothing is written where the link points. A save whose
-// temporary file was caught in the instant it had a name and replaced says
-// it failed; the others go through. Before the mend a save could put the
-// link in the circuit's place, and later saves wrote where it pointed.
+// every save (no save puts the link in its place), and nothing is written
+// where the link points. A save whose temporary file was caught in the
+// instant it had a name and replaced says it failed; the others go
+// through.
 TEST_F(FileCommands, ALinkReplantedDuringSavesTakesNothingOver)
 {
     const std::string circuit = dir + "/c.cir";
@@ -934,12 +928,10 @@ TEST_F(FileCommands, ALinkReplantedDuringSavesTakesNothingOver)
 }
 
 // Two editors saving one circuit, 400 times each, with a reader watching:
-// every save says nothing and lands, and the reader never meets the file
-// empty or cut. Before the mend both wrote one temporary file of a fixed
-// name and each removed the other's: saves failed, the reader saw the file
-// at 0 bytes, and a save could report success though its bytes never
-// landed. Both editors save the same circuit, so every whole read is the
-// bytes of the first save.
+// every save says nothing and lands (neither removes the other's temporary
+// file), and the reader never meets the file empty or cut. Both editors
+// save the same circuit, so every whole read is the bytes of the first
+// save.
 TEST_F(FileCommands, TwoEditorsSavingOneCircuitNeverLeaveItCut)
 {
     const std::string circuit = dir + "/shared.cir";
@@ -986,9 +978,8 @@ TEST_F(FileCommands, TwoEditorsSavingOneCircuitNeverLeaveItCut)
 }
 
 // Save As with a path longer than the editor keeps is refused with the
-// reason, as Open refuses one, and nothing is saved. Before the mend the
-// name was cut to 255 characters: saved under the cut name without a word
-// when that ended in ".cir", else the dialog closed as if cancelled.
+// reason, as Open refuses one, and nothing is saved, under the name cut to
+// 255 characters or any other.
 TEST_F(FileCommands, SaveAsWithAPathTooLongIsRefused)
 {
     const std::string folder = DeepFolder(dir, 280);
@@ -1015,9 +1006,8 @@ TEST_F(FileCommands, SaveAsWithAPathTooLongIsRefused)
 
 // A circuit the user has made read-only (mode 444, also behind a link) is
 // not replaced by Save: a box says so and offers Save As. No keeps the file
-// and the changes; Yes and another name saves there. Before the mend Save
-// replaced the file without asking. The rule is the file's mode, so it holds
-// for root as well.
+// and the changes; Yes and another name saves there. The rule is the file's
+// mode, so it holds for root as well.
 TEST_F(FileCommands, AReadOnlyCircuitIsNotReplacedAndSaveAsIsOffered)
 {
     const std::string real = dir + "/real.cir", link = dir + "/link.cir";
@@ -1092,8 +1082,7 @@ TEST_F(FileCommands, ASaveTooLargeOrOntoAReadOnlyFileSystemSaysWhatHappened)
 // A Save As that does not land (the file chosen is read-only and no other
 // is taken, or the file is too large for the limit on file sizes) leaves
 // the circuit its name, its title, its changed mark and its results; the
-// next Save goes to the file it came from. Before the mend the circuit took the chosen name at
-// once, so that later saves went there and the title named a file that was never written.
+// next Save goes to the file it came from, not to the name chosen.
 TEST_F(FileCommands, AFailedSaveAsKeepsTheCircuitsName)
 {
     const std::string kept = dir + "/kept.cir", readOnly = dir + "/ro.cir";
@@ -1150,9 +1139,8 @@ TEST_F(FileCommands, AFailedSaveAsKeepsTheCircuitsName)
 
 // File > Save Netlist and Save Parts List onto a disk that takes no more:
 // the box says the output was not saved, and the netlist or parts list the
-// user kept under the name stays as it was, with no temporary file left.
-// With room, the same command replaces it. Before the mend the file was
-// emptied and written in place, and the full disk left it cut.
+// user kept under the name stays as it was, neither emptied nor cut, with
+// no temporary file left. With room, the same command replaces it.
 TEST_F(FileCommands, AFullDiskKeepsTheNetlistAndPartsListUnderTheirNames)
 {
     const std::string circuit = dir + "/lowpass.cir";
@@ -1237,9 +1225,9 @@ TEST_F(FileCommands, AReadOnlyModelLibraryIsNotReplacedAndSaveAsIsOffered)
 }
 
 // A title length damaged in the header: the body is read from the wrong
-// place, and its device names from other records. Before the mend a box
-// "Device: \nnot in present library." came for each such name ahead of the
-// read's own message; now only what the read met is shown.
+// place, and its device names from other records. Only what the read met
+// is shown, with no box "Device: \nnot in present library." for each such
+// name ahead of it.
 TEST_F(FileCommands, ADamagedHeaderShowsTheReadsMessageAlone)
 {
     const std::string path = dir + "/header.cir";

@@ -47,7 +47,7 @@ TEST_F(EditorTest, LoadLibBuildsTheMenusOfTheFrame)
     ObjListNode *sym = DefineMacro("AMP");
     ObjListNode *part = Place("Resistor~", 0, 0);
     AddWire(sym, 2, part, 1, {{20, 0}, {-20, 0}});
-    ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, false, ""), "");
+    ASSERT_EQ(MacroLibraryText(RewriteMacroLibrary(&Files.UserLibReply, false, false, "")), "");
     for (int round = 0; round < 2; round++) {
         EXPECT_EQ(LoadLib(llAll, &Files.DeviceLibReply, &Files.UserLibReply, Circuit.ObjLibListHead)
                       .error,

@@ -23,8 +23,8 @@ TEST_F(StartedEditor, ShortcutsAndWindowKeysReachTheFrame)
 }
 
 // The File menu dropped down with the mouse and closed with Escape: the menu
-// has ended, and Ctrl+O is Open again. Before the mend the menu bar kept the
-// keys and took the O for the Options menu.
+// has ended, and Ctrl+O is Open again (the menu bar does not keep the keys
+// and take the O for the Options menu).
 TEST_F(StartedEditor, EscapeEndsTheMenuAndShortcutsReachTheFrameAgain)
 {
     CommandLog log;

@@ -103,8 +103,8 @@ protected:
 // counter7.cir and a device far off, all selected and copied with 40 MB to
 // spare, where the picture of the selection needs 64 MB at full size: the
 // copy lists take the selection and the picture is made smaller, or the
-// memory message ends the copy; the circuit and its file stay as they were.
-// Before the mend the editor ended by abort.
+// memory message ends the copy; the editor goes on, and the circuit and its
+// file stay as they were.
 TEST_F(EditorMemory, ACopyWhosePictureCannotBeHadEndsTheCopyAndNotTheEditor)
 {
     if (!InLimitedChild()) return expectChildPasses();
@@ -167,9 +167,8 @@ std::string circuitTitle()
 // An Open of a circuit too large for the memory left, with a changed circuit
 // open: the read stops part way, and the circuit open before stays
 // as it was (its devices, file name, title and change count), with the
-// memory message and nothing of the file. Before the mend the circuit went
-// before the read, and the sheet showed the devices read so far under the
-// title of a new window.
+// memory message and nothing of the file: no device read so far is shown,
+// and no title of a new window.
 TEST_F(EditorMemory, AnOpenThatRunsOutLeavesTheCircuitAsItWas)
 {
     if (!InLimitedChild()) return expectChildPasses();
@@ -233,8 +232,7 @@ void writeLongTransient(const std::string &base, int n)
 // lowpass.cir with the results of a transient of 500,000 points (12 MB of
 // values) beside it, opened with 22 MB to spare: its transient window is
 // painted with the input and the output, as the drawing keeps no copy of the
-// vectors. Before the mend the drawing's four copies of a trace's points
-// (16 MB) ran out and the editor ended by abort.
+// vectors (four copies of a trace's points would take 16 MB).
 TEST_F(EditorMemory, ALongRunIsDrawnWithoutCopiesOfItsPoints)
 {
     if (!InLimitedChild()) return expectChildPasses();
@@ -268,8 +266,7 @@ TEST_F(EditorMemory, ALongRunIsDrawnWithoutCopiesOfItsPoints)
 
 // One page printed while memory runs short as it goes into the print file
 // (4 MB to spare once the page is taken; its pixels alone take 8 MB): the
-// Alert says memory ran out, and no print file is left. Before the mend it
-// said "Not enough disk space to print".
+// Alert says memory ran out, not disk space, and no print file is left.
 TEST_F(EditorMemory, APrintedPageThatRunsOutOfMemorySaysSo)
 {
     if (!InLimitedChild()) return expectChildPasses();
@@ -363,8 +360,8 @@ TEST_F(StartMemory, AStartOnADisplayThatRunsOutSaysSoInOneLine)
 }
 
 // A start with 2 MB to spare (the screen alone takes 3 MB) ends the start
-// with one line on standard error, and the program with exit code 1.
-// Before the mend it ended by abort.
+// with one line on standard error, and the program with exit code 1, not
+// by abort.
 TEST_F(StartMemory, AStartThatRunsOutSaysSoInOneLine)
 {
     if (!InLimitedChild()) return expectChildPasses();
@@ -374,8 +371,7 @@ TEST_F(StartMemory, AStartThatRunsOutSaysSoInOneLine)
 // The demonstration driver's headless screenshot with 1 MB of address space
 // to spare and every free block of the heap taken (the screen's pixels alone
 // take 3 MB, which no allocator can then find): one line on standard error
-// and a failure, no file. Before the mend std::bad_alloc went uncaught and ended
-// the driver by abort.
+// and a failure, not an abort, and no file.
 TEST_F(StartMemory, AScreenshotThatRunsOutSaysSoInOneLine)
 {
     if (!InLimitedChild()) return expectChildPasses();
@@ -422,11 +418,9 @@ void answerPrintToFile(const std::string &path)
 // as schemtrx starts, with the address space limited to each megabyte to
 // spare from too little for the page to enough for the print: each print
 // either writes the file or says "Not enough memory to print" and writes
-// nothing, and the editor goes on with the circuit and its change; saved
-// at the end, the change is in the file. Before the mend the editor ended by
-// a fault of the drawing library in a band where the document could not be
-// finished, and said "General print failure--problem with setup?" where
-// the page bitmap could not be had.
+// nothing (also where the page bitmap cannot be had, or the document cannot
+// be finished), and the editor goes on with the circuit and its change;
+// saved at the end, the change is in the file.
 TEST_F(StartMemory, PrintingShortOfMemoryNeverEndsTheEditor)
 {
     if (!InLimitedChild()) return expectChildPasses();
@@ -479,8 +473,7 @@ TEST_F(StartMemory, PrintingShortOfMemoryNeverEndsTheEditor)
 
 // The demonstration driver's headless screenshot past the limit on file
 // sizes (1 KiB): the line on standard error names the file and the system's
-// reason, and no file is left. Before the mend it said only "cannot write
-// s.png".
+// reason, and no file is left.
 TEST_F(StartMemory, AScreenshotPastTheFileSizeLimitSaysWhy)
 {
     if (!InLimitedChild()) return expectChildPasses();
@@ -499,10 +492,10 @@ TEST_F(StartMemory, AScreenshotPastTheFileSizeLimitSaysWhy)
 
 // A save past the limit on file sizes (1 KiB, as `ulimit -f 1`) in the
 // editor started as schemtrx starts, with the signal such a write raises at
-// its default: the save fails, with the box that names the file and what
-// happened, and the editor goes on with the circuit and its changes; with
-// the limit lifted the same save goes through. Before the mend the signal
-// ended the editor at once and the edit was lost.
+// its default: the signal does not end the editor; the save fails, with the
+// box that names the file and what happened, and the editor goes on with
+// the circuit and its changes; with the limit lifted the same save goes
+// through.
 TEST_F(StartMemory, ASavePastTheFileSizeLimitFailsAndTheEditorGoesOn)
 {
     if (!InLimitedChild()) return expectChildPasses();

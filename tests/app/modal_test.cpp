@@ -68,9 +68,8 @@ int CountType(int type)
 } // namespace
 
 // A Macro Input placed with the mouse opens its naming dialog; clicking the
-// frame's File menu and typing C (Close) meanwhile does nothing, and OK names
-// the input. Before the mend the menu closed the circuit under the dialog,
-// and OK wrote into the freed device.
+// frame's File menu and typing C (Close) meanwhile does nothing (the circuit
+// under the dialog stays open), and OK names the input.
 TEST_F(StartedEditor, TheFrameWaitsWhileANamingDialogIsOpen)
 {
     UINT item = LibraryItem("Macro Input");
@@ -134,8 +133,7 @@ TEST_F(StartedEditor, ATerminationEndsTheQuestionThatWaits)
 
 // A termination signal while a menu is pulled down ends the menu at once,
 // then the editor, with the signal's exit code: the keys typed after the
-// click stay untaken, so Open is not chosen (before the mend the menu took
-// its input as if nothing had come, and on the desktop it waited for more).
+// click stay untaken, so Open is not chosen.
 TEST_F(StartedEditor, ATerminationEndsAPulledDownMenu)
 {
     PlaceDevice("AND", 100, 100);

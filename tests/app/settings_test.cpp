@@ -168,10 +168,9 @@ TEST_F(EditorTest, AFailedWriteIsReportedAndKeepsTheOldFile)
     EXPECT_EQ(ReadFileBytes(kSettingsFile), stored);
 }
 
-// A settings file the user has made read-only is read (before the mend it
-// was opened for update, and its colours were left for the defaults) and is
-// not replaced by a save, which says why. As root, whom a file's mode does
-// not stop, a read-only file system holds the file.
+// A settings file the user has made read-only is read, its colours and all,
+// and is not replaced by a save, which says why. As root, whom a file's mode
+// does not stop, a read-only file system holds the file.
 TEST_F(EditorTest, AReadOnlySettingsFileIsReadAndNotReplaced)
 {
     const std::vector<uint8_t> stored = scrambled(record(kUserColors));

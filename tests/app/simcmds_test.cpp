@@ -236,9 +236,9 @@ TEST_F(AnalogRun, NoNetlistNoRun)
 // Pipes in place of the files a run writes or appends to: the netlist, the
 // message file (which the simulator refuses, failing the run: having no
 // messages to offer, the box gives the simulator's reason) and the plot
-// reader's raw.txt in the working folder. Each run ends, with its message
-// where it fails, and the pipe stays as it was; before the mend each run
-// waited for ever for a reader of the pipe.
+// reader's raw.txt in the working folder. Each run ends without waiting for
+// a reader of the pipe, with its message where it fails, and the pipe stays
+// as it was.
 TEST_F(AnalogRun, PipesInPlaceOfARunsFilesAreNotWaitedOn)
 {
     struct Case {

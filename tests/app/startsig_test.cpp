@@ -114,10 +114,9 @@ protected:
 } // namespace
 
 // SIGTERM, SIGINT and SIGHUP at moments all through the start on the
-// desktop, up to the editor's first wait in its message loop (before the
-// mend, one that came while the window opened was lost, or closed the editor
-// with exit code 0), and SIGTERM through the start of the headless demo
-// (before the mend it took its screenshot and ended with 0).
+// desktop, up to the editor's first wait in its message loop (one that
+// comes while the window opens too), and SIGTERM through the start of the
+// headless demo: each ends the program with 128 + the signal, never 0.
 TEST_F(StartUp, ASignalAtAnyMomentEndsTheEditor)
 {
     if (!tracingAllowed()) GTEST_SKIP() << "this system does not let a test trace a program";
@@ -177,7 +176,7 @@ TEST_F(StartUp, ASignalThroughTheEndOfTheDemoEndsIt)
 }
 
 // A display that is named but not there: the editor ends at once with exit
-// code 1 and says so (before the mend it ran on unseen and never ended).
+// code 1 and says so, rather than running on unseen.
 TEST_F(StartUp, AMissingDisplayEndsTheEditorWithOne)
 {
     int n = 199;

@@ -184,8 +184,8 @@ TEST_F(EditorTest, ALibraryThatCannotBeLoadedEndsStartUp)
 }
 
 // A damaged device library ends the start with a box that names the file,
-// as the one of a damaged USER.LIB does. Before the mend it said "Invalid
-// DEVICE.LIB file" alone; only standard error gave the path.
+// as the one of a damaged USER.LIB does, not with "Invalid DEVICE.LIB file"
+// alone.
 TEST_F(EditorTest, ADamagedDeviceLibraryIsNamedInItsBox)
 {
     const std::vector<uint8_t> good = ReadFileBytes("DEVICE.LIB");
@@ -216,8 +216,7 @@ TEST_F(EditorTest, ADamagedDeviceLibraryIsNamedInItsBox)
 
 // The program as shipped, refused its start by its device library (damaged,
 // a pipe in its place, or missing): it ends with exit code 1 and says on
-// standard error which file and why (before the mend a damaged library or a
-// pipe gave 0, and later every refusal said only that it cannot start).
+// standard error which file and why, not only that it cannot start.
 TEST_F(EditorTest, TheProgramExitsWithOneWhenItRefusesToStart)
 {
     const std::string program = std::string(PKG_BINARY_DIR) + "/bin/schemtrx";

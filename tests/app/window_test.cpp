@@ -70,9 +70,8 @@ TEST_F(EditorWindow, StartsOnTheDesktopAsItDoesHeadless)
     EXPECT_EQ(GoldenDiff("start.png", shown.data()), 0);
 }
 
-// SIGTERM to the editor on the desktop with unsaved changes: it ends at once
-// (before the mend the desktop layer turned the signal into a close, and
-// the editor waited behind its save question).
+// SIGTERM to the editor on the desktop with unsaved changes: it ends at
+// once, without the save question a close would ask.
 TEST_F(EditorWindow, SigtermEndsTheEditorWithoutAsking)
 {
     Start();
@@ -110,9 +109,9 @@ TEST_F(EditorWindow, SigtermEndsAPulledDownMenu)
 }
 
 // A beep of the editor on a host without a sound device (a letter that is
-// no menu's, typed in the menu bar that Alt opened): it is silent, and standard error carries
-// nothing of the sound library (before the mend its search for a device printed eight "ALSA lib ...
-// cannot find card '0'" lines).
+// no menu's, typed in the menu bar that Alt opened): it is silent, and
+// standard error carries nothing of the sound library's search for a
+// device (no "ALSA lib ... cannot find card '0'" lines).
 TEST_F(EditorWindow, ABeepWithoutASoundDevicePrintsNothing)
 {
     Start();

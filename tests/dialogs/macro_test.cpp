@@ -237,10 +237,9 @@ bool captionActive(HWND w)
 
 // A message box owned by the frame over Macro Utilities (the error of an
 // Expand Macro whose library is gone): clicks on Macro Utilities' buttons
-// and on the circuit window change nothing while it is up, and it keeps the
-// active caption; once answered, Macro Utilities is the active window again.
-// Before the mend the click activated Macro Utilities and pressed its
-// button, which put a second box over the first.
+// and on the circuit window change nothing while it is up (no button is
+// pressed, no second box comes), and it keeps the active caption; once
+// answered, Macro Utilities is the active window again.
 TEST_F(MacroTest, ABoxOverMacroUtilitiesKeepsTheActivationAndTheClicks)
 {
     HWND utilities = nullptr;
@@ -377,6 +376,30 @@ TEST_F(MacroTest, SaveMacroIntoALibraryAnotherProgramIsRewritingKeepsTheMacro)
     EXPECT_TRUE(EmptyCircuit());
 }
 
+// A macro whose circuit cannot be written into USER.LIB (a text longer than
+// its record can count): the warning that says why, and the box that says
+// the save failed, wait for the user with the library's lock free, so that
+// another editor's rewrite meanwhile goes on rather than giving up. The
+// library stays as it was and the macro in the work area.
+TEST_F(MacroTest, TheBoxesOfAMacroNotWrittenWaitWithTheLibrarysLockFree)
+{
+    const std::string lib = Files.UserLibReply.path;
+    const std::vector<uint8_t> bytes = ReadFileBytes(lib);
+    DefineMacro("Delta");
+    Place("AND", 150, 150);
+    AddText(std::string(40000, 'x').c_str(), 150, 200);
+    IndicateChange();
+    std::vector<bool> lockFree;
+    plat_set_modal_hook([&](HWND) { lockFree.push_back(AnotherEditorTakesTheLock(lib)); });
+    USERMenuCommand(App.MainhWnd, 4049);
+    plat_set_modal_hook(nullptr);
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Bad file parameter", "I/O error"}));
+    EXPECT_EQ(lockFree, (std::vector<bool>{true, true}));
+    EXPECT_EQ(ReadFileBytes(lib), bytes);
+    ASSERT_NE(Circuit.MacroObjListPtr, nullptr) << "the macro stays in the work area";
+    EXPECT_STREQ(Circuit.MacroObjListPtr->name, "Delta");
+}
+
 // A new macro whose name another program saved into USER.LIB after this
 // editor read the library: Save Macro does not put the editor's macro over
 // the other program's; it says so in a box, and the macro stays in the work
@@ -429,10 +452,8 @@ TEST_F(MacroTest, SaveMacroReplacesNoMacroAnotherProgramSavedMeanwhile)
 // the other copies macros into the library as the Macro Copier does and
 // deletes every other one it copied as Delete Macro does. At the end every
 // macro whose save or copy reported success is in the library unless its
-// deletion succeeded, and none whose deletion did. Before the mend each
-// rewrite put in the library's place its copy of the library as it read it,
-// before the other's last rewrite landed: macros were lost though every save
-// said it succeeded.
+// deletion succeeded, and none whose deletion did: no rewrite puts back the
+// library as it read it over the other's.
 TEST_F(MacroTest, TwoEditorsAtOneMacroLibraryLoseNoMacro)
 {
     // As many as the library menus hold beside the device library's.
@@ -457,8 +478,8 @@ TEST_F(MacroTest, TwoEditorsAtOneMacroLibraryLoseNoMacro)
                 done += "+" + name + "\n";
             if (e == 1 && i % 2 == 1) {
                 const std::string gone = "C" + std::to_string(i - 1);
-                if (RewriteMacroLibrary(Sheet.MainWnd, true, &Files.UserLibReply, true,
-                                        gone.c_str())
+                if (MacroLibraryText(
+                        RewriteMacroLibrary(&Files.UserLibReply, true, true, gone.c_str()))
                         .empty())
                     done += "-" + gone + "\n";
             }
@@ -529,7 +550,7 @@ TEST_F(MacroTest, CopierSidesMustBeDifferentFiles)
 
 // New... of the copier's right side starts the chosen library again,
 // unless the user made it read-only (mode 444): that file is refused with
-// the box a save to it gives, and stays. Before the mend it was removed.
+// the box a save to it gives, and stays, not removed.
 TEST_F(MacroTest, CopierNewDeletesTheChosenFile)
 {
     const std::string path = dir + "/NEW.LIB";
@@ -707,7 +728,6 @@ std::string windowTitle()
 // Expand Macro clears the work area: a changed circuit is offered for
 // saving first, as New and Open do. Cancel keeps the circuit as it was, No
 // expands without saving, Yes saves the circuit to its file, then expands.
-// Before the mend the changes went without a question.
 TEST_F(MacroTest, ExpandMacroOffersToSaveAChangedCircuitFirst)
 {
     const std::string path = dir + "/KEPT.CIR";
@@ -750,8 +770,8 @@ TEST_F(MacroTest, ExpandMacroOffersToSaveAChangedCircuitFirst)
 }
 
 // A macro whose body the library no longer holds whole: Expand says so in
-// one box, the reason below the failure. Before the mend the reason and
-// "Unable to expand selected macro." came in two boxes.
+// one box, the reason below "Unable to expand selected macro.", not in a
+// box of its own.
 TEST_F(MacroTest, AFailedExpansionIsOneBox)
 {
     std::vector<uint8_t> library = ReadFileBytes(Files.UserLibReply.path);
@@ -766,9 +786,8 @@ TEST_F(MacroTest, AFailedExpansionIsOneBox)
 
 // A macro that cannot be expanded (its library cut short, gone, or without
 // it), from Expand Macro and from Macro Utilities: the failure is the only
-// box, and the changed circuit stays as it was, with its file name and
-// title. Before the mend the question came, the work area was cleared and
-// the circuit lost.
+// box (no question to save comes first), and the changed circuit stays as
+// it was, with its file name and title.
 TEST_F(MacroTest, AFailedExpansionLeavesTheCircuitAndItsFileNameAsTheyWere)
 {
     FileReply other;
@@ -824,10 +843,9 @@ TEST_F(MacroTest, AFailedExpansionLeavesTheCircuitAndItsFileNameAsTheyWere)
 }
 
 // An expansion that fails once the work area is cleared (here an emptied
-// circuit, which is cleared without a question): the work area no longer
-// bears the old file's name, so what is drawn next and saved cannot go over
-// that file. Before the mend the title kept the old name and Save wrote the
-// new drawing over the file.
+// circuit, which is cleared without a question): the work area and its
+// title no longer bear the old file's name, so what is drawn next and saved
+// cannot go over that file.
 TEST_F(MacroTest, AFailedExpansionLeavesNoOldFileNameOnTheClearedWorkArea)
 {
     const std::string path = dir + "/KEPT.CIR";
@@ -851,8 +869,7 @@ TEST_F(MacroTest, AFailedExpansionLeavesNoOldFileNameOnTheClearedWorkArea)
 
 // USER.LIB refused when the copier's Exit reads it again: the library menus
 // show what the library list now holds, so no item is left that names a
-// device the list lost. Before the mend the menus kept the items of the
-// copier's source library, and choosing one did nothing.
+// device the list lost (none of the copier's source library).
 TEST_F(MacroTest, AFailedLibraryReloadRebuildsTheLibraryMenus)
 {
     FileReply from;
@@ -909,12 +926,10 @@ TEST_F(MacroTest, ForeignLibrariesAreListedSafelyOrRefused)
     EXPECT_EQ(Files.MacroToLib.path[0], 0);
 }
 
-// Libraries whose chain of entries is damaged: the copier's lists and the
-// library list Macro Utilities shows refuse each with a box that names the
-// file, and list none of its macros. Before the mend the copier listed a
-// library whose first body runs into the next entry, refused the others
-// without a word, and a reload of such a USER.LIB kept the macros read
-// before the damage, in a box that did not name the file.
+// Libraries whose chain of entries is damaged (a first body that runs into
+// the next entry among them): the copier's lists and the library list Macro
+// Utilities shows refuse each with a box that names the file, and list none
+// of its macros, not even those read before the damage.
 TEST_F(MacroTest, DamagedLibrariesAreRefusedByTheListsNamingTheFile)
 {
     FileReply other;
@@ -1062,9 +1077,8 @@ TEST_F(MacroTest, SymbolPinAndConnectorNamesAreRenamed)
 }
 
 // OK with a new name: the dialog is gone and the sheet under it painted
-// before the symbol follows the mouse to its place. Before the mend the
-// symbol was placed while the dialog still showed, so the dialog seemed to
-// ignore the click on OK, and the next click placed the symbol.
+// before the symbol follows the mouse to its place, so the click on OK
+// ends the dialog and the next click places the symbol.
 TEST_F(MacroTest, TheSheetIsPaintedBeforeTheNewSymbolIsPlaced)
 {
     POINT ok{}, beside{};
@@ -1125,8 +1139,6 @@ TEST_F(MacroTest, ACancelledPlacementLeavesTheOpenCircuitAsItWas)
 
 // Define New Macro turns the circuit into the new macro's inside: a changed
 // circuit is offered for saving first, and Cancel there starts nothing.
-// Before the mend the circuit's changes went into the macro unasked, and
-// its file kept the old circuit.
 TEST_F(MacroTest, DefineNewMacroAsksToSaveAChangedCircuitFirst)
 {
     const std::string path = dir + "/CHANGED.CIR";
@@ -1221,8 +1233,7 @@ TEST_F(MacroTest, DeletingAMacroInUseWarnsAndTheCircuitReopensWithOneBox)
 
 // A macro that would hold itself through another is refused when it is
 // made: placing Outer (which holds Beta) while Beta is edited, and saving
-// Beta with a copy of Beta in it. Before the mend both went through, and
-// the library's Beta could never be placed again.
+// Beta with a copy of Beta in it; the library's Beta can still be placed.
 TEST_F(MacroTest, AMacroThatWouldContainItselfIsRefusedWhenMade)
 {
     DefineMacro("Outer");
@@ -1280,8 +1291,7 @@ void deleteFirstMacro(std::function<void(int)> command)
 // Deleting a macro that other macros of the library hold warns in one box
 // naming them, with the circuit that uses it; afterwards a macro that held
 // it is placed, opened and expanded without it, with one box and the rest
-// of its inside. Before the mend the question was the plain one, and each
-// of these stopped at "Macro device read error" (opening lost the circuit).
+// of its inside (none of these stops at "Macro device read error").
 TEST_F(MacroTest, DeletingAMacroOtherMacrosHoldWarnsAndTheyAreReadWithoutIt)
 {
     // Outer holds Alpha and a gate; Top holds Outer.
@@ -1451,8 +1461,7 @@ TEST_F(UserAtTheSheet, AHalfAdderOfOnesOwnTellsOfItsUntiedPinsAndAddsOnceTied)
 
 // The "Show Macro Name" check box of both macro name dialogs shows its
 // label whole: its box, the gap and the text fit the control, and the
-// control overlaps no other. Before the mend Edit Macro Name cut the label
-// after "Show Macro Na".
+// control overlaps no other.
 TEST_F(MacroTest, ShowMacroNameFitsInBothDialogs)
 {
     ObjListNode *symbol = DefineMacro("Omega");
@@ -1578,9 +1587,9 @@ Step openFile(const std::string &path)
 } // namespace
 
 // Every command that fills or empties the sheet leaves the tools as the
-// sheet's content asks. Before the mend Expand Macro in Macro Utilities
-// left Delete, Name Item, Zoom, Probe, Reset, Step, Run and Trace greyed
-// over the macro's circuit it had opened.
+// sheet's content asks: over the macro's circuit that Expand Macro in Macro
+// Utilities opened, Delete, Name Item, Zoom, Probe, Reset, Step, Run and
+// Trace are not greyed.
 TEST_F(MacroTest, CommandsThatFillOrEmptyTheSheetLeaveTheToolsAsItAsks)
 {
     const std::string saved = dir + "/TWO.CIR";

@@ -184,9 +184,8 @@ TEST_F(PartsTest, AFailedWriteIsReported)
 }
 
 // The save dialog offers the parts list as the file it is: its own title,
-// the circuit's name with .PRT, and a filter and default extension of .prt.
-// Before the mend the .PRT name stood under a "*.txt" filter, and a name
-// typed without an extension was saved as a .txt file.
+// the circuit's name with .PRT, and a filter and default extension of .prt,
+// so that a name typed without an extension is saved as a .prt file.
 TEST_F(PartsTest, TheSaveDialogOffersAPrtFile)
 {
     label(PlaceDevice("Resistor~", 100, 100), "1k", "R1");

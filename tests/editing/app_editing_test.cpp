@@ -516,9 +516,8 @@ std::vector<uint32_t> Screen()
 // mirrored with Alt+M in turn, with Auto Refresh on: after each, the screen
 // is the screen a fresh redraw (Ctrl+F) gives, so nothing of the old drawing
 // stays and nothing its erasing took from the others is missing, at two
-// zooms. Before the mend the old drawing was only drawn over in the
-// background colour, which cut the outline and text of the device beneath
-// and the wire until Ctrl+F.
+// zooms: the outline and text of the device beneath and the wire stay
+// whole.
 TEST_F(EditorEditing, ATurnOrMirrorLeavesNothingOfTheOldDrawing)
 {
     ASSERT_TRUE(Settings.AutoRefresh);

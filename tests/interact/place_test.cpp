@@ -166,7 +166,7 @@ protected:
         ObjListNode *sym = DefineMacro("AMP");
         ObjListNode *r = Place("Resistor~", 0, 0);
         AddWire(sym, 2, r, 1, {{20, 0}, {-20, 0}});
-        ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, false, ""), "");
+        ASSERT_EQ(MacroLibraryText(RewriteMacroLibrary(&Files.UserLibReply, false, false, "")), "");
         Circuit.MacroObjListPtr = nullptr;
         DisposeOfCircuit();
         ReloadLibraries();

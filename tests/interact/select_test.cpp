@@ -115,7 +115,7 @@ TEST_F(Selection, SelectAllTakesTheSheet)
 
 // A selection that runs out of memory is taken back whole, what was
 // selected before it kept: no macro is left with only some of its parts
-// selected (before the mend the devices selected up to the failure stayed).
+// selected, none of the devices selected up to the failure stays so.
 TEST_F(Selection, NoMemoryLinksNothingHalfWay)
 {
     Place("LED", 500, 10);

@@ -509,12 +509,13 @@ TEST_F(CircuitFile, FilesTheReaderDoesNotUnderstandAreReportedWithWhatWasKept)
         bool trailer;              // the trailer was read whole
     };
     const Case cases[] = {
-        // Before the mend this loaded silently with the plot windows gone.
+        // Says the file could not be read whole, rather than loading
+        // silently without the plot windows.
         {"trailer cut short", [](auto &f) { f.resize(f.size() - 100); }, 2, 1, 1, false},
         {"bytes after the trailer", [](auto &f) { f.insert(f.end(), 40, 0); }, 2, 1, 1, true},
         // The capacitor now reads as a part that stores 32 bytes, and every
-        // record after it is misread; before the mend this loaded as a
-        // success with parts of the circuit gone.
+        // record after it is misread: the load says so rather than passing
+        // for a success with parts of the circuit gone.
         {"one changed type field", [&](auto &f) { putI16(&f[firstType + first], dtPROM); }, -1, -1,
          -1, false},
     };
@@ -591,7 +592,7 @@ TEST_F(CircuitFile, FailedMergeKeepsTheChangeCount)
     f.resize(213 + 100);
     WriteFileBytes(dir + "/cut.cir", f);
     Circuit.Changes = 5;
-    // Before the mend the counter went to 0, and Exit no longer asked.
+    // The changes stay counted, so Exit still asks about them.
     EXPECT_EQ(LoadFrom(dir + "/cut.cir", lcMerge), kCutShort);
     EXPECT_EQ(Circuit.Changes, 5);
     EXPECT_EQ(CountDevices(0), 2) << "the circuit as it was";
@@ -752,8 +753,7 @@ TEST_F(CircuitFile, SaveOnAFullDiskSaysSo)
     WriteFileBytes(disk.path() + "/filler", filler);
     ASSERT_LT(CircuitInfo(nullptr, 0), 4096);
     Circuit.Changes = 3;
-    // Before the mend this read "I/O error", then "Disk full" alone: the
-    // text names the file and the system's reason too.
+    // The text says "Disk full" and names the file and the system's reason.
     EXPECT_EQ(SaveTo(disk.path() + "/full.cir"),
               "Disk full\r'" + disk.path() +
                   "/full.cir'\rwas not saved:\rNo space left on device.");
@@ -768,8 +768,7 @@ TEST_F(CircuitFile, SavesReplaceOnlyRegularFiles)
     ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0644), 0);
     ASSERT_EQ(symlink((dir + "/fifo").c_str(), (dir + "/link.cir").c_str()), 0);
     ASSERT_EQ(mkdir((dir + "/folder.cir").c_str(), 0755), 0);
-    // Before the mend the save through the link put a regular file in the
-    // fifo's place.
+    // The save through the link puts no regular file in the fifo's place.
     for (const char *name : {"/link.cir", "/fifo", "/folder.cir"}) {
         EXPECT_EQ(SaveTo(dir + name), "Not a regular file\r'" + dir + name +
                                           "'\rwas not saved:\rit is not a regular file.")
@@ -837,12 +836,12 @@ void WriteMacros(Macros &t, bool outer)
     ObjListNode *sym = DefineMacro("AMP");
     ObjListNode *r = Place("Resistor~", 0, 0);
     AddWire(sym, 2, r, 1, {{20, 0}, {-20, 0}});
-    ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, false, ""), "");
+    ASSERT_EQ(MacroLibraryText(RewriteMacroLibrary(&Files.UserLibReply, false, false, "")), "");
     t.ReloadLibrariesForTests();
     if (!outer) return;
     DefineMacro("OUTER");
     PlaceMacro("AMP", 60, 0);
-    ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, false, ""), "");
+    ASSERT_EQ(MacroLibraryText(RewriteMacroLibrary(&Files.UserLibReply, false, false, "")), "");
     t.ReloadLibrariesForTests();
 }
 
@@ -866,8 +865,8 @@ TEST_F(Macros, EachInstanceIsFollowedByItsOwnParts)
     EXPECT_NE(a->macroNumber, b->macroNumber);
     EXPECT_STREQ(GetDeviceLabel(ra), "1k");
     // The macro's wire from its symbol's pin ends on the instance, not on
-    // the symbol record read from the library and freed (before the mend
-    // numbering the nodes wrote into freed memory).
+    // the symbol record read from the library and freed, so numbering the
+    // nodes writes into no freed memory.
     EXPECT_EQ(NthWire(0)->startDev, a);
     EXPECT_EQ(NthWire(0)->endDev, ra);
     EXPECT_EQ(NthWire(1)->startDev, b);
@@ -896,14 +895,14 @@ TEST_F(Macros, NestedMacroPartsTakeTheOuterInstance)
 TEST_F(Macros, MacroThatContainsItselfIsRefused)
 {
     DefineMacro("LOOP");
-    ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, false, ""), "");
+    ASSERT_EQ(MacroLibraryText(RewriteMacroLibrary(&Files.UserLibReply, false, false, "")), "");
     ReloadLibraries();
     // The editor refuses to save a macro that holds itself, so the library
     // is made as another program could: LOOP saved holding "LOOQ", then the
     // name changed in the file's bytes.
     DefineMacro("LOOP");
     std::strncpy(PlaceMacro("LOOP", 40, 0)->name, "LOOQ", kNameLen - 1);
-    ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, false, ""), "");
+    ASSERT_EQ(MacroLibraryText(RewriteMacroLibrary(&Files.UserLibReply, false, false, "")), "");
     std::vector<uint8_t> lib = ReadFileBytes(Files.UserLibReply.path);
     const std::string q = "LOOQ";
     auto at = std::search(lib.begin(), lib.end(), q.begin(), q.end());

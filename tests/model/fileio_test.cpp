@@ -161,10 +161,10 @@ TEST_F(FileLayer, ASaveKeepsThePermissionBits)
     EXPECT_TRUE(TemporaryFiles(dir).empty());
 }
 
-// Files created or written outside a save's temporary file: a pipe, a
-// folder or a device in the way is refused at once as no file, never waited
-// on nor emptied (before the mend Create waited for ever on a pipe without
-// a reader); a regular file is emptied, a missing one made.
+// Files created or written outside a save's temporary file: a pipe (also
+// one without a reader), a folder or a device in the way is refused at once
+// as no file, never waited on nor emptied; a regular file is emptied, a
+// missing one made.
 TEST_F(FileLayer, CreatingAndWritingRefuseWhatIsNoFile)
 {
     const std::string pipe = file("pipe"), folder = dir + "/folder";
@@ -199,8 +199,8 @@ TEST_F(FileLayer, CreatingAndWritingRefuseWhatIsNoFile)
 
 // A file the user has made read-only (no write bit for anyone), also
 // behind a link, is not replaced by a save, which says so (fLckdErr); it is
-// left as it was, as root too. Before the mend it was replaced. A folder, a
-// pipe or a device is no file to replace.
+// left as it was, as root too. A folder, a pipe or a device is no file to
+// replace.
 TEST_F(FileLayer, ASaveReplacesOnlyAWritableFile)
 {
     const std::string readOnly = file("ro", "kept");
@@ -233,10 +233,9 @@ TEST_F(FileLayer, ASaveReplacesOnlyAWritableFile)
 }
 
 // Each save gives its own reason with its code: a read-only target's save
-// failing while another save is open does not lend that save its reason,
-// and a save that lands gives none. Before the mend the reason was kept for
-// the file layer as a whole, and the open save that then failed was told
-// "it is read-only" of a file it never touched.
+// failing while another save is open does not lend that save its reason
+// (the open save that then fails is not told "it is read-only" of a file
+// it never touched), and a save that lands gives none.
 TEST_F(FileLayer, EachSaveGivesItsOwnReason)
 {
     const std::string readOnly = file("ro", "kept");
@@ -261,9 +260,9 @@ TEST_F(FileLayer, EachSaveGivesItsOwnReason)
     EXPECT_TRUE(TemporaryFiles(dir).empty());
 }
 
-// Deleting takes only a file (a link to one: the link); a folder, a pipe or
-// a device at the name stays. Before the mend a pipe and an empty folder
-// went too (a failed run deleted them at its results' names).
+// Deleting takes only a file (a link to one: the link); a folder (an empty
+// one too), a pipe or a device at the name stays, as at a failed run's
+// results' names.
 TEST_F(FileLayer, DeletingTakesOnlyAFile)
 {
     const std::string pipe = file("pipe"), folder = dir + "/folder", target = file("t", "x");
@@ -366,9 +365,8 @@ bool lockedAtName(const std::string &path)
 // A lock waited for whose file goes from its name meanwhile: the lock file
 // removed by a cleanup, or the library replaced by the rewrite that held
 // the lock; then that rewrite ends. The taker that waited holds the lock of
-// the files at the names now (the lock file made anew), so that another
-// program's rewrite waits for it. Before the mend it held the lock of the
-// lock file removed, and a rewrite that made a new one went ahead at once.
+// the files at the names now (the lock file made anew), not of the lock
+// file removed, so that another program's rewrite waits for it.
 TEST_F(FileLayer, ALockWhoseFileGoesWhileItIsWaitedForIsTakenAtTheName)
 {
     const std::string lib = file("USER.LIB", "x");
@@ -437,8 +435,9 @@ TEST_F(FileLayer, ALockAsAnotherUser)
     EXPECT_EQ(status, 0) << "the other user's locks met failures (above)";
 }
 
-// Before the mend a name longer than the limit left "/..." alone: the title
-// of a circuit in a deep folder lost the circuit's name.
+// A name longer than the limit keeps its tail from a separator after
+// "/...", so that the title of a circuit in a deep folder keeps the
+// circuit's name.
 TEST(FileNames, LimitKeepsTheTailFromASeparatorAndTheNameWhole)
 {
     char out[kPathMax];

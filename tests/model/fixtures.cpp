@@ -3,6 +3,8 @@
 #include "fixtures.h"
 
 #include "model/devdata.h"
+#include "model/faults.h"
+#include "model/fileio.h"
 #include "model/hooks.h"
 #include "model/shared.h"
 
@@ -13,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -33,6 +36,19 @@ void WriteFileBytes(const std::string &path, const std::vector<uint8_t> &bytes)
 bool FileExists(const std::string &path)
 {
     return fs::exists(path);
+}
+
+bool AnotherEditorTakesTheLock(const std::string &library)
+{
+    pid_t other = fork();
+    if (other == 0) {
+        EditorFaults.lockPause = [](useconds_t) { return 0; };
+        FSLock lock;
+        _exit(FSLockFile(library.c_str(), &lock) == noErr ? 0 : 1);
+    }
+    int status = 0;
+    return other > 0 && waitpid(other, &status, 0) == other && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
 }
 
 QuietBoxes::QuietBoxes(int count)

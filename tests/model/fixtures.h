@@ -17,6 +17,11 @@ std::vector<uint8_t> ReadFileBytes(const std::string &path);
 void WriteFileBytes(const std::string &path, const std::vector<uint8_t> &bytes);
 bool FileExists(const std::string &path);
 
+// Whether another editor (this one, forked) takes the lock of a library at
+// once, as its rewrite would, its wait cut short: false while this editor
+// holds it.
+bool AnotherEditorTakesTheLock(const std::string &library);
+
 // While one lives, the next message boxes are answered at once (with
 // IDCANCEL) instead of being laid out and run; it forgets them when it goes.
 struct QuietBoxes {

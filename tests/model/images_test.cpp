@@ -517,7 +517,7 @@ TEST_F(Layouts, MacroLibraryFrameSitsAtItsOffsets)
         ObjListNode *sym = DefineMacro(name);
         Place("Resistor~", 0, 0);
         AddWire(sym, 2, Circuit.ObjListHead->next->next, 1, {{20, 0}, {-20, 0}});
-        ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, false, ""), "");
+        ASSERT_EQ(MacroLibraryText(RewriteMacroLibrary(&Files.UserLibReply, false, false, "")), "");
         ReloadLibraries();
     }
     std::vector<uint8_t> f = ReadFileBytes(dir + "/USER.LIB");

@@ -101,7 +101,7 @@ protected:
         ObjListNode *sym = DefineMacro(name);
         ObjListNode *part = Place(partLib, 0, 0);
         AddWire(sym, 2, part, 1, {{20, 0}, {-20, 0}});
-        ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, false, ""), "");
+        ASSERT_EQ(MacroLibraryText(RewriteMacroLibrary(&Files.UserLibReply, false, false, "")), "");
         ReloadLibraries();
     }
     // The names of USER.LIB's entries in order, checking every next offset.
@@ -234,8 +234,8 @@ TEST_F(Libraries, DamagedDeviceLibrariesAreRefused)
              putI32(&f[40 + 794], 1);
              putI16(&f[40 + 949], 9000);
          }},
-        // Before the mend these read as an empty library, and every device
-        // of every circuit dropped.
+        // Refused, not read as an empty library that every device of every
+        // circuit would drop out of.
         {"cut inside the pin geometry", [](auto &f) { f.resize(28 + 5); }},
         {"heading and version only", [](auto &f) { f.resize(28); }},
     };
@@ -277,7 +277,7 @@ TEST_F(Libraries, NewMacroAppendsAndSavedMacroKeepsItsPlace)
     // Saving FILTER again with other content replaces it where it was.
     ObjListNode *sym = DefineMacro("FILTER");
     sym->lib->origin = 2;
-    ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, false, ""), "");
+    ASSERT_EQ(MacroLibraryText(RewriteMacroLibrary(&Files.UserLibReply, false, false, "")), "");
     ReloadLibraries();
     EXPECT_EQ(Entries(), (std::vector<std::string>{"AMP", "FILTER", "BUF"}));
     EXPECT_EQ(Lib("FILTER")->origin, 2); // now a symbol only
@@ -297,7 +297,7 @@ TEST_F(Libraries, MacroLibraryRoundTripsByteForByte)
     sym->lib->picture = (uint8_t *)std::calloc(1, 48);
     for (int i = 0; i < 48; i++)
         sym->lib->picture[i] = (uint8_t)(i * 5);
-    ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, false, ""), "");
+    ASSERT_EQ(MacroLibraryText(RewriteMacroLibrary(&Files.UserLibReply, false, false, "")), "");
     ReloadLibraries();
     ASSERT_NE(Lib("PIC"), nullptr);
     EXPECT_EQ(Lib("PIC")->pictureSize, 48);
@@ -305,7 +305,7 @@ TEST_F(Libraries, MacroLibraryRoundTripsByteForByte)
     EXPECT_EQ(Lib("PIC")->origin, 2);
     const std::vector<uint8_t> before = ReadFileBytes(dir + "/USER.LIB");
     // Removing a macro the library does not hold copies every entry.
-    ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, true, "NONE"), "");
+    ASSERT_EQ(MacroLibraryText(RewriteMacroLibrary(&Files.UserLibReply, false, true, "NONE")), "");
     EXPECT_EQ(ReadFileBytes(dir + "/USER.LIB"), before);
     EXPECT_EQ(Entries(), (std::vector<std::string>{"AMP", "PIC"}));
 }
@@ -314,17 +314,18 @@ TEST_F(Libraries, DeletingMacrosDownToNone)
 {
     SaveMacro("AMP", "Resistor~");
     SaveMacro("FILTER", "Capacitor~");
-    ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, true, "AMP~"), "");
+    ASSERT_EQ(MacroLibraryText(RewriteMacroLibrary(&Files.UserLibReply, false, true, "AMP~")), "");
     ReloadLibraries();
     EXPECT_EQ(Entries(), std::vector<std::string>{"FILTER"});
-    ASSERT_EQ(RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, true, "FILTER"), "");
+    ASSERT_EQ(MacroLibraryText(RewriteMacroLibrary(&Files.UserLibReply, false, true, "FILTER")),
+              "");
     EXPECT_FALSE(FileExists(dir + "/USER.LIB"));
     EXPECT_TRUE(TemporaryFiles(dir).empty());
 }
 
 TEST_F(Libraries, SaveWithoutAMacroBeingDefinedIsRefused)
 {
-    EXPECT_EQ(RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, false, ""),
+    EXPECT_EQ(MacroLibraryText(RewriteMacroLibrary(&Files.UserLibReply, false, false, "")),
               "Before a macro can be saved you must\rdo a 'Define New Macro' command.");
 }
 
@@ -420,7 +421,7 @@ TEST_F(Libraries, FailedRewriteLeavesTheLibrary)
     struct rlimit small = old;
     small.rlim_cur = (rlim_t)before.size() + 100;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    std::string err = RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, false, "");
+    std::string err = MacroLibraryText(RewriteMacroLibrary(&Files.UserLibReply, false, false, ""));
     setrlimit(RLIMIT_FSIZE, &old);
     EXPECT_NE(err, "");
     EXPECT_EQ(ReadFileBytes(dir + "/USER.LIB"), before);
@@ -436,7 +437,7 @@ TEST_F(Libraries, LibraryThatCannotBeCreatedIsReportedByItsPath)
     FileReply lib;
     SetReplyPath(&lib, path.c_str());
     DefineMacro("AMP");
-    EXPECT_EQ(RewriteMacroLibrary(nullptr, false, &lib, false, ""),
+    EXPECT_EQ(MacroLibraryText(RewriteMacroLibrary(&lib, false, false, "")),
               "Could not create/open '" + path + "'. ");
     EXPECT_TRUE(TemporaryFiles(dir).empty());
     EXPECT_TRUE(FileExists(path + "/keep"));
@@ -458,14 +459,14 @@ TEST_F(Libraries, DamagedMacroLibrariesAreRefused)
         {"wrong heading", [](auto &f) { f[10] = '?'; }},
         {"cut in the second entry's record",
          [](auto &f) { f.resize((size_t)getI32(&f[26]) + 100); }},
-        // Before the mend a count of 0 read as an empty library whose next
-        // rewrite deleted the file, and a count short of the entries made
-        // the rewrite drop the rest.
+        // A count of 0 is not read as an empty library whose next rewrite
+        // deletes the file, nor a count short of the entries as one whose
+        // rewrite drops the rest.
         {"count of 0 with entries present", [](auto &f) { putI16(&f[2], 0); }},
         {"count short of the entries", [](auto &f) { putI16(&f[2], 1); }},
         {"bytes after the last entry", [](auto &f) { f.insert(f.end(), 30, 0); }},
-        // Before the mend these read the bodies with records of another
-        // size, and the rewrite lost the macros' circuits.
+        // Refused, rather than read with records of another size, which
+        // would lose the macros' circuits in the rewrite.
         {"negative version", [](auto &f) { putI16(&f[0], -1); }},
         {"unknown version", [](auto &f) { putI16(&f[0], 9); }},
         {"version of shorter records", [](auto &f) { putI16(&f[0], 4); }},
@@ -491,10 +492,10 @@ TEST_F(Libraries, DamagedMacroLibrariesAreRefused)
         // The writer refuses it too, saving or deleting, and leaves it as
         // it is.
         DefineMacro("MORE");
-        err = RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, false, "");
+        err = MacroLibraryText(RewriteMacroLibrary(&Files.UserLibReply, false, false, ""));
         EXPECT_EQ(err, "Invalid MACRO LIBRARY file:\r'" + path + "'") << c.what;
         EXPECT_EQ(ReadFileBytes(dir + "/USER.LIB"), f) << c.what;
-        err = RewriteMacroLibrary(nullptr, false, &Files.UserLibReply, true, "AMP");
+        err = MacroLibraryText(RewriteMacroLibrary(&Files.UserLibReply, false, true, "AMP"));
         EXPECT_EQ(err, "Invalid MACRO LIBRARY file:\r'" + path + "'") << c.what;
         EXPECT_EQ(ReadFileBytes(dir + "/USER.LIB"), f) << c.what;
         EXPECT_TRUE(TemporaryFiles(dir).empty()) << c.what;

@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     CircuitFileRead read;
     LoadCircuitRecords(lcOpen, cir.c_str(), read);
     DisposeOfCircuit();
-    RewriteMacroLibrary(nullptr, false, &userReply, true, "NO SUCH MACRO");
+    MacroLibraryText(RewriteMacroLibrary(&userReply, false, true, "NO SUCH MACRO"));
     DisposeOfObjLibList(Circuit.ObjLibListHead);
     std::free(Trailer.CircuitAnalysis.optionsText);
     Trailer.CircuitAnalysis.optionsText = nullptr;

@@ -542,10 +542,10 @@ int darkPixels(HWND w, RECT r)
 }
 
 // A line of a million characters scrolls to its end, by the bar's end and
-// by its thumb dragged there (before the mend the view's width was cut to
-// 16 bits: the bar's range was 1 and the end never came into view). The
-// second line is 200 characters shorter: at the end of the view its row is
-// empty on the right, where the first one's text ends.
+// by its thumb dragged there (the view's width is not cut to 16 bits, which
+// would leave the bar a range of 1). The second line is 200 characters
+// shorter: at the end of the view its row is empty on the right, where the
+// first one's text ends.
 TEST_F(Controls, TheTextViewerScrollsToTheEndOfAMillionCharacterLine)
 {
     const std::string text =

@@ -356,8 +356,8 @@ struct SafeFile : ::testing::Test {
 } // namespace
 
 // Root saving a file of another user keeps its owner, group and mode: the
-// owner can still read it. Before the mend the new file was root's, with the
-// old mode, and nobody could no longer read their own 0600 file.
+// new file is not root's, and the owner can still read their own 0600
+// file.
 TEST_F(SafeFile, RootKeepsTheOwnerGroupAndModeOfTheFileItReplaces)
 {
     if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
@@ -382,9 +382,8 @@ TEST_F(SafeFile, RootKeepsTheOwnerGroupAndModeOfTheFileItReplaces)
 // the user may give it (its own file); where the owner or the group cannot
 // be kept (another user's file, also in a folder that passes its group on)
 // the save is refused with the reason before anything is written, and the
-// file stays as it was; a folder the user may not write refuses with its
-// reason. Before the mend the first save gave the file the user's own
-// group, and the next two gave another user's file to the saving user.
+// file stays as it was, never given to the saving user; a folder the user
+// may not write refuses with its reason.
 TEST_F(SafeFile, AUserKeepsASharedGroupOrIsRefusedBeforeAnythingChanges)
 {
     struct Case {
@@ -446,9 +445,7 @@ TEST_F(SafeFile, AUserKeepsASharedGroupOrIsRefusedBeforeAnythingChanges)
 // there once is put back and the save's bytes land in a new file; a save
 // that meets one at every try gives up and leaves the old file in place,
 // never the link; a regular file put there is not taken as the save's
-// either. Before the mend the link moved into the target's place and stayed
-// there when the save gave up, and a regular file put there was taken for
-// the save's own.
+// either.
 TEST_F(SafeFile, WhatIsPutAtTheTemporaryNameIsNeverTakenForTheSave)
 {
     const std::string target = dir + "/c.cir", elsewhere = dir + "/elsewhere";

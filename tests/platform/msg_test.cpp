@@ -239,9 +239,8 @@ TEST_F(Msg, HeadlessPeekLoopsAndBusyWaitsEnd)
 
 // A termination signal ends a wait for messages that leave WM_QUIT out (the
 // loops that follow the mouse take everything but the quit): GetMessage
-// answers as if the quit had come, and the quit stays posted for the loop
-// that takes it. Before the mend the wait went on (for the next timer here,
-// on the desktop for the next input).
+// answers as if the quit had come, without waiting for the next timer or
+// input, and the quit stays posted for the loop that takes it.
 TEST_F(Msg, ATerminationEndsAWaitThatLeavesTheQuitOut)
 {
     plat_clock_virtual(1000, 1);

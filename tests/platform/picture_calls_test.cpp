@@ -398,10 +398,9 @@ std::vector<pid_t> children()
 // The process that makes the document ends by a fault of its own (as the
 // drawing library's does, short of memory) after a page, then after the
 // last page before the finish: the page, then the document's end, fails
-// as out of memory, no file is left and the file itself failed in nothing,
-// and the program goes on to print the next job. Before the mend the library
-// ran in the program itself, and a failed finish was told as a file that
-// could not be written.
+// as out of memory (a failed finish is not told as a file that could not be
+// written), no file is left and the file itself failed in nothing, and the
+// program goes on to print the next job.
 TEST_F(PictureCalls, AWriterThatFailsEndsThePrintAsOutOfMemory)
 {
     std::string out = path("faulted.pdf");
@@ -600,12 +599,10 @@ TEST_F(PictureCalls, ClipboardBitmapAndDibStandInForEachOther)
 
 // Every writer of the layer (profile, bitmap, metafile, printed PDF,
 // screenshots) saves as the programs do: a pipe at the name is refused at
-// once, never waited on (before the mend the bitmap, metafile, PDF and
-// screenshot writers blocked in the open until a reader came, and the
-// profile put a file in the pipe's place);
-// a write cut short (a file size limit, as a full disk) fails and leaves the
-// older file whole (before, it was emptied or cut); a read-only file is not
-// replaced; a save that goes through keeps the older file's permission bits.
+// once, never waited on in the open, and no file takes its place; a write
+// cut short (a file size limit, as a full disk) fails and leaves the older
+// file whole, neither emptied nor cut; a read-only file is not replaced; a
+// save that goes through keeps the older file's permission bits.
 TEST_F(PictureCalls, EveryWriterSavesWholeAndOnlyOverAFile)
 {
     std::filesystem::create_directories(path("circuitpkg"));

@@ -388,9 +388,9 @@ TEST_F(PrintTest, CancelInTheAbortDialogStopsTheJobAndRestoresTheView)
 }
 
 // A termination signal while the pages are made stops the job as a cancel
-// does, and the quit waits for the main loop, which then ends the editor
-// with the signal's exit code (before the mend the job's look at its
-// messages took the quit again and again, and the job never ended).
+// does, and the quit waits for the main loop (the job's look at its
+// messages leaves it there), which then ends the editor with the signal's
+// exit code.
 TEST_F(PrintTest, ATerminationStopsTheJobAndThenTheEditor)
 {
     CircuitEndingAt(2000, 100); // 3 pages
@@ -443,9 +443,8 @@ TEST_F(PrintTest, AFailedPageIsReportedAndEverythingIsPutBack)
         EXPECT_FALSE(Print.TempPrint);
         EXPECT_EQ(std::memcmp(colours, Drawing.DefinedColors, sizeof colours), 0);
         EXPECT_TRUE(IsWindowEnabled(GetAncestor(Sheet.MainWnd, GA_ROOT)));
-        // The frame is active again and takes the keys (before the mend the
-        // abort dialog went while the frame was still disabled, and no window
-        // was left active: the next Ctrl+P did nothing).
+        // The frame is active again and takes the keys, so the next Ctrl+P
+        // prints.
         EXPECT_EQ(GetActiveWindow(), GetAncestor(Sheet.MainWnd, GA_ROOT));
         EXPECT_EQ(Print.hdlgAbort, nullptr);
         EXPECT_TRUE(Pdfs(dir).empty());
@@ -504,9 +503,8 @@ std::vector<std::string> ReplacedThen(const std::string &path, const std::string
 }
 
 // Printing to a pipe, at the default file's name or chosen in Print to File,
-// is refused at once with a message that names the file, and the pipe stays.
-// Before the mend the editor waited in the open, not repainting, until a
-// reader came.
+// is refused at once with a message that names the file, without waiting in
+// the open for a reader, and the pipe stays.
 TEST_F(PrintTest, PrintingToAPipeIsRefusedWithoutWaiting)
 {
     ASSERT_TRUE(SetReplyPath(&Files.FileName, (dir + "/lowpass.cir").c_str()));
@@ -536,8 +534,7 @@ TEST_F(PrintTest, PrintingToAPipeIsRefusedWithoutWaiting)
 // Printing onto a disk with 8 KiB free, and with none, over an older PDF of
 // the name: the print fails with the message, which names the file and the
 // system's reason, and the older PDF stays as it was, with nothing of the
-// new one beside it. Before the mend the PDF was cut at 8 KiB without a
-// word, and with no room the older PDF was deleted.
+// new one beside it.
 TEST_F(PrintTest, PrintingOntoAFullDiskKeepsTheOlderPdf)
 {
     for (int freeKiB : {8, 0}) {
@@ -561,9 +558,7 @@ TEST_F(PrintTest, PrintingOntoAFullDiskKeepsTheOlderPdf)
 
 // Printing over an older PDF on a read-only file system, and past a limit on
 // file sizes (root is held to both): the message names the file and the
-// system's reason, and the older PDF stays. Before the mend the first said
-// "General print failure--problem with setup?" and the second "Not enough
-// disk space to print", naming no file and no reason.
+// system's reason, and the older PDF stays.
 TEST_F(PrintTest, APrintFileTheSystemRefusesIsNamedWithTheReason)
 {
     struct {
@@ -615,7 +610,7 @@ TEST_F(PrintTest, APrintFileMadeReadOnlyStays)
 
 // A PDF of another user printed over: root keeps its owner, group and mode;
 // a user who cannot give the new file that owner is told why and the file
-// stays. Before the mend the new PDF was the printing user's.
+// stays; the new PDF is never the printing user's.
 TEST_F(PrintTest, PrintingOverAnotherUsersPdfKeepsItsOwnerOrSaysWhy)
 {
     if (geteuid() != 0) GTEST_SKIP() << "only root may make files of other users";

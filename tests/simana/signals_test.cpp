@@ -249,9 +249,9 @@ struct TracedRun {
 
 // SIGINT, SIGHUP, SIGTERM, SIGXCPU and a SIGPIPE sent by another process,
 // once the transient has written a megabyte of points: the run ends there
-// with its files whole. Before the mend the signal ended the process at
-// once: the raw data file was cut inside a point with a header counting
-// none, and the listing and message files stayed empty.
+// with its files whole (the raw data file ends after a whole point, its
+// header counting the points, and the listing and message files are
+// written).
 TEST(Signals, EndTheRunWithItsFilesWhole)
 {
     for (int sig : {SIGINT, SIGHUP, SIGTERM, SIGXCPU, SIGPIPE}) {
@@ -330,11 +330,7 @@ TEST(Signals, ASecondSignalEndsARunThatCannotStopYet)
 // SIGALRM that ends that time sent while the call is held, as the system
 // sends it after the grace) leaves both files whole; a second signal as the
 // listing's cards are written ends the run there, with the reason on a line
-// of its own as the last line of both files. Before the mend the slow write
-// cut the listing inside a card with "the run was stopped by SIGTERM and
-// came to no point ..." glued to it, which the message file said while
-// standard error said "before its analyses"; the slow close left the message
-// file empty; and the second signal's line was glued to a card too.
+// of its own as the last line of both files, never glued to a card.
 TEST(Signals, ASignalWhileTheNetlistIsReadIsSaidAlikeHoweverSlowTheListing)
 {
     if (!tracingAllowed()) GTEST_SKIP() << "this system does not let a test trace a program";
@@ -392,8 +388,8 @@ TEST(Signals, ASignalWhileTheNetlistIsReadIsSaidAlikeHoweverSlowTheListing)
 // file to just past its first write (the head of the transient's plot):
 // the message file, the listing and standard error say alike where the run
 // stood, before the plot began (the raw data file then holds nothing) or
-// in it after the points the raw data file holds. Before the mend a signal
-// as the file was opened said "the run was stopped by SIGTERM", no more.
+// in it after the points the raw data file holds, never "the run was
+// stopped by SIGTERM" alone.
 TEST(Signals, ASignalAsTheRawDataFileIsOpenedSaysWhereTheRunStood)
 {
     if (!tracingAllowed()) GTEST_SKIP() << "this system does not let a test trace a program";
@@ -447,11 +443,9 @@ TEST(Signals, ASignalAsTheRawDataFileIsOpenedSaysWhereTheRunStood)
 
 // A failed run whose standard error is a pipe nobody reads any more, or is
 // closed (with standard output too), writes the same listing and message
-// files as one whose standard error is a file, and ends with exit code 1.
-// Before the mends its one line there ended it by SIGPIPE, with the two
-// files empty; with standard error closed the listing took descriptor 2 and
-// the line landed in it, and with standard output closed too the message
-// file got it.
+// files as one whose standard error is a file, and ends with exit code 1:
+// its one line there ends it by no SIGPIPE, and with standard error (and
+// standard output) closed neither file takes the descriptor and the line.
 TEST(Signals, AStandardErrorClosedOrUnreadChangesNoFile)
 {
     const char deck[] = "t\nv1 1 0 sin(0 5 1k)\nr1 1 2 1k\nd1 2 0 dmod\n.model dmod d\n"
