@@ -296,9 +296,11 @@ TEST_F(PictureCalls, TwoPagesPrintedToAPdf)
     ASSERT_NE(prn, nullptr);
     EXPECT_EQ(GetDeviceCaps(prn, TECHNOLOGY), DT_RASPRINTER);
     EXPECT_EQ(GetDeviceCaps(prn, LOGPIXELSX), 150);
-    EXPECT_EQ(GetDeviceCaps(prn, HORZSIZE), 215);
-    EXPECT_EQ(GetDeviceCaps(prn, VERTSIZE), 279);
-    EXPECT_EQ(GetDeviceCaps(prn, HORZRES), 1275);
+    // Letter paper less a sixth of an inch all round: 8 1/6 x 10 2/3 inches.
+    EXPECT_EQ(GetDeviceCaps(prn, HORZSIZE), 207);
+    EXPECT_EQ(GetDeviceCaps(prn, VERTSIZE), 270);
+    EXPECT_EQ(GetDeviceCaps(prn, HORZRES), 1225);
+    EXPECT_EQ(GetDeviceCaps(prn, VERTRES), 1600);
     EXPECT_TRUE(GetDeviceCaps(prn, RASTERCAPS) & RC_BITBLT);
     g_abortCalls = 0;
     g_abortAnswer = true;
@@ -437,7 +439,8 @@ TEST_F(PictureCalls, AWriterThatFailsEndsThePrintAsOutOfMemory)
 // Without a file chosen in the print dialog, the PDF printer names its file
 // after the last part of the document's name (a path, as the editor gives
 // it), cleaned of what cannot stand in a file name, in the folder of the
-// directory key of its WIN.INI section, else in the current directory.
+// directory key of its WIN.INI section, else beside the document where its
+// folder is one, else in the current directory.
 TEST_F(PictureCalls, DefaultFileIsTheDocumentsLastPartInThePrintersFolder)
 {
     std::string pdfs = path("pdfs");
@@ -470,14 +473,22 @@ TEST_F(PictureCalls, DefaultFileIsTheDocumentsLastPartInThePrintersFolder)
     EXPECT_EQ(pdfPages(chosen), 1);
     EXPECT_TRUE(filesIn(pdfs).empty());
 
-    // Without the key, the file goes to the current directory.
+    // Without the key, the file goes beside the document, or where the
+    // document's name has no folder that exists, to the current directory.
     ASSERT_TRUE(WriteProfileString("PDF Printer", "directory", nullptr));
+    std::string beside = path("circuits");
+    std::filesystem::create_directories(beside);
+    std::filesystem::create_directories(pdfs + "/sub");
     std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(pdfs);
-    bool printed = printOnePage("/tmp/x/counter.cir", nullptr);
+    bool printed = printOnePage((beside + "/amp.cir").c_str(), nullptr) &&
+                   printOnePage("sub/rc.cir", nullptr) &&
+                   printOnePage("/.../x/counter.cir", nullptr);
     std::filesystem::current_path(before);
     ASSERT_TRUE(printed);
-    EXPECT_EQ(filesIn(pdfs), std::vector<std::string>{"counter.cir.pdf"});
+    EXPECT_EQ(filesIn(beside), std::vector<std::string>{"amp.cir.pdf"});
+    EXPECT_EQ(filesIn(pdfs + "/sub"), std::vector<std::string>{"rc.cir.pdf"});
+    EXPECT_EQ(filesIn(pdfs), (std::vector<std::string>{"counter.cir.pdf", "sub"}));
 }
 
 TEST_F(PictureCalls, DevModeChoosesPaperAndResolution)
@@ -490,8 +501,11 @@ TEST_F(PictureCalls, DevModeChoosesPaperAndResolution)
     dm.dmPrintQuality = 300;
     HDC prn = CreateDC("pdf", "PDF Printer", nullptr, &dm);
     ASSERT_NE(prn, nullptr);
-    EXPECT_EQ(GetDeviceCaps(prn, HORZSIZE), 297);
-    EXPECT_EQ(GetDeviceCaps(prn, VERTSIZE), 210);
+    // A4 across (3507 x 2480 pixels) less 50 pixels all round.
+    EXPECT_EQ(GetDeviceCaps(prn, HORZRES), 3407);
+    EXPECT_EQ(GetDeviceCaps(prn, VERTRES), 2380);
+    EXPECT_EQ(GetDeviceCaps(prn, HORZSIZE), 288);
+    EXPECT_EQ(GetDeviceCaps(prn, VERTSIZE), 201);
     EXPECT_EQ(GetDeviceCaps(prn, LOGPIXELSY), 300);
     DeleteDC(prn);
 }
