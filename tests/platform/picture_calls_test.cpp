@@ -4,6 +4,7 @@
 // writer saving its file whole.
 #include "services_fixture.h"
 
+#include "children.h"
 #include "hangguard.h"
 #include "pagerefusal.h"
 #include "plat_kernel.h"
@@ -384,19 +385,6 @@ std::vector<std::string> filesIn(const std::string &dir)
 }
 } // namespace
 
-namespace {
-// The processes this one started and that have not ended yet (the writer of
-// a print job among them).
-std::vector<pid_t> children()
-{
-    std::ifstream list("/proc/self/task/" + std::to_string(getpid()) + "/children");
-    std::vector<pid_t> pids;
-    for (pid_t pid; list >> pid;)
-        pids.push_back(pid);
-    return pids;
-}
-} // namespace
-
 // The process that makes the document ends by a fault of its own (as the
 // drawing library's does, short of memory) after a page, then after the
 // last page before the finish: the page, then the document's end, fails
@@ -416,7 +404,7 @@ TEST_F(PictureCalls, AWriterThatFailsEndsThePrintAsOutOfMemory)
             ASSERT_GT(StartPage(prn), 0);
             ASSERT_GT(EndPage(prn), 0);
         }
-        const std::vector<pid_t> writers = children();
+        const std::vector<pid_t> writers = UnwaitedChildren();
         ASSERT_EQ(writers.size(), 1u) << "the document's writer";
         kill(writers[0], SIGSEGV);
         if (pagesBefore == 1) {
@@ -429,7 +417,7 @@ TEST_F(PictureCalls, AWriterThatFailsEndsThePrintAsOutOfMemory)
         EXPECT_EQ(plat_printer_file(prn, nullptr, &reason), SF_OK);
         EXPECT_EQ(reason, 0);
         EXPECT_FALSE(std::filesystem::exists(out));
-        EXPECT_TRUE(children().empty()) << "the writer is waited for";
+        EXPECT_TRUE(UnwaitedChildren().empty()) << "the writer is waited for";
         DeleteDC(prn);
     }
     EXPECT_TRUE(printOnePage("x", out.c_str()));

@@ -20,6 +20,7 @@
 #include "schematic/print.h"
 #include "schematic/repaint.h"
 #include "schematic/sheet.h"
+#include "children.h"
 #include "hangguard.h"
 #include "pagerefusal.h"
 #include "scratch.h"
@@ -877,17 +878,6 @@ TEST_F(PrintTest, EveryPageKeepsItsMarginFreeOfInk)
 
 namespace {
 
-// The processes this one started that have not been waited for: while a
-// job prints, its PDF writer.
-std::vector<pid_t> Children()
-{
-    std::ifstream list("/proc/self/task/" + std::to_string(getpid()) + "/children");
-    std::vector<pid_t> pids;
-    for (pid_t pid; list >> pid;)
-        pids.push_back(pid);
-    return pids;
-}
-
 // What is done to the job's writer as the second page ends, the writer
 // having made the first: the signal sent to it, and an action after.
 int signalToWriter = 0;
@@ -901,7 +891,7 @@ void SignalTheWriterAtPageTwo(int signal, std::function<void()> after = nullptr)
     pagesEnded = 0;
     PlatFaults.pageRefusal = [](HDC) {
         if (++pagesEnded != 2) return 0;
-        std::vector<pid_t> writers = Children();
+        std::vector<pid_t> writers = UnwaitedChildren();
         EXPECT_EQ(writers.size(), 1u) << "the job's writer";
         for (pid_t writer : writers)
             kill(writer, signalToWriter);
@@ -928,7 +918,7 @@ protected:
     {
         PlatFaults.pageRefusal = nullptr;
         PlatFaults.writerSilenceMs = PLAT_WRITER_SILENCE_MS;
-        for (pid_t left : Children()) { // a writer a failed test left stopped
+        for (pid_t left : UnwaitedChildren()) { // a writer a failed test left stopped
             kill(left, SIGKILL);
             waitpid(left, nullptr, 0);
         }
@@ -981,7 +971,7 @@ TEST_F(PrintWriterTest, AWriterThatStopsOrEndsFailsThePrintWithItsReason)
         EXPECT_EQ(TakeBoxes(), ReplacedThen(pdf, c.alert));
         EXPECT_EQ(ReadFileBytes(pdf), older);
         EXPECT_TRUE(TemporaryFiles(dir).empty());
-        EXPECT_TRUE(Children().empty()) << "the writer is waited for";
+        EXPECT_TRUE(UnwaitedChildren().empty()) << "the writer is waited for";
         EXPECT_TRUE(IsWindowEnabled(GetAncestor(Sheet.MainWnd, GA_ROOT)));
         EXPECT_EQ(Print.hdlgAbort, nullptr);
     }
@@ -1017,7 +1007,7 @@ TEST_F(PrintWriterTest, ATerminationEndsTheWaitOnAStoppedWriter)
                                "Save As|" + pdf + " already exists.\nDo you want to replace it?"});
     EXPECT_EQ(ReadFileBytes(pdf), older);
     EXPECT_TRUE(TemporaryFiles(dir).empty());
-    EXPECT_TRUE(Children().empty()) << "the writer is ended and waited for";
+    EXPECT_TRUE(UnwaitedChildren().empty()) << "the writer is ended and waited for";
     EXPECT_EQ(EditorMessageLoop(), 128 + SIGTERM);
 }
 
