@@ -222,6 +222,7 @@ void lateDefaults()
     Print.XmmPrintArea = 215;
     Print.YmmPrintArea = 279;
     Print.hPrintRecord = nullptr;
+    Print.PrintToFile = FALSE;
     InitDefaultPrinter();
 }
 

@@ -141,6 +141,7 @@ enum : int {
     msgModelLibraryNotReplaced = 5246,  // "CANNOT SAVE\tThe model library\r%s\ris not replaced:\r%s.\rSave the library under another name?"
     msgSettingsNotSaved = 5247,         // "ERROR\tSCHEMTRX.DAT could not be saved:\r%s.\rThe colours were not saved."
     msgPictureNotSaved = 5248,          // "ERROR\tThe picture file\r%s\rcould not be written:\r%s."
+    msgPrintedTo = 5260,                // "NOTE\tThe pages were printed to\r%s"
     msgMacroUntied = 5270,              // "PINS NOT TIED\tIn the macro '%s' names join no pin to its circuit:\ra pin is tied to its connector only by a wire\rdrawn from the pin to the connector.%s\r\rSave the macro as it is?"
     msgUntiedPins = 5271,               // "\rPins that no connector serves: %s."
     msgUntiedConnectors = 5272,         // "\rConnectors that no pin serves: %s."

@@ -19,6 +19,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -126,15 +127,22 @@ void showPrintMessage(HWND window, int id, MsgArg a, MsgArg b)
 // Says why a job's file could not be begun, written or saved when the file
 // failed (a pipe or a folder at its name, a read-only file, a folder that may
 // not be written, an owner or group the new file cannot be given, a full
-// disk, a limit on file sizes, a read-only file system): the file and the
-// reason, and 0 after the message; else (the job failed elsewhere) the
-// message id of the code (a full disk, any other) for fail.
+// disk, a limit on file sizes, a read-only file system) or the printer could
+// not make it: the file and the reason, and 0 after the message; else (the
+// job failed elsewhere) the message id of the code (a full disk, any other)
+// for fail.
 int fileFailure(int code)
 {
     std::string path;
     int reason;
     int id = kFileFailed;
     SfileResult result = (SfileResult)plat_printer_file(job.printer, &path, &reason);
+    // The printer's own trouble (its writer ended or silent, no process to
+    // be had for it): the file is as it was, and the box says why.
+    if (std::string trouble = plat_printer_trouble(job.printer); !trouble.empty()) {
+        showPrintMessage(job.window, kFileFailed, path.c_str(), trouble.c_str());
+        return 0;
+    }
     switch (result) {
     case SF_OK: return code == SP_OUTOFDISK ? kNoDiskSpace : kPrintFailure;
     case SF_NOT_FILE: id = kNotAFile; break;
@@ -180,14 +188,16 @@ void failureExit()
 
 /* ---- Steps of the job ------------------------------------------------------------ */
 
-void startJob(const char *docName, const PrintJobChoices &choice)
+// Starts the document, named by the circuit's whole path so that a printer
+// that makes a file of it puts the file beside the circuit.
+void startJob(const PrintJobChoices &choice)
 {
     if (SetAbortProc(job.printer, ABORTFUNC) <= 0) fail(kPrintFailure);
     // The frame is disabled, not only the circuit window: its menus could
     // otherwise close or change the circuit while the pages are made.
     EnableWindow(GetAncestor(job.window, GA_ROOT), FALSE);
     job.disabled = true;
-    DOCINFO info{sizeof(DOCINFO), docName, choice.toFile ? choice.device : nullptr};
+    DOCINFO info{sizeof(DOCINFO), Files.FileName.path, choice.toFile ? choice.device : nullptr};
     if (int started = StartDoc(job.printer, &info); started <= 0) fail(failureMessage(started));
     job.started = true;
 }
@@ -265,8 +275,10 @@ void printPages(const Pages &g, const PrintJobChoices &choice, int waveforms)
 }
 
 // Ends the job as the user left it: aborted after a cancel, else ended; a
-// document that cannot be ended is a print failure.
-void finishJob()
+// document that cannot be ended is a print failure. A file the printer
+// named itself (no file was chosen) is named in a note afterwards, so that
+// the user learns where the pages went.
+void finishJob(const PrintJobChoices &choice)
 {
     restoreColors();
     restoreView();
@@ -277,12 +289,14 @@ void finishJob()
         fail(failureMessage(ended));
     }
     job.started = false;
+    std::string output = Print.fAbort || choice.toFile ? "" : plat_printer_output(job.printer);
     EnableWindow(GetAncestor(job.window, GA_ROOT), TRUE);
     job.disabled = false;
     if (Print.hdlgAbort) DestroyWindow(Print.hdlgAbort);
     DeleteDC(job.printer);
     job.printer = nullptr;
     InvalidateRect(job.window, nullptr, FALSE);
+    if (!output.empty()) DisplayMessage(msgPrintedTo, MB_OK, output.c_str());
 }
 
 // The pages the circuit needs on the printer last chosen (the dialog's
@@ -465,7 +479,9 @@ bool GetPrinterSetup(HWND owner)
 HDC OpenPrinterContext(HWND window, PrintJobChoices *choice, int pages)
 {
     *choice = PrintJobChoices{};
-    PRINTDLG pd = printDialogRecord(window, PD_RETURNDC, pages);
+    // Print to File is offered as the last print dialog left it.
+    PRINTDLG pd =
+        printDialogRecord(window, PD_RETURNDC | (Print.PrintToFile ? PD_PRINTTOFILE : 0), pages);
     BOOL chosen = PrintDlg(&pd);
     Print.hPrintRecord = pd.hDevMode;
     if (!chosen) {
@@ -479,6 +495,7 @@ HDC OpenPrinterContext(HWND window, PrintJobChoices *choice, int pages)
     choice->fromPage = range ? pd.nFromPage : 1;
     choice->toPage = range ? pd.nToPage : INT_MAX;
     choice->toFile = pd.Flags & PD_PRINTTOFILE;
+    Print.PrintToFile = choice->toFile;
     takePrinterNames(pd, choice);
     freeNames(&pd);
     if (choice->toFile) choosePrintFile(window, choice);
@@ -528,7 +545,7 @@ bool PrintCircuit(HWND window, int waveforms)
     }
     static char docName[kPathMax];
     limitFileName(docName, Files.FileName.path, 30);
-    startJob(docName, choice);
+    startJob(choice);
     openAbortDialog(docName, choice);
     Print.tempXOffset = View.XOffset;
     Print.tempYOffset = View.YOffset;
@@ -541,7 +558,7 @@ bool PrintCircuit(HWND window, int waveforms)
     SetCircuitScale(100);
     job.zoomKept = true;
     printPages(g, choice, waveforms);
-    finishJob();
+    finishJob(choice);
     return true;
 }
 

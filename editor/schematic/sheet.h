@@ -71,6 +71,7 @@ struct PrintState {
     int32_t XmmPrintArea = 215, YmmPrintArea = 279; // printable area in millimetres
     HGLOBAL hPrintRecord = nullptr; // the printer settings (DEVMODE) between dialogs; none at start
     int16_t PrintColor = 0;         // print in colour; clear: black and white
+    BOOL PrintToFile = FALSE;       // the print dialog's Print to File, offered again next time
 
     BOOL TempPrint = FALSE;   // a print job is running
     int16_t fAbort = 0;       // the user cancelled the print job

@@ -7,10 +7,16 @@
 #include <cstdio>
 #include <fcntl.h>
 
+// How long a print job waits on its PDF writer when nothing passes between
+// them, in milliseconds, before it ends the writer (README, printing).
+#define PLAT_WRITER_SILENCE_MS 30000
+
 // PLAT_CALL(slot, call) names the call a site makes: the table's slot where
 // the table is built, else the plain call itself. PLAT_REFUSAL(slot, ...)
 // is a refusal a test may give in place of a device's answer: the slot's
-// answer where it is set, else 0 (nothing refused).
+// answer where it is set, else 0 (nothing refused). PLAT_BOUND(slot, value)
+// is a limit a test may lower: the slot's value where the table is built,
+// else the value itself.
 #ifdef PKG_FAULTS
 struct PlatFaultTable {
     // The move of a save's file over its target, the save's last step
@@ -23,12 +29,18 @@ struct PlatFaultTable {
     // refuses the page, and the layer ends the job as for any failure; null
     // or 0 lets it be written.
     int (*pageRefusal)(HDC printer) = nullptr;
+    // The longest the program waits on the PDF writer of a print job with
+    // nothing passing between them, in milliseconds; a writer silent that
+    // long is ended and its print fails.
+    int writerSilenceMs = PLAT_WRITER_SILENCE_MS;
 };
 // One table for every library of the layer, held by the kernel library.
 extern PlatFaultTable PlatFaults;
 #define PLAT_CALL(slot, call) PlatFaults.slot
 #define PLAT_REFUSAL(slot, ...) (PlatFaults.slot ? PlatFaults.slot(__VA_ARGS__) : 0)
+#define PLAT_BOUND(slot, value) PlatFaults.slot
 #else
 #define PLAT_CALL(slot, call) call
 #define PLAT_REFUSAL(slot, ...) 0
+#define PLAT_BOUND(slot, value) value
 #endif

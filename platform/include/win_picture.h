@@ -156,8 +156,12 @@ typedef BOOL (*ABORTPROC)(HDC, int);
 struct DEVMODE;
 // A printer context by driver, device and port (as WIN.INI names them). The
 // virtual printers are "PDF Printer" (a PDF file: the output given to StartDoc,
-// else a file named after the document in the current directory) and, where
-// the lp command exists, "System Printer" (the PDF is handed to lp).
+// else a file named after the document, in the folder of the directory key
+// of its WIN.INI section, else beside the document when its name is a path,
+// else in the current directory) and, where the lp command exists, "System
+// Printer" (the PDF is handed to lp). Each prints inside a margin of a sixth
+// of an inch all round: the context's size (HORZSIZE, VERTSIZE, HORZRES,
+// VERTRES) is the printable area inside it.
 HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const DEVMODE *mode);
 HDC CreateIC(LPCSTR driver, LPCSTR device, LPCSTR output, const DEVMODE *mode);
 int StartDoc(HDC hdc, const DOCINFO *info);
@@ -174,3 +178,12 @@ int plat_printer_pages(HDC hdc);
 // written (EndPage) or the file saved (EndDoc): an SfileResult, SF_OK when
 // nothing failed, and the system's error number of it in *reason when given.
 int plat_printer_file(HDC hdc, std::string *path, int *reason = nullptr);
+// Why a printer context's job failed (SP_ERROR) where neither its file nor
+// memory did, in words for a message: no process for the PDF writer ("the
+// limit on the user's processes is reached"), the writer ended by a signal,
+// or a writer that answered nothing within the bound and was ended. Empty
+// where nothing of that failed the job.
+std::string plat_printer_trouble(HDC hdc);
+// The file a printer context's job left once it ended well (EndDoc): the
+// PDF printer's; empty for the system printer (lp took the PDF) and before.
+std::string plat_printer_output(HDC hdc);

@@ -132,19 +132,42 @@ bool mf_ReadFile(const char *path, std::vector<uint8_t> &bits);
 /* PDF ------------------------------------------------------------------- */
 
 struct PdfDoc;
-// The PDF file at path, saved whole when it closes (see sfile_Begin); null
-// with the reason in *result (and the system's error number in *reason,
-// when given) when it cannot be begun.
-PdfDoc *pdf_Open(const char *path, double widthPt, double heightPt, SfileResult *result,
-                 int *reason = nullptr);
+// What failed a document where its file did not: memory that ran out (the
+// writer's own failure too: its drawing library faults short of memory), no
+// process to be had for the writer (detail: the system's error number), the
+// writer ended from outside (detail: the signal), a writer that answered
+// nothing within the bound, or a termination signal of the program.
+enum PdfTrouble {
+    PT_NONE,
+    PT_MEMORY,
+    PT_NO_PROCESS,
+    PT_WRITER_ENDED,
+    PT_WRITER_SILENT,
+    PT_STOPPED
+};
+struct PdfTroubleInfo {
+    PdfTrouble kind = PT_NONE;
+    int detail = 0;
+};
+// The PDF file at path, saved whole when it closes (see sfile_Begin), on
+// paper of the size given whose pages print inside a margin of marginPt all
+// round; null with the reason in *result (and the system's error number in
+// *reason, when given) when it cannot be begun.
+PdfDoc *pdf_Open(const char *path, double widthPt, double heightPt, double marginPt,
+                 SfileResult *result, int *reason = nullptr);
+// Adds a page: its pixels fill the paper inside the margin.
 bool pdf_Page(PdfDoc *d, const uint32_t *px, int w, int h);
 // Ends the document: with keep the file takes its place (SF_OK), otherwise
 // nothing of it stays and what was at the path is kept. The system's error
-// number of a failure in *reason, when given.
-SfileResult pdf_Close(PdfDoc *d, bool keep, int *reason = nullptr);
+// number of a failure in *reason, and what failed the document where its
+// file did not in *trouble, when given.
+SfileResult pdf_Close(PdfDoc *d, bool keep, int *reason = nullptr,
+                      PdfTroubleInfo *trouble = nullptr);
 // The first failure of the document's file so far (a full disk, a limit on
 // file sizes), SF_OK while there is none; its error number in *reason.
 SfileResult pdf_Failure(const PdfDoc *d, int *reason);
+// What failed the document so far where its file did not.
+PdfTroubleInfo pdf_Trouble(const PdfDoc *d);
 int pdf_PageCount(const PdfDoc *d);
 
 /* Metafile handles ------------------------------------------------------- */

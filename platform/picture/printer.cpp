@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -22,12 +23,15 @@ struct PrnJob {
     bool system = false; // hand the PDF to lp at the end
     bool info = false;   // an information context: no pages
     int dpi = 150;
-    double widthPt = 612, heightPt = 792;
+    double widthPt = 612, heightPt = 792; // the paper
+    double marginPt = 12;                 // kept clear of ink all round
     ABORTPROC abort = nullptr;
     PdfDoc *pdf = nullptr;
     std::string path, docName;
     SfileResult fileResult = SF_OK; // why the file could not be begun, written or ended
     int fileReason = 0;             // the system's error number of it
+    PdfTroubleInfo trouble;         // what else failed the job, where memory did not
+    std::string output;             // the file the job left, once it ended well
     bool inPage = false;
     int pages = 0;
     HBITMAP page = nullptr; // the bitmap pages are drawn into
@@ -63,16 +67,30 @@ std::string safeName(const char *doc)
     return s.empty() ? "document" : s;
 }
 
+// The folder of a document named by its path, where it is one; else empty.
+std::string documentFolder(const char *doc)
+{
+    const char *last = doc ? std::strrchr(doc, '/') : nullptr;
+    if (!last) return "";
+    std::string folder = last == doc ? "/" : std::string(doc, last);
+    struct stat st;
+    return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? folder : "";
+}
+
+// Where a PDF goes when the job names no file: into the folder the
+// directory key of the printer's WIN.INI section names, else beside the
+// document, else into the current directory; named after the document.
 std::string defaultOutput(const char *doc)
 {
     char dir[512];
     GetProfileString(PRF_PDF_PRINTER, "directory", "", dir, sizeof dir);
-    std::string d = dir;
+    std::string d = *dir ? dir : documentFolder(doc);
     if (d.empty()) {
         char cwd[512];
         d = getcwd(cwd, sizeof cwd) ? cwd : ".";
     }
-    return d + "/" + safeName(doc) + ".pdf";
+    if (d.back() != '/') d += '/';
+    return d + safeName(doc) + ".pdf";
 }
 
 void dropPage(PrnJob &j, PlatDC *dc)
@@ -95,6 +113,20 @@ bool outOfMemory(PrnJob &j)
     j.fileResult = SF_OK;
     j.fileReason = 0;
     return true;
+}
+
+// The failure code of a job its writer failed where its file did not: a
+// termination signal of the program stops it as the program's own abort,
+// any other trouble is a failure of the printer, memory the rest.
+int troubleCode(const PdfTroubleInfo &trouble)
+{
+    switch (trouble.kind) {
+    case PT_STOPPED: return SP_APPABORT;
+    case PT_NO_PROCESS:
+    case PT_WRITER_ENDED:
+    case PT_WRITER_SILENT: return SP_ERROR;
+    default: return SP_OUTOFMEMORY;
+    }
 }
 
 // Ends a job without output: its file goes, its page bitmap too.
@@ -142,13 +174,18 @@ HDC makePrinter(LPCSTR driver, LPCSTR device, const DEVMODE *mode, bool info)
         }
         if (mode->dmOrientation == DMORIENT_LANDSCAPE) std::swap(wmm, hmm);
     }
+    // As a real printer, it prints inside a margin of the paper (a sixth of
+    // an inch all round): the context is that printable area, its size in
+    // millimetres and pixels, its origin the area's top-left corner.
+    const int margin = j.dpi / 6;
     j.widthPt = wmm / 254.0 * 72;
     j.heightPt = hmm / 254.0 * 72;
+    j.marginPt = margin * 72.0 / j.dpi;
     dc->logPixels = j.dpi;
-    dc->horzSize = wmm / 10;
-    dc->vertSize = hmm / 10;
-    dc->devW = (int)(wmm * (long)j.dpi / 254);
-    dc->devH = (int)(hmm * (long)j.dpi / 254);
+    dc->devW = (int)(wmm * (long)j.dpi / 254) - 2 * margin;
+    dc->devH = (int)(hmm * (long)j.dpi / 254) - 2 * margin;
+    dc->horzSize = (int)(dc->devW * 254L / (j.dpi * 10L));
+    dc->vertSize = (int)(dc->devH * 254L / (j.dpi * 10L));
     dc->s.bitmap = nullptr;
     g_jobs[h] = j;
     return h;
@@ -198,7 +235,10 @@ int StartDoc(HDC hdc, const DOCINFO *info)
     } else
         j->path = info && info->lpszOutput && *info->lpszOutput ? info->lpszOutput
                                                                 : defaultOutput(j->docName.c_str());
-    j->pdf = pdf_Open(j->path.c_str(), j->widthPt, j->heightPt, &j->fileResult, &j->fileReason);
+    j->pdf = pdf_Open(j->path.c_str(), j->widthPt, j->heightPt, j->marginPt, &j->fileResult,
+                      &j->fileReason);
+    j->trouble = {};
+    j->output.clear();
     if (!j->pdf) return outOfMemory(*j) ? SP_OUTOFMEMORY : SP_ERROR;
     j->pages = 0;
     static int nextJob = 1;
@@ -238,9 +278,11 @@ int EndPage(HDC hdc)
         if (!b || !pdf_Page(j->pdf, b->bmp.px.data(), b->bmp.w, b->bmp.h)) {
             // The file's own failure, where it is one, names the reason
             // (plat_printer_file); a page that failed while the file took
-            // every byte could not be had in memory.
+            // every byte failed by its writer's trouble (plat_printer_trouble),
+            // or could not be had in memory.
             j->fileResult = pdf_Failure(j->pdf, &j->fileReason);
-            failure = j->fileResult ? SP_OUTOFDISK : SP_OUTOFMEMORY;
+            if (!j->fileResult && b) j->trouble = pdf_Trouble(j->pdf);
+            failure = j->fileResult ? SP_OUTOFDISK : troubleCode(j->trouble);
         }
     }
     if (failure) {
@@ -256,9 +298,14 @@ int EndDoc(HDC hdc)
     PrnJob *j = job(hdc);
     if (!j || !j->pdf) return SP_ERROR;
     if (j->inPage) EndPage(hdc);
-    j->fileResult = pdf_Close(j->pdf, true, &j->fileReason);
+    j->fileResult = pdf_Close(j->pdf, true, &j->fileReason, &j->trouble);
     j->pdf = nullptr;
     dropPage(*j, plat_dc(hdc));
+    if (j->trouble.kind != PT_NONE) { // the writer failed it, not the file
+        j->fileResult = SF_OK;
+        j->fileReason = 0;
+        return troubleCode(j->trouble);
+    }
     if (j->fileResult == SF_DISK_FULL) return SP_OUTOFDISK;
     if (outOfMemory(*j)) return SP_OUTOFMEMORY;
     if (j->fileResult) return SP_ERROR;
@@ -269,6 +316,8 @@ int EndDoc(HDC hdc)
         bool sent = id >= 32 && pex_Wait(id, &code) && code == 0;
         unlink(j->path.c_str());
         if (!sent) return SP_ERROR;
+    } else {
+        j->output = j->path;
     }
     return 1;
 }
@@ -295,6 +344,41 @@ int plat_printer_file(HDC hdc, std::string *path, int *reason)
     if (path) *path = j->path;
     if (reason) *reason = j->fileReason;
     return j->fileResult;
+}
+
+std::string plat_printer_trouble(HDC hdc)
+{
+    PrnJob *j = job(hdc);
+    if (!j) return "";
+    const PdfTroubleInfo &t = j->trouble;
+    char text[160];
+    switch (t.kind) {
+    case PT_NO_PROCESS:
+        if (t.detail == EAGAIN)
+            return "no process can be started for the PDF writer: the limit on the user's "
+                   "processes is reached";
+        std::snprintf(text, sizeof text, "no process can be started for the PDF writer: %s",
+                      std::strerror(t.detail));
+        return text;
+    case PT_WRITER_ENDED:
+        std::snprintf(text, sizeof text, "the PDF writer was ended by signal %d (%s)", t.detail,
+                      strsignal(t.detail));
+        return text;
+    case PT_WRITER_SILENT: {
+        const int seconds = (PLAT_BOUND(writerSilenceMs, PLAT_WRITER_SILENCE_MS) + 999) / 1000;
+        std::snprintf(text, sizeof text,
+                      "the PDF writer answered nothing for %d second%s and was ended", seconds,
+                      seconds == 1 ? "" : "s");
+        return text;
+    }
+    default: return "";
+    }
+}
+
+std::string plat_printer_output(HDC hdc)
+{
+    PrnJob *j = job(hdc);
+    return j ? j->output : "";
 }
 
 /* ---------------------------------------------------------------------

@@ -134,8 +134,9 @@ TEST_F(StartedEditor, GlobalDefaults)
     EXPECT_STREQ(Files.ModelLib.path, "MODEL.DAT");
     EXPECT_EQ(Session.PlotWindowIndex, -2);
     EXPECT_EQ(View.gratsX, 10);
-    EXPECT_EQ(Print.XmmPrintArea, 215);
-    EXPECT_EQ(Print.YmmPrintArea, 279);
+    // The default printer's printable area: Letter paper less its margins.
+    EXPECT_EQ(Print.XmmPrintArea, 207);
+    EXPECT_EQ(Print.YmmPrintArea, 270);
     EXPECT_NEAR(Sheet.ScreenXRes * GetDeviceCaps(GetDC(nullptr), LOGPIXELSX), 1.0, 1e-9);
     // The analog probe symbol: a pinless scope record with a blue rounded
     // rectangle of (-16, -6) to (16, 6) and 8 x 8 corners.

@@ -206,7 +206,7 @@ TEST_F(CommonDialogs, PrintDialogReturnsChoicesAndAPrinterContext)
     EXPECT_EQ(dm->dmOrientation, DMORIENT_LANDSCAPE);
     GlobalUnlock(pd.hDevMode);
     ASSERT_NE(pd.hDC, nullptr);
-    EXPECT_EQ(GetDeviceCaps(pd.hDC, HORZSIZE), 297);
+    EXPECT_EQ(GetDeviceCaps(pd.hDC, HORZSIZE), 288) << "297 mm less the margins";
     DeleteDC(pd.hDC);
     GlobalFree(pd.hDevMode);
     GlobalFree(pd.hDevNames);

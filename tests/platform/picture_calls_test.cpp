@@ -4,6 +4,7 @@
 // writer saving its file whole.
 #include "services_fixture.h"
 
+#include "children.h"
 #include "hangguard.h"
 #include "pagerefusal.h"
 #include "plat_kernel.h"
@@ -296,9 +297,11 @@ TEST_F(PictureCalls, TwoPagesPrintedToAPdf)
     ASSERT_NE(prn, nullptr);
     EXPECT_EQ(GetDeviceCaps(prn, TECHNOLOGY), DT_RASPRINTER);
     EXPECT_EQ(GetDeviceCaps(prn, LOGPIXELSX), 150);
-    EXPECT_EQ(GetDeviceCaps(prn, HORZSIZE), 215);
-    EXPECT_EQ(GetDeviceCaps(prn, VERTSIZE), 279);
-    EXPECT_EQ(GetDeviceCaps(prn, HORZRES), 1275);
+    // Letter paper less a sixth of an inch all round: 8 1/6 x 10 2/3 inches.
+    EXPECT_EQ(GetDeviceCaps(prn, HORZSIZE), 207);
+    EXPECT_EQ(GetDeviceCaps(prn, VERTSIZE), 270);
+    EXPECT_EQ(GetDeviceCaps(prn, HORZRES), 1225);
+    EXPECT_EQ(GetDeviceCaps(prn, VERTRES), 1600);
     EXPECT_TRUE(GetDeviceCaps(prn, RASTERCAPS) & RC_BITBLT);
     g_abortCalls = 0;
     g_abortAnswer = true;
@@ -382,19 +385,6 @@ std::vector<std::string> filesIn(const std::string &dir)
 }
 } // namespace
 
-namespace {
-// The processes this one started and that have not ended yet (the writer of
-// a print job among them).
-std::vector<pid_t> children()
-{
-    std::ifstream list("/proc/self/task/" + std::to_string(getpid()) + "/children");
-    std::vector<pid_t> pids;
-    for (pid_t pid; list >> pid;)
-        pids.push_back(pid);
-    return pids;
-}
-} // namespace
-
 // The process that makes the document ends by a fault of its own (as the
 // drawing library's does, short of memory) after a page, then after the
 // last page before the finish: the page, then the document's end, fails
@@ -413,7 +403,7 @@ TEST_F(PictureCalls, AWriterThatFailsEndsThePrintAsOutOfMemory)
             ASSERT_GT(StartPage(prn), 0);
             ASSERT_GT(EndPage(prn), 0);
         }
-        const std::vector<pid_t> writers = children();
+        const std::vector<pid_t> writers = UnwaitedChildren();
         ASSERT_EQ(writers.size(), 1u) << "the document's writer";
         kill(writers[0], SIGSEGV);
         if (pagesBefore == 1) {
@@ -426,7 +416,7 @@ TEST_F(PictureCalls, AWriterThatFailsEndsThePrintAsOutOfMemory)
         EXPECT_EQ(plat_printer_file(prn, nullptr, &reason), SF_OK);
         EXPECT_EQ(reason, 0);
         EXPECT_FALSE(std::filesystem::exists(out));
-        EXPECT_TRUE(children().empty()) << "the writer is waited for";
+        EXPECT_TRUE(UnwaitedChildren().empty()) << "the writer is waited for";
         DeleteDC(prn);
     }
     EXPECT_TRUE(printOnePage("x", out.c_str()));
@@ -436,7 +426,8 @@ TEST_F(PictureCalls, AWriterThatFailsEndsThePrintAsOutOfMemory)
 // Without a file chosen in the print dialog, the PDF printer names its file
 // after the last part of the document's name (a path, as the editor gives
 // it), cleaned of what cannot stand in a file name, in the folder of the
-// directory key of its WIN.INI section, else in the current directory.
+// directory key of its WIN.INI section, else beside the document where its
+// folder is one, else in the current directory.
 TEST_F(PictureCalls, DefaultFileIsTheDocumentsLastPartInThePrintersFolder)
 {
     std::string pdfs = path("pdfs");
@@ -469,14 +460,22 @@ TEST_F(PictureCalls, DefaultFileIsTheDocumentsLastPartInThePrintersFolder)
     EXPECT_EQ(pdfPages(chosen), 1);
     EXPECT_TRUE(filesIn(pdfs).empty());
 
-    // Without the key, the file goes to the current directory.
+    // Without the key, the file goes beside the document, or where the
+    // document's name has no folder that exists, to the current directory.
     ASSERT_TRUE(WriteProfileString("PDF Printer", "directory", nullptr));
+    std::string beside = path("circuits");
+    std::filesystem::create_directories(beside);
+    std::filesystem::create_directories(pdfs + "/sub");
     std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(pdfs);
-    bool printed = printOnePage("/tmp/x/counter.cir", nullptr);
+    bool printed = printOnePage((beside + "/amp.cir").c_str(), nullptr) &&
+                   printOnePage("sub/rc.cir", nullptr) &&
+                   printOnePage("/.../x/counter.cir", nullptr);
     std::filesystem::current_path(before);
     ASSERT_TRUE(printed);
-    EXPECT_EQ(filesIn(pdfs), std::vector<std::string>{"counter.cir.pdf"});
+    EXPECT_EQ(filesIn(beside), std::vector<std::string>{"amp.cir.pdf"});
+    EXPECT_EQ(filesIn(pdfs + "/sub"), std::vector<std::string>{"rc.cir.pdf"});
+    EXPECT_EQ(filesIn(pdfs), (std::vector<std::string>{"counter.cir.pdf", "sub"}));
 }
 
 TEST_F(PictureCalls, DevModeChoosesPaperAndResolution)
@@ -489,8 +488,11 @@ TEST_F(PictureCalls, DevModeChoosesPaperAndResolution)
     dm.dmPrintQuality = 300;
     HDC prn = CreateDC("pdf", "PDF Printer", nullptr, &dm);
     ASSERT_NE(prn, nullptr);
-    EXPECT_EQ(GetDeviceCaps(prn, HORZSIZE), 297);
-    EXPECT_EQ(GetDeviceCaps(prn, VERTSIZE), 210);
+    // A4 across (3507 x 2480 pixels) less 50 pixels all round.
+    EXPECT_EQ(GetDeviceCaps(prn, HORZRES), 3407);
+    EXPECT_EQ(GetDeviceCaps(prn, VERTRES), 2380);
+    EXPECT_EQ(GetDeviceCaps(prn, HORZSIZE), 288);
+    EXPECT_EQ(GetDeviceCaps(prn, VERTSIZE), 201);
     EXPECT_EQ(GetDeviceCaps(prn, LOGPIXELSY), 300);
     DeleteDC(prn);
 }

@@ -238,7 +238,7 @@ TEST(Pdf, TwoPagesAsPdfinfoCountsThem)
     ScratchDir scratch("picture");
     fs::path f = scratch.file("two.pdf");
     SfileResult result;
-    PdfDoc *d = pdf_Open(f.c_str(), 612, 792, &result);
+    PdfDoc *d = pdf_Open(f.c_str(), 612, 792, 12, &result);
     ASSERT_NE(d, nullptr);
     std::vector<uint32_t> page(85 * 110, 0xFFFFFF);
     page[0] = 0;
@@ -250,11 +250,11 @@ TEST(Pdf, TwoPagesAsPdfinfoCountsThem)
     fs::remove(f);
 
     // An aborted document leaves no file behind.
-    d = pdf_Open(f.c_str(), 612, 792, &result);
+    d = pdf_Open(f.c_str(), 612, 792, 12, &result);
     ASSERT_NE(d, nullptr);
     pdf_Page(d, page.data(), 85, 110);
     EXPECT_NE(pdf_Close(d, false), SF_OK);
     EXPECT_FALSE(fs::exists(f));
-    EXPECT_EQ(pdf_Open("/no/such/dir/x.pdf", 612, 792, &result), nullptr);
+    EXPECT_EQ(pdf_Open("/no/such/dir/x.pdf", 612, 792, 12, &result), nullptr);
     EXPECT_NE(result, SF_OK);
 }

@@ -16,9 +16,11 @@
 #include "plat.h"
 #include "schematic/colors.h"
 #include "schematic/devgeom.h"
+#include "schematic/extent.h"
 #include "schematic/print.h"
 #include "schematic/repaint.h"
 #include "schematic/sheet.h"
+#include "children.h"
 #include "hangguard.h"
 #include "pagerefusal.h"
 #include "scratch.h"
@@ -28,8 +30,14 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <pthread.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -44,6 +52,15 @@ void CircuitEndingAt(int right, int bottom)
 {
     DisposeOfCircuit();
     AddWire(nullptr, 0, nullptr, 0, {{10, 10}, {right - 5, bottom - 5}});
+}
+
+// The PDF printer's margin at 150 dots per inch: a sixth of an inch.
+constexpr int kMargin = 25;
+
+// The note after a print whose file the printer named.
+std::string PrintedNote(const std::string &pdf)
+{
+    return "NOTE|The pages were printed to\r" + pdf;
 }
 
 // The PDF files in the working folder.
@@ -210,25 +227,26 @@ TEST_F(PrintTest, ACircuitWiderThanAPageTakesColumnsWithinTheTolerance)
         EXPECT_EQ(columns, want) << right;
         EXPECT_EQ(rows, 1);
     }
-    // On the PDF printer's Letter paper (215 x 279 mm: pages of 846 x 1098
-    // units) the pages printed follow: 1692 is two pages exactly, 1700 more.
-    CircuitEndingAt(1692, 100);
+    // On the PDF printer's Letter paper (a printable area of 207 x 270 mm:
+    // pages of 814 x 1062 units) the pages printed follow: 1628 is two pages
+    // exactly, 1640 more.
+    CircuitEndingAt(1628, 100);
     EXPECT_EQ(PrintedPages(dir, PrintAll()), 2);
-    CircuitEndingAt(1700, 100);
+    CircuitEndingAt(1640, 100);
     EXPECT_EQ(PrintedPages(dir, PrintAll()), 3);
-    EXPECT_EQ(Print.XmmPrintArea, 215) << "the printer's paper";
-    EXPECT_EQ(Print.YmmPrintArea, 279);
+    EXPECT_EQ(Print.XmmPrintArea, 207) << "the printer's printable area";
+    EXPECT_EQ(Print.YmmPrintArea, 270);
 }
 
 TEST_F(PrintTest, AllPagesPrintsEveryPageOfALargeCircuit)
 {
-    CircuitEndingAt(2000, 5000); // 3 columns of 846, 5 rows of 1098
+    CircuitEndingAt(2000, 5000); // 3 columns of 814, 5 rows of 1062
     EXPECT_EQ(PrintedPages(dir, PrintAll()), 15);
 }
 
 TEST_F(PrintTest, ThePageRangeAndCopiesPrintThoseSheetPlaces)
 {
-    // 2 x 2 pages of 846 x 1098 units: a wire 100 units long across row 1,
+    // 2 x 2 pages of 814 x 1062 units: a wire 100 units long across row 1,
     // column 2 and one down row 2, column 1; none elsewhere.
     DisposeOfCircuit();
     AddWire(nullptr, 0, nullptr, 0, {{900, 100}, {1000, 100}});
@@ -245,11 +263,13 @@ TEST_F(PrintTest, ThePageRangeAndCopiesPrintThoseSheetPlaces)
     ASSERT_EQ(pdfs.size(), 1u);
     ASSERT_EQ(PdfPages(pdfs[0]), 4);
     // At 150 dots per inch a unit is 1.5 pixels: pages drawn at 100 % show
-    // each wire 150 pixels long, at its place on that page.
+    // each wire 150 pixels long, at its place on that page, inside the
+    // margin: (86, 100) to (186, 100) and (100, 138) to (100, 238) units.
     for (int page = 1; page <= 4; page++) {
         SCOPED_TRACE(page);
         RECT ink = InkBox(PdfPage(pdfs[0], page));
-        RECT want = page % 2 ? RECT{81, 150, 231, 150} : RECT{150, 153, 150, 303};
+        RECT want = page % 2 ? RECT{kMargin + 129, kMargin + 150, kMargin + 279, kMargin + 150}
+                             : RECT{kMargin + 150, kMargin + 207, kMargin + 150, kMargin + 357};
         EXPECT_NEAR((ink.left + ink.right) / 2, (want.left + want.right) / 2, 4)
             << (page % 2 ? "row 1, column 2" : "row 2, column 1");
         EXPECT_NEAR((ink.top + ink.bottom) / 2, (want.top + want.bottom) / 2, 4);
@@ -260,7 +280,7 @@ TEST_F(PrintTest, ThePageRangeAndCopiesPrintThoseSheetPlaces)
     // Seen from within the job, on the first page.
     ASSERT_EQ(pagesSeen.size(), 1u);
     const PageSeen &p = pagesSeen[0];
-    EXPECT_EQ(p.x, 846) << "row 1, column 2";
+    EXPECT_EQ(p.x, 814) << "row 1, column 2";
     EXPECT_EQ(p.y, 0);
     EXPECT_EQ(p.scale, 100) << "pages are drawn at 100 %";
     EXPECT_TRUE(p.tempPrint);
@@ -277,7 +297,7 @@ TEST_F(PrintTest, ThePageRangeAndCopiesPrintThoseSheetPlaces)
     EXPECT_FALSE(Print.TempPrint);
     EXPECT_TRUE(IsWindowEnabled(GetAncestor(Sheet.MainWnd, GA_ROOT)));
     EXPECT_EQ(Print.hdlgAbort, nullptr);
-    EXPECT_TRUE(TakeBoxes().empty());
+    EXPECT_EQ(TakeBoxes(), std::vector<std::string>{PrintedNote(pdfs[0])});
 }
 
 TEST_F(PrintTest, TheFirstPageIsTheGoldenPicture)
@@ -310,8 +330,8 @@ TEST_F(PrintTest, TheFirstPageIsTheGoldenPicture)
     ASSERT_TRUE(ScriptDone());
     std::vector<std::string> pdfs = Pdfs(dir);
     ASSERT_EQ(pdfs.size(), 1u);
-    // Named after the circuit's file, in the working folder (WIN.INI names
-    // no folder for the PDF printer).
+    // Named after the circuit's file, beside it (WIN.INI names no folder
+    // for the PDF printer).
     EXPECT_EQ(fs::path(pdfs[0]).filename(), "scene.cir.pdf");
     EXPECT_EQ(PdfPages(pdfs[0]), 2) << "the circuit is wider than a page";
     Pixels page = PdfPage(pdfs[0], 1);
@@ -670,15 +690,15 @@ TEST_F(PrintTest, PrintSetupTakesThePaperOfTheChoice)
              }}});
     GetPrinterSetup(Sheet.MainWnd);
     EXPECT_TRUE(ScriptDone());
-    EXPECT_EQ(Print.XmmPrintArea, 297);
-    EXPECT_EQ(Print.YmmPrintArea, 210);
+    EXPECT_EQ(Print.XmmPrintArea, 288) << "297 x 210 mm less the margins";
+    EXPECT_EQ(Print.YmmPrintArea, 201);
     auto *mode = static_cast<DEVMODE *>(GlobalLock(Print.hPrintRecord));
     ASSERT_NE(mode, nullptr);
     EXPECT_EQ(mode->dmPaperSize, DMPAPER_A4);
     GlobalUnlock(Print.hPrintRecord);
     // The next print dialog starts from it: the scene fits one landscape page.
     EXPECT_EQ(PrintedPages(dir, PrintAll()), 1);
-    EXPECT_EQ(Print.XmmPrintArea, 297);
+    EXPECT_EQ(Print.XmmPrintArea, 288);
 }
 
 TEST_F(PrintTest, PrintMessagesAndTheirIds)
@@ -754,8 +774,8 @@ TEST_F(EditorTest, TheDefaultPrinterGivesTheSettingsAtStartUp)
     auto *mode = static_cast<DEVMODE *>(GlobalLock(Print.hPrintRecord));
     EXPECT_STREQ(mode->dmDeviceName, "PDF Printer");
     GlobalUnlock(Print.hPrintRecord);
-    EXPECT_EQ(Print.XmmPrintArea, 215);
-    EXPECT_EQ(Print.YmmPrintArea, 279);
+    EXPECT_EQ(Print.XmmPrintArea, 207) << "Letter paper's printable area";
+    EXPECT_EQ(Print.YmmPrintArea, 270);
     ASSERT_TRUE(PlaceDevice("AND", 100, 100));
     EXPECT_FALSE(Greyed(kPrintCircuit));
 }
@@ -796,4 +816,277 @@ TEST_F(PrintTest, ThePrintDialogLeavesTheScreenInTheUsersColours)
     ASSERT_GT(screen.width, 0);
     EXPECT_NE(screen.at(1, 1), 0xFFFFFFu) << "the yellow background on the screen, not white";
     EXPECT_EQ(std::memcmp(colours, Drawing.DefinedColors, sizeof colours), 0);
+}
+
+/* ---- The margin ------------------------------------------------------------ */
+
+// A common-emitter stage whose supply stands at the top of the sheet, with
+// wires that run on past the first page across and down: on every page the
+// printed picture stays inside the printer's margin, and on the first the
+// supply's name and value print just inside its top edge.
+TEST_F(PrintTest, EveryPageKeepsItsMarginFreeOfInk)
+{
+    DisposeOfCircuit();
+    ObjListNode *supply = Put("+V~", 150, 25);
+    ObjListNode *load = Put("Resistor~", 150, 120, 90);
+    ObjListNode *transistor = Put("NPN~", 150, 220);
+    ObjListNode *ground = Put("Ground~", 150, 330);
+    Wire(supply, 1, load, 1);
+    Wire(load, 2, transistor, 1);
+    Wire(transistor, 3, ground, 1);
+    AddWire(nullptr, 0, nullptr, 0, {{10, 5}, {1200, 5}, {1200, 1200}, {10, 1200}, {10, 5}});
+    int left, top, right, bottom;
+    CircuitExtent(false, &left, &top, &right, &bottom);
+    ASSERT_LE(top, 5) << "the circuit starts at the sheet's top";
+    Script({PrintAll()});
+    ASSERT_TRUE(PrintCircuit(Sheet.MainWnd, 0));
+    std::vector<std::string> pdfs = Pdfs(dir);
+    ASSERT_EQ(pdfs.size(), 1u);
+    ASSERT_EQ(PdfPages(pdfs[0]), 4) << "2 x 2 pages";
+    for (int page = 1; page <= 4; page++) {
+        SCOPED_TRACE(page);
+        Pixels p = PdfPage(pdfs[0], page);
+        ASSERT_EQ(p.width, 1275);
+        ASSERT_EQ(p.height, 1650);
+        // The reader's rendering may spread the area's last pixel by one.
+        RECT ink = InkBox(p);
+        EXPECT_GE(ink.left, kMargin);
+        EXPECT_GE(ink.top, kMargin);
+        EXPECT_LE(ink.right, p.width - kMargin + 1);
+        EXPECT_LE(ink.bottom, p.height - kMargin + 1);
+        // The frame of wires reaches the page's printable edges it crosses.
+        if (page == 1) {
+            EXPECT_LT(ink.top, kMargin + 12) << "the top wire and the supply's texts";
+            EXPECT_GE(ink.right, p.width - kMargin - 6) << "the top wire runs on";
+        }
+    }
+    // The supply's texts: ink above the supply's symbol, below the margin.
+    Pixels first = PdfPage(pdfs[0], 1);
+    int texts = 0;
+    for (int y = kMargin; y < kMargin + 36; y++)
+        for (int x = kMargin + 150; x < kMargin + 300; x++)
+            texts += first.at(x, y) != 0xFFFFFF;
+    EXPECT_GT(texts, 20);
+}
+
+/* ---- The PDF writer ---------------------------------------------------------- */
+
+namespace {
+
+// What is done to the job's writer as the second page ends, the writer
+// having made the first: the signal sent to it, and an action after.
+int signalToWriter = 0;
+std::function<void()> afterSignal;
+int pagesEnded = 0;
+
+void SignalTheWriterAtPageTwo(int signal, std::function<void()> after = nullptr)
+{
+    signalToWriter = signal;
+    afterSignal = std::move(after);
+    pagesEnded = 0;
+    PlatFaults.pageRefusal = [](HDC) {
+        if (++pagesEnded != 2) return 0;
+        std::vector<pid_t> writers = UnwaitedChildren();
+        EXPECT_EQ(writers.size(), 1u) << "the job's writer";
+        for (pid_t writer : writers)
+            kill(writer, signalToWriter);
+        if (afterSignal) afterSignal();
+        return 0;
+    };
+}
+
+// Whether a thread of this process waits in poll now.
+bool WaitsInPoll(pid_t thread)
+{
+    std::ifstream in("/proc/self/task/" + std::to_string(thread) + "/syscall");
+    long call = -1;
+    in >> call;
+#ifdef SYS_poll
+    if (call == SYS_poll) return true;
+#endif
+    return call == SYS_ppoll;
+}
+
+class PrintWriterTest : public PrintTest {
+protected:
+    void TearDown() override
+    {
+        PlatFaults.pageRefusal = nullptr;
+        PlatFaults.writerSilenceMs = PLAT_WRITER_SILENCE_MS;
+        for (pid_t left : UnwaitedChildren()) { // a writer a failed test left stopped
+            kill(left, SIGKILL);
+            waitpid(left, nullptr, 0);
+        }
+        PrintTest::TearDown();
+    }
+    // Prints the three pages of a wide circuit to a file that holds an
+    // older PDF; false when the print failed.
+    bool PrintOverAnOlderPdf()
+    {
+        CircuitEndingAt(2000, 100);
+        WriteFileBytes(pdf, older);
+        Script({PrintToFile(), NamePrintFile(pdf)});
+        return PrintCircuit(Sheet.MainWnd, 0);
+    }
+    const std::string pdf = dir + "/older.pdf";
+    const std::vector<uint8_t> older = std::vector<uint8_t>(4096, 'o');
+};
+
+} // namespace
+
+// The writer stopped (as by a debugger or a suspended job), killed, or
+// ending by a fault of its own as the second page goes to it: the print
+// fails with a box that says what happened, the older PDF at the name stays
+// as it was, and the writer is waited for. A stopped writer is ended once it
+// has answered nothing for the bound (lowered here to a second). Before the
+// mend the editor waited on a stopped writer for ever, and a killed one was
+// told as memory that ran out.
+TEST_F(PrintWriterTest, AWriterThatStopsOrEndsFailsThePrintWithItsReason)
+{
+    PlatFaults.writerSilenceMs = 1000;
+    const struct {
+        int signal;
+        std::string alert;
+    } cases[] = {
+        {SIGSTOP, "Cannot print to\r" + pdf +
+                      ":\rthe PDF writer answered nothing for 1 second and was ended"},
+        {SIGKILL, "Cannot print to\r" + pdf + ":\rthe PDF writer was ended by signal 9 (Killed)"},
+        {SIGTERM,
+         "Cannot print to\r" + pdf + ":\rthe PDF writer was ended by signal 15 (Terminated)"},
+        {SIGSEGV, "Not enough memory to print"}, // the drawing library's fault, short of memory
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(strsignal(c.signal));
+        SignalTheWriterAtPageTwo(c.signal);
+        {
+            HangGuard guard("a print whose writer stopped or ended", 60);
+            EXPECT_FALSE(PrintOverAnOlderPdf());
+        }
+        EXPECT_EQ(pagesEnded, 2);
+        EXPECT_EQ(TakeBoxes(), ReplacedThen(pdf, c.alert));
+        EXPECT_EQ(ReadFileBytes(pdf), older);
+        EXPECT_TRUE(TemporaryFiles(dir).empty());
+        EXPECT_TRUE(UnwaitedChildren().empty()) << "the writer is waited for";
+        EXPECT_TRUE(IsWindowEnabled(GetAncestor(Sheet.MainWnd, GA_ROOT)));
+        EXPECT_EQ(Print.hdlgAbort, nullptr);
+    }
+    // The next print finds a writer of its own.
+    PlatFaults.pageRefusal = nullptr;
+    EXPECT_TRUE(PrintOverAnOlderPdf());
+    EXPECT_EQ(PdfPages(pdf), 3);
+}
+
+// SIGTERM while the editor waits on a stopped writer (the bound far off)
+// ends the wait at once: the job stops without a box, the older PDF stays,
+// and the main loop then ends the editor with the signal's exit code.
+// Before the mend the wait took the signal's interruption and waited on.
+TEST_F(PrintWriterTest, ATerminationEndsTheWaitOnAStoppedWriter)
+{
+    PlatFaults.writerSilenceMs = 600000;
+    std::thread signaller;
+    SignalTheWriterAtPageTwo(SIGSTOP, [&signaller] {
+        // Once the editor waits on the writer, the signal comes.
+        signaller = std::thread([editor = pthread_self(), thread = (pid_t)syscall(SYS_gettid)] {
+            while (!WaitsInPoll(thread))
+                usleep(1000);
+            pthread_kill(editor, SIGTERM);
+        });
+    });
+    {
+        HangGuard guard("the print whose writer stopped, after SIGTERM", 60);
+        EXPECT_FALSE(PrintOverAnOlderPdf());
+        signaller.join();
+    }
+    EXPECT_EQ(pagesEnded, 2);
+    EXPECT_EQ(TakeBoxes(), std::vector<std::string>{
+                               "Save As|" + pdf + " already exists.\nDo you want to replace it?"});
+    EXPECT_EQ(ReadFileBytes(pdf), older);
+    EXPECT_TRUE(TemporaryFiles(dir).empty());
+    EXPECT_TRUE(UnwaitedChildren().empty()) << "the writer is ended and waited for";
+    EXPECT_EQ(EditorMessageLoop(), 128 + SIGTERM);
+}
+
+// Printing as a user who has reached the limit on processes (ulimit -u):
+// no writer can be started, and the box says so rather than blaming memory;
+// the older PDF stays.
+TEST_F(PrintWriterTest, NoProcessForTheWriterIsNamedInTheBox)
+{
+    const std::string open = dir + "/open";
+    fs::create_directory(open);
+    ASSERT_EQ(chmod(open.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    const std::string limited = open + "/limited.pdf";
+    WriteFileBytes(limited, older);
+    ASSERT_EQ(chown(limited.c_str(), 4321, 4321), 0);
+    CircuitEndingAt(600, 100);
+    int status = RunAsUser(4321, 4321, 4321, [&] {
+        rlimit one{1, 1};
+        if (setrlimit(RLIMIT_NPROC, &one) != 0) return 2;
+        Script({PrintToFile(), NamePrintFile(limited)});
+        EXPECT_FALSE(PrintCircuit(Sheet.MainWnd, 0));
+        EXPECT_EQ(TakeBoxes(), ReplacedThen(limited, "Cannot print to\r" + limited +
+                                                         ":\rno process can be started for the "
+                                                         "PDF writer: the limit on the user's "
+                                                         "processes is reached"));
+        return ::testing::Test::HasFailure() ? 1 : 0;
+    });
+    if (status < 0) GTEST_SKIP() << "only root may take another user";
+    EXPECT_EQ(status, 0) << "the limited user's editor met failures (above)";
+    EXPECT_EQ(ReadFileBytes(limited), older);
+    EXPECT_TRUE(TemporaryFiles(open).empty());
+}
+
+/* ---- Where the pages go --------------------------------------------------------- */
+
+// Printed with no file chosen, the PDF goes beside the circuit, not into the
+// folder the editor was started in, and a note names it; the directory key
+// of WIN.INI's PDF printer section puts it into that folder instead. Before
+// the mend it went into the working folder without a word.
+TEST_F(PrintTest, ThePdfGoesBesideTheCircuitAndANoteSaysWhere)
+{
+    const std::string folder = dir + "/circuits", pdfs = dir + "/pdfs";
+    fs::create_directory(folder);
+    fs::create_directory(pdfs);
+    ASSERT_TRUE(SetReplyPath(&Files.FileName, (folder + "/amp.cir").c_str()));
+    for (bool keyed : {false, true}) {
+        SCOPED_TRACE(keyed ? "directory key" : "no key");
+        ASSERT_TRUE(WriteProfileString("PDF Printer", "directory", keyed ? pdfs.c_str() : nullptr));
+        const std::string pdf = (keyed ? pdfs : folder) + "/amp.cir.pdf";
+        Script({PrintAll()});
+        ASSERT_TRUE(PrintCircuit(Sheet.MainWnd, 0));
+        EXPECT_EQ(TakeBoxes(), std::vector<std::string>{PrintedNote(pdf)});
+        EXPECT_EQ(PdfPages(pdf), 2);
+        EXPECT_TRUE(Pdfs(dir).empty()) << "nothing in the working folder";
+    }
+    ASSERT_TRUE(WriteProfileString("PDF Printer", "directory", nullptr));
+}
+
+// The print dialog offers Print to File as the last print left it: ticked
+// after a print to a file (and the next OK asks for the file again), clear
+// again once the user clears it.
+TEST_F(PrintTest, PrintToFileIsOfferedAsTheLastPrintLeftIt)
+{
+    std::vector<UINT> offered;
+    auto seen = [&offered](DialogStep then) {
+        return DialogStep{"Print", [&offered, then](HWND dialog) {
+                              offered.push_back(IsDlgButtonChecked(dialog, 1040));
+                              then.act(dialog);
+                          }};
+    };
+    const std::string chosen = dir + "/chosen.prt";
+    Script({seen(PrintToFile()), NamePrintFile(chosen)});
+    EXPECT_TRUE(PrintCircuit(Sheet.MainWnd, 0));
+    Script({seen(PrintAll()), NamePrintFile(chosen)});
+    EXPECT_TRUE(PrintCircuit(Sheet.MainWnd, 0));
+    EXPECT_TRUE(ScriptDone()) << "OK on the offered tick asks for the file";
+    Script({seen({"Print", [](HWND dialog) {
+                      CheckDlgButton(dialog, 1040, 0);
+                      SendMessage(dialog, WM_COMMAND, IDOK, 0);
+                  }})});
+    EXPECT_TRUE(PrintCircuit(Sheet.MainWnd, 0));
+    Script({seen(Cancel("Print"))});
+    EXPECT_FALSE(PrintCircuit(Sheet.MainWnd, 0));
+    EXPECT_EQ(offered, (std::vector<UINT>{0, 1, 1, 0}));
+    EXPECT_EQ(PdfPages(chosen), 2);
+    EXPECT_EQ(PdfPages(dir + "/scene.cir.pdf"), 2);
 }
