@@ -1081,6 +1081,23 @@ TEST(Program, RequestsWithoutAnAnswerHoldZeroAndSayWhy)
     EXPECT_EQ(run.messages, expected);
 }
 
+// An AC plot whose only saved column is a device's current is a complex
+// plot all the same: r1 (1 kohm) into c1 (1 uF) at 1000 rad/s carries
+// 1 / (1 kohm - 1 kohm j) = 0.5 + 0.5j mA.
+TEST(Program, AnAcPlotOfDeviceColumnsAloneHoldsPairs)
+{
+    fs::path work = fresh_work("ac_device_only");
+    simrun::SimRun run = simrun::runProgram(SIMANA_EXE, work.string(),
+                                            "device only\nvin in 0 ac 1\nr1 in o 1k\nc1 o 0 1u\n"
+                                            ".save @r1[i]\n.ac lin 1 159.1549430918953 1k\n.end\n");
+    ASSERT_EQ(run.exitCode, 0) << run.messages;
+    const simrun::RawPlot *ac = run.plot("AC Analysis");
+    ASSERT_NE(ac, nullptr);
+    EXPECT_TRUE(ac->complex);
+    ASSERT_EQ(ac->points.size(), 1u);
+    EXPECT_NEAR(std::abs(ac->at(0, "@r1[i]") - std::complex<double>(0.5e-3, 0.5e-3)), 0, 1e-15);
+}
+
 // Save requests in many lines and orders: the raw file's columns follow the
 // requests as written, a repeated request repeats its column, a name no
 // equation has keeps none, i(v1) and v1#branch both name the source's

@@ -388,6 +388,9 @@ int beginPlot(CKTcircuit *ckt, JOB *job, IFuid plotName, IFuid refName, int refT
         d.spec->specParamName = cp_copy(param.c_str());
         d.spec->specIndex = selector;
         d.spec->specType = -1;
+        // In a plot of complex values a device's column holds pairs too,
+        // also where it is the only column saved.
+        d.type = static_cast<unsigned char>(dataType == PARM_COMPLEX ? PARM_COMPLEX : 0);
         d.gtype = GRID_LIN;
         d.regular = false;
         d.outIndex = -1;
