@@ -21,3 +21,11 @@ void Type(HWND dialog, int id, const char *text);
 std::string Field(HWND dialog, int id);
 bool Checked(HWND dialog, int id);
 // Caption and Rows come with the model fixtures.
+
+// The texts of a number field's two refusals: a value that does not fit,
+// and text that is no number.
+inline constexpr const char *kDoesNotFit =
+    "The number does not fit: a value must\rlie between -3.4e38 and 3.4e38.";
+inline constexpr const char *kNoNumber =
+    "This is no number. A value is a number, an\roptional scale letter (T, G, MEG, K, M, U, N, P, "
+    "F, MIL)\rand only letters after it, as 4.7k or 1.0GHz.";

@@ -22,12 +22,6 @@
 namespace {
 
 constexpr int kEdit = 10399, kName = 10406;
-constexpr const char *kDoesNotFit = "The number does not fit: a value must\rlie between -3.4e38 "
-                                    "and 3.4e38.";
-constexpr const char *kNoNumber =
-    "This is no number. A value is a number, an\roptional scale "
-    "letter (T, G, MEG, K, M, U, N, P, F, MIL)\rand only letters after "
-    "it, as 4.7k or 1.0GHz.";
 // Texts a number field refuses, with the error each shows: numbers past the
 // range of a value (an overflow of the text, of single precision, one that
 // its scale takes past it, NaN and Inf), and texts that are no number or

@@ -191,12 +191,7 @@ TEST_F(Generator, TheSelectionRefusesAnAcSourceItCannotTake)
 // generator is as it was.
 TEST_F(Generator, APageRefusesWhatIsNoValue)
 {
-    const std::string doesNotFit =
-        "The number does not fit: a value must\rlie between -3.4e38 and 3.4e38.";
-    const std::string noNumber =
-        "This is no number. A value is a number, an\roptional scale "
-        "letter (T, G, MEG, K, M, U, N, P, F, MIL)\rand only letters after "
-        "it, as 4.7k or 1.0GHz.";
+    const std::string doesNotFit = kDoesNotFit, noNumber = kNoNumber;
     const std::string before = zirov();
     // Offset, peak, delay, frequency and damping of the sine page.
     const struct {

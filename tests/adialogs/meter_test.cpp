@@ -164,12 +164,7 @@ TEST_F(Meters, OkWithoutChangesLeavesAWholeMeterAsItWas)
 TEST_F(Meters, AResistanceOfZeroOrOneThatIsNoValueIsRefused)
 {
     const std::string notAbove = "Meter resistance must\rbe greater than 0 ohms.";
-    const std::string doesNotFit =
-        "The number does not fit: a value must\rlie between -3.4e38 and 3.4e38.";
-    const std::string noNumber =
-        "This is no number. A value is a number, an\roptional scale "
-        "letter (T, G, MEG, K, M, U, N, P, F, MIL)\rand only letters after "
-        "it, as 4.7k or 1.0GHz.";
+    const std::string doesNotFit = kDoesNotFit, noNumber = kNoNumber;
     const struct {
         const char *typed;
         const std::string &shown;
