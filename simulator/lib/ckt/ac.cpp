@@ -301,8 +301,9 @@ int ACan(CKTcircuit *ckt, int restart)
         ckt->CKTmode = useIc | MODE_AC;
         int error = NIacIter(ckt);
         if (error) return error;
-        // The devices' queries of currents and powers, which read the real
-        // solution, have no answer at the point: they say so.
+        // The devices' queries see an AC point: a current the complex
+        // solution holds is answered complex, one read from the real
+        // solution or a power has no answer there.
         ckt->CKTcurrentAnalysis = RUNNING_AC;
         CKTacDump(ckt, freq, acPlot);
         ckt->CKTcurrentAnalysis = 0;
