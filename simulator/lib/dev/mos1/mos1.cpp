@@ -1,5 +1,6 @@
 // MOSFET level 1, the square-law transistor with channel-length modulation:
-// its parameter tables, its place in the device table, drain current and load.
+// its instance parameter table, its place in the device table, drain current
+// and load.
 #include "mos1defs.h"
 #include "devsup.h"
 #include "mosloadseq.h"
@@ -11,7 +12,7 @@
 namespace {
 
 // ---------------------------------------------------------------------------
-// Parameter tables
+// Instance parameter table
 // ---------------------------------------------------------------------------
 
 constexpr int IO = PARM_REAL | PARM_ASK | PARM_SET;
@@ -92,27 +93,6 @@ IFparm MOS1pTable[] = {
     {"sens_w_mag", 253, Q | SEC, nullptr},
     {"sens_w_ph", 254, Q | SEC, nullptr},
     {"sens_w_cplx", 255, PARM_COMPLEX | PARM_ASK | SEC, nullptr},
-};
-
-IFparm MOS1mPTable[] = {
-    {"type", 133, PARM_STRING | PARM_ASK, nullptr},
-    MOS_MODEL_ROWS(PARM_AC),
-    {"nmos", 128, PARM_FLAG | PARM_SET, nullptr},
-    {"pmos", 129, PARM_FLAG | PARM_SET, nullptr},
-    MOS_DOPING_ROWS,
-    {"tnom", 130, IO, nullptr},
-    {"kf", 131, IO, nullptr},
-    {"af", 132, IO, nullptr},
-};
-
-// Level 1 sets the flicker noise values but does not answer them.
-constexpr MOSmodOverride MOS1overrides[] = {{"kf", MOSM_KF, -1}, {"af", MOSM_AF, -1}};
-
-constexpr MOSdefault MOS1defaults[] = {
-    {MOSM_VTO, 0},    {MOSM_KP, 2e-5}, {MOSM_GAMMA, 0}, {MOSM_PHI, 0.6},  {MOSM_LAMBDA, 0},
-    {MOSM_IS, 1e-14}, {MOSM_PB, 0.8},  {MOSM_CGSO, 0},  {MOSM_CGDO, 0},   {MOSM_CGBO, 0},
-    {MOSM_CJ, 0},     {MOSM_MJ, 0.5},  {MOSM_CJSW, 0},  {MOSM_MJSW, 0.5}, {MOSM_JS, 0},
-    {MOSM_LD, 0},     {MOSM_FC, 0.5},  {MOSM_KF, 0},    {MOSM_AF, 1},
 };
 
 } // namespace
@@ -204,12 +184,6 @@ const MOSlevel MOS1level = {
     .drainSuffix = "drain",
     .sourceSuffix = "source",
     .nsubMessage = "%s: Nsub < Ni",
-    .modParms = MOS1mPTable,
-    .numModParms = static_cast<int>(std::size(MOS1mPTable)),
-    .overrides = MOS1overrides,
-    .numOverrides = static_cast<int>(std::size(MOS1overrides)),
-    .defaults = MOS1defaults,
-    .numDefaults = static_cast<int>(std::size(MOS1defaults)),
     .drain = MOS1drain,
     .check = MOSmCheckOf<MOS1level>,
     .instId = sharedId,
@@ -223,10 +197,8 @@ int MOS1load(GENmodel *models, CKTcircuit *ckt)
 }
 
 int MOS1pTSize = static_cast<int>(std::size(MOS1pTable));
-int MOS1mPTSize = static_cast<int>(std::size(MOS1mPTable));
-ZIROVdev MOS1info =
-    MOSdevice<MOS1level, MOS1load>("Mos1", "Level 1 MOSfet model with Meyer capacitance model",
-                                   MOS1pTable, &MOS1pTSize, MOS1mPTable, &MOS1mPTSize);
+ZIROVdev MOS1info = MOSdevice<MOS1level, MOS1load>(
+    "Mos1", "Level 1 MOSfet model with Meyer capacitance model", MOS1pTable, &MOS1pTSize);
 
 } // namespace
 
