@@ -47,22 +47,22 @@ const char *const ASRC_TIME_REASON = "\"time\" cannot be used in an expression";
 constexpr int ASRC_STEP_HALVINGS = 64;
 
 // A load's guess at which the expression has no finite value (asrc_vals,
-// kept meanwhile in the instance's ASRCunfiniteGuess), reached by a step from
-// the last load's finite point: the point on that
-// step where the expression has moved from its last value as far as its
-// last linearisation predicted for the guess, and no further, into
-// asrc_vals, with its value and derivatives. For an exponential of a
-// voltage that is where a junction's limiter puts the junction: from
-// where the expression is nearly flat, a step that the linearisation sends
-// a node megavolts away comes back to where the expression carries what
-// the step asked of it; from far forward, the step down is taken whole.
-// False, changing nothing but the derivatives, when no point of the step
-// moves the expression at all.
+// kept meanwhile in the instance's ASRCguessWithoutValue), reached by a
+// step from the last load's finite point: the point on that step where the
+// expression has moved from its last value as far as its last
+// linearisation predicted for the guess, and no further, into asrc_vals,
+// with its value and derivatives. For an exponential of a voltage that is
+// where a junction's limiter puts the junction: from where the expression
+// is nearly flat, a step that the linearisation sends a node megavolts
+// away comes back to where the expression carries what the step asked of
+// it; from far forward, the step down is taken whole. False, changing
+// nothing but the derivatives, when no point of the step moves the
+// expression at all.
 bool pointOnStep(ASRCinstance *here, CKTcircuit *ckt, size_t n, double *value)
 {
     IFparseTree *tree = here->ASRCtree;
     const double *last = here->ASRClastVals;
-    double *guess = here->ASRCunfiniteGuess;
+    double *guess = here->ASRCguessWithoutValue;
     std::copy_n(asrc_vals.begin(), n, guess);
     double predicted = here->ASRCprevValue;
     for (size_t i = 0; i < n; i++)
@@ -268,10 +268,10 @@ int ASRCsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *)
             size_t vars = static_cast<size_t>(here->ASRCtree->numVars) + 1;
             txfree(here->ASRClastVals);
             txfree(here->ASRClastDerivs);
-            txfree(here->ASRCunfiniteGuess);
+            txfree(here->ASRCguessWithoutValue);
             here->ASRClastVals = TMALLOC<double>(vars);
             here->ASRClastDerivs = TMALLOC<double>(vars);
-            here->ASRCunfiniteGuess = TMALLOC<double>(vars);
+            here->ASRCguessWithoutValue = TMALLOC<double>(vars);
             here->ASRClastValid = false;
             // A voltage source always stamps its incidence entries, so that
             // its branch row stands also for a constant expression.
@@ -404,7 +404,7 @@ void ASRCdestroy(GENmodel **head)
             FREE(here->ASRCvarEq);
             FREE(here->ASRClastVals);
             FREE(here->ASRClastDerivs);
-            FREE(here->ASRCunfiniteGuess);
+            FREE(here->ASRCguessWithoutValue);
         }
     }
     DEVdestroyList(head);
