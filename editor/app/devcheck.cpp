@@ -3,6 +3,7 @@
 // and automatic designations.
 #include "app/devcheck.h"
 
+#include "analog/netlist.h"
 #include "app/app.h"
 #include "model/devdata.h"
 #include "model/devtypes.h"
@@ -84,19 +85,19 @@ int ValidObjectData(const ObjListNode *d, int mask, int checks)
         if (has(d, d->s.zirovOffset))
             checks = templateChecks(DeviceString(d->s, d->s.zirovOffset));
         else if (!TypeHas(d->type, tfDCLine))
-            bits |= 0x0001;
+            bits |= ddNoTemplate;
     }
     if (checks & dcLabel) {
         if (checks & dcTemplate) {
-            if (!has(d, d->s.labelOffset)) bits |= 0x0004;
+            if (!has(d, d->s.labelOffset)) bits |= ddNoLabel;
         } else if (!(d->flags & ifShowLabel) && !has(d, d->s.labelOffset)) {
-            bits |= 0x0040;
+            bits |= ddNoNameOrLabel;
         }
     }
-    if ((checks & dcBusData) && !has(d, d->s.busOffset)) bits |= 0x0002;
-    if ((checks & dcDesignation) && !has(d, d->s.desigOffset)) bits |= 0x0008;
-    if ((checks & dcPackage) && !has(d, d->s.packageOffset)) bits |= 0x0010;
-    if ((checks & dcPinNumbers) && pinWithoutNumber(d)) bits |= 0x0020;
+    if ((checks & dcBusData) && !has(d, d->s.busOffset)) bits |= ddNoBusData;
+    if ((checks & dcDesignation) && !has(d, d->s.desigOffset)) bits |= ddBadDesignation;
+    if ((checks & dcPackage) && !has(d, d->s.packageOffset)) bits |= ddNoPackage;
+    if ((checks & dcPinNumbers) && pinWithoutNumber(d)) bits |= ddBadPin;
     return bits;
 }
 
@@ -149,10 +150,10 @@ std::string GetDeviceErrors(int bits, int headingId, int closingId)
     // The problems of the whole circuit stand alone.
     const struct {
         int bit, id;
-    } circuit[] = {{0x400, msgLibraryFileNotOpened},
-                   {0x800, msgTooManyLibraryItems},
-                   {0x1000, msgNoAcSource},
-                   {0x2000, msgBadDcSource}};
+    } circuit[] = {{ddNoLibrary, msgLibraryFileNotOpened},
+                   {ddTooManyModels, msgTooManyLibraryItems},
+                   {ddNoAcSource, msgNoAcSource},
+                   {ddBadDcSource, msgBadDcSource}};
     for (const auto &c : circuit)
         if (bits & c.bit) {
             appendString(text, c.id);
@@ -162,10 +163,15 @@ std::string GetDeviceErrors(int bits, int headingId, int closingId)
     appendString(text, headingId);
     const struct {
         int bit, id;
-    } device[] = {
-        {0x1, msgMissingZirovData},    {0x2, msgMissingBusData},  {0x4, msgMissingLabel},
-        {0x8, msgMissingDesignation},  {0x10, msgMissingPackage}, {0x20, msgMissingPinNumbers},
-        {0x40, msgMissingVisibleName}, {0x100, msgMissingModels}, {0x200, msgMissingSubcircuits}};
+    } device[] = {{ddNoTemplate, msgMissingZirovData},
+                  {ddNoBusData, msgMissingBusData},
+                  {ddNoLabel, msgMissingLabel},
+                  {ddBadDesignation, msgMissingDesignation},
+                  {ddNoPackage, msgMissingPackage},
+                  {ddBadPin, msgMissingPinNumbers},
+                  {ddNoNameOrLabel, msgMissingVisibleName},
+                  {ddMissingModel, msgMissingModels},
+                  {ddMissingSubcircuit, msgMissingSubcircuits}};
     for (const auto &d : device)
         if (bits & d.bit) appendString(text, d.id);
     if (closingId) appendString(text, closingId);

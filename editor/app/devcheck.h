@@ -18,9 +18,10 @@ enum : int {
     dcMacroParts = 0x80, // the internal parts of macros too
 };
 
-// The DataErrorFlag bits of one device; 0 when it is skipped (macro parts
-// without dcMacroParts, devices flagged with a bit of mask or deleted, the
-// macro being edited, scopes, ground, macro pins) or has no problem.
+// The DeviceDataError bits (analog/netlist.h) of one device; 0 when it is
+// skipped (macro parts without dcMacroParts, devices flagged with a bit of
+// mask or deleted, the macro being edited, scopes, ground, macro pins) or has
+// no problem.
 int ValidObjectData(const ObjListNode *device, int mask, int checks);
 // The bits of every device in list order (with dcTemplate, devices whose
 // library record is a macro with its own circuit are skipped); with select

@@ -236,8 +236,8 @@ TEST_F(SimRunTest, AFailedRunWithoutMessagesShowsTheSimulatorsReason)
 }
 
 // A failed run removes only files: a pipe or a folder standing at the raw
-// file's or the listing's name is none the run wrote, and stays (before the
-// mend both went, the folder when empty).
+// file's or the listing's name is none the run wrote, and stays (the folder
+// too when empty).
 TEST_F(SimRunTest, AFailedRunRemovesOnlyFilesItWrote)
 {
     FakeSimulator("printf 'Error: no run\\r\\n' > RUN.ERR\nexit 1\n");

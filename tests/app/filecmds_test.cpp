@@ -572,9 +572,9 @@ TEST_F(EditorTest, PipesInPlaceOfTheEditorsFilesAreNotWaitedOn)
 }
 
 // A circuit opened by a path longer than the editor keeps (as the demo
-// driver opens it) is refused with the reason, and nothing changes; before
-// the mend it opened, and Save wrote to the path cut short, reported success
-// and left the user's file as it was.
+// driver opens it) is refused with the reason, and nothing changes: opened,
+// it would be saved to the path cut short, with success reported and the
+// user's file left as it was.
 TEST_F(FileCommands, ACircuitPathTooLongToKeepIsRefused)
 {
     const std::string name = "/my_circuit_design.cir";
@@ -636,9 +636,9 @@ TEST_F(FileCommands, AShortenedTitleKeepsTheFilesName)
 }
 
 // The names of a circuit's results are derived whole: a circuit whose path
-// has the longest length and no extension is saved and stays (before the
-// mend its ".RAW" name, cut to 255 characters, was the circuit's own, and
-// the save that drops stale results deleted the circuit just written).
+// has the longest length and no extension is saved and stays (its ".RAW"
+// name cut to 255 characters would be the circuit's own, and the save that
+// drops stale results would delete the circuit just written).
 TEST_F(FileCommands, ResultNamesOfTheLongestPathAreWhole)
 {
     const std::string name = "/circuit";
@@ -712,10 +712,10 @@ std::vector<EditorSave> EditorSaves(const std::string &dir)
 // between the save's check of the name and its move: the save puts the link
 // back where it was and saves its bytes whole in the target's place;
 // nothing is written where the link points. The same holds for every file
-// the editor saves; the circuit's own link is followed, as ever. Before
-// the first mend the save wrote through a link at its temporary name; before
-// the last the move carried the link into the target's place, and kept it
-// there when the save gave up.
+// the editor saves; the circuit's own link is followed. A save that wrote
+// through the link at its temporary name, or whose move carried the link
+// into the target's place (and kept it there when the save gave up), fails
+// the test.
 TEST_F(FileCommands, ALinkAtATemporaryNameTakesNoSaveOver)
 {
     fs::create_directory(dir + "/elsewhere");
@@ -795,9 +795,9 @@ TEST_F(FileCommands, ASaveKeepsTheOwnerAndGroupOfEveryFileTheEditorWrites)
 // cannot keep the owner, or may not make its file, and says so with the
 // reason before anything is replaced, offering Save As; No keeps the file
 // and the changes, Yes and another name saves there. The user library of
-// another user is not replaced either, and the failure says why. Before the
-// mend the shared files were given to the saving user and its own group,
-// and the folder gave only "File permission error".
+// another user is not replaced either, and the failure says why. A save that
+// gave the shared files to the saving user and its own group, or said only
+// "File permission error" of the folder, fails the test.
 TEST_F(FileCommands, ASaveThatCannotKeepTheOwnerOrMayNotWriteSaysWhyAndOffersSaveAs)
 {
     constexpr uid_t kUser = 4321;
@@ -1036,9 +1036,8 @@ TEST_F(FileCommands, AReadOnlyCircuitIsNotReplacedAndSaveAsIsOffered)
 // system. The first box names what happened in the system's words, with OK
 // alone, and the file and the changes stay. The second place is one the
 // user may not write: the box says why and offers another name, which then
-// takes the save; MODEL.DAT there is offered another name too. Before the
-// mend the first said "Disk full" of a disk with room, and the second "I/O
-// error" with OK alone.
+// takes the save; MODEL.DAT there is offered another name too. Neither says
+// "Disk full" of a disk with room, nor "I/O error" with OK alone.
 TEST_F(FileCommands, ASaveTooLargeOrOntoAReadOnlyFileSystemSaysWhatHappened)
 {
     const std::string path = dir + "/large.cir";
@@ -1184,8 +1183,8 @@ TEST_F(FileCommands, AFullDiskKeepsTheNetlistAndPartsListUnderTheirNames)
 
 // The same for the model library: a read-only MODEL.DAT (also behind a
 // link) is not rewritten with a changed model; the box offers to save the
-// library under another name, which then is the model library. Before the
-// mend the library was replaced without asking.
+// library under another name, which then is the model library; the library
+// is never replaced without asking.
 TEST_F(FileCommands, AReadOnlyModelLibraryIsNotReplacedAndSaveAsIsOffered)
 {
     const std::string real = dir + "/REAL.DAT", link = dir + "/MODEL.DAT";

@@ -880,8 +880,8 @@ LRESULT noteCaptionsAtMenus(HWND w, UINT m, WPARAM wp, LPARAM lp)
 // A click on the frame's menu bar changes no window's activation inside the
 // frame: after a run, with the circuit window clicked active, View, File and
 // Options dropped down with the mouse or with Alt and their letters, and
-// closed with Escape, leave the circuit window the one drawn active (before
-// the mend the click drew the current plot active and the circuit inactive).
+// closed with Escape, leave the circuit window the one drawn active: the
+// click draws neither the current plot active nor the circuit inactive.
 TEST_F(AnalogRun, TheMenuBarChangesNoWindowsActivation)
 {
     USERMenuCommand(App.MainhWnd, cmdRun);

@@ -92,8 +92,8 @@ LRESULT signalAtMenu(HWND w, UINT m, WPARAM wp, LPARAM lp)
 } // namespace
 
 // SIGTERM while a menu is pulled down on the desktop, where the menu waits
-// for the next input: it ends the menu and the editor at once (before the
-// mend the editor kept waiting until a key or a click came).
+// for the next input: it ends the menu and the editor at once, without
+// waiting for a key or a click to come.
 TEST_F(EditorWindow, SigtermEndsAPulledDownMenu)
 {
     Start();

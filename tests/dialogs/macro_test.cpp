@@ -294,8 +294,8 @@ TEST_F(MacroTest, ABoxOverMacroUtilitiesKeepsTheActivationAndTheClicks)
 
 // A user library the user has made read-only (mode 444) is neither
 // replaced nor removed by Delete Macro: the delete is refused with the box
-// a save to it gives, and the library, the macro and its row stay. Before
-// the mend deleting the last macro removed the file.
+// a save to it gives, and the library, the macro and its row stay; deleting
+// the last macro does not remove the file.
 TEST_F(MacroTest, DeleteMacroLeavesAReadOnlyLibrary)
 {
     const char *lib = Files.UserLibReply.path;
@@ -1111,9 +1111,9 @@ TEST_F(MacroTest, TheSheetIsPaintedBeforeTheNewSymbolIsPlaced)
 }
 
 // OK, then Escape while the symbol follows the mouse: nothing is defined,
-// and an open circuit keeps its file name, its title and the command. Before
-// the mend the cancelled placement still gave the circuit the macro's name
-// as its file name, so Save wrote it to a file of that name.
+// and an open circuit keeps its file name, its title and the command: the
+// cancelled placement does not give the circuit the macro's name as its file
+// name, which Save would then write to.
 TEST_F(MacroTest, ACancelledPlacementLeavesTheOpenCircuitAsItWas)
 {
     const std::string path = dir + "/KEPT.CIR";
@@ -1183,10 +1183,9 @@ ObjListNode *macroNamed(const char *name)
 } // namespace
 
 // Deleting a macro the open circuit uses is asked with a warning that says
-// so; the circuit then reopens without it, with one box naming it. Before
-// the mend the question was the plain one, and reopening gave "Macro device
-// read error", then "Unable to ReadCircuit", with the rest of the circuit
-// unread.
+// so; the circuit then reopens without it, with one box naming it, and the
+// rest of the circuit read (not "Macro device read error", then "Unable to
+// ReadCircuit").
 TEST_F(MacroTest, DeletingAMacroInUseWarnsAndTheCircuitReopensWithOneBox)
 {
     const std::string path = dir + "/USES.CIR";

@@ -56,9 +56,9 @@ protected:
 } // namespace
 
 // Every allocation of the copy in turn fails: the command gives false, the
-// copy lists are empty, nothing is deleted and the selection is whole. Before
-// the mend the copy lists kept what was copied up to the failure, and a cut
-// deleted the fields and wires it had copied before the devices ran out.
+// copy lists are empty, nothing is deleted and the selection is whole: the
+// lists keep nothing copied up to the failure, and a cut deletes none of the
+// fields and wires it copied before the devices ran out.
 TEST_F(ClipboardMemory, ACopyOrCutThatRunsOutKeepsNoHalfCopyAndDeletesNothing)
 {
     for (int x : {10, 20, 30})

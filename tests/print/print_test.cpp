@@ -938,9 +938,9 @@ protected:
 // ending by a fault of its own as the second page goes to it: the print
 // fails with a box that says what happened, the older PDF at the name stays
 // as it was, and the writer is waited for. A stopped writer is ended once it
-// has answered nothing for the bound (lowered here to a second). Before the
-// mend the editor waited on a stopped writer for ever, and a killed one was
-// told as memory that ran out.
+// has answered nothing for the bound (lowered here to a second), so that the
+// editor does not wait on it for ever; a killed one is not told as memory
+// that ran out.
 TEST_F(PrintWriterTest, AWriterThatStopsOrEndsFailsThePrintWithItsReason)
 {
     PlatFaults.writerSilenceMs = 1000;
@@ -978,8 +978,8 @@ TEST_F(PrintWriterTest, AWriterThatStopsOrEndsFailsThePrintWithItsReason)
 
 // SIGTERM while the editor waits on a stopped writer (the bound far off)
 // ends the wait at once: the job stops without a box, the older PDF stays,
-// and the main loop then ends the editor with the signal's exit code.
-// Before the mend the wait took the signal's interruption and waited on.
+// and the main loop then ends the editor with the signal's exit code. The
+// wait does not take the signal's interruption and wait on.
 TEST_F(PrintWriterTest, ATerminationEndsTheWaitOnAStoppedWriter)
 {
     PlatFaults.writerSilenceMs = 600000;
@@ -1040,8 +1040,7 @@ TEST_F(PrintWriterTest, NoProcessForTheWriterIsNamedInTheBox)
 
 // Printed with no file chosen, the PDF goes beside the circuit, not into the
 // folder the editor was started in, and a note names it; the directory key
-// of WIN.INI's PDF printer section puts it into that folder instead. Before
-// the mend it went into the working folder without a word.
+// of WIN.INI's PDF printer section puts it into that folder instead.
 TEST_F(PrintTest, ThePdfGoesBesideTheCircuitAndANoteSaysWhere)
 {
     const std::string folder = dir + "/circuits", pdfs = dir + "/pdfs";

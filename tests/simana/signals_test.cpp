@@ -271,9 +271,9 @@ TEST(Signals, EndTheRunWithItsFilesWhole)
 }
 
 // A run under a limit on its CPU time that it reaches: the SIGXCPU the
-// system sends ends it as the signals above do, with exit code 152. Before
-// the mend the signal ended it at once, its raw data file cut with a header
-// counting no point, its message file empty and its listing cut.
+// system sends ends it as the signals above do, with exit code 152, not at
+// once with a raw data file cut under a header counting no point, an empty
+// message file and a listing cut.
 TEST(Signals, ALimitOnCpuTimeEndsTheRunWithItsFilesWhole)
 {
     Folder f;

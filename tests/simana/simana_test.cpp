@@ -529,12 +529,11 @@ TEST(Program, WriteFailuresFailTheRun)
 // files, and a limit on the size of a file (which fails as a full disk
 // does). The run fails with one line on standard error naming the raw data
 // file and the system's reason, which the message file gets too, and leaves
-// no raw data file whose header counts points it does not hold. Before the
-// mend the raw data file stayed cut with the whole count in its header, the
-// message file stayed empty, and standard error had a line for each of the
-// three files, and the message file named a pause no one asked for; and the
-// signal of a write past the limit ended the run with empty listing and
-// message files and a raw data file cut at the limit.
+// no raw data file whose header counts points it does not hold. Standard
+// error has one line, not one for each of the three files; the message file
+// names no pause that no one asked for; and the signal of a write past the
+// limit does not end the run with empty listing and message files and a raw
+// data file cut at the limit.
 TEST(Program, AFullDiskDuringARun)
 {
     // Five thousand points of three columns: some 300 kB of raw data.

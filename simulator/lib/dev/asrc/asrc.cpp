@@ -43,35 +43,34 @@ ASRCmodel *firstModel(GENmodel *models)
 // The text of an expression that names "time", which no load can give.
 const char *const ASRC_TIME_REASON = "\"time\" cannot be used in an expression";
 
-// The guess of the iteration, while a point on the step to it is sought.
-std::vector<double> asrc_guess;
-
 // Halvings of the step in the search for a point on it.
 constexpr int ASRC_STEP_HALVINGS = 64;
 
-// A load's guess at which the expression has no finite value (asrc_vals),
-// reached by a step from the last load's finite point: the point on that
-// step where the expression has moved from its last value as far as its
-// last linearisation predicted for the guess, and no further, into
-// asrc_vals, with its value and derivatives. For an exponential of a
-// voltage that is where a junction's limiter puts the junction: from
-// where the expression is nearly flat, a step that the linearisation sends
-// a node megavolts away comes back to where the expression carries what
-// the step asked of it; from far forward, the step down is taken whole.
-// False, changing nothing but the derivatives, when no point of the step
-// moves the expression at all.
+// A load's guess at which the expression has no finite value (asrc_vals,
+// kept meanwhile in the instance's ASRCguessWithoutValue), reached by a
+// step from the last load's finite point: the point on that step where the
+// expression has moved from its last value as far as its last
+// linearisation predicted for the guess, and no further, into asrc_vals,
+// with its value and derivatives. For an exponential of a voltage that is
+// where a junction's limiter puts the junction: from where the expression
+// is nearly flat, a step that the linearisation sends a node megavolts
+// away comes back to where the expression carries what the step asked of
+// it; from far forward, the step down is taken whole. False, changing
+// nothing but the derivatives, when no point of the step moves the
+// expression at all.
 bool pointOnStep(ASRCinstance *here, CKTcircuit *ckt, size_t n, double *value)
 {
     IFparseTree *tree = here->ASRCtree;
     const double *last = here->ASRClastVals;
-    asrc_guess.assign(asrc_vals.begin(), asrc_vals.begin() + static_cast<std::ptrdiff_t>(n));
+    double *guess = here->ASRCguessWithoutValue;
+    std::copy_n(asrc_vals.begin(), n, guess);
     double predicted = here->ASRCprevValue;
     for (size_t i = 0; i < n; i++)
-        predicted += here->ASRClastDerivs[i] * (asrc_guess[i] - last[i]);
+        predicted += here->ASRClastDerivs[i] * (guess[i] - last[i]);
     const double allowed = std::fabs(predicted - here->ASRCprevValue);
     auto within = [&](double t, double *f) {
         for (size_t i = 0; i < n; i++)
-            asrc_vals[i] = last[i] + t * (asrc_guess[i] - last[i]);
+            asrc_vals[i] = last[i] + t * (guess[i] - last[i]);
         return tree->IFeval(tree, ckt->CKTgmin, f, asrc_vals.data(), asrc_derivs.data()) == 0 &&
                std::fabs(*f - here->ASRCprevValue) <= allowed;
     };
@@ -81,7 +80,7 @@ bool pointOnStep(ASRCinstance *here, CKTcircuit *ckt, size_t n, double *value)
         (within(mid, &f) ? lo : hi) = mid;
     }
     if (lo == 0 || !within(lo, &f)) {
-        std::copy(asrc_guess.begin(), asrc_guess.end(), asrc_vals.begin());
+        std::copy_n(guess, n, asrc_vals.begin());
         return false;
     }
     *value = f;
@@ -90,8 +89,9 @@ bool pointOnStep(ASRCinstance *here, CKTcircuit *ckt, size_t n, double *value)
 
 // How the value of an evaluation is used: loaded, when a guess without a
 // finite value is stepped back from and a finite point is kept as the
-// source's last, or only compared or stamped.
-enum class ASRCuse { LOAD, OTHER };
+// source's last, or only compared (the convergence test) or stamped (the
+// pole-zero load), leaving the source's last point as it is.
+enum class ASRCuse { LOAD, COMPARE_OR_STAMP };
 
 // The expression's value at the solution x into *value, its derivatives
 // into asrc_derivs; 0, or the code of a failure that no iteration can mend.
@@ -268,8 +268,10 @@ int ASRCsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *)
             size_t vars = static_cast<size_t>(here->ASRCtree->numVars) + 1;
             txfree(here->ASRClastVals);
             txfree(here->ASRClastDerivs);
+            txfree(here->ASRCguessWithoutValue);
             here->ASRClastVals = TMALLOC<double>(vars);
             here->ASRClastDerivs = TMALLOC<double>(vars);
+            here->ASRCguessWithoutValue = TMALLOC<double>(vars);
             here->ASRClastValid = false;
             // A voltage source always stamps its incidence entries, so that
             // its branch row stands also for a constant expression.
@@ -341,7 +343,7 @@ int ASRCacLoad(GENmodel *models, CKTcircuit *)
 int ASRCpzLoad(GENmodel *models, CKTcircuit *ckt, SPcomplex *)
 {
     return eachEvaluated(
-        models, ckt, ckt->CKTrhsOld, ASRCuse::OTHER,
+        models, ckt, ckt->CKTrhsOld, ASRCuse::COMPARE_OR_STAMP,
         [](ASRCinstance *here, double) { return stamp(here, asrc_derivs.data(), nullptr); });
 }
 
@@ -353,7 +355,7 @@ int ASRCconvTest(GENmodel *models, CKTcircuit *ckt)
     // The first instance whose value moved beyond its tolerance is the
     // trouble element; no further instance is tested.
     constexpr int NOT_CONVERGED = -2;
-    int error = eachEvaluated(models, ckt, ckt->CKTrhs, ASRCuse::OTHER,
+    int error = eachEvaluated(models, ckt, ckt->CKTrhs, ASRCuse::COMPARE_OR_STAMP,
                               [ckt](ASRCinstance *here, double f) {
                                   double prev = here->ASRCprevValue;
                                   double larger = std::max(std::fabs(f), std::fabs(prev));
@@ -402,6 +404,7 @@ void ASRCdestroy(GENmodel **head)
             FREE(here->ASRCvarEq);
             FREE(here->ASRClastVals);
             FREE(here->ASRClastDerivs);
+            FREE(here->ASRCguessWithoutValue);
         }
     }
     DEVdestroyList(head);

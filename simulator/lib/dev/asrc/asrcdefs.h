@@ -26,6 +26,10 @@ struct ASRCinstance {
     double *ASRClastVals;
     double *ASRClastDerivs;
     bool ASRClastValid;
+    // The variables of a load's guess at which the expression has no finite
+    // value, held while the point on the step to it from the last finite
+    // point is sought.
+    double *ASRCguessWithoutValue;
     double *ASRCacValues; // derivatives at the operating point, then the companion value
 };
 

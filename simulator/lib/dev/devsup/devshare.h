@@ -123,22 +123,32 @@ int DEVfindBranchOf(CKTcircuit *ckt, GENmodel *models, IFuid name, int Inst::*br
     return 0;
 }
 
-// The sensitivity queries (ids 201 to 206): answered with success and no
-// value, since the simulator has no sensitivity analysis.
+// The ids of the sensitivity queries of the linear devices' tables.
+enum : int {
+    DEV_SENS_REAL = 201,
+    DEV_SENS_IMAG = 202,
+    DEV_SENS_MAG = 203,
+    DEV_SENS_PH = 204,
+    DEV_SENS_CPLX = 205,
+    DEV_SENS_DC = 206,
+};
+
+// The sensitivity queries: answered with success and no value, since the
+// simulator has no sensitivity analysis.
 inline bool DEVsensQuery(int id)
 {
-    return id >= 201 && id <= 206;
+    return id >= DEV_SENS_REAL && id <= DEV_SENS_DC;
 }
 
 // The six sensitivity query rows that close the parameter tables.
 #define DEV_SENS_QUERY_ROWS                                                                        \
-    {"sens_dc", 206, PARM_REAL | PARM_ASK | PARM_SECONDARY, nullptr},                              \
-        {"sens_real", 201, PARM_REAL | PARM_ASK | PARM_SECONDARY, nullptr},                        \
-        {"sens_imag", 202, PARM_REAL | PARM_ASK | PARM_SECONDARY, nullptr},                        \
-        {"sens_mag", 203, PARM_REAL | PARM_ASK | PARM_SECONDARY, nullptr},                         \
-        {"sens_ph", 204, PARM_REAL | PARM_ASK | PARM_SECONDARY, nullptr},                          \
+    {"sens_dc", DEV_SENS_DC, PARM_REAL | PARM_ASK | PARM_SECONDARY, nullptr},                      \
+        {"sens_real", DEV_SENS_REAL, PARM_REAL | PARM_ASK | PARM_SECONDARY, nullptr},              \
+        {"sens_imag", DEV_SENS_IMAG, PARM_REAL | PARM_ASK | PARM_SECONDARY, nullptr},              \
+        {"sens_mag", DEV_SENS_MAG, PARM_REAL | PARM_ASK | PARM_SECONDARY, nullptr},                \
+        {"sens_ph", DEV_SENS_PH, PARM_REAL | PARM_ASK | PARM_SECONDARY, nullptr},                  \
     {                                                                                              \
-        "sens_cplx", 205, PARM_COMPLEX | PARM_ASK | PARM_SECONDARY, nullptr                        \
+        "sens_cplx", DEV_SENS_CPLX, PARM_COMPLEX | PARM_ASK | PARM_SECONDARY, nullptr              \
     }
 
 // One matrix position a device's set-up asks for, and where its pointer goes.

@@ -302,9 +302,10 @@ int SRCaccept(CKTcircuit *ckt, const SRCview &src)
     if (src.functionType == WAVE_PWL) {
         // On a jump the step after it is that after the steepest edge the
         // table can hold: one ending two smallest steps later, the least
-        // distance it keeps from a breakpoint reached. Without it the step
-        // after the jump took a tenth of the step before (or of the gap to
-        // the next breakpoint), and a fast circuit overshot the jump.
+        // distance it keeps from a breakpoint reached. The step after the
+        // jump would otherwise be a tenth of the step before (or of the gap
+        // to the next breakpoint), long enough for a fast circuit to
+        // overshoot the jump.
         if (pwlJumpAt(c, n, ckt->CKTtime)) {
             if (int error = CKTsetBreak(ckt, ckt->CKTtime + 2.0 * ckt->CKTdelmin)) return error;
         }

@@ -78,6 +78,13 @@ enum : int {
     MUT_IND1 = 402,
     MUT_IND2 = 403,
     MUT_COEFF_SENS = 404,
+    // The sensitivity queries, answered with no value.
+    MUT_QUEST_SENS_REAL = 601,
+    MUT_QUEST_SENS_IMAG = 602,
+    MUT_QUEST_SENS_MAG = 603,
+    MUT_QUEST_SENS_PH = 604,
+    MUT_QUEST_SENS_CPLX = 605,
+    MUT_QUEST_SENS_DC = 606,
 };
 
 int INDparam(int id, IFvalue *value, GENinstance *inst, IFvalue *selector);

@@ -16,12 +16,12 @@ IFparm MUTpTable[] = {
     {"inductor1", MUT_IND1, PARM_INSTANCE | PARM_ASK | PARM_SET, nullptr},
     {"inductor2", MUT_IND2, PARM_INSTANCE | PARM_ASK | PARM_SET, nullptr},
     {"sens_coeff", MUT_COEFF_SENS, PARM_FLAG | PARM_SET, nullptr},
-    {"sens_dc", 606, PARM_REAL | PARM_ASK | PARM_SECONDARY, nullptr},
-    {"sens_real", 601, PARM_REAL | PARM_ASK | PARM_SECONDARY, nullptr},
-    {"sens_imag", 602, PARM_REAL | PARM_ASK | PARM_SECONDARY, nullptr},
-    {"sens_mag", 603, PARM_REAL | PARM_ASK | PARM_SECONDARY, nullptr},
-    {"sens_ph", 604, PARM_REAL | PARM_ASK | PARM_SECONDARY, nullptr},
-    {"sens_cplx", 605, PARM_COMPLEX | PARM_ASK | PARM_SECONDARY, nullptr},
+    {"sens_dc", MUT_QUEST_SENS_DC, PARM_REAL | PARM_ASK | PARM_SECONDARY, nullptr},
+    {"sens_real", MUT_QUEST_SENS_REAL, PARM_REAL | PARM_ASK | PARM_SECONDARY, nullptr},
+    {"sens_imag", MUT_QUEST_SENS_IMAG, PARM_REAL | PARM_ASK | PARM_SECONDARY, nullptr},
+    {"sens_mag", MUT_QUEST_SENS_MAG, PARM_REAL | PARM_ASK | PARM_SECONDARY, nullptr},
+    {"sens_ph", MUT_QUEST_SENS_PH, PARM_REAL | PARM_ASK | PARM_SECONDARY, nullptr},
+    {"sens_cplx", MUT_QUEST_SENS_CPLX, PARM_COMPLEX | PARM_ASK | PARM_SECONDARY, nullptr},
 };
 
 int MUTpTSize = static_cast<int>(sizeof(MUTpTable) / sizeof(IFparm));
@@ -106,12 +106,12 @@ int MUTask(CKTcircuit *, GENinstance *inst, int id, IFvalue *value, IFvalue *)
     case MUT_COEFF: value->rValue = here->MUTfactor; break;
     case MUT_IND1: value->uValue = here->MUTindName1; break;
     case MUT_IND2: value->uValue = here->MUTindName2; break;
-    case 601:
-    case 602:
-    case 603:
-    case 604:
-    case 605:
-    case 606: break;
+    case MUT_QUEST_SENS_REAL:
+    case MUT_QUEST_SENS_IMAG:
+    case MUT_QUEST_SENS_MAG:
+    case MUT_QUEST_SENS_PH:
+    case MUT_QUEST_SENS_CPLX:
+    case MUT_QUEST_SENS_DC: break;
     default: return ERR_BAD_PARAMETER;
     }
     return 0;

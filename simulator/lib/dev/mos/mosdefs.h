@@ -102,8 +102,9 @@ struct MOSmodel {
     double **MOSelts;
 };
 
-// The model quantities of all three levels. Each level maps its parameter
-// ids onto these; the given bit of a quantity is 1 << its number.
+// The model quantities of all three levels: the given bit of a quantity is
+// 1 << its number. Each model parameter row (mosmodpar.cpp) names the
+// quantity its value sets.
 enum MOSmodQuantity : int {
     MOSM_TYPE, // "nmos", "pmos" and the "type" query
     MOSM_VTO,
@@ -147,14 +148,11 @@ enum MOSmodQuantity : int {
     MOSM_ETA,
     MOSM_THETA,
     MOSM_KAPPA,
-    // Query only.
-    MOSM_XD,
-    MOSM_ALPHA,
-    MOSM_NARROW,
     MOSM_NMOS, // set only: type +1
     MOSM_PMOS, // set only: type -1
     MOSM_COUNT,
 };
+static_assert(MOSM_COUNT <= 64, "a quantity's given bit lies in MOSgiven");
 
 constexpr std::uint64_t MOSbit(int quantity)
 {
@@ -165,14 +163,8 @@ inline bool MOSgiven(const MOSmodel *m, int quantity)
     return (m->MOSgiven & MOSbit(quantity)) != 0;
 }
 
-// A model keyword whose setting or query a level handles apart from what
-// its table row's flags say: the quantity set and the quantity answered
-// (-1: refused with ERR_BAD_PARAMETER).
-struct MOSmodOverride {
-    const char *keyword;
-    int set;
-    int ask;
-};
+// The number of MOSFET levels, 1 to 3.
+constexpr int MOS_LEVELS = 3;
 
 // ---------------------------------------------------------------------------
 // Instance record, the same for the three levels.
@@ -470,27 +462,12 @@ using MOSdrainBlock = void (*)(const MOSmodel *model, const MOSloadConsts *p, co
 // What differs between the levels in the shared routines.
 // ---------------------------------------------------------------------------
 
-// A model default of set-up: the value a quantity takes when not given.
-struct MOSdefault {
-    int quantity;
-    double value;
-};
-
 struct MOSlevel {
     int level;               // 1, 2 or 3
     const char *askRoutine;  // errRtn of the current and power queries
     const char *drainSuffix; // internal node names
     const char *sourceSuffix;
     const char *nsubMessage; // the fatal text of a doping below intrinsic
-    // the model parameter table: a keyword's row flags say whether it is
-    // set and answered, the quantity of the keyword which
-    const IFparm *modParms;
-    int numModParms;
-    const MOSmodOverride *overrides; // the level's exceptions
-    int numOverrides;
-    // model defaults of set-up: {quantity, value} for values not given
-    const MOSdefault *defaults;
-    int numDefaults;
     MOSdrainBlock drain;
     // the model's domain checks (MOSmCheck of the level)
     DEVrefusal (*check)(GENmodel *model);
@@ -507,11 +484,18 @@ struct MOSlevel {
 // wraps them in routines of the slot's exact type.
 // ---------------------------------------------------------------------------
 
-// Parameters (mospar.cpp).
+// Instance parameters and queries (mospar.cpp).
 int MOSparam(int id, IFvalue *value, GENinstance *inst, const MOSlevel &lev);
 int MOSask(CKTcircuit *ckt, GENinstance *inst, int id, IFvalue *value, const MOSlevel &lev);
+
+// Model parameters and queries, by the level's ids (mosmodpar.cpp).
 int MOSmParam(int id, IFvalue *value, GENmodel *model, const MOSlevel &lev);
 int MOSmAsk(GENmodel *model, int id, IFvalue *value, const MOSlevel &lev);
+// Gives the values not given the level's set-up defaults.
+void MOSmodelDefaults(MOSmodel *model, const MOSlevel &lev);
+// The domain checks of a model, its defaults filled first: code 0, or the
+// refusal with its text.
+DEVrefusal MOSmCheck(GENmodel *model, const MOSlevel &lev);
 
 // Set-up, initial conditions (mospar.cpp).
 int MOSsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states,
@@ -520,9 +504,6 @@ int MOSgetic(GENmodel *models, CKTcircuit *ckt);
 // Frees what set-up made for the loops (the instance and noise tables).
 int MOSunsetup(GENmodel *models, CKTcircuit *ckt);
 void MOSdestroy(GENmodel **head);
-// The domain checks of a model, its defaults filled first: code 0, or the
-// refusal with its text.
-DEVrefusal MOSmCheck(GENmodel *model, const MOSlevel &lev);
 
 // Temperature pass (mostemp.cpp).
 int MOStemp(GENmodel *models, CKTcircuit *ckt, const MOSlevel &lev);

@@ -346,12 +346,13 @@ struct GateCaps {
 // and the one that would hold its charge, and where it has just switched
 // off, the node must jump in one point by tenths of a volt through a
 // forward junction, at a thermal voltage an iteration. A smaller step
-// changes neither, so the run stopped "Timestep too small". Held at this
-// floor, the node keeps a capacitance to its gate that a shorter step makes
-// count, as gmin keeps it a conductance. A capacitance that falls onto the
-// floor drops the history of the one it had (see collapsedHistory), so the
-// node is not driven by it; overlaps above the floor leave the
-// capacitances as they are, and a model without tox has no floor.
+// changes neither, so the step would shrink until the run stops "Timestep
+// too small". Held at this floor, the node keeps a capacitance to its gate
+// that a shorter step makes count, as gmin keeps it a conductance. A
+// capacitance that falls onto the floor drops the history of the one it had
+// (see collapsedHistory), so the node is not driven by it; overlaps above
+// the floor leave the capacitances as they are, and a model without tox has
+// no floor.
 constexpr double MOS_GATE_CAP_FLOOR = 1e-6;
 
 // The gate-source or gate-drain charge is q1 + (v - v1) c, c the sum of the
@@ -366,8 +367,8 @@ constexpr double MOS_GATE_CAP_FLOOR = 1e-6;
 // step. Where the term would flatten the charge (a capacitance falling as
 // its voltage moves on: the Meyer charge is not monotonic there), c alone
 // is kept: a conductance that vanishes or turns negative sends the
-// iteration further off than the chord. The charges themselves are as they
-// were.
+// iteration further off than the chord. The charges themselves take no
+// part of the term: only the conductance does.
 inline double companionCap(double cap, double floor, double dv, double slope)
 {
     return cap > floor ? cap + std::max(dv * slope, 0.0) : cap;
@@ -548,7 +549,7 @@ template <MOSdrainBlock Drain>
 // the capacitance, so the node settles where its devices' currents
 // balance. Capacitances that fall more slowly, or that overlaps hold up,
 // keep a capacitance of their own through which the node answers the
-// history current within the step, and are integrated as they were.
+// history current within the step, and keep their whole history term.
 //
 // For the charge in state slot q, just integrated, whose capacitance over
 // this step is cap and over the last was that of slot capSlot at the last

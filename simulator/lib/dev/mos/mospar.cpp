@@ -1,8 +1,6 @@
-// MOSFET family: instance and model parameters and queries, the model domain
-// checks, set-up with its internal nodes and matrix elements, and getic.
+// MOSFET family: instance parameters and queries, set-up with its internal
+// nodes and matrix elements, and getic.
 #include "mosparm.h"
-
-#include <cstring>
 
 #include "devshare.h"
 #include "devsup.h"
@@ -13,192 +11,6 @@ int MOSnumTerms = 4;
 const char *MOSnames[4] = {"Drain", "Gate", "Source", "Bulk"};
 int MOSinstSize = static_cast<int>(sizeof(MOSinstance));
 int MOSmodSize = static_cast<int>(sizeof(MOSmodel));
-
-namespace {
-
-// ---------------------------------------------------------------------------
-// Model quantities
-// ---------------------------------------------------------------------------
-
-// The real field of each quantity; NULL for the ones held otherwise (type,
-// tpg, tnom and the flags).
-double MOSmodel::*fieldOf(int quantity)
-{
-    switch (quantity) {
-    case MOSM_VTO: return &MOSmodel::MOSvto;
-    case MOSM_KP: return &MOSmodel::MOSkp;
-    case MOSM_GAMMA: return &MOSmodel::MOSgamma;
-    case MOSM_PHI: return &MOSmodel::MOSphi;
-    case MOSM_LAMBDA: return &MOSmodel::MOSlambda;
-    case MOSM_RD: return &MOSmodel::MOSrd;
-    case MOSM_RS: return &MOSmodel::MOSrs;
-    case MOSM_CBD: return &MOSmodel::MOScbd;
-    case MOSM_CBS: return &MOSmodel::MOScbs;
-    case MOSM_IS: return &MOSmodel::MOSis;
-    case MOSM_PB: return &MOSmodel::MOSpb;
-    case MOSM_CGSO: return &MOSmodel::MOScgso;
-    case MOSM_CGDO: return &MOSmodel::MOScgdo;
-    case MOSM_CGBO: return &MOSmodel::MOScgbo;
-    case MOSM_RSH: return &MOSmodel::MOSrsh;
-    case MOSM_CJ: return &MOSmodel::MOScj;
-    case MOSM_MJ: return &MOSmodel::MOSmj;
-    case MOSM_CJSW: return &MOSmodel::MOScjsw;
-    case MOSM_MJSW: return &MOSmodel::MOSmjsw;
-    case MOSM_JS: return &MOSmodel::MOSjs;
-    case MOSM_TOX: return &MOSmodel::MOStox;
-    case MOSM_LD: return &MOSmodel::MOSld;
-    case MOSM_U0: return &MOSmodel::MOSu0;
-    case MOSM_FC: return &MOSmodel::MOSfc;
-    case MOSM_NSUB: return &MOSmodel::MOSnsub;
-    case MOSM_NSS: return &MOSmodel::MOSnss;
-    case MOSM_KF: return &MOSmodel::MOSkf;
-    case MOSM_AF: return &MOSmodel::MOSaf;
-    case MOSM_NFS: return &MOSmodel::MOSnfs;
-    case MOSM_DELTA: return &MOSmodel::MOSdelta;
-    case MOSM_VMAX: return &MOSmodel::MOSvmax;
-    case MOSM_XJ: return &MOSmodel::MOSxj;
-    case MOSM_UEXP: return &MOSmodel::MOSuexp;
-    case MOSM_UCRIT: return &MOSmodel::MOSucrit;
-    case MOSM_NEFF: return &MOSmodel::MOSneff;
-    case MOSM_UTRA: return &MOSmodel::MOSutra;
-    case MOSM_ETA: return &MOSmodel::MOSeta;
-    case MOSM_THETA: return &MOSmodel::MOStheta;
-    case MOSM_KAPPA: return &MOSmodel::MOSkappa;
-    case MOSM_XD: return &MOSmodel::MOSxd;
-    case MOSM_ALPHA: return &MOSmodel::MOSalpha;
-    case MOSM_NARROW: return &MOSmodel::MOSnarrowFactor;
-    default: return nullptr;
-    }
-}
-
-// The quantity of each model keyword, the same at every level.
-struct KeywordQuantity {
-    const char *keyword;
-    int quantity;
-};
-
-constexpr KeywordQuantity keywordQuantities[] = {
-    {"type", MOSM_TYPE},     {"nmos", MOSM_NMOS}, {"pmos", MOSM_PMOS},   {"vto", MOSM_VTO},
-    {"vt0", MOSM_VTO},       {"kp", MOSM_KP},     {"gamma", MOSM_GAMMA}, {"phi", MOSM_PHI},
-    {"lambda", MOSM_LAMBDA}, {"rd", MOSM_RD},     {"rs", MOSM_RS},       {"cbd", MOSM_CBD},
-    {"cbs", MOSM_CBS},       {"is", MOSM_IS},     {"pb", MOSM_PB},       {"cgso", MOSM_CGSO},
-    {"cgdo", MOSM_CGDO},     {"cgbo", MOSM_CGBO}, {"rsh", MOSM_RSH},     {"cj", MOSM_CJ},
-    {"mj", MOSM_MJ},         {"cjsw", MOSM_CJSW}, {"mjsw", MOSM_MJSW},   {"js", MOSM_JS},
-    {"tox", MOSM_TOX},       {"ld", MOSM_LD},     {"u0", MOSM_U0},       {"uo", MOSM_U0},
-    {"fc", MOSM_FC},         {"nsub", MOSM_NSUB}, {"tpg", MOSM_TPG},     {"nss", MOSM_NSS},
-    {"tnom", MOSM_TNOM},     {"kf", MOSM_KF},     {"af", MOSM_AF},       {"nfs", MOSM_NFS},
-    {"delta", MOSM_DELTA},   {"vmax", MOSM_VMAX}, {"xj", MOSM_XJ},       {"uexp", MOSM_UEXP},
-    {"ucrit", MOSM_UCRIT},   {"neff", MOSM_NEFF}, {"eta", MOSM_ETA},     {"theta", MOSM_THETA},
-    {"kappa", MOSM_KAPPA},   {"xd", MOSM_XD},     {"alpha", MOSM_ALPHA}, {"utra", MOSM_UTRA},
-};
-
-int quantityOf(const char *keyword)
-{
-    for (const KeywordQuantity &k : keywordQuantities)
-        if (!std::strcmp(k.keyword, keyword)) return k.quantity;
-    return -1;
-}
-
-// What setting and asking a model parameter id of the level reach.
-MOSmodOverride resolve(const MOSlevel &lev, int id)
-{
-    const IFparm *row = nullptr;
-    for (int i = 0; i < lev.numModParms && !row; i++)
-        if (lev.modParms[i].id == id) row = &lev.modParms[i];
-    if (!row) return {nullptr, -1, -1};
-    for (int i = 0; i < lev.numOverrides; i++)
-        if (!std::strcmp(lev.overrides[i].keyword, row->keyword)) return lev.overrides[i];
-    int q = quantityOf(row->keyword);
-    return {row->keyword, (row->dataType & PARM_SET) ? q : -1, (row->dataType & PARM_ASK) ? q : -1};
-}
-
-// The set-up's defaults of the values not given.
-void modelDefaults(MOSmodel *model, const MOSlevel &lev)
-{
-    for (int i = 0; i < lev.numDefaults; i++) {
-        const MOSdefault &d = lev.defaults[i];
-        if (!MOSgiven(model, d.quantity)) model->*fieldOf(d.quantity) = d.value;
-    }
-    if (!MOSgiven(model, MOSM_TYPE)) model->MOStype = 1;
-}
-
-} // namespace
-
-int MOSmParam(int id, IFvalue *value, GENmodel *inModel, const MOSlevel &lev)
-{
-    MOSmodel *model = MOSasModel(inModel);
-    int q = resolve(lev, id).set;
-    if (q < 0) return ERR_BAD_PARAMETER;
-    switch (q) {
-    case MOSM_NMOS:
-    case MOSM_PMOS:
-        // A zero flag changes nothing.
-        if (value->iValue) {
-            model->MOStype = q == MOSM_NMOS ? 1 : -1;
-            model->MOSgiven |= MOSbit(MOSM_TYPE);
-        }
-        return 0;
-    case MOSM_TPG: model->MOStpg = value->iValue; break;
-    case MOSM_TNOM: model->MOStnom = value->rValue + 273.15; break;
-    default: model->*fieldOf(q) = value->rValue; break;
-    }
-    model->MOSgiven |= MOSbit(q);
-    return 0;
-}
-
-int MOSmAsk(GENmodel *inModel, int id, IFvalue *value, const MOSlevel &lev)
-{
-    const MOSmodel *model = MOSasModel(inModel);
-    int q = resolve(lev, id).ask;
-    if (q < 0) return ERR_BAD_PARAMETER;
-    switch (q) {
-    case MOSM_TYPE: value->sValue = const_cast<char *>(model->MOStype > 0 ? "nmos" : "pmos"); break;
-    case MOSM_TPG: value->iValue = model->MOStpg; break;
-    case MOSM_TNOM: value->rValue = model->MOStnom - 273.15; break;
-    default: value->rValue = model->*fieldOf(q); break;
-    }
-    return 0;
-}
-
-// ---------------------------------------------------------------------------
-// Model domain checks: values the formulas cannot take are refused before
-// they turn into infinite or undefined currents and charges.
-// ---------------------------------------------------------------------------
-
-DEVrefusal MOSmCheck(GENmodel *inModel, const MOSlevel &lev)
-{
-    MOSmodel *m = MOSasModel(inModel);
-    modelDefaults(m, lev);
-    bool tnomOk = !MOSgiven(m, MOSM_TNOM) || m->MOStnom > 0;
-    // Level 1 reads a zero oxide thickness as none; the others always divide by it.
-    bool toxOk = lev.level == 1 ? m->MOStox >= 0 : m->MOStox > 0;
-    DEVrefusal refusal = DEVcheckModel(
-        inModel, {
-                     {"tnom", m->MOStnom - 273.15, tnomOk, "lie above -273.15"},
-                     {"tox", m->MOStox, toxOk, lev.level == 1 ? "not be negative" : "be positive"},
-                     {"phi", m->MOSphi, m->MOSphi > 0, "be positive"},
-                     {"pb", m->MOSpb, m->MOSpb > 0, "be positive"},
-                     {"mj", m->MOSmj, m->MOSmj != 1, "differ from 1"},
-                     {"mjsw", m->MOSmjsw, m->MOSmjsw != 1, "differ from 1"},
-                     {"fc", m->MOSfc, m->MOSfc < 1, "lie below 1"},
-                     {"is", m->MOSis, m->MOSis >= 0, "not be negative"},
-                     {"js", m->MOSjs, m->MOSjs >= 0, "not be negative"},
-                 });
-    if (refusal.code || lev.level == 1) return refusal;
-    // The velocity-saturated channel divides by the mobility.
-    bool u0Ok = !MOSgiven(m, MOSM_U0) || m->MOSvmax <= 0 || m->MOSu0 > 0;
-    refusal = DEVcheckModel(inModel, {{"u0", m->MOSu0, u0Ok, "be positive where vmax is given"}});
-    if (refusal.code) return refusal;
-    if (lev.level == 2)
-        return DEVcheckModel(inModel, {
-                                          {"ucrit", m->MOSucrit, m->MOSucrit > 0, "be positive"},
-                                          {"neff", m->MOSneff, m->MOSneff > 0, "be positive"},
-                                      });
-    return DEVcheckModel(inModel, {
-                                      {"xj", m->MOSxj, m->MOSxj >= 0, "not be negative"},
-                                      {"kappa", m->MOSkappa, m->MOSkappa >= 0, "not be negative"},
-                                  });
-}
 
 // ---------------------------------------------------------------------------
 // Instance parameters
@@ -602,7 +414,7 @@ void startRecord(MOSloadRec *r, const MOSinstance *h)
 int MOSsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states, const MOSlevel &lev)
 {
     for (MOSmodel *model = MOSasModel(models); model; model = model->MOSnextModel) {
-        modelDefaults(model, lev); // also for a model no instance uses
+        MOSmodelDefaults(model, lev); // also for a model no instance uses
         int error = DEVsetupCheck(reinterpret_cast<GENmodel *>(model), lev.check);
         if (error) return error;
         error = makeInstTable(model);

@@ -1,5 +1,6 @@
 // MOSFET family: runs of instance parameter rows that several levels' tables
-// hold alike, and the descriptor fields the three levels fill the same way.
+// hold alike, the levels' model tables, and the descriptor fields the three
+// levels fill the same way.
 #pragma once
 
 #include "devshare.h"
@@ -8,32 +9,6 @@
 #define MOS_IO (PARM_REAL | PARM_ASK | PARM_SET)
 #define MOS_Q (PARM_REAL | PARM_ASK)
 #define MOS_NODE_Q (PARM_INTEGER | PARM_ASK | PARM_SECONDARY)
-
-// Levels 1 and 2: the model rows from "vto" to "fc", numbered alike;
-// `capAc` is PARM_AC where the level marks "cbd" and "cbs" so.
-#define MOS_MODEL_ROWS(capAc)                                                                      \
-    {"vto", 101, MOS_IO, nullptr}, {"vt0", 101, MOS_IO | PARM_REDUNDANT, nullptr},                 \
-        {"kp", 102, MOS_IO, nullptr}, {"gamma", 103, MOS_IO, nullptr},                             \
-        {"phi", 104, MOS_IO, nullptr}, {"lambda", 105, MOS_IO, nullptr},                           \
-        {"rd", 106, MOS_IO, nullptr}, {"rs", 107, MOS_IO, nullptr},                                \
-        {"cbd", 108, MOS_IO | (capAc), nullptr}, {"cbs", 109, MOS_IO | (capAc), nullptr},          \
-        {"is", 110, MOS_IO, nullptr}, {"pb", 111, MOS_IO, nullptr},                                \
-        {"cgso", 112, MOS_IO | PARM_AC, nullptr}, {"cgdo", 113, MOS_IO | PARM_AC, nullptr},        \
-        {"cgbo", 114, MOS_IO | PARM_AC, nullptr}, {"rsh", 122, MOS_IO, nullptr},                   \
-        {"cj", 115, MOS_IO | PARM_AC, nullptr}, {"mj", 116, MOS_IO, nullptr},                      \
-        {"cjsw", 117, MOS_IO | PARM_AC, nullptr}, {"mjsw", 118, MOS_IO, nullptr},                  \
-        {"js", 119, MOS_IO, nullptr}, {"tox", 120, MOS_IO, nullptr}, {"ld", 121, MOS_IO, nullptr}, \
-        {"u0", 123, MOS_IO, nullptr}, {"uo", 123, MOS_IO | PARM_REDUNDANT, nullptr},               \
-    {                                                                                              \
-        "fc", 124, MOS_IO, nullptr                                                                 \
-    }
-
-// Levels 1 and 2: the doping rows, numbered alike.
-#define MOS_DOPING_ROWS                                                                            \
-    {"nsub", 125, MOS_IO, nullptr}, {"tpg", 126, PARM_INTEGER | PARM_ASK | PARM_SET, nullptr},     \
-    {                                                                                              \
-        "nss", 127, MOS_IO, nullptr                                                                \
-    }
 
 // Channel geometry and junction areas, first in every level's table.
 #define MOS_GEOMETRY_ROWS                                                                          \
@@ -125,6 +100,11 @@
         "sens_w_cplx", MOS_W_SENS_CPLX, PARM_COMPLEX | PARM_ASK | PARM_SECONDARY, nullptr          \
     }
 
+// The model parameter table of each level (index level - 1), made from the
+// family's parameter rows (mosmodpar.cpp), and its number of rows.
+extern IFparm *const MOSmodelParms[MOS_LEVELS];
+extern int MOSnumModelParms[MOS_LEVELS];
+
 // The terminals of every level, and the record sizes.
 extern int MOSnumTerms;
 extern const char *MOSnames[4];
@@ -178,11 +158,11 @@ template <const MOSlevel &L> int MOSloadOf(GENmodel *models, CKTcircuit *ckt)
     return MOSload(models, ckt, L);
 }
 
-// The engine's descriptor of a level; Load is its load routine, the shared
-// one unless the level compiles its own (MOSloadWith in mosloadseq.h).
+// The engine's descriptor of a level, with its instance parameter table and
+// the model table of its level; Load is its load routine, the shared one
+// unless the level compiles its own (MOSloadWith in mosloadseq.h).
 template <const MOSlevel &L, int (*Load)(GENmodel *, CKTcircuit *) = MOSloadOf<L>>
-ZIROVdev MOSdevice(const char *name, const char *description, IFparm *instParms, int *numInst,
-                   IFparm *modParms, int *numMod)
+ZIROVdev MOSdevice(const char *name, const char *description, IFparm *instParms, int *numInst)
 {
     return {
         .DEVpublic = {.name = name,
@@ -192,8 +172,8 @@ ZIROVdev MOSdevice(const char *name, const char *description, IFparm *instParms,
                       .termNames = MOSnames,
                       .numInstanceParms = numInst,
                       .instanceParms = instParms,
-                      .numModelParms = numMod,
-                      .modelParms = modParms,
+                      .numModelParms = &MOSnumModelParms[L.level - 1],
+                      .modelParms = MOSmodelParms[L.level - 1],
                       .flags = 1},
         .DEVparam = MOSparamOf<L>,
         .DEVmodParam = MOSmParamOf<L>,

@@ -1,118 +1,122 @@
 // MOSFET level 1, the square-law transistor with channel-length modulation:
-// its parameter tables, its place in the device table, drain current and load.
+// its instance parameter table, its place in the device table, drain current
+// and load.
 #include "mos1defs.h"
 #include "devsup.h"
 #include "mosloadseq.h"
 #include "mosparm.h"
 
+#include <array>
 #include <cmath>
 #include <iterator>
 
 namespace {
 
 // ---------------------------------------------------------------------------
-// Parameter tables
+// Instance parameter table
 // ---------------------------------------------------------------------------
 
 constexpr int IO = PARM_REAL | PARM_ASK | PARM_SET;
 constexpr int Q = PARM_REAL | PARM_ASK;
 constexpr int SEC = PARM_SECONDARY;
 
+// Level 1 numbers its instance parameters apart from levels 2 and 3: the
+// level's id of a shared id (mosdefs.h), 0 for one the level does not have.
+// The shared ids up to MOS_POWER are its own; temp is 20; the queries from
+// MOS_CGS_SLOT to MOS_CQBS are 181 higher; the sensitivities of l and of w
+// and the series resistances follow from 246.
+constexpr int L1(int shared)
+{
+    if (shared >= MOS_W && shared <= MOS_POWER) return shared;
+    if (shared == MOS_TEMP) return 20;
+    if (shared >= MOS_CGS_SLOT && shared <= MOS_CQBS) return shared + 181;
+    if (shared >= MOS_L_SENS_REAL && shared <= MOS_L_SENS_CPLX)
+        return 246 + shared - MOS_L_SENS_REAL;
+    if (shared >= MOS_W_SENS_REAL && shared <= MOS_W_SENS_CPLX)
+        return 251 + shared - MOS_W_SENS_REAL;
+    switch (shared) {
+    case MOS_L_SENS_DC: return 256;
+    case MOS_W_SENS_DC: return 257;
+    case MOS_SOURCERESIST: return 258;
+    case MOS_DRAINRESIST: return 259;
+    default: return 0;
+    }
+}
+
 IFparm MOS1pTable[] = {
     MOS_GEOMETRY_ROWS,
-    {"nrd", 8, IO | SEC, nullptr},
-    {"nrs", 7, IO | SEC, nullptr},
-    {"off", 9, PARM_FLAG | PARM_SET, nullptr},
-    {"icvds", 12, IO | SEC, nullptr},
-    {"icvgs", 13, IO | SEC, nullptr},
-    {"icvbs", 11, IO | SEC, nullptr},
-    {"temp", 20, IO | SEC, nullptr},
-    {"ic", 10, PARM_REAL | PARM_VECTOR | PARM_SET, nullptr},
-    {"sens_l", 15, PARM_FLAG | PARM_SET, nullptr},
-    {"sens_w", 14, PARM_FLAG | PARM_SET, nullptr},
-    {"id", 215, Q, nullptr},
-    {"is", 18, Q, nullptr},
-    {"ig", 17, Q, nullptr},
-    {"ib", 16, Q, nullptr},
-    {"ibd", 217, Q | SEC, nullptr},
-    {"ibs", 216, Q | SEC, nullptr},
-    {"vgs", 231, Q, nullptr},
-    {"vds", 232, Q, nullptr},
-    {"vbs", 230, Q, nullptr},
-    {"vbd", 229, Q | SEC, nullptr},
-    {"dnode", 203, PARM_INTEGER | PARM_ASK | SEC, nullptr},
-    {"gnode", 204, PARM_INTEGER | PARM_ASK | SEC, nullptr},
-    {"snode", 205, PARM_INTEGER | PARM_ASK | SEC, nullptr},
-    {"bnode", 206, PARM_INTEGER | PARM_ASK | SEC, nullptr},
-    {"dnodeprime", 207, PARM_INTEGER | PARM_ASK | SEC, nullptr},
-    {"snodeprime", 208, PARM_INTEGER | PARM_ASK | SEC, nullptr},
-    {"von", 211, Q, nullptr},
-    {"vdsat", 212, Q, nullptr},
-    {"sourcevcrit", 213, Q | SEC, nullptr},
-    {"drainvcrit", 214, Q | SEC, nullptr},
-    {"rs", 258, Q, nullptr},
-    {"sourceconductance", 209, Q | SEC, nullptr},
-    {"rd", 259, Q, nullptr},
-    {"drainconductance", 210, Q | SEC, nullptr},
-    {"gm", 219, Q, nullptr},
-    {"gds", 220, Q, nullptr},
-    {"gmb", 218, Q, nullptr},
-    {"gmbs", 218, Q | PARM_REDUNDANT, nullptr},
-    {"gbd", 221, Q | SEC, nullptr},
-    {"gbs", 222, Q | SEC, nullptr},
-    {"cbd", 223, Q, nullptr},
-    {"cbs", 224, Q, nullptr},
-    {"cgs", 233, Q, nullptr},
-    {"cgd", 236, Q, nullptr},
-    {"cgb", 239, Q, nullptr},
-    {"cqgs", 235, Q | SEC, nullptr},
-    {"cqgd", 238, Q | SEC, nullptr},
-    {"cqgb", 241, Q | SEC, nullptr},
-    {"cqbd", 243, Q | SEC, nullptr},
-    {"cqbs", 245, Q | SEC, nullptr},
-    {"cbd0", 225, Q, nullptr},
-    {"cbdsw0", 226, Q, nullptr},
-    {"cbs0", 227, Q, nullptr},
-    {"cbssw0", 228, Q, nullptr},
-    {"qgs", 234, Q | SEC, nullptr},
-    {"qgd", 237, Q | SEC, nullptr},
-    {"qgb", 240, Q | SEC, nullptr},
-    {"qbd", 242, Q | SEC, nullptr},
-    {"qbs", 244, Q | SEC, nullptr},
-    {"p", 19, Q | SEC, nullptr},
-    {"sens_l_dc", 256, Q | SEC, nullptr},
-    {"sens_l_real", 246, Q | SEC, nullptr},
-    {"sens_l_imag", 247, Q | SEC, nullptr},
-    {"sens_l_mag", 248, Q | SEC, nullptr},
-    {"sens_l_ph", 249, Q | SEC, nullptr},
-    {"sens_l_cplx", 250, PARM_COMPLEX | PARM_ASK | SEC, nullptr},
-    {"sens_w_dc", 257, Q | SEC, nullptr},
-    {"sens_w_real", 251, Q | SEC, nullptr},
-    {"sens_w_imag", 252, Q | SEC, nullptr},
-    {"sens_w_mag", 253, Q | SEC, nullptr},
-    {"sens_w_ph", 254, Q | SEC, nullptr},
-    {"sens_w_cplx", 255, PARM_COMPLEX | PARM_ASK | SEC, nullptr},
-};
-
-IFparm MOS1mPTable[] = {
-    {"type", 133, PARM_STRING | PARM_ASK, nullptr},
-    MOS_MODEL_ROWS(PARM_AC),
-    {"nmos", 128, PARM_FLAG | PARM_SET, nullptr},
-    {"pmos", 129, PARM_FLAG | PARM_SET, nullptr},
-    MOS_DOPING_ROWS,
-    {"tnom", 130, IO, nullptr},
-    {"kf", 131, IO, nullptr},
-    {"af", 132, IO, nullptr},
-};
-
-// Level 1 sets the flicker noise values but does not answer them.
-constexpr MOSmodOverride MOS1overrides[] = {{"kf", MOSM_KF, -1}, {"af", MOSM_AF, -1}};
-
-constexpr MOSdefault MOS1defaults[] = {
-    {MOSM_VTO, 0},    {MOSM_KP, 2e-5}, {MOSM_GAMMA, 0}, {MOSM_PHI, 0.6},  {MOSM_LAMBDA, 0},
-    {MOSM_IS, 1e-14}, {MOSM_PB, 0.8},  {MOSM_CGSO, 0},  {MOSM_CGDO, 0},   {MOSM_CGBO, 0},
-    {MOSM_CJ, 0},     {MOSM_MJ, 0.5},  {MOSM_CJSW, 0},  {MOSM_MJSW, 0.5}, {MOSM_JS, 0},
-    {MOSM_LD, 0},     {MOSM_FC, 0.5},  {MOSM_KF, 0},    {MOSM_AF, 1},
+    {"nrd", L1(MOS_NRD), IO | SEC, nullptr},
+    {"nrs", L1(MOS_NRS), IO | SEC, nullptr},
+    {"off", L1(MOS_OFF), PARM_FLAG | PARM_SET, nullptr},
+    {"icvds", L1(MOS_IC_VDS), IO | SEC, nullptr},
+    {"icvgs", L1(MOS_IC_VGS), IO | SEC, nullptr},
+    {"icvbs", L1(MOS_IC_VBS), IO | SEC, nullptr},
+    {"temp", L1(MOS_TEMP), IO | SEC, nullptr},
+    {"ic", L1(MOS_IC), PARM_REAL | PARM_VECTOR | PARM_SET, nullptr},
+    {"sens_l", L1(MOS_L_SENS), PARM_FLAG | PARM_SET, nullptr},
+    {"sens_w", L1(MOS_W_SENS), PARM_FLAG | PARM_SET, nullptr},
+    {"id", L1(MOS_CD), Q, nullptr},
+    {"is", L1(MOS_CS), Q, nullptr},
+    {"ig", L1(MOS_CG), Q, nullptr},
+    {"ib", L1(MOS_CB), Q, nullptr},
+    {"ibd", L1(MOS_CBD), Q | SEC, nullptr},
+    {"ibs", L1(MOS_CBS), Q | SEC, nullptr},
+    {"vgs", L1(MOS_VGS), Q, nullptr},
+    {"vds", L1(MOS_VDS), Q, nullptr},
+    {"vbs", L1(MOS_VBS), Q, nullptr},
+    {"vbd", L1(MOS_VBD), Q | SEC, nullptr},
+    {"dnode", L1(MOS_DNODE), PARM_INTEGER | PARM_ASK | SEC, nullptr},
+    {"gnode", L1(MOS_GNODE), PARM_INTEGER | PARM_ASK | SEC, nullptr},
+    {"snode", L1(MOS_SNODE), PARM_INTEGER | PARM_ASK | SEC, nullptr},
+    {"bnode", L1(MOS_BNODE), PARM_INTEGER | PARM_ASK | SEC, nullptr},
+    {"dnodeprime", L1(MOS_DNODEPRIME), PARM_INTEGER | PARM_ASK | SEC, nullptr},
+    {"snodeprime", L1(MOS_SNODEPRIME), PARM_INTEGER | PARM_ASK | SEC, nullptr},
+    {"von", L1(MOS_VON), Q, nullptr},
+    {"vdsat", L1(MOS_VDSAT), Q, nullptr},
+    {"sourcevcrit", L1(MOS_SOURCEVCRIT), Q | SEC, nullptr},
+    {"drainvcrit", L1(MOS_DRAINVCRIT), Q | SEC, nullptr},
+    {"rs", L1(MOS_SOURCERESIST), Q, nullptr},
+    {"sourceconductance", L1(MOS_SOURCECONDUCT), Q | SEC, nullptr},
+    {"rd", L1(MOS_DRAINRESIST), Q, nullptr},
+    {"drainconductance", L1(MOS_DRAINCONDUCT), Q | SEC, nullptr},
+    {"gm", L1(MOS_GM), Q, nullptr},
+    {"gds", L1(MOS_GDS), Q, nullptr},
+    {"gmb", L1(MOS_GMBS), Q, nullptr},
+    {"gmbs", L1(MOS_GMBS), Q | PARM_REDUNDANT, nullptr},
+    {"gbd", L1(MOS_GBD), Q | SEC, nullptr},
+    {"gbs", L1(MOS_GBS), Q | SEC, nullptr},
+    {"cbd", L1(MOS_CAPBD), Q, nullptr},
+    {"cbs", L1(MOS_CAPBS), Q, nullptr},
+    {"cgs", L1(MOS_CAPGS), Q, nullptr},
+    {"cgd", L1(MOS_CAPGS + 3), Q, nullptr},
+    {"cgb", L1(MOS_CAPGS + 6), Q, nullptr},
+    {"cqgs", L1(MOS_CAPGS + 2), Q | SEC, nullptr},
+    {"cqgd", L1(MOS_CAPGS + 5), Q | SEC, nullptr},
+    {"cqgb", L1(MOS_CAPGS + 8), Q | SEC, nullptr},
+    {"cqbd", L1(MOS_CAPGS + 10), Q | SEC, nullptr},
+    {"cqbs", L1(MOS_CAPGS + 12), Q | SEC, nullptr},
+    {"cbd0", L1(MOS_CAPZEROBIASBD), Q, nullptr},
+    {"cbdsw0", L1(MOS_CAPZEROBIASBDSW), Q, nullptr},
+    {"cbs0", L1(MOS_CAPZEROBIASBS), Q, nullptr},
+    {"cbssw0", L1(MOS_CAPZEROBIASBSSW), Q, nullptr},
+    {"qgs", L1(MOS_QGS), Q | SEC, nullptr},
+    {"qgd", L1(MOS_QGD), Q | SEC, nullptr},
+    {"qgb", L1(MOS_QGB), Q | SEC, nullptr},
+    {"qbd", L1(MOS_QBD), Q | SEC, nullptr},
+    {"qbs", L1(MOS_QBS), Q | SEC, nullptr},
+    {"p", L1(MOS_POWER), Q | SEC, nullptr},
+    {"sens_l_dc", L1(MOS_L_SENS_DC), Q | SEC, nullptr},
+    {"sens_l_real", L1(MOS_L_SENS_REAL), Q | SEC, nullptr},
+    {"sens_l_imag", L1(MOS_L_SENS_IMAG), Q | SEC, nullptr},
+    {"sens_l_mag", L1(MOS_L_SENS_MAG), Q | SEC, nullptr},
+    {"sens_l_ph", L1(MOS_L_SENS_PH), Q | SEC, nullptr},
+    {"sens_l_cplx", L1(MOS_L_SENS_CPLX), PARM_COMPLEX | PARM_ASK | SEC, nullptr},
+    {"sens_w_dc", L1(MOS_W_SENS_DC), Q | SEC, nullptr},
+    {"sens_w_real", L1(MOS_W_SENS_REAL), Q | SEC, nullptr},
+    {"sens_w_imag", L1(MOS_W_SENS_IMAG), Q | SEC, nullptr},
+    {"sens_w_mag", L1(MOS_W_SENS_MAG), Q | SEC, nullptr},
+    {"sens_w_ph", L1(MOS_W_SENS_PH), Q | SEC, nullptr},
+    {"sens_w_cplx", L1(MOS_W_SENS_CPLX), PARM_COMPLEX | PARM_ASK | SEC, nullptr},
 };
 
 } // namespace
@@ -180,22 +184,19 @@ void MOS1drain(const MOSmodel *m, const MOSloadConsts *p, const MOSbias &b, MOSc
 
 namespace {
 
-// Level 1 numbers its queries apart from levels 2 and 3: the shared id of
-// a level 1 id, or 0 for an id it does not have.
+// The shared id of each level 1 id (L1 turned round); 0 where there is none.
+constexpr int LEVEL1_IDS = L1(MOS_DRAINRESIST) + 1;
+constexpr auto sharedIds = [] {
+    std::array<int, LEVEL1_IDS> ids{};
+    for (int shared = MOS_W; shared <= MOS_DRAINRESIST; shared++)
+        if (L1(shared)) ids[L1(shared)] = shared;
+    return ids;
+}();
+
+// The shared id of a level 1 id, or 0 for an id it does not have.
 int sharedId(int id)
 {
-    if (id >= 1 && id <= 19) return id;
-    if (id == 20) return MOS_TEMP;
-    if (id >= 201 && id <= 245) return id - 181;
-    if (id >= 246 && id <= 250) return MOS_L_SENS_REAL + (id - 246);
-    if (id >= 251 && id <= 255) return MOS_W_SENS_REAL + (id - 251);
-    switch (id) {
-    case 256: return MOS_L_SENS_DC;
-    case 257: return MOS_W_SENS_DC;
-    case 258: return MOS_SOURCERESIST;
-    case 259: return MOS_DRAINRESIST;
-    default: return 0;
-    }
+    return id > 0 && id < LEVEL1_IDS ? sharedIds[id] : 0;
 }
 
 const MOSlevel MOS1level = {
@@ -204,12 +205,6 @@ const MOSlevel MOS1level = {
     .drainSuffix = "drain",
     .sourceSuffix = "source",
     .nsubMessage = "%s: Nsub < Ni",
-    .modParms = MOS1mPTable,
-    .numModParms = static_cast<int>(std::size(MOS1mPTable)),
-    .overrides = MOS1overrides,
-    .numOverrides = static_cast<int>(std::size(MOS1overrides)),
-    .defaults = MOS1defaults,
-    .numDefaults = static_cast<int>(std::size(MOS1defaults)),
     .drain = MOS1drain,
     .check = MOSmCheckOf<MOS1level>,
     .instId = sharedId,
@@ -223,10 +218,8 @@ int MOS1load(GENmodel *models, CKTcircuit *ckt)
 }
 
 int MOS1pTSize = static_cast<int>(std::size(MOS1pTable));
-int MOS1mPTSize = static_cast<int>(std::size(MOS1mPTable));
-ZIROVdev MOS1info =
-    MOSdevice<MOS1level, MOS1load>("Mos1", "Level 1 MOSfet model with Meyer capacitance model",
-                                   MOS1pTable, &MOS1pTSize, MOS1mPTable, &MOS1mPTSize);
+ZIROVdev MOS1info = MOSdevice<MOS1level, MOS1load>(
+    "Mos1", "Level 1 MOSfet model with Meyer capacitance model", MOS1pTable, &MOS1pTSize);
 
 } // namespace
 

@@ -1,5 +1,5 @@
-// MOSFET level 2: the charge-sheet transistor's parameter tables, model
-// defaults and its place in the device table.
+// MOSFET level 2: the charge-sheet transistor's instance parameter table and
+// its place in the device table.
 #include "mos2defs.h"
 #include "mosparm.h"
 
@@ -36,51 +36,12 @@ IFparm MOS2pTable[] = {
     MOS_W_SENS_ROWS(MOS_W_SENS_DC),
 };
 
-IFparm MOS2mPTable[] = {
-    {"type", 141, PARM_STRING | PARM_ASK, nullptr},
-    MOS_MODEL_ROWS(0),
-    {"nmos", 135, PARM_FLAG | PARM_SET, nullptr},
-    {"pmos", 136, PARM_FLAG | PARM_SET, nullptr},
-    MOS_DOPING_ROWS,
-    {"delta", 129, IO, nullptr},
-    {"uexp", 130, IO, nullptr},
-    {"ucrit", 134, IO, nullptr},
-    {"vmax", 131, IO, nullptr},
-    {"xj", 132, IO, nullptr},
-    {"neff", 133, IO, nullptr},
-    // The transverse-field coefficient of the mobility: model cards carry it
-    // (the model dialog lists it), no formula of this level uses it.
-    {"utra", 142, IO, nullptr},
-    {"nfs", 128, IO, nullptr},
-    {"tnom", 137, IO | SEC, nullptr},
-    {"kf", 139, IO, nullptr},
-    {"af", 140, IO, nullptr},
-};
-
-// The oxide thickness is defaulted here rather than by the temperature
-// pass; nothing reads it in between.
-constexpr MOSdefault MOS2defaults[] = {
-    {MOSM_LD, 0},     {MOSM_JS, 0},     {MOSM_RD, 0},      {MOSM_RS, 0},    {MOSM_RSH, 0},
-    {MOSM_CGSO, 0},   {MOSM_CGDO, 0},   {MOSM_CGBO, 0},    {MOSM_VTO, 0},   {MOSM_CBD, 0},
-    {MOSM_CBS, 0},    {MOSM_CJSW, 0},   {MOSM_LAMBDA, 0},  {MOSM_GAMMA, 0}, {MOSM_DELTA, 0},
-    {MOSM_UEXP, 0},   {MOSM_UTRA, 0},   {MOSM_VMAX, 0},    {MOSM_XJ, 0},    {MOSM_NFS, 0},
-    {MOSM_KF, 0},     {MOSM_IS, 1e-14}, {MOSM_PB, 0.8},    {MOSM_MJ, 0.5},  {MOSM_MJSW, 0.33},
-    {MOSM_FC, 0.5},   {MOSM_PHI, 0.6},  {MOSM_UCRIT, 1e4}, {MOSM_NEFF, 1},  {MOSM_AF, 1},
-    {MOSM_TOX, 1e-7},
-};
-
 const MOSlevel MOS2level = {
     .level = 2,
     .askRoutine = "MOS2ask",
     .drainSuffix = "internal#drain",
     .sourceSuffix = "internal#source",
     .nsubMessage = "%s: Nsub < Ni",
-    .modParms = MOS2mPTable,
-    .numModParms = static_cast<int>(std::size(MOS2mPTable)),
-    .overrides = nullptr,
-    .numOverrides = 0,
-    .defaults = MOS2defaults,
-    .numDefaults = static_cast<int>(std::size(MOS2defaults)),
     .drain = MOS2drain,
     .check = MOSmCheckOf<MOS2level>,
     .instId = nullptr,
@@ -88,10 +49,8 @@ const MOSlevel MOS2level = {
 };
 
 int MOS2pTSize = static_cast<int>(std::size(MOS2pTable));
-int MOS2mPTSize = static_cast<int>(std::size(MOS2mPTable));
-ZIROVdev MOS2info =
-    MOSdevice<MOS2level>("Mos2", "Level 2 MOSfet model with Meyer capacitance model", MOS2pTable,
-                         &MOS2pTSize, MOS2mPTable, &MOS2mPTSize);
+ZIROVdev MOS2info = MOSdevice<MOS2level>(
+    "Mos2", "Level 2 MOSfet model with Meyer capacitance model", MOS2pTable, &MOS2pTSize);
 
 } // namespace
 
