@@ -591,4 +591,98 @@ TEST(Netlist, ValuesPastAWaveformsLastAreIgnoredWithAMessage)
     }
 }
 
+// A divider inside a subcircuit: its middle node is 1:m. Named from outside
+// as x1.m, or by a name no card has, it is a node no element uses, which an
+// analysis has nothing to measure at: .tf, .noise and .pz refuse it by name
+// and its part, and the run fails, while the operating point is still
+// written. Named right, it gives the values by hand: gain 1/2, 2 kOhm in,
+// 500 Ohm out, and 4kT 500 Ohm of output noise.
+TEST(Netlist, AnalysisNodesNoElementUsesAreRefusedByName)
+{
+    const std::string notRun = "doAnalyses: Not found\nrun simulation(s) aborted\n";
+    const struct {
+        const char *card;
+        std::string messages;
+    } refused[] = {
+        {".tf v(x1.m) vin",
+         "Fatal error: Transfer Function: output node x1.m is not in the circuit; analysis not "
+         "run\n"},
+        {".tf v(1:m,zz) vin", "Fatal error: Transfer Function: output reference node zz is not in "
+                              "the circuit; analysis not run\n"},
+        {".noise v(x1.m) vin lin 1 1k 1k", "Fatal error: Noise Analysis: output node x1.m is not "
+                                           "in the circuit; analysis not run\n"},
+        {".noise v(1:m,zz) vin lin 1 1k 1k", "Fatal error: Noise Analysis: output reference node "
+                                             "zz is not in the circuit; analysis not run\n"},
+        {".pz zz 0 1:m 0 cur pol", "Fatal error: Pole-Zero Analysis: input node zz is not in the "
+                                   "circuit; analysis not run\n"},
+        {".pz in zz 1:m 0 vol pol", "Fatal error: Pole-Zero Analysis: input reference node zz is "
+                                    "not in the circuit; analysis not run\n"},
+        {".pz in 0 x1.m 0 vol pz", "Fatal error: Pole-Zero Analysis: output node x1.m is not in "
+                                   "the circuit; analysis not run\n"},
+        {".pz in 0 1:m zz vol pz", "Fatal error: Pole-Zero Analysis: output reference node zz is "
+                                   "not in the circuit; analysis not run\n"},
+    };
+    auto deck = [](const std::string &cards) {
+        return "divider in a subcircuit\n"
+               "vin in 0 dc 1 ac 1\n"
+               "x1 in 0 div\n"
+               ".subckt div a b\n"
+               "r1 a m 1k\n"
+               "r2 m b 1k\n"
+               ".ends\n"
+               ".op\n" +
+               cards + "\n.end\n";
+    };
+    int k = 0;
+    for (const auto &c : refused) {
+        SimRun r = simana("unused_node_" + std::to_string(k++), deck(c.card));
+        EXPECT_EQ(r.exitCode, 1) << c.card;
+        EXPECT_EQ(lines(r.messages), c.messages + notRun) << c.card;
+        ASSERT_EQ(r.plots.size(), 1u) << c.card;
+        EXPECT_EQ(r.plots[0].name, "Operating Point") << c.card;
+    }
+
+    SimRun r = simana("used_node", deck(".tf v(1:m) vin\n.noise v(1:m) vin lin 1 1k 1k"));
+    ASSERT_EQ(r.exitCode, 0) << r.messages;
+    EXPECT_EQ(r.messages, "");
+    const RawPlot *tf = r.plot("Transfer Function");
+    ASSERT_NE(tf, nullptr);
+    EXPECT_NEAR(tf->at(0, "Transfer_function").real(), 0.5, 1e-12);
+    EXPECT_NEAR(tf->at(0, "vin#Input_impedance").real(), 2000, 1e-9);
+    EXPECT_NEAR(tf->at(0, "output_impedance_at_V(1:m)").real(), 500, 1e-9);
+    const RawPlot *noise = r.plot(kNoiseDensity);
+    ASSERT_NE(noise, nullptr);
+    const double density = 4 * 1.3806226e-23 * 300.15 * 500;
+    EXPECT_NEAR(noise->at(0, "onoise_spectrum").real(), density, 1e-9 * density);
+}
+
+// A device's internal node is made when the circuit is set up, after the
+// cards are read: named on an analysis card, it is the device's node and
+// in the circuit. By hand, with the diode's small-signal resistance rd =
+// Vt / I at its operating current, the 1 kOhm and the diode's 100 Ohm rs
+// before it: gain rd / (1100 + rd), rd + 1100 in, rd || 1100 out.
+TEST(Netlist, AnInternalNodeNamedOnAnAnalysisCardIsTheDevices)
+{
+    SimRun r = simana("internal_node", "internal node of a diode\n"
+                                       "vin a 0 dc 1 ac 1\n"
+                                       "r1 a b 1k\n"
+                                       "d1 b 0 dmod\n"
+                                       ".model dmod d rs=100\n"
+                                       ".tf v(d1#internal) vin\n"
+                                       ".op\n"
+                                       ".end\n");
+    ASSERT_EQ(r.exitCode, 0) << r.messages;
+    const RawPlot *op = r.plot("Operating Point");
+    const RawPlot *tf = r.plot("Transfer Function");
+    ASSERT_NE(op, nullptr);
+    ASSERT_NE(tf, nullptr);
+    const double current = -op->at(0, "vin#branch").real();
+    EXPECT_NEAR(current, 0.339e-3, 1e-6);
+    const double rd = 1.3806226e-23 * 300.15 / 1.6021918e-19 / current;
+    EXPECT_NEAR(tf->at(0, "Transfer_function").real(), rd / (1100 + rd), 1e-5);
+    EXPECT_NEAR(tf->at(0, "vin#Input_impedance").real(), 1100 + rd, 1e-2);
+    EXPECT_NEAR(tf->at(0, "output_impedance_at_V(d1#internal)").real(), rd * 1100 / (1100 + rd),
+                1e-2);
+}
+
 } // namespace
