@@ -685,4 +685,38 @@ TEST(Netlist, AnInternalNodeNamedOnAnAnalysisCardIsTheDevices)
                 1e-2);
 }
 
+// A .save request of a node's voltage or a branch's current that the
+// circuit lacks is left out of every plot, and the message file says so
+// once a plot for each name; a name as it stands may be another plot's
+// column (onoise_spectrum is the noise plot's) and is left out unsaid.
+TEST(Netlist, SaveRequestsOfNamesTheCircuitLacksAreTold)
+{
+    SimRun r = simana("save_missing", "save requests\n"
+                                      "vin in 0 dc 1 ac 1\n"
+                                      "r1 in out 1k\n"
+                                      "r2 out 0 1k\n"
+                                      ".save v(out) v(zz) i(vzz) onoise_spectrum onoise_total\n"
+                                      ".save v(zz) i(vin) i(r1) v(in,yy)\n"
+                                      ".op\n"
+                                      ".noise v(out) vin dec 1 1k 10k\n"
+                                      ".end\n");
+    ASSERT_EQ(r.exitCode, 0) << r.messages;
+    std::string told;
+    for (const char *plot : {"Operating Point", kNoiseDensity, kNoiseTotal}) {
+        for (const char *request : {"v(zz) names no node", "i(vzz) names no branch current",
+                                    "i(r1) names no branch current", "v(yy) names no node"}) {
+            told += std::string("Warning: the plot ") + plot + ": " + request +
+                    " of the circuit; its column is left out\n";
+        }
+    }
+    EXPECT_EQ(lines(r.messages), told);
+    const RawPlot *op = r.plot("Operating Point");
+    ASSERT_NE(op, nullptr);
+    EXPECT_EQ(op->vars, (std::vector<std::string>{"out", "vin#branch", "in"}));
+    EXPECT_NEAR(op->at(0, "out").real(), 0.5, 1e-12);
+    const RawPlot *noise = r.plot(kNoiseDensity);
+    ASSERT_NE(noise, nullptr);
+    EXPECT_EQ(noise->vars, (std::vector<std::string>{"frequency", "onoise_spectrum"}));
+}
+
 } // namespace
