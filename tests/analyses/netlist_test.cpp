@@ -719,4 +719,74 @@ TEST(Netlist, SaveRequestsOfNamesTheCircuitLacksAreTold)
     EXPECT_EQ(noise->vars, (std::vector<std::string>{"frequency", "onoise_spectrum"}));
 }
 
+// A linear noise sweep of N steps solves N + 2 frequencies, both ends
+// included, and integrates the density as a power of the frequency between
+// them, so its total follows the grid. By hand, an R-C low-pass of 1 kOhm
+// and 1 nF (corner fc = 159 kHz) has 4kTR fc (atan(1 MHz/fc) - atan(1 kHz/fc))
+// = 3.711e-12 V^2 of output noise from 1 kHz to 1 MHz: lin 2 finds 42 %
+// less, dec 100 within 0.003 %.
+TEST(Netlist, LinearNoiseSweepRunsBothEndsAndItsTotalFollowsTheGrid)
+{
+    const double fc = 1 / (2 * M_PI * 1e3 * 1e-9);
+    const double exact =
+        4 * 1.3806226e-23 * 300.15 * 1e3 * fc * (std::atan(1e6 / fc) - std::atan(1e3 / fc));
+    EXPECT_NEAR(exact, 3.711e-12, 1e-15);
+    const struct {
+        const char *sweep;
+        size_t points;
+        double low; // how much the total falls short, as a fraction
+        double within;
+    } cases[] = {
+        {"lin 2 1k 1meg", 4, 0.4157, 1e-4},
+        {"dec 100 1k 1meg", 301, 0.000025, 5e-6},
+    };
+    for (const auto &c : cases) {
+        SimRun r = simana("noise_grid", std::string("rc low pass\n"
+                                                    "vin in 0 dc 0 ac 1\n"
+                                                    "r1 in out 1k\n"
+                                                    "c1 out 0 1n\n"
+                                                    ".noise v(out) vin ") +
+                                            c.sweep + "\n.end\n");
+        ASSERT_EQ(r.exitCode, 0) << r.messages;
+        const RawPlot *dens = r.plot(kNoiseDensity);
+        const RawPlot *sum = r.plot(kNoiseTotal);
+        ASSERT_NE(dens, nullptr) << c.sweep;
+        ASSERT_NE(sum, nullptr) << c.sweep;
+        ASSERT_EQ(dens->points.size(), c.points) << c.sweep;
+        EXPECT_NEAR(dens->at(c.points - 1, "frequency").real(), 1e6, 1e-3) << c.sweep;
+        if (c.points == 4) { // 1 kHz, 334 kHz, 667 kHz, 1 MHz
+            for (size_t k = 0; k < 4; k++)
+                EXPECT_NEAR(dens->at(k, "frequency").real(), 1e3 + k * 333e3, 1e-6) << k;
+        }
+        EXPECT_NEAR(1 - sum->at(0, "onoise_total").real() / exact, c.low, c.within) << c.sweep;
+    }
+}
+
+// An option given twice, on one card or on two, keeps its first value; a
+// name the simulator does not know is taken without a word. Seen in the
+// voltage of a diode, which falls as it warms.
+TEST(Netlist, OptionsKeepTheirFirstValueAndUnknownNamesPassUnsaid)
+{
+    auto diode = [](const std::string &name, const std::string &options) {
+        SimRun r = simana(name, "diode temperature\n"
+                                "v1 1 0 1\n"
+                                "r1 1 2 1k\n"
+                                "d1 2 0 dm\n"
+                                ".model dm d\n" +
+                                    options + ".op\n.end\n");
+        EXPECT_EQ(r.exitCode, 0) << options;
+        EXPECT_EQ(r.messages, "") << options;
+        const RawPlot *op = r.plot("Operating Point");
+        return op ? op->at(0, "V(2)").real() : NAN;
+    };
+    const double at27 = diode("temp_27", "");
+    const double at50 = diode("temp_50", ".options temp=50\n");
+    const double at100 = diode("temp_100", ".options temp=100\n");
+    EXPECT_GT(at27 - at50, 0.03);
+    EXPECT_GT(at50 - at100, 0.07);
+    EXPECT_EQ(diode("temp_one_card", ".options temp=50 temp=100\n"), at50);
+    EXPECT_EQ(diode("temp_two_cards", ".options temp=50\n.options temp=100\n"), at50);
+    EXPECT_EQ(diode("temp_misspelt", ".options tmep=100\n"), at27);
+}
+
 } // namespace
