@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "simif.h"
 #include "recpool.h"
@@ -366,6 +367,10 @@ int CKTdltNod(CKTcircuit *ckt, CKTnode *node);
 int CKTmkVolt(CKTcircuit *ckt, CKTnode **node, IFuid base, const char *suffix);
 int CKTmkCur(CKTcircuit *ckt, CKTnode **node, IFuid base, const char *suffix);
 CKTnode *CKTnum2nod(CKTcircuit *ckt, int number);
+// True when the circuit's devices use the equation: a terminal of an
+// instance, or an equation the set-up matrix reaches. Ground always is; a
+// node that no device uses (one only an analysis names) is not.
+bool CKTnodeInUse(CKTcircuit *ckt, int number);
 const char *CKTnodName(CKTcircuit *ckt, int number);
 // Output column names: the nodes after ground in list order.
 int CKTnames(CKTcircuit *ckt, int *count, IFuid **names);
@@ -421,6 +426,16 @@ int CKTdoJob(CKTcircuit *ckt, int reset, TSKtask *task);
 // Refuses the job before it solves anything: a fatal message naming the
 // job and the reason; returns ERR_PARAMETER_VALUE.
 int CKTrefuse(JOB *job, const char *reason);
+// A node an analysis names, by its equation number, and the part it plays
+// there ("output node").
+struct CKTnodeRole {
+    const char *role;
+    int number;
+};
+// Refuses the job at the first of the nodes that is not in the circuit
+// (CKTnodeInUse): the message names the node and its part; returns
+// ERR_NOT_FOUND, or 0 when every node is in the circuit.
+int CKTcheckNodes(CKTcircuit *ckt, JOB *job, std::initializer_list<CKTnodeRole> nodes);
 // Refuses a sweep of more than ANAL_MAX_POINTS points; 0 otherwise.
 int CKTcheckPoints(JOB *job, double points);
 // The fewest points a transient of these times takes: its stop over its

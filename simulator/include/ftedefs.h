@@ -143,10 +143,16 @@ void fileEnd(runDesc *run);
 
 /* ---------------------------------------------------------------- save requests */
 
+// What a save request names: a name as it stands (a column of any plot),
+// the voltage of a node (v(x), or either node of v(a,b)) or the current of
+// a branch (i(x), the name x#branch).
+enum SaveKind : unsigned char { SAVE_NAME, SAVE_NODE, SAVE_BRANCH };
+
 struct save_info {
     char *name;
     char *analysis;
     bool used;
+    SaveKind kind;
 };
 
 void ft_dotsaves();

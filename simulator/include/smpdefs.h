@@ -85,6 +85,9 @@ void SMPcaSolve(SMPmatrix *matrix, double *rhs, double *irhs, double *spare, dou
 
 // ---- queries ----
 int SMPmatSize(SMPmatrix *matrix);
+// True when an element of the matrix lies in the row or the column of
+// equation ext: some device's equations reach it.
+bool SMPhasEquation(SMPmatrix *matrix, int ext);
 void SMPgetError(SMPmatrix *matrix, int *row, int *col);
 // The largest magnitude of a diagonal value times the entry of x (in
 // equation numbers, 1 .. count) it multiplies, in a matrix loaded and not

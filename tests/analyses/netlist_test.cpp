@@ -591,4 +591,202 @@ TEST(Netlist, ValuesPastAWaveformsLastAreIgnoredWithAMessage)
     }
 }
 
+// A divider inside a subcircuit: its middle node is 1:m. Named from outside
+// as x1.m, or by a name no card has, it is a node no element uses, which an
+// analysis has nothing to measure at: .tf, .noise and .pz refuse it by name
+// and its part, and the run fails, while the operating point is still
+// written. Named right, it gives the values by hand: gain 1/2, 2 kOhm in,
+// 500 Ohm out, and 4kT 500 Ohm of output noise.
+TEST(Netlist, AnalysisNodesNoElementUsesAreRefusedByName)
+{
+    const std::string notRun = "doAnalyses: Not found\nrun simulation(s) aborted\n";
+    const struct {
+        const char *card;
+        std::string messages;
+    } refused[] = {
+        {".tf v(x1.m) vin",
+         "Fatal error: Transfer Function: output node x1.m is not in the circuit; analysis not "
+         "run\n"},
+        {".tf v(1:m,zz) vin", "Fatal error: Transfer Function: output reference node zz is not in "
+                              "the circuit; analysis not run\n"},
+        {".noise v(x1.m) vin lin 1 1k 1k", "Fatal error: Noise Analysis: output node x1.m is not "
+                                           "in the circuit; analysis not run\n"},
+        {".noise v(1:m,zz) vin lin 1 1k 1k", "Fatal error: Noise Analysis: output reference node "
+                                             "zz is not in the circuit; analysis not run\n"},
+        {".pz zz 0 1:m 0 cur pol", "Fatal error: Pole-Zero Analysis: input node zz is not in the "
+                                   "circuit; analysis not run\n"},
+        {".pz in zz 1:m 0 vol pol", "Fatal error: Pole-Zero Analysis: input reference node zz is "
+                                    "not in the circuit; analysis not run\n"},
+        {".pz in 0 x1.m 0 vol pz", "Fatal error: Pole-Zero Analysis: output node x1.m is not in "
+                                   "the circuit; analysis not run\n"},
+        {".pz in 0 1:m zz vol pz", "Fatal error: Pole-Zero Analysis: output reference node zz is "
+                                   "not in the circuit; analysis not run\n"},
+    };
+    auto deck = [](const std::string &cards) {
+        return "divider in a subcircuit\n"
+               "vin in 0 dc 1 ac 1\n"
+               "x1 in 0 div\n"
+               ".subckt div a b\n"
+               "r1 a m 1k\n"
+               "r2 m b 1k\n"
+               ".ends\n"
+               ".op\n" +
+               cards + "\n.end\n";
+    };
+    int k = 0;
+    for (const auto &c : refused) {
+        SimRun r = simana("unused_node_" + std::to_string(k++), deck(c.card));
+        EXPECT_EQ(r.exitCode, 1) << c.card;
+        EXPECT_EQ(lines(r.messages), c.messages + notRun) << c.card;
+        ASSERT_EQ(r.plots.size(), 1u) << c.card;
+        EXPECT_EQ(r.plots[0].name, "Operating Point") << c.card;
+    }
+
+    SimRun r = simana("used_node", deck(".tf v(1:m) vin\n.noise v(1:m) vin lin 1 1k 1k"));
+    ASSERT_EQ(r.exitCode, 0) << r.messages;
+    EXPECT_EQ(r.messages, "");
+    const RawPlot *tf = r.plot("Transfer Function");
+    ASSERT_NE(tf, nullptr);
+    EXPECT_NEAR(tf->at(0, "Transfer_function").real(), 0.5, 1e-12);
+    EXPECT_NEAR(tf->at(0, "vin#Input_impedance").real(), 2000, 1e-9);
+    EXPECT_NEAR(tf->at(0, "output_impedance_at_V(1:m)").real(), 500, 1e-9);
+    const RawPlot *noise = r.plot(kNoiseDensity);
+    ASSERT_NE(noise, nullptr);
+    const double density = 4 * 1.3806226e-23 * 300.15 * 500;
+    EXPECT_NEAR(noise->at(0, "onoise_spectrum").real(), density, 1e-9 * density);
+}
+
+// A device's internal node is made when the circuit is set up, after the
+// cards are read: named on an analysis card, it is the device's node and
+// in the circuit. By hand, with the diode's small-signal resistance rd =
+// Vt / I at its operating current, the 1 kOhm and the diode's 100 Ohm rs
+// before it: gain rd / (1100 + rd), rd + 1100 in, rd || 1100 out.
+TEST(Netlist, AnInternalNodeNamedOnAnAnalysisCardIsTheDevices)
+{
+    SimRun r = simana("internal_node", "internal node of a diode\n"
+                                       "vin a 0 dc 1 ac 1\n"
+                                       "r1 a b 1k\n"
+                                       "d1 b 0 dmod\n"
+                                       ".model dmod d rs=100\n"
+                                       ".tf v(d1#internal) vin\n"
+                                       ".op\n"
+                                       ".end\n");
+    ASSERT_EQ(r.exitCode, 0) << r.messages;
+    const RawPlot *op = r.plot("Operating Point");
+    const RawPlot *tf = r.plot("Transfer Function");
+    ASSERT_NE(op, nullptr);
+    ASSERT_NE(tf, nullptr);
+    const double current = -op->at(0, "vin#branch").real();
+    EXPECT_NEAR(current, 0.339e-3, 1e-6);
+    const double rd = 1.3806226e-23 * 300.15 / 1.6021918e-19 / current;
+    EXPECT_NEAR(tf->at(0, "Transfer_function").real(), rd / (1100 + rd), 1e-5);
+    EXPECT_NEAR(tf->at(0, "vin#Input_impedance").real(), 1100 + rd, 1e-2);
+    EXPECT_NEAR(tf->at(0, "output_impedance_at_V(d1#internal)").real(), rd * 1100 / (1100 + rd),
+                1e-2);
+}
+
+// A .save request of a node's voltage or a branch's current that the
+// circuit lacks is left out of every plot, and the message file says so
+// once a plot for each name; a name as it stands may be another plot's
+// column (onoise_spectrum is the noise plot's) and is left out unsaid.
+TEST(Netlist, SaveRequestsOfNamesTheCircuitLacksAreTold)
+{
+    SimRun r = simana("save_missing", "save requests\n"
+                                      "vin in 0 dc 1 ac 1\n"
+                                      "r1 in out 1k\n"
+                                      "r2 out 0 1k\n"
+                                      ".save v(out) v(zz) i(vzz) onoise_spectrum onoise_total\n"
+                                      ".save v(zz) i(vin) i(r1) v(in,yy)\n"
+                                      ".op\n"
+                                      ".noise v(out) vin dec 1 1k 10k\n"
+                                      ".end\n");
+    ASSERT_EQ(r.exitCode, 0) << r.messages;
+    std::string told;
+    for (const char *plot : {"Operating Point", kNoiseDensity, kNoiseTotal}) {
+        for (const char *request : {"v(zz) names no node", "i(vzz) names no branch current",
+                                    "i(r1) names no branch current", "v(yy) names no node"}) {
+            told += std::string("Warning: the plot ") + plot + ": " + request +
+                    " of the circuit; its column is left out\n";
+        }
+    }
+    EXPECT_EQ(lines(r.messages), told);
+    const RawPlot *op = r.plot("Operating Point");
+    ASSERT_NE(op, nullptr);
+    EXPECT_EQ(op->vars, (std::vector<std::string>{"out", "vin#branch", "in"}));
+    EXPECT_NEAR(op->at(0, "out").real(), 0.5, 1e-12);
+    const RawPlot *noise = r.plot(kNoiseDensity);
+    ASSERT_NE(noise, nullptr);
+    EXPECT_EQ(noise->vars, (std::vector<std::string>{"frequency", "onoise_spectrum"}));
+}
+
+// A linear noise sweep of N steps solves N + 2 frequencies, both ends
+// included, and integrates the density as a power of the frequency between
+// them, so its total follows the grid. By hand, an R-C low-pass of 1 kOhm
+// and 1 nF (corner fc = 159 kHz) has 4kTR fc (atan(1 MHz/fc) - atan(1 kHz/fc))
+// = 3.711e-12 V^2 of output noise from 1 kHz to 1 MHz: lin 2 finds 42 %
+// less, dec 100 within 0.003 %.
+TEST(Netlist, LinearNoiseSweepRunsBothEndsAndItsTotalFollowsTheGrid)
+{
+    const double fc = 1 / (2 * M_PI * 1e3 * 1e-9);
+    const double exact =
+        4 * 1.3806226e-23 * 300.15 * 1e3 * fc * (std::atan(1e6 / fc) - std::atan(1e3 / fc));
+    EXPECT_NEAR(exact, 3.711e-12, 1e-15);
+    const struct {
+        const char *sweep;
+        size_t points;
+        double low; // how much the total falls short, as a fraction
+        double within;
+    } cases[] = {
+        {"lin 2 1k 1meg", 4, 0.4157, 1e-4},
+        {"dec 100 1k 1meg", 301, 0.000025, 5e-6},
+    };
+    for (const auto &c : cases) {
+        SimRun r = simana("noise_grid", std::string("rc low pass\n"
+                                                    "vin in 0 dc 0 ac 1\n"
+                                                    "r1 in out 1k\n"
+                                                    "c1 out 0 1n\n"
+                                                    ".noise v(out) vin ") +
+                                            c.sweep + "\n.end\n");
+        ASSERT_EQ(r.exitCode, 0) << r.messages;
+        const RawPlot *dens = r.plot(kNoiseDensity);
+        const RawPlot *sum = r.plot(kNoiseTotal);
+        ASSERT_NE(dens, nullptr) << c.sweep;
+        ASSERT_NE(sum, nullptr) << c.sweep;
+        ASSERT_EQ(dens->points.size(), c.points) << c.sweep;
+        EXPECT_NEAR(dens->at(c.points - 1, "frequency").real(), 1e6, 1e-3) << c.sweep;
+        if (c.points == 4) { // 1 kHz, 334 kHz, 667 kHz, 1 MHz
+            for (size_t k = 0; k < 4; k++)
+                EXPECT_NEAR(dens->at(k, "frequency").real(), 1e3 + k * 333e3, 1e-6) << k;
+        }
+        EXPECT_NEAR(1 - sum->at(0, "onoise_total").real() / exact, c.low, c.within) << c.sweep;
+    }
+}
+
+// An option given twice, on one card or on two, keeps its first value; a
+// name the simulator does not know is taken without a word. Seen in the
+// voltage of a diode, which falls as it warms.
+TEST(Netlist, OptionsKeepTheirFirstValueAndUnknownNamesPassUnsaid)
+{
+    auto diode = [](const std::string &name, const std::string &options) {
+        SimRun r = simana(name, "diode temperature\n"
+                                "v1 1 0 1\n"
+                                "r1 1 2 1k\n"
+                                "d1 2 0 dm\n"
+                                ".model dm d\n" +
+                                    options + ".op\n.end\n");
+        EXPECT_EQ(r.exitCode, 0) << options;
+        EXPECT_EQ(r.messages, "") << options;
+        const RawPlot *op = r.plot("Operating Point");
+        return op ? op->at(0, "V(2)").real() : NAN;
+    };
+    const double at27 = diode("temp_27", "");
+    const double at50 = diode("temp_50", ".options temp=50\n");
+    const double at100 = diode("temp_100", ".options temp=100\n");
+    EXPECT_GT(at27 - at50, 0.03);
+    EXPECT_GT(at50 - at100, 0.07);
+    EXPECT_EQ(diode("temp_one_card", ".options temp=50 temp=100\n"), at50);
+    EXPECT_EQ(diode("temp_two_cards", ".options temp=50\n.options temp=100\n"), at50);
+    EXPECT_EQ(diode("temp_misspelt", ".options tmep=100\n"), at27);
+}
+
 } // namespace

@@ -1,11 +1,13 @@
 // Nodes and equations: the node list in equation order, the node operations
 // of the interface, and the internal nodes and branch equations of devices.
+#include <algorithm>
 #include <cstdio>
 
 #include "ckt.h"
 #include "devframe.h"
 #include "frontend.h"
 #include "simutil.h"
+#include "smpdefs.h"
 
 static int CKTdltNNum(CKTcircuit *ckt, int number);
 
@@ -257,6 +259,25 @@ int CKTmkCur(CKTcircuit *ckt, CKTnode **nodep, IFuid base, const char *suffix)
 // ---------------------------------------------------------------------------
 // Lookups
 // ---------------------------------------------------------------------------
+
+bool CKTnodeInUse(CKTcircuit *ckt, int number)
+{
+    if (number == 0) return true;
+    // Internal nodes, branch equations and the nodes an expression reads
+    // reach the matrix without being terminals; a terminal that stamps
+    // nothing (a current source's) is found among the instances.
+    if (ckt->CKTmatrix && SMPhasEquation(ckt->CKTmatrix, number)) return true;
+    for (int type = 0; type < DEVmaxnum; type++) {
+        for (GENmodel *model = ckt->CKThead[type]; model; model = model->GENnextModel) {
+            for (GENinstance *inst = model->GENinstances; inst; inst = inst->GENnextInstance) {
+                int terms = std::min(terminalCount(inst), 5);
+                for (int term = 1; term <= terms; term++)
+                    if (*terminalSlot(inst, term) == number) return true;
+            }
+        }
+    }
+    return false;
+}
 
 CKTnode *CKTnum2nod(CKTcircuit *ckt, int number)
 {

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "ckt.h"
 #include "devframe.h"
@@ -316,6 +317,18 @@ int CKTrefuse(JOB *job, const char *reason)
     IFuid names[2] = {job->JOBname, const_cast<char *>(reason)};
     SPfrontEnd->IFerror(SEVERITY_FATAL, "%s: %s; analysis not run", names);
     return ERR_PARAMETER_VALUE;
+}
+
+int CKTcheckNodes(CKTcircuit *ckt, JOB *job, std::initializer_list<CKTnodeRole> nodes)
+{
+    for (const CKTnodeRole &node : nodes) {
+        if (CKTnodeInUse(ckt, node.number)) continue;
+        std::string reason =
+            std::string(node.role) + " " + CKTnodName(ckt, node.number) + " is not in the circuit";
+        CKTrefuse(job, reason.c_str());
+        return ERR_NOT_FOUND;
+    }
+    return 0;
 }
 
 int CKTcheckPoints(JOB *job, double points)

@@ -246,7 +246,11 @@ int noiseSweep(CKTcircuit *ckt, int restart)
     int step;
     bool resumed = false;
 
-    int error = checkInput(ckt, job);
+    // An output node that no element uses has no noise to sum.
+    int error = CKTcheckNodes(ckt, ckt->CKTcurJob,
+                              {{"output node", posOutNode}, {"output reference node", negOutNode}});
+    if (error) return error;
+    error = checkInput(ckt, job);
     if (error) return error;
 
     // A sweep without points per decade or octave, or without a start and

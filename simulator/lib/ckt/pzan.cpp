@@ -112,7 +112,12 @@ static int PZinit(CKTcircuit *ckt)
     if (job->PZinput_type == PZ_IN_VOL && job->PZout_pos == job->PZin_neg &&
         job->PZout_neg == job->PZin_pos)
         return ERR_UNITY_TRANSFER;
-    return 0;
+    // A port on a node that no element uses has no transfer through it.
+    return CKTcheckNodes(ckt, ckt->CKTcurJob,
+                         {{"input node", job->PZin_pos},
+                          {"input reference node", job->PZin_neg},
+                          {"output node", job->PZout_pos},
+                          {"output reference node", job->PZout_neg}});
 }
 
 // ------------------------------------------------------------- the matrix

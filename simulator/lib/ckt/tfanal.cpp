@@ -101,6 +101,13 @@ static int notInCircuit(IFuid name)
 int TFanal(CKTcircuit *ckt, int restart)
 {
     TFjob *job = reinterpret_cast<TFjob *>(ckt->CKTcurJob);
+    // An output node that no element uses has no voltage to transfer to.
+    if (job->TFJflags & TF_OUT_NODE) {
+        if (int refused = CKTcheckNodes(ckt, ckt->CKTcurJob,
+                                        {{"output node", numberOf(job->TFJoutPos)},
+                                         {"output reference node", numberOf(job->TFJoutNeg)}}))
+            return refused;
+    }
     int useIc = ckt->CKTmode & MODE_USE_IC;
     int error = CKTop(ckt, useIc | MODE_DC_OP | INIT_JUNCTION, useIc | MODE_DC_OP | INIT_FLOAT,
                       ckt->CKTdcMaxIter);

@@ -22,6 +22,7 @@ struct dbcomm {
     int db_graphid;
     dbcomm *db_also;
     dbcomm *db_next;
+    SaveKind db_kind;
 };
 
 constexpr int DB_SAVE = 7;
@@ -49,19 +50,33 @@ bool next_word(const char *&s, std::string &w)
     return true;
 }
 
-void settrace(wordlist *wl)
+// Where the next save request goes: the end of the list.
+dbcomm **requests_end()
 {
     dbcomm **tail = &dbs;
     while (*tail)
         tail = &(*tail)->db_next;
-    for (; wl; wl = wl->wl_next) {
-        auto *d = static_cast<dbcomm *>(cp_alloc(sizeof(dbcomm)));
-        d->db_number = debugnumber++;
-        d->db_type = DB_SAVE;
-        d->db_nodename1 = cp_unquote(wl->wl_word);
-        *tail = d;
-        tail = &d->db_next;
-    }
+    return tail;
+}
+
+// Appends a save request of the word, unquoted, at *tail, and moves *tail
+// past it.
+void add_request(dbcomm ***tail, const char *word, SaveKind kind)
+{
+    auto *d = static_cast<dbcomm *>(cp_alloc(sizeof(dbcomm)));
+    d->db_number = debugnumber++;
+    d->db_type = DB_SAVE;
+    d->db_nodename1 = cp_unquote(word);
+    d->db_kind = kind;
+    **tail = d;
+    *tail = &d->db_next;
+}
+
+void settrace(wordlist *wl)
+{
+    dbcomm **tail = requests_end();
+    for (; wl; wl = wl->wl_next)
+        add_request(&tail, wl->wl_word, SAVE_NAME);
 }
 
 // Links more (a list, or null) after *last, the last word of a list (null
@@ -80,23 +95,16 @@ void append_at(wordlist **last, wordlist *more)
     *last = more;
 }
 
-} // namespace
-
-wordlist *gettoks(const char *text)
+// Hands each name the text of a .save line requests to add, with its kind.
+template <typename Add> void split_requests(const char *text, Add add)
 {
-    wordlist *list = nullptr, *last = nullptr;
-    auto add = [&](const std::string &word) {
-        wordlist *w = wl_new(word.c_str());
-        if (!list) list = w;
-        append_at(&last, w);
-    };
     std::string t;
     const char *s = text;
     while (next_word(s, t)) {
         if (t[0] == '(') continue;
         size_t open = t.find('(');
         if (open == std::string::npos) {
-            add(t);
+            add(t, SAVE_NAME);
             continue;
         }
         size_t comma = t.find(',', open);
@@ -104,15 +112,29 @@ wordlist *gettoks(const char *text)
             size_t close = t.find(')', open);
             std::string name = t.substr(open + 1, close == std::string::npos ? std::string::npos
                                                                              : close - open - 1);
-            if (t[0] == 'i' || t[0] == 'I') name += "#branch";
-            add(name);
+            if (t[0] == 'i' || t[0] == 'I')
+                add(name + "#branch", SAVE_BRANCH);
+            else
+                add(name, SAVE_NODE);
             continue;
         }
         size_t close = t.find(')', comma);
-        add(t.substr(open + 1, comma - open - 1));
-        add(t.substr(comma + 1,
-                     close == std::string::npos ? std::string::npos : close - comma - 1));
+        add(t.substr(open + 1, comma - open - 1), SAVE_NODE);
+        add(t.substr(comma + 1, close == std::string::npos ? std::string::npos : close - comma - 1),
+            SAVE_NODE);
     }
+}
+
+} // namespace
+
+wordlist *gettoks(const char *text)
+{
+    wordlist *list = nullptr, *last = nullptr;
+    split_requests(text, [&](const std::string &word, SaveKind) {
+        wordlist *w = wl_new(word.c_str());
+        if (!list) list = w;
+        append_at(&last, w);
+    });
     return list;
 }
 
@@ -124,18 +146,16 @@ void com_save(wordlist *wl)
 void ft_dotsaves()
 {
     if (!ft_curckt) return;
-    wordlist *all = nullptr, *last = nullptr;
+    dbcomm **tail = requests_end();
     for (wordlist *w = ft_curckt->ci_commands; w; w = w->wl_next) {
         if (!w->wl_word || strncasecmp(w->wl_word, ".save", 5) != 0) continue;
         const char *s = w->wl_word;
         while (*s && *s != ' ' && *s != '\t')
             s++;
-        wordlist *words = gettoks(s);
-        if (!all) all = words;
-        append_at(&last, words);
+        split_requests(s, [&](const std::string &word, SaveKind kind) {
+            add_request(&tail, word.c_str(), kind);
+        });
     }
-    com_save(all);
-    wl_free(all);
 }
 
 int ft_getSaves(save_info **saves)
@@ -148,7 +168,10 @@ int ft_getSaves(save_info **saves)
     auto *arr = static_cast<save_info *>(cp_alloc(sizeof(save_info) * count));
     int i = 0;
     for (dbcomm *d = dbs; d; d = d->db_next)
-        if (d->db_type == DB_SAVE) arr[i++].name = cp_copy(d->db_nodename1);
+        if (d->db_type == DB_SAVE) {
+            arr[i].name = cp_copy(d->db_nodename1);
+            arr[i++].kind = d->db_kind;
+        }
     *saves = arr;
     return count;
 }

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 static int OUTwBeginPlot(CKTcircuit *ckt, JOB *job, IFuid plotName, IFuid refName, int refType,
@@ -262,6 +263,31 @@ bool parseSpecial(const char *name, std::string &dev, std::string &param, std::s
     return *e == ']' && e[1] == '\0';
 }
 
+// A request of a node's voltage or of a branch's current whose name the
+// circuit's node table lacks has a column in none of its plots: the
+// message file says so, once a plot for each name. A request of a name as
+// it stands may name a column of another plot, and is left out unsaid.
+void tell_not_in_circuit(const runDesc *run, const save_info &save,
+                         std::unordered_set<std::string_view> &told)
+{
+    const circ *ct = owner(run);
+    if (save.kind == SAVE_NAME || !ct || !ct->ci_symtab) return;
+    if (INPfindTerm(save.name, ct->ci_symtab) || !told.insert(save.name).second) return;
+    if (save.kind == SAVE_NODE) {
+        fprintf(cp_err,
+                "Warning: the plot %s: v(%s) names no node of the circuit; its column is left "
+                "out\n",
+                run->type, save.name);
+        return;
+    }
+    std::string_view branch = save.name;
+    branch.remove_suffix(std::min(branch.size(), strlen("#branch")));
+    fprintf(cp_err,
+            "Warning: the plot %s: i(%.*s) names no branch current of the circuit; its column is "
+            "left out\n",
+            run->type, static_cast<int>(branch.size()), branch.data());
+}
+
 void free_run(runDesc *run)
 {
     for (int i = 0; i < run->numData; i++) {
@@ -348,10 +374,14 @@ int beginPlot(CKTcircuit *ckt, JOB *job, IFuid plotName, IFuid refName, int refT
             if (!refName || !name_eq(names[j], refName))
                 add_column(run, cols, names[j], dataType, j);
     }
+    std::unordered_set<std::string_view> told;
     for (int i = 0; i < numsaves; i++) {
         if (saves[i].used) continue;
         std::string dev, param, ind;
-        if (!parseSpecial(saves[i].name, dev, param, ind)) continue;
+        if (!parseSpecial(saves[i].name, dev, param, ind)) {
+            tell_not_in_circuit(run, saves[i], told);
+            continue;
+        }
         int selector = 0;
         if (!ind.empty()) {
             if (!byColumn.made) {

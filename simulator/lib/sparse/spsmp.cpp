@@ -181,6 +181,14 @@ int SMPmatSize(SMPmatrix *matrix)
     return spGetSize(matrix, 1);
 }
 
+bool SMPhasEquation(SMPmatrix *matrix, int ext)
+{
+    SP_CHECK(matrix);
+    // An element made in the row or the column of ext gave it its internal
+    // number; nothing takes one away.
+    return internalOf(matrix, ext, matrix->extToIntRow) != 0;
+}
+
 void SMPgetError(SMPmatrix *matrix, int *row, int *col)
 {
     spWhereSingular(matrix, row, col);
