@@ -330,12 +330,58 @@ TEST(Netlist, BadOrderAndBackwardPwlGetClearMessages)
     EXPECT_EQ(pwl.plot("Transient Analysis"), nullptr);
 }
 
+// The input of 1 kOhm and 1 nF (RC = 1 us) jumps to `level` at `time`.
+struct Jump {
+    double time, level;
+};
+
+// v(out) of a run whose input starts at `start` and jumps as listed, each
+// jump long after the one before: by hand it settles from the level before
+// each jump to the one after as exp(-(t - jump) / 1 us), never beyond 0 and
+// 1 V, and a point lies on each jump holding the level before it.
+void expectRcFollowsJumps(const SimRun &r, double start, const std::vector<Jump> &jumps)
+{
+    ASSERT_EQ(r.exitCode, 0) << r.messages;
+    const RawPlot *p = r.plot("Transient Analysis");
+    ASSERT_NE(p, nullptr) << r.messages;
+    std::vector<bool> onJump(jumps.size());
+    double worst = 0, low = 1, high = 0;
+    for (size_t i = 0; i < p->points.size(); i++) {
+        double t = p->at(i, "time").real(), v = p->at(i, "out").real();
+        double level = start, hand = start;
+        for (size_t j = 0; j < jumps.size() && jumps[j].time <= t; j++) {
+            if (jumps[j].time == t) {
+                onJump[j] = true;
+                // After an earlier jump the run keeps a residue of its
+                // settling (1.5e-5 V 4 ms after a rise).
+                EXPECT_NEAR(v, level, j == 0 ? 1e-9 : 1e-4) << "on the jump at " << t;
+                break;
+            }
+            hand =
+                jumps[j].level + (level - jumps[j].level) * std::exp(-(t - jumps[j].time) / 1e-6);
+            level = jumps[j].level;
+        }
+        worst = std::max(worst, std::fabs(v - hand));
+        low = std::min(low, v);
+        high = std::max(high, v);
+    }
+    for (size_t j = 0; j < jumps.size(); j++)
+        EXPECT_TRUE(onJump[j]) << "no point on the jump at " << jumps[j].time;
+    EXPECT_LT(worst, 0.02);
+    EXPECT_GT(low, -1e-3);
+    EXPECT_LT(high, 1 + 1e-3);
+}
+
+std::string fastRc(const char *title, const char *source)
+{
+    return std::string(title) + "\n" + source + "c1 out 0 1n\n.tran 1m 10m\n.end\n";
+}
+
 // A pwl that repeats a time jumps there: into 1 kOhm and 1 nF (RC = 1 us),
 // the print step 1 ms, a jump at 1 ms up from 0 to 1 V, down from 1 to 0 V,
 // and the same rise of a current source (1 mA into 1 kOhm || 1 nF). By hand
 // v(out) = 1 - exp(-(t - 1 ms) / 1 us) after the rise and its mirror after
-// the fall, never beyond 0 and 1 V; the point on the jump holds the value
-// before it. Taken as a steep edge, the jump gives what a 1 ps ramp does
+// the fall. Taken as a steep edge, the jump gives what a 1 ps ramp does
 // (within 0.011 V); the step after it as long as after any breakpoint
 // overshot to 1.113 V.
 TEST(Netlist, PwlJumpIntoAFastRcFollowsTheExponential)
@@ -350,28 +396,49 @@ TEST(Netlist, PwlJumpIntoAFastRcFollowsTheExponential)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        SimRun r = simana(c.name, std::string("pwl jump\n") + c.source +
-                                      "c1 out 0 1n\n.tran 1m 10m\n.end\n");
-        ASSERT_EQ(r.exitCode, 0) << r.messages;
-        const RawPlot *p = r.plot("Transient Analysis");
-        ASSERT_NE(p, nullptr) << r.messages;
-        bool onJump = false;
-        double worst = 0, low = 1, high = 0;
-        for (size_t i = 0; i < p->points.size(); i++) {
-            double t = p->at(i, "time").real(), v = p->at(i, "out").real();
-            double up = t <= 1e-3 ? 0 : 1 - std::exp(-(t - 1e-3) / 1e-6);
-            worst = std::max(worst, std::fabs(v - (c.rise ? up : 1 - up)));
-            low = std::min(low, v);
-            high = std::max(high, v);
-            if (t == 1e-3) {
-                onJump = true;
-                EXPECT_NEAR(v, c.rise ? 0 : 1, 1e-9);
-            }
-        }
-        EXPECT_TRUE(onJump);
-        EXPECT_LT(worst, 0.02);
-        EXPECT_GT(low, -1e-3);
-        EXPECT_LT(high, 1 + 1e-3);
+        expectRcFollowsJumps(simana(c.name, fastRc("pwl jump", c.source)), c.rise ? 0 : 1,
+                             {{1e-3, c.rise ? 1.0 : 0.0}});
+    }
+}
+
+// An edge no longer than the smallest step (here 1e-9 of the 0.2 ms largest
+// step, 0.2 ps) is a jump too: the pulse 0 to 1 V at 1 ms, 4 ms wide, with
+// rise and fall of 0.1 ps down to 1 fs, the same from time 0 and from a
+// current source, and a pwl ramp of 10 fs up and down. Into 1 kOhm and 1 nF
+// each follows the exponential as a repeated pwl time does. With the edge's
+// end merged into the corner before it, the step after that corner
+// overshot to 1.113 V and undershot the fall to -0.11 V, 0.199 V off at
+// worst (0.672 V where 1 - exp(-2.048) = 0.871 V at 1.002048 ms).
+TEST(Netlist, EdgeShorterThanTheSmallestStepIsAJump)
+{
+    const struct {
+        const char *name, *source;
+        std::vector<Jump> jumps;
+    } cases[] = {
+        // The fall begins where the width ends, at TD + TR + PW.
+        {"pulse_100fs",
+         "v1 in 0 pulse(0 1 1m 1e-13 1e-13 4m 10m)\nr1 in out 1k\n",
+         {{1e-3, 1}, {1e-3 + 1e-13 + 4e-3, 0}}},
+        {"pulse_10fs",
+         "v1 in 0 pulse(0 1 1m 1e-14 1e-14 4m 10m)\nr1 in out 1k\n",
+         {{1e-3, 1}, {1e-3 + 1e-14 + 4e-3, 0}}},
+        {"pulse_1fs",
+         "v1 in 0 pulse(0 1 1m 1e-15 1e-15 4m 10m)\nr1 in out 1k\n",
+         {{1e-3, 1}, {1e-3 + 1e-15 + 4e-3, 0}}},
+        {"pulse_at_0",
+         "v1 in 0 pulse(0 1 0 1e-14 1e-14 4m 10m)\nr1 in out 1k\n",
+         {{0, 1}, {1e-14 + 4e-3, 0}}},
+        {"pulse_current",
+         "i1 0 out pulse(0 1m 1m 1e-14 1e-14 4m 10m)\nr1 out 0 1k\n",
+         {{1e-3, 1}, {1e-3 + 1e-14 + 4e-3, 0}}},
+        {"pwl_ramp",
+         "v1 in 0 pwl(0 0 1m 0 1.00000000001m 1 5m 1 5.00000000001m 0 10m 0)\n"
+         "r1 in out 1k\n",
+         {{1e-3, 1}, {5e-3, 0}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        expectRcFollowsJumps(simana(c.name, fastRc("short edge", c.source)), 0, c.jumps);
     }
 }
 

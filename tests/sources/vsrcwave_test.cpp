@@ -161,10 +161,17 @@ struct Chain : ::testing::Test {
         ckt->CKTfinalTime = 20.0;
         ckt->CKTstep = 0.1;
         ckt->CKTminBreak = 1e-9;
+        freshTable();
+        ckt->CKTmode = MODE_TRANSIENT | INIT_TRANSIENT;
+    }
+    // The table of a run's start: {0, 20}.
+    void freshTable()
+    {
+        CKTfreeBreaks(ckt);
         ckt->CKTbreaks = TMALLOC<double>(2);
+        ckt->CKTbreaks[0] = 0.0;
         ckt->CKTbreaks[1] = 20.0;
         ckt->CKTbreakSize = 2;
-        ckt->CKTmode = MODE_TRANSIENT | INIT_TRANSIENT;
     }
     void TearDown() override { CKTdestroy(ckt); }
 
@@ -235,6 +242,46 @@ TEST_F(Chain, LongPwlSchedulesTheNextPointFromEachPoint)
             ckt->CKTbreaks = TMALLOC<double>(2);
         }
     }
+}
+
+// An edge no longer than the smallest step is a jump: its end, which the
+// table would merge into the corner reached, gives way to the point two
+// smallest steps on, and from there the chain goes on to the next corner.
+// The pulse starts at 1, is 2 wide with a period of 6; a pwl has a ramp at
+// 1 and a repeated time at 3. Times are binary fractions, exact in sums.
+TEST_F(Chain, EdgeNoLongerThanTheSmallestStepRestartsTwoSmallestStepsOn)
+{
+    using V = std::vector<double>;
+    const double dm = 1.0 / 1024;
+    ckt->CKTdelmin = dm;
+    // The breakpoints of a period from `at` with edges e: its start, the
+    // rise's end, the fall's start and end; for a jump the restart in place
+    // of each edge's end.
+    auto period = [&](double at, double e, bool jump) {
+        double end = jump ? 2 * dm : e;
+        return V{at, at + end, at + 2 + e, at + 2 + e + end};
+    };
+    const struct {
+        const char *name;
+        double edge;
+        bool jump;
+    } cases[] = {{"quarter", dm / 4, true}, {"equal", dm, true}, {"longer", 1.5 * dm, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        freshTable();
+        wave(WAVE_PULSE, {0, 1, 1, c.edge, c.edge, 2, 6});
+        V want;
+        for (double at : {1.0, 7.0, 13.0, 19.0}) {
+            V p = period(at, c.edge, c.jump);
+            want.insert(want.end(), p.begin(), at == 19.0 ? p.begin() + 2 : p.end());
+        }
+        want.push_back(20);
+        EXPECT_EQ(visit(), want);
+    }
+
+    freshTable();
+    wave(WAVE_PWL, {0, 0, 1, 0, 1 + dm / 4, 1, 3, 1, 3, 0, 5, 0});
+    EXPECT_EQ(visit(), (V{1, 1 + 2 * dm, 3, 3 + 2 * dm, 5, 20}));
 }
 
 // Off a breakpoint a source only makes sure that its next corner is in the

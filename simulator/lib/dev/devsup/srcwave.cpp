@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "frontend.h"
 #include "simutil.h"
@@ -186,9 +187,11 @@ double SRCvalue(const CKTcircuit *ckt, const SRCview &src, double sffmTwoPi, boo
  * ------------------------------------------------------------------------- */
 
 // The pulse corner that follows an accepted point lying on a corner: 1 with
-// its time in *at, or 0 when the point is no corner. Unlike the load, the
+// its time in *at, or 0 when the point is no corner. *edge is the length of
+// the rise or fall that the corner ends, infinity for one that ends a flat
+// part (the delay, the width, the rest of the period). Unlike the load, the
 // period wraps already at tau == PER, so a period's end starts the next one.
-static int pulseCorner(const Pulse &p, double time, double *at)
+static int pulseCorner(const Pulse &p, double time, double *at, double *edge)
 {
     double tau = time - p.td;
     double base = 0.0;
@@ -198,43 +201,35 @@ static int pulseCorner(const Pulse &p, double time, double *at)
     }
     double tol = 1e-7 * p.pw;
     auto same = [&](double x) { return std::fabs(tau - x) <= tol; };
+    const double flat = std::numeric_limits<double>::infinity();
+    // The corner after the one the point is on, with the edge it ends.
+    auto follow = [&](double next, double length) {
+        *at = base + next;
+        *edge = length;
+        return 1;
+    };
     double end = p.tr + p.pw + p.tf;
-    double next;
     if (tau <= 0.0 || tau >= end) {
-        if (same(0.0))
-            next = p.td + p.tr;
-        else if (same(end))
-            next = p.td + p.per;
-        else if (tau == -p.td)
-            next = p.td;
-        else if (same(p.per))
-            next = p.td + p.tr + p.per;
-        else
-            return 0;
-    } else if (tau >= p.tr && tau <= p.tr + p.pw) {
-        if (same(p.tr))
-            next = p.td + p.tr + p.pw;
-        else if (same(p.tr + p.pw))
-            next = p.td + end;
-        else
-            return 0;
-    } else if (tau > 0.0 && tau < p.tr) {
-        if (same(0.0))
-            next = p.td + p.tr;
-        else if (same(p.tr))
-            next = p.td + p.tr + p.pw;
-        else
-            return 0;
-    } else {
-        if (same(p.tr + p.pw))
-            next = p.td + end;
-        else if (same(end))
-            next = p.td + p.per;
-        else
-            return 0;
+        if (same(0.0)) return follow(p.td + p.tr, p.tr);
+        if (same(end)) return follow(p.td + p.per, flat);
+        if (tau == -p.td) return follow(p.td, flat);
+        if (same(p.per)) return follow(p.td + p.tr + p.per, p.tr);
+        return 0;
     }
-    *at = base + next;
-    return 1;
+    if (tau >= p.tr && tau <= p.tr + p.pw) {
+        if (same(p.tr)) return follow(p.td + p.tr + p.pw, flat);
+        if (same(p.tr + p.pw)) return follow(p.td + end, p.tf);
+        return 0;
+    }
+    if (tau > 0.0 && tau < p.tr) {
+        if (same(0.0)) return follow(p.td + p.tr, p.tr);
+        if (same(p.tr)) return follow(p.td + p.tr + p.pw, flat);
+        return 0;
+    }
+    // The falling edge.
+    if (same(p.tr + p.pw)) return follow(p.td + end, p.tf);
+    if (same(end)) return follow(p.td + p.per, flat);
+    return 0;
 }
 
 // The first corner of the pulse after the time: the corners of its period
@@ -272,12 +267,30 @@ static int pwlNextPoint(const double *c, int n, double time, double *at)
     return 1;
 }
 
-// Whether the time is that of a jump of the pwl vector: a time point
-// repeated, whose value changes between the point on it and the next.
-static bool pwlJumpAt(const double *c, int n, double time)
+// The end of the pwl segment that begins at the time: 1 with the next time
+// point in *at when the time is a time point exactly and a point follows it
+// (the next may repeat the time), else 0.
+static int pwlSegmentEnd(const double *c, int n, double time, double *at)
 {
     int k = pwlFirstNotBefore(c, n, time);
-    return k + 1 < n / 2 && c[2 * k] == time && c[2 * k + 2] == time;
+    if (!(k + 1 < n / 2 && c[2 * k] == time)) return 0;
+    *at = c[2 * k + 2];
+    return 1;
+}
+
+// Sets the breakpoint of the corner at `end` that ends an edge `length`
+// long beginning at the accepted point; true in *jump when the edge is a
+// jump. An edge no longer than the smallest step is one, whether a repeated
+// pwl time or a pulse edge or pwl ramp that short: the table merges its end
+// into the breakpoint reached, and the step after that breakpoint, a tenth
+// of the step before (or of the gap to the next breakpoint), lets a fast
+// circuit overshoot. The run instead restarts as after the steepest edge
+// the table can hold: one ending two smallest steps later, the least
+// distance it keeps from a breakpoint reached.
+static int setEdgeEnd(CKTcircuit *ckt, double end, double length, bool *jump)
+{
+    *jump = length <= ckt->CKTdelmin;
+    return CKTsetBreak(ckt, *jump ? ckt->CKTtime + 2.0 * ckt->CKTdelmin : end);
 }
 
 int SRCaccept(CKTcircuit *ckt, const SRCview &src)
@@ -293,25 +306,26 @@ int SRCaccept(CKTcircuit *ckt, const SRCview &src)
     // beside one of its own) would end the chain, after which the source
     // would never be followed again. A corner already in the table is left
     // as it is.
+    bool jump;
     if (src.functionType == WAVE_PULSE) {
+        // After a jump the point the run restarts on finds the next corner.
         Pulse p = pulseOf(c, n, ckt->CKTstep, ckt->CKTfinalTime);
-        if (ckt->CKTbreak && pulseCorner(p, ckt->CKTtime, &at)) return CKTsetBreak(ckt, at);
+        double edge;
+        if (ckt->CKTbreak && pulseCorner(p, ckt->CKTtime, &at, &edge))
+            return setEdgeEnd(ckt, at, edge, &jump);
         if (pulseNextCorner(p, ckt->CKTtime, &at)) return CKTsetBreak(ckt, at);
         return 0;
     }
     if (src.functionType == WAVE_PWL) {
-        // On a jump the step after it is that after the steepest edge the
-        // table can hold: one ending two smallest steps later, the least
-        // distance it keeps from a breakpoint reached. The step after the
-        // jump would otherwise be a tenth of the step before (or of the gap
-        // to the next breakpoint), long enough for a fast circuit to
-        // overshoot the jump.
-        if (pwlJumpAt(c, n, ckt->CKTtime)) {
-            if (int error = CKTsetBreak(ckt, ckt->CKTtime + 2.0 * ckt->CKTdelmin)) return error;
+        // On a time point the segment from it begins an edge; after a jump
+        // the first point past the jump's end follows too.
+        double from = ckt->CKTtime;
+        if (pwlSegmentEnd(c, n, from, &at)) {
+            if (int error = setEdgeEnd(ckt, at, at - from, &jump)) return error;
+            if (!jump) return 0;
+            from = at;
         }
-        // A time point repeated (a vertical step) is passed over to the
-        // first point after it.
-        if (pwlNextPoint(c, n, ckt->CKTtime, &at)) return CKTsetBreak(ckt, at);
+        if (pwlNextPoint(c, n, from, &at)) return CKTsetBreak(ckt, at);
     }
     if (src.functionType == WAVE_EXP) {
         // The rise and the fall start at corners too: without them a pulse

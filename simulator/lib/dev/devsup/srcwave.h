@@ -105,8 +105,10 @@ double SRCwaveValue(int type, const double *coeffs, int order, double t, double 
 // After an accepted transient point: sets the breakpoint of the next pulse
 // corner, pwl point or start of an exponential's rise or fall (on a
 // breakpoint the pulse's corner chain, elsewhere the first corner after
-// the point, so that no corner merged away ends the chain); 0 or the code
-// of CKTsetBreak.
+// the point, so that no corner merged away ends the chain). An edge no
+// longer than the smallest step is a jump: in place of its end the source
+// sets the point two smallest steps on, where the run restarts from short
+// steps. 0 or the code of CKTsetBreak.
 int SRCaccept(CKTcircuit *ckt, const SRCview &src);
 
 // Calls fn(instance) for every instance of every model of a source type's
