@@ -22,16 +22,14 @@ struct OPTrange {
 
 // A conductance or a tolerance below 0 cannot be meant (a negative gmin
 // makes every junction a negative conductance; a negative tolerance is
-// never met), nor a relative tolerance of 0 or of 1 and more, nor a
-// truncation factor of 0, which admits no time step. The pivots' thresholds
-// take what the sparse package honours: it replaces a negative absolute
-// one, and a relative one of 0 or above 1, by the one it had, without a
-// word. A large value is taken: no bound tells a large value that is meant
-// from one that is not. Every test but anyValue's is false for NaN.
+// never met), nor a relative tolerance of 0 or above 1, nor a truncation
+// factor of 0, which admits no time step. The pivots' thresholds take what
+// the sparse package honours: it replaces a negative absolute one, and a
+// relative one of 0 or above 1, by the one it had, without a word. A large
+// value is taken: no bound tells a large value that is meant from one that
+// is not. Every test but anyValue's is false for NaN.
 static constexpr OPTrange notNegative = {[](double v) { return v >= 0; }, "not be negative"};
 static constexpr OPTrange positive = {[](double v) { return v > 0; }, "lie above 0"};
-static constexpr OPTrange aboveZeroBelowOne = {[](double v) { return v > 0 && v < 1; },
-                                               "lie above 0 and below 1"};
 static constexpr OPTrange aboveZeroUpToOne = {[](double v) { return v > 0 && v <= 1; },
                                               "lie above 0 and not above 1"};
 // The circuit holds state vectors for orders up to CKT_MAX_ORDER only, and
@@ -109,7 +107,7 @@ static int storeNothing(TSKtask *, const IFvalue *)
 static constexpr OPTrow OPTrows[] = {
     OPT_FLAG("noopiter", 39, TSKnoOpIter, "Go directly to gmin stepping"),
     OPT_REAL("gmin", 1, TSKgmin, notNegative, "Minimum conductance"),
-    OPT_REAL("reltol", 2, TSKreltol, aboveZeroBelowOne, "Relative error tolerence"),
+    OPT_REAL("reltol", 2, TSKreltol, aboveZeroUpToOne, "Relative error tolerence"),
     OPT_REAL("abstol", 3, TSKabstol, notNegative, "Absolute error tolerence"),
     OPT_REAL("vntol", 4, TSKvoltTol, notNegative, "Voltage error tolerence"),
     OPT_REAL("trtol", 5, TSKtrtol, positive, "Truncation error overestimation factor"),
