@@ -72,11 +72,11 @@ TEST_F(TaskTest, OptionValuesAndRefusals)
     EXPECT_EQ(CKTsetOpt(c.ckt, &t->taskOptions, 999, &v), ERR_BAD_PARAMETER);
 }
 
-// Each tolerance and conductance option at the edges of its range: a value
-// outside it is refused with a warning naming the option and the range, and
-// the option keeps what it had (its default, or a value set before); a
-// value at an edge that lies inside, or a large one, is taken.
-TEST_F(TaskTest, TolerancesAndConductancesOutsideTheirRangesAreRefused)
+// Each real option with a range at the edges of it: a value outside it is
+// refused with a warning naming the option and the range, and the option
+// keeps what it had (its default, or a value set before); a value at an
+// edge that lies inside, or a large one, is taken.
+TEST_F(TaskTest, RealOptionsOutsideTheirRangesAreRefused)
 {
     const double nan = std::nan("");
     TSKtask *t = c.task;
@@ -108,6 +108,12 @@ TEST_F(TaskTest, TolerancesAndConductancesOutsideTheirRangesAreRefused)
         {"pivrel", &t->TSKpivotRelTol, 1e-3, 0, false, "lie above 0 and not above 1"},
         {"pivrel", &t->TSKpivotRelTol, 1e-3, 1.5, false, "lie above 0 and not above 1"},
         {"pivrel", &t->TSKpivotRelTol, 1e-3, 1, true, nullptr},
+        {"minbreak", &t->TSKminBreak, 0, -1, false, "not be negative"},
+        {"minbreak", &t->TSKminBreak, 0, -1e-9, false, "not be negative"},
+        {"minbreak", &t->TSKminBreak, 0, nan, false, "not be negative"},
+        {"minbreak", &t->TSKminBreak, 0, 1e-9, true, nullptr},
+        {"minbreak", &t->TSKminBreak, 1e-9, 0, true, nullptr},
+        {"minbreak", &t->TSKminBreak, 0, 1e300, true, nullptr},
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(std::string(k.keyword) + "=" + std::to_string(k.value));

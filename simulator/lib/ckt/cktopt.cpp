@@ -22,12 +22,14 @@ struct OPTrange {
 
 // A conductance or a tolerance below 0 cannot be meant (a negative gmin
 // makes every junction a negative conductance; a negative tolerance is
-// never met), nor a relative tolerance of 0 or above 1, nor a truncation
-// factor of 0, which admits no time step. The pivots' thresholds take what
-// the sparse package honours: it replaces a negative absolute one, and a
-// relative one of 0 or above 1, by the one it had, without a word. A large
-// value is taken: no bound tells a large value that is meant from one that
-// is not. Every test but anyValue's is false for NaN.
+// never met), nor a negative smallest distance between breakpoints (a
+// transient ends within it of its stop), nor a relative tolerance of 0 or
+// above 1, nor a truncation factor of 0, which admits no time step. The
+// pivots' thresholds take what the sparse package honours: it replaces a
+// negative absolute one, and a relative one of 0 or above 1, by the one it
+// had, without a word. A large value is taken: no bound tells a large value
+// that is meant from one that is not. Every test but anyValue's is false
+// for NaN.
 static constexpr OPTrange notNegative = {[](double v) { return v >= 0; }, "not be negative"};
 static constexpr OPTrange positive = {[](double v) { return v > 0; }, "lie above 0"};
 static constexpr OPTrange aboveZeroUpToOne = {[](double v) { return v > 0 && v <= 1; },
@@ -38,8 +40,8 @@ static constexpr OPTrange aboveZeroUpToOne = {[](double v) { return v > 0 && v <
 static constexpr OPTrange integrationOrder = {[](double v) { return v >= 2 && v <= CKT_MAX_ORDER; },
                                               "lie between 2 and 6"};
 static_assert(CKT_MAX_ORDER == 6, "the order's range says 6");
-// Temperatures, iteration and step counts, the MOSFET defaults and the
-// smallest distance between breakpoints are taken as given.
+// Temperatures, iteration and step counts and the MOSFET defaults are taken
+// as given.
 static constexpr OPTrange anyValue = {[](double) { return true; }, nullptr};
 
 // ---------------------------------------------------------------------------
@@ -141,7 +143,9 @@ static constexpr OPTrow OPTrows[] = {
     OPT_INT("maxord", 20, TSKmaxOrder, integrationOrder, "Maximum integration order"),
     OPT_REAL("defl", 15, TSKdefaultMosL, anyValue, "Default MOSfet length"),
     OPT_REAL("defw", 16, TSKdefaultMosW, anyValue, "Default MOSfet width"),
-    OPT_REAL("minbreak", 38, TSKminBreak, anyValue, "Minimum time between breakpoints"),
+    // 0 lets the transient derive the distance from its largest step; a
+    // distance that swallows a transient's whole span is refused there.
+    OPT_REAL("minbreak", 38, TSKminBreak, notNegative, "Minimum time between breakpoints"),
     OPT_REAL("defad", 17, TSKdefaultMosAD, anyValue, "Default MOSfet area of drain"),
     OPT_REAL("defas", 18, TSKdefaultMosAS, anyValue, "Default MOSfet area of source"),
     OPT_INT("bypass", 19, TSKbypass, anyValue, "Allow bypass of unchanging elements"),

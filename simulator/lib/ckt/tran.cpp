@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -77,6 +78,13 @@ double TRANleastPoints(double step, double stop, double start, double maxStep)
     return stop / maxStep;
 }
 
+// The span of time the run writes: from its start, or from 0 when it starts
+// before, to its stop.
+static double writtenSpan(const CKTcircuit *ckt)
+{
+    return ckt->CKTfinalTime - std::max(ckt->CKTinitTime, 0.0);
+}
+
 // Copies the job into the circuit. Times that could not lead to an end of
 // the run (no positive print step, a stop time not after the start, a
 // negative largest step) and a highest order without its state vectors are
@@ -127,6 +135,18 @@ int TRANinit(CKTcircuit *ckt, JOB *anal)
         ckt->CKTmaxStep = std::min(ckt->CKTstep, (ckt->CKTfinalTime - ckt->CKTinitTime) / 50.0);
     ckt->CKTdelmin = 1e-9 * ckt->CKTmaxStep;
     ckt->CKTmode = job->TRJmode;
+    // The run ends at its first point within the smallest distance between
+    // breakpoints of its stop: a distance that reaches across the span the
+    // run writes would end it at its first point, or before it writes one.
+    // Such a distance is refused for this run, which derives its own as for
+    // 0.
+    double span = writtenSpan(ckt);
+    if (!(ckt->CKTminBreak < span)) {
+        char range[96];
+        std::snprintf(range, sizeof range, "lie below the transient's span of %g s", span);
+        CKTrefuseOption("minbreak", range, "the transient derives its own");
+        ckt->CKTminBreak = 0.0;
+    }
     return 0;
 }
 
