@@ -556,6 +556,26 @@ TEST(Transient, MinbreakOfTheWholeSpanIsRefusedByTheRun)
     EXPECT_GT(whole.size(), 100u); // at least a point a largest step
 }
 
+// Whatever smallest breakpoint distance the circuit holds (a negative one,
+// which the option refuses, given to the task directly), the run ends on
+// its stop time and not past it.
+TEST(Transient, RunEndsOnItsStopWhateverTheBreakpointDistance)
+{
+    Bench b;
+    squareIntoRc(b, 0.0);
+    b.task->TSKminBreak = -1;
+    // Bounds the test should the run not end. (No two breakpoints merge, and
+    // the run takes some 7000 points.)
+    testfe::rec.pauseCountdown = 20000;
+    EXPECT_EQ(b.run(), 0);
+    testfe::rec.pauseCountdown = -1;
+    const simtest::Run *run = b.find("TRAN");
+    ASSERT_NE(run, nullptr);
+    EXPECT_TRUE(run->ended);
+    EXPECT_EQ(run->refs.back(), 1e-3);
+    EXPECT_NEAR(re(*run, points(*run) - 1, "out"), SQUARE_LOW_AT_STOP, 1e-3);
+}
+
 TEST(Transient, ParametersAnswerWhatWasSet)
 {
     Bench b;

@@ -313,6 +313,16 @@ bool stalled(const CKTcircuit *ckt)
            ckt->CKTfinalTime - ckt->CKTtime > ANAL_MAX_POINTS * each;
 }
 
+// Whether the point just accepted ends the run: it lies within the smallest
+// distance between breakpoints of the stop, or, whatever that distance is,
+// no more than the smallest step before the stop (where it counts as on the
+// stop's breakpoint) or past it.
+bool atStop(const CKTcircuit *ckt)
+{
+    double toStop = ckt->CKTfinalTime - ckt->CKTtime;
+    return std::fabs(toStop) < ckt->CKTminBreak || toStop <= ckt->CKTdelmin;
+}
+
 int startRun(CKTcircuit *ckt, TRANjob *job, double *firstDelta)
 {
     *firstDelta = std::min(ckt->CKTfinalTime / 50.0, ckt->CKTstep) / 10.0;
@@ -435,7 +445,7 @@ int DCtran(CKTcircuit *ckt, int restart)
             if (error) return stopWith(ckt, error);
             if (ckt->CKTtime >= ckt->CKTinitTime) CKTdump(ckt, ckt->CKTtime, job->TRJplot);
             ckt->CKTstat->STAToldIter = ckt->CKTstat->STATnumIter;
-            if (std::fabs(ckt->CKTtime - ckt->CKTfinalTime) < ckt->CKTminBreak) {
+            if (atStop(ckt)) {
                 SPfrontEnd->OUTendPlot(job->TRJplot);
                 job->TRJplot = nullptr;
                 ckt->CKTcurrentAnalysis = 0;
