@@ -323,6 +323,17 @@ bool atStop(const CKTcircuit *ckt)
     return std::fabs(toStop) < ckt->CKTminBreak || toStop <= ckt->CKTdelmin;
 }
 
+// The smallest distance between breakpoints, when the options leave it to
+// the run (0): 5e-5 of the largest step; but 5e-5 of the span the run
+// writes when that would reach across the span (a largest step some 20000
+// times the span), which would end the run at its first point.
+void deriveMinBreak(CKTcircuit *ckt)
+{
+    if (ckt->CKTminBreak != 0.0) return;
+    ckt->CKTminBreak = 5e-5 * ckt->CKTmaxStep;
+    if (!(ckt->CKTminBreak < writtenSpan(ckt))) ckt->CKTminBreak = 5e-5 * writtenSpan(ckt);
+}
+
 int startRun(CKTcircuit *ckt, TRANjob *job, double *firstDelta)
 {
     *firstDelta = std::min(ckt->CKTfinalTime / 50.0, ckt->CKTstep) / 10.0;
@@ -341,7 +352,7 @@ int startRun(CKTcircuit *ckt, TRANjob *job, double *firstDelta)
     ckt->CKTbreaks[0] = 0.0;
     ckt->CKTbreaks[1] = ckt->CKTfinalTime;
     ckt->CKTbreakSize = 2;
-    if (ckt->CKTminBreak == 0.0) ckt->CKTminBreak = 5e-5 * ckt->CKTmaxStep;
+    deriveMinBreak(ckt);
 
     int numNames = 0;
     IFuid *nameList = nullptr;
@@ -415,7 +426,7 @@ int DCtran(CKTcircuit *ckt, int restart)
     } else {
         noteStart(ckt);
         maxStepSize = ckt->CKTstep >= ckt->CKTmaxStep ? ckt->CKTstep : ckt->CKTmaxStep;
-        if (ckt->CKTminBreak == 0.0) ckt->CKTminBreak = 5e-5 * ckt->CKTmaxStep;
+        deriveMinBreak(ckt);
         firstTime = false;
         ckt->CKTmode = useIc | MODE_TRANSIENT | INIT_PREDICT;
         acceptNow = false;
