@@ -421,6 +421,9 @@ int CKTfndTask(CKTcircuit *ckt, TSKtask **task, IFuid name);
 int CKTdelTask(TSKtask *task);
 int CKTsetOpt(CKTcircuit *ckt, JOB *task, int opt, IFvalue *value);
 int CKTacct(CKTcircuit *ckt, JOB *job, int which, IFvalue *value);
+// Refuses an option's value: a warning "option <keyword> must <range>;
+// <outcome>"; returns ERR_PARAMETER_VALUE.
+int CKTrefuseOption(const char *keyword, const char *range, const char *outcome);
 int CKTdoJob(CKTcircuit *ckt, int reset, TSKtask *task);
 
 // Refuses the job before it solves anything: a fatal message naming the

@@ -495,6 +495,107 @@ TEST(Transient, MaxordOutsideTwoToSixIsRefusedByTheOption)
     }
 }
 
+// A square wave of 0 and 1 V (1 us edges, 100 us high, 200 us period) into
+// 1 kOhm and 100 nF (RC = 100 us), run for 1 ms at a 10 us step. By hand,
+// taking each edge as a step at its middle (high from 0.5 to 101.5 us of
+// each period), the periodic solution is (1 - e^-1.01) / (1 - e^-2) =
+// 0.7353 V at a fall and e^-0.985 of that, 0.2746 V, 98.5 us later at a
+// period's end; after five periods from rest the run is within e^-10 of it.
+JOB *squareIntoRc(Bench &b, double tstart)
+{
+    // The source keeps the coefficients.
+    static std::vector<double> square = {0.0, 1.0, 0.0, 1e-6, 1e-6, 100e-6, 200e-6};
+    sourceIntoRc(b, "pulse", square, "in", "out");
+    JOB *job = tran(b, 1e-5, 1e-3, false);
+    if (tstart > 0.0) b.setA(job, "tstart", tstart);
+    return job;
+}
+constexpr double SQUARE_LOW_AT_STOP = 0.2746;
+
+// The run ends at its first point within minbreak of its stop: a minbreak
+// of the whole span the run writes, or more, would end it at its first
+// point. The run refuses it with a warning and goes, point for point, as
+// with minbreak 0 (its own distance, 5e-5 of the largest step) to its
+// stop; a value below the span is taken. A tstart makes the span shorter.
+TEST(Transient, MinbreakOfTheWholeSpanIsRefusedByTheRun)
+{
+    const std::string refusal = "option minbreak must lie below the transient's span of ";
+    const std::string derives = " s; the transient derives its own";
+    const struct {
+        double minbreak, tstart;
+        const char *span; // the span the refusal names; nullptr: taken
+    } cases[] = {
+        {0, 0, nullptr},     {1e-9, 0, nullptr},     {1e-3, 0, "0.001"},    {1, 0, "0.001"},
+        {1e300, 0, "0.001"}, {6e-4, 5e-4, "0.0005"}, {4e-4, 5e-4, nullptr},
+    };
+    std::vector<double> whole; // the points of minbreak 0
+    for (const auto &k : cases) {
+        SCOPED_TRACE(testing::Message() << "minbreak " << k.minbreak << ", tstart " << k.tstart);
+        Bench b;
+        squareIntoRc(b, k.tstart);
+        ASSERT_EQ(b.option("minbreak", testfe::real(k.minbreak)), 0);
+        ASSERT_EQ(b.run(), 0);
+        const simtest::Run *run = b.find("TRAN");
+        ASSERT_NE(run, nullptr);
+        EXPECT_EQ(testfe::countMessages(refusal), k.span ? 1 : 0);
+        if (!k.span) {
+            // Taken: a minbreak of 4e-4 ends the run within it of the stop.
+            EXPECT_GE(run->refs.back(), 1e-3 - std::max(k.minbreak, 1e-12));
+            if (k.minbreak == 0) whole = run->refs;
+            continue;
+        }
+        EXPECT_EQ(testfe::countMessages(refusal + k.span + derives), 1);
+        EXPECT_EQ(b.ckt->CKTminBreak, 5e-5 * 1e-5);
+        std::vector<double> written;
+        for (double t : whole)
+            if (t >= k.tstart) written.push_back(t);
+        EXPECT_EQ(run->refs, written);
+        EXPECT_NEAR(re(*run, points(*run) - 1, "out"), SQUARE_LOW_AT_STOP, 1e-3);
+    }
+    EXPECT_EQ(whole.back(), 1e-3);
+    EXPECT_GT(whole.size(), 100u); // at least a point a largest step
+}
+
+// A largest step some 20000 times the span or more would give a derived
+// minbreak of the whole span: the run derives it from the span instead
+// (5e-5 of it) and ends on its stop. The 1 uF discharging through 1 kOhm
+// from 1 V is at e^-1 at 1 ms, to the truncation error of steps that no
+// largest step bounds.
+TEST(Transient, DerivedMinbreakStaysWithinTheSpan)
+{
+    Bench b;
+    rcDischarge(b);
+    tran(b, 1e-5, 1e-3, true, 100.0);
+    ASSERT_EQ(b.run(), 0);
+    EXPECT_EQ(b.ckt->CKTminBreak, 5e-5 * 1e-3);
+    const simtest::Run *run = b.find("TRAN");
+    ASSERT_NE(run, nullptr);
+    ASSERT_GT(points(*run), 10u);
+    EXPECT_EQ(run->refs.back(), 1e-3);
+    EXPECT_NEAR(re(*run, points(*run) - 1, "n1"), std::exp(-1.0), 1e-2 * std::exp(-1.0));
+    EXPECT_TRUE(testfe::rec.messages.empty());
+}
+
+// Whatever smallest breakpoint distance the circuit holds (a negative one,
+// which the option refuses, given to the task directly), the run ends on
+// its stop time and not past it.
+TEST(Transient, RunEndsOnItsStopWhateverTheBreakpointDistance)
+{
+    Bench b;
+    squareIntoRc(b, 0.0);
+    b.task->TSKminBreak = -1;
+    // Bounds the test should the run not end. (No two breakpoints merge, and
+    // the run takes some 7000 points.)
+    testfe::rec.pauseCountdown = 20000;
+    EXPECT_EQ(b.run(), 0);
+    testfe::rec.pauseCountdown = -1;
+    const simtest::Run *run = b.find("TRAN");
+    ASSERT_NE(run, nullptr);
+    EXPECT_TRUE(run->ended);
+    EXPECT_EQ(run->refs.back(), 1e-3);
+    EXPECT_NEAR(re(*run, points(*run) - 1, "out"), SQUARE_LOW_AT_STOP, 1e-3);
+}
+
 TEST(Transient, ParametersAnswerWhatWasSet)
 {
     Bench b;

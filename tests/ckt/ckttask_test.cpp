@@ -3,8 +3,10 @@
 // floating-point mode of a run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "simutil.h"
 #include "testfe.h"
@@ -70,11 +72,11 @@ TEST_F(TaskTest, OptionValuesAndRefusals)
     EXPECT_EQ(CKTsetOpt(c.ckt, &t->taskOptions, 999, &v), ERR_BAD_PARAMETER);
 }
 
-// Each tolerance and conductance option at the edges of its range: a value
-// outside it is refused with a warning naming the option and the range, and
-// the option keeps what it had (its default, or a value set before); a
-// value at an edge that lies inside, or a large one, is taken.
-TEST_F(TaskTest, TolerancesAndConductancesOutsideTheirRangesAreRefused)
+// Each real option with a range at the edges of it: a value outside it is
+// refused with a warning naming the option and the range, and the option
+// keeps what it had (its default, or a value set before); a value at an
+// edge that lies inside, or a large one, is taken.
+TEST_F(TaskTest, RealOptionsOutsideTheirRangesAreRefused)
 {
     const double nan = std::nan("");
     TSKtask *t = c.task;
@@ -90,11 +92,12 @@ TEST_F(TaskTest, TolerancesAndConductancesOutsideTheirRangesAreRefused)
         {"gmin", &t->TSKgmin, 1e-12, nan, false, "not be negative"},
         {"gmin", &t->TSKgmin, 1e-12, 0, true, nullptr},
         {"gmin", &t->TSKgmin, 0, 1e300, true, nullptr},
-        {"reltol", &t->TSKreltol, 1e-3, 1e300, false, "lie above 0 and below 1"},
-        {"reltol", &t->TSKreltol, 1e-3, 1, false, "lie above 0 and below 1"},
-        {"reltol", &t->TSKreltol, 1e-3, 0, false, "lie above 0 and below 1"},
+        {"reltol", &t->TSKreltol, 1e-3, 1e300, false, "lie above 0 and not above 1"},
+        {"reltol", &t->TSKreltol, 1e-3, 1.0000001, false, "lie above 0 and not above 1"},
+        {"reltol", &t->TSKreltol, 1e-3, 0, false, "lie above 0 and not above 1"},
         {"reltol", &t->TSKreltol, 1e-3, 0.5, true, nullptr},
-        {"reltol", &t->TSKreltol, 0.5, -1e-3, false, "lie above 0 and below 1"},
+        {"reltol", &t->TSKreltol, 0.5, -1e-3, false, "lie above 0 and not above 1"},
+        {"reltol", &t->TSKreltol, 0.5, 1, true, nullptr},
         {"abstol", &t->TSKabstol, 1e-12, -1, false, "not be negative"},
         {"abstol", &t->TSKabstol, 1e-12, 0, true, nullptr},
         {"vntol", &t->TSKvoltTol, 1e-6, -1e-6, false, "not be negative"},
@@ -105,6 +108,12 @@ TEST_F(TaskTest, TolerancesAndConductancesOutsideTheirRangesAreRefused)
         {"pivrel", &t->TSKpivotRelTol, 1e-3, 0, false, "lie above 0 and not above 1"},
         {"pivrel", &t->TSKpivotRelTol, 1e-3, 1.5, false, "lie above 0 and not above 1"},
         {"pivrel", &t->TSKpivotRelTol, 1e-3, 1, true, nullptr},
+        {"minbreak", &t->TSKminBreak, 0, -1, false, "not be negative"},
+        {"minbreak", &t->TSKminBreak, 0, -1e-9, false, "not be negative"},
+        {"minbreak", &t->TSKminBreak, 0, nan, false, "not be negative"},
+        {"minbreak", &t->TSKminBreak, 0, 1e-9, true, nullptr},
+        {"minbreak", &t->TSKminBreak, 1e-9, 0, true, nullptr},
+        {"minbreak", &t->TSKminBreak, 0, 1e300, true, nullptr},
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(std::string(k.keyword) + "=" + std::to_string(k.value));
@@ -122,6 +131,99 @@ TEST_F(TaskTest, TolerancesAndConductancesOutsideTheirRangesAreRefused)
         EXPECT_EQ(rec.messages[0].text,
                   std::string("option ") + k.keyword + " must " + k.range + "; it keeps its value");
     }
+}
+
+// Every option the front end may set, found by keyword as the front end
+// finds it: the type its row says, and the task field the value reaches.
+// Each value differs from every default and from the others, so a row that
+// stores into another option's field, or into none, shows; and the rows
+// that may be set are these and no others.
+TEST_F(TaskTest, EverySettableOptionReachesItsOwnField)
+{
+    using Read = double (*)(const TSKtask *);
+    const struct {
+        const char *keyword;
+        int type;
+        IFvalue value;
+        Read read;
+        double want;
+    } cases[] = {
+        {"noopiter", PARM_FLAG, integer(1),
+         [](const TSKtask *t) -> double { return t->TSKnoOpIter; }, 1},
+        {"gmin", PARM_REAL, real(2e-12), [](const TSKtask *t) { return t->TSKgmin; }, 2e-12},
+        {"reltol", PARM_REAL, real(3e-3), [](const TSKtask *t) { return t->TSKreltol; }, 3e-3},
+        {"abstol", PARM_REAL, real(4e-12), [](const TSKtask *t) { return t->TSKabstol; }, 4e-12},
+        {"vntol", PARM_REAL, real(5e-6), [](const TSKtask *t) { return t->TSKvoltTol; }, 5e-6},
+        {"trtol", PARM_REAL, real(6), [](const TSKtask *t) { return t->TSKtrtol; }, 6},
+        {"chgtol", PARM_REAL, real(7e-14), [](const TSKtask *t) { return t->TSKchgtol; }, 7e-14},
+        {"pivtol", PARM_REAL, real(8e-13), [](const TSKtask *t) { return t->TSKpivotAbsTol; },
+         8e-13},
+        {"pivrel", PARM_REAL, real(9e-3), [](const TSKtask *t) { return t->TSKpivotRelTol; }, 9e-3},
+        {"tnom", PARM_REAL, real(10), [](const TSKtask *t) { return t->TSKnomTemp; }, 10 + 273.15},
+        {"temp", PARM_REAL, real(11), [](const TSKtask *t) { return t->TSKtemp; }, 11 + 273.15},
+        {"itl1", PARM_INTEGER, integer(12),
+         [](const TSKtask *t) -> double { return t->TSKdcMaxIter; }, 12},
+        {"itl2", PARM_INTEGER, integer(13),
+         [](const TSKtask *t) -> double { return t->TSKdcTrcvMaxIter; }, 13},
+        {"itl4", PARM_INTEGER, integer(14),
+         [](const TSKtask *t) -> double { return t->TSKtranMaxIter; }, 14},
+        {"itl6", PARM_INTEGER, integer(15),
+         [](const TSKtask *t) -> double { return t->TSKnumSrcSteps; }, 15},
+        {"srcsteps", PARM_INTEGER, integer(16),
+         [](const TSKtask *t) -> double { return t->TSKnumSrcSteps; }, 16},
+        {"gminsteps", PARM_INTEGER, integer(17),
+         [](const TSKtask *t) -> double { return t->TSKnumGminSteps; }, 17},
+        {"oldlimit", PARM_FLAG, integer(1),
+         [](const TSKtask *t) -> double { return t->TSKfixLimit; }, 1},
+        {"method", PARM_STRING, text("gear"),
+         [](const TSKtask *t) -> double { return t->TSKintegrateMethod; }, METHOD_GEAR},
+        {"maxord", PARM_INTEGER, integer(5),
+         [](const TSKtask *t) -> double { return t->TSKmaxOrder; }, 5},
+        {"defl", PARM_REAL, real(18e-6), [](const TSKtask *t) { return t->TSKdefaultMosL; }, 18e-6},
+        {"defw", PARM_REAL, real(19e-6), [](const TSKtask *t) { return t->TSKdefaultMosW; }, 19e-6},
+        {"minbreak", PARM_REAL, real(20e-12), [](const TSKtask *t) { return t->TSKminBreak; },
+         20e-12},
+        {"defad", PARM_REAL, real(21e-12), [](const TSKtask *t) { return t->TSKdefaultMosAD; },
+         21e-12},
+        {"defas", PARM_REAL, real(22e-12), [](const TSKtask *t) { return t->TSKdefaultMosAS; },
+         22e-12},
+        {"bypass", PARM_INTEGER, integer(0),
+         [](const TSKtask *t) -> double { return t->TSKbypass; }, 0},
+        {"trytocompact", PARM_FLAG, integer(1),
+         [](const TSKtask *t) -> double { return t->TSKtryToCompact; }, 1},
+        {"badmos3", PARM_FLAG, integer(3), [](const TSKtask *t) -> double { return t->TSKbadMos3; },
+         1},
+        {"keepopinfo", PARM_FLAG, integer(1),
+         [](const TSKtask *t) -> double { return t->TSKkeepOpInfo; }, 1},
+    };
+    const IFanalysis &options = analInfo[0]->public_;
+    ASSERT_EQ(options.numParms, 58);
+    std::vector<std::string> settable;
+    for (int i = 0; i < options.numParms; i++)
+        if (options.analysisParms[i].dataType & PARM_SET)
+            settable.push_back(options.analysisParms[i].keyword);
+    std::vector<std::string> keywords;
+    for (const auto &k : cases)
+        keywords.push_back(k.keyword);
+    std::sort(settable.begin(), settable.end());
+    std::sort(keywords.begin(), keywords.end());
+    EXPECT_EQ(settable, keywords);
+
+    for (const auto &k : cases) {
+        const IFparm *row = nullptr;
+        for (int i = 0; i < options.numParms && !row; i++)
+            if (std::string(options.analysisParms[i].keyword) == k.keyword)
+                row = &options.analysisParms[i];
+        ASSERT_NE(row, nullptr) << k.keyword;
+        EXPECT_EQ(row->dataType & PARM_BASE_MASK, k.type) << k.keyword;
+        EXPECT_EQ(c.option(k.keyword, k.value), 0) << k.keyword;
+    }
+    // srcsteps, set after itl6, holds the value of both.
+    for (const auto &k : cases) {
+        double want = std::string(k.keyword) == "itl6" ? 16 : k.want;
+        EXPECT_EQ(k.read(c.task), want) << k.keyword;
+    }
+    EXPECT_TRUE(rec.messages.empty());
 }
 
 TEST_F(TaskTest, QueriesAnswerStatisticsAndTemperatures)

@@ -1315,6 +1315,57 @@ TEST(Program, TolerancesThatCannotBeMeantAreRefused)
     EXPECT_NEAR(op->at(0, "v1#branch").real(), -(5 - 0.692868) / 1e3, 1e-9);
 }
 
+// The deck of a square wave into an RC (RC = 1 us) with minbreak: a
+// negative value is refused by the option, one of the run's whole span or
+// more by the transient, each with a warning; the run then writes, to its
+// stop at 1 ms, the points of the deck without the option, and so does a
+// small value. By hand the wave is back at 0 V at 1 ms and the capacitor,
+// 898 us after the wave's last fall, holds nothing.
+TEST(Program, MinbreakThatCannotBeMeantIsRefused)
+{
+    auto deck = [](const std::string &options) {
+        return "minbreak\n" + options +
+               "\nv1 a 0 pulse(0 1 0 1u 1u 100u 200u)\nr1 a b 1k\nc1 b 0 1n\n.tran 10u 1m\n.end\n";
+    };
+    simrun::SimRun plain =
+        simrun::runProgram(SIMANA_EXE, fresh_work("minbreak").string(), deck(""));
+    ASSERT_EQ(plain.exitCode, 0) << plain.messages;
+    const simrun::RawPlot *want = plain.plot("Transient Analysis");
+    ASSERT_NE(want, nullptr) << plain.messages;
+    ASSERT_GT(want->points.size(), 100u);
+    const size_t last = want->points.size() - 1;
+    EXPECT_EQ(want->at(last, "time").real(), 1e-3);
+    EXPECT_NEAR(want->at(last, "a").real(), 0.0, 1e-12);
+    EXPECT_NEAR(want->at(last, "b").real(), 0.0, 1e-9);
+
+    const struct {
+        const char *option;
+        const char *warning; // nullptr: taken
+    } cases[] = {
+        {"-1", "Warning: option minbreak must not be negative; it keeps its value"},
+        {"-1e-9", "Warning: option minbreak must not be negative; it keeps its value"},
+        {"1e-9", nullptr},
+        {"1m", "Warning: option minbreak must lie below the transient's span of 0.001 s; "
+               "the transient derives its own"},
+        {"1", "Warning: option minbreak must lie below the transient's span of 0.001 s; "
+              "the transient derives its own"},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.option);
+        simrun::SimRun r = simrun::runProgram(SIMANA_EXE, fresh_work("minbreak").string(),
+                                              deck(std::string(".options minbreak=") + k.option));
+        EXPECT_EQ(r.exitCode, 0) << r.messages;
+        if (k.warning) {
+            EXPECT_NE(r.messages.find(k.warning), std::string::npos) << r.messages;
+        } else {
+            EXPECT_EQ(r.messages, plain.messages);
+        }
+        const simrun::RawPlot *got = r.plot("Transient Analysis");
+        ASSERT_NE(got, nullptr) << r.messages;
+        EXPECT_EQ(got->points, want->points);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, Golden, ::testing::ValuesIn(case_names()),
                          [](const auto &info) { return info.param; });
 

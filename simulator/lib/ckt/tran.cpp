@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -77,6 +78,13 @@ double TRANleastPoints(double step, double stop, double start, double maxStep)
     return stop / maxStep;
 }
 
+// The span of time the run writes: from its start, or from 0 when it starts
+// before, to its stop.
+static double writtenSpan(const CKTcircuit *ckt)
+{
+    return ckt->CKTfinalTime - std::max(ckt->CKTinitTime, 0.0);
+}
+
 // Copies the job into the circuit. Times that could not lead to an end of
 // the run (no positive print step, a stop time not after the start, a
 // negative largest step) and a highest order without its state vectors are
@@ -127,6 +135,18 @@ int TRANinit(CKTcircuit *ckt, JOB *anal)
         ckt->CKTmaxStep = std::min(ckt->CKTstep, (ckt->CKTfinalTime - ckt->CKTinitTime) / 50.0);
     ckt->CKTdelmin = 1e-9 * ckt->CKTmaxStep;
     ckt->CKTmode = job->TRJmode;
+    // The run ends at its first point within the smallest distance between
+    // breakpoints of its stop: a distance that reaches across the span the
+    // run writes would end it at its first point, or before it writes one.
+    // Such a distance is refused for this run, which derives its own as for
+    // 0.
+    double span = writtenSpan(ckt);
+    if (!(ckt->CKTminBreak < span)) {
+        char range[96];
+        std::snprintf(range, sizeof range, "lie below the transient's span of %g s", span);
+        CKTrefuseOption("minbreak", range, "the transient derives its own");
+        ckt->CKTminBreak = 0.0;
+    }
     return 0;
 }
 
@@ -293,6 +313,27 @@ bool stalled(const CKTcircuit *ckt)
            ckt->CKTfinalTime - ckt->CKTtime > ANAL_MAX_POINTS * each;
 }
 
+// Whether the point just accepted ends the run: it lies within the smallest
+// distance between breakpoints of the stop, or, whatever that distance is,
+// no more than the smallest step before the stop (where it counts as on the
+// stop's breakpoint) or past it.
+bool atStop(const CKTcircuit *ckt)
+{
+    double toStop = ckt->CKTfinalTime - ckt->CKTtime;
+    return std::fabs(toStop) < ckt->CKTminBreak || toStop <= ckt->CKTdelmin;
+}
+
+// The smallest distance between breakpoints, when the options leave it to
+// the run (0): 5e-5 of the largest step; but 5e-5 of the span the run
+// writes when that would reach across the span (a largest step some 20000
+// times the span), which would end the run at its first point.
+void deriveMinBreak(CKTcircuit *ckt)
+{
+    if (ckt->CKTminBreak != 0.0) return;
+    ckt->CKTminBreak = 5e-5 * ckt->CKTmaxStep;
+    if (!(ckt->CKTminBreak < writtenSpan(ckt))) ckt->CKTminBreak = 5e-5 * writtenSpan(ckt);
+}
+
 int startRun(CKTcircuit *ckt, TRANjob *job, double *firstDelta)
 {
     *firstDelta = std::min(ckt->CKTfinalTime / 50.0, ckt->CKTstep) / 10.0;
@@ -311,7 +352,7 @@ int startRun(CKTcircuit *ckt, TRANjob *job, double *firstDelta)
     ckt->CKTbreaks[0] = 0.0;
     ckt->CKTbreaks[1] = ckt->CKTfinalTime;
     ckt->CKTbreakSize = 2;
-    if (ckt->CKTminBreak == 0.0) ckt->CKTminBreak = 5e-5 * ckt->CKTmaxStep;
+    deriveMinBreak(ckt);
 
     int numNames = 0;
     IFuid *nameList = nullptr;
@@ -385,7 +426,7 @@ int DCtran(CKTcircuit *ckt, int restart)
     } else {
         noteStart(ckt);
         maxStepSize = ckt->CKTstep >= ckt->CKTmaxStep ? ckt->CKTstep : ckt->CKTmaxStep;
-        if (ckt->CKTminBreak == 0.0) ckt->CKTminBreak = 5e-5 * ckt->CKTmaxStep;
+        deriveMinBreak(ckt);
         firstTime = false;
         ckt->CKTmode = useIc | MODE_TRANSIENT | INIT_PREDICT;
         acceptNow = false;
@@ -415,7 +456,7 @@ int DCtran(CKTcircuit *ckt, int restart)
             if (error) return stopWith(ckt, error);
             if (ckt->CKTtime >= ckt->CKTinitTime) CKTdump(ckt, ckt->CKTtime, job->TRJplot);
             ckt->CKTstat->STAToldIter = ckt->CKTstat->STATnumIter;
-            if (std::fabs(ckt->CKTtime - ckt->CKTfinalTime) < ckt->CKTminBreak) {
+            if (atStop(ckt)) {
                 SPfrontEnd->OUTendPlot(job->TRJplot);
                 job->TRJplot = nullptr;
                 ckt->CKTcurrentAnalysis = 0;
