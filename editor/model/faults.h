@@ -19,7 +19,7 @@ struct EditorFaultTable {
     // The raw data file reader's bytes taken one at a time: its header
     // lines and what lies between its plots. A test counts them, or raises
     // a signal at one of them.
-    int (*rawGetc)(FILE *stream) = std::getc;
+    int (*rawGetc)(FILE *stream) = ::getc_unlocked;
     // The pause between two tries at a library's lock (FSLockFile). A test
     // that holds the lock puts in one that returns at once, so that the
     // wait runs out without taking its seconds.

@@ -111,8 +111,9 @@ void FreePlots(plot *list)
 namespace {
 
 constexpr int32_t kFirstBlock = 1024; // points held before a vector first grows
-// The longest line the reader takes. The simulator's lines are far shorter;
-// a longer one, as a line holding a NUL byte, is no text of a raw file.
+// The longest line the reader takes, and the longest run of white space
+// between two plots. The simulator's are far shorter; a longer one, as a
+// line holding a NUL byte, is no text of a raw file.
 constexpr size_t kLineLimit = 65536;
 // Bytes taken one at a time between two looks for a termination signal.
 constexpr int64_t kSignalStride = 4096;
@@ -163,10 +164,20 @@ std::string stripLineEnd(const std::string &line)
     return end == std::string::npos ? "" : line.substr(0, end + 1);
 }
 
+// White space as the C library's isspace tells it, without its call for
+// every byte of a long run.
+bool isBlank(int c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
 Key keyOf(const std::string &line)
 {
+    int first = std::tolower((unsigned char)line[0]);
     for (int k = 0; k < keyNone; k++)
-        if (strncasecmp(line.c_str(), kKeywords[k], std::strlen(kKeywords[k])) == 0) return Key(k);
+        if (kKeywords[k][0] == first &&
+            strncasecmp(line.c_str(), kKeywords[k], std::strlen(kKeywords[k])) == 0)
+            return Key(k);
     return keyNone;
 }
 
@@ -286,7 +297,9 @@ struct Reader {
     int next();
     Got junk(size_t held);
     Got readLine(std::string &line);
+    Got nextLine(std::string &line);
     Got nextPlotLine(std::string &line);
+    bool skipWhite();
     void newPlot(const std::string &name);
     void flagsLine(const std::string &rest);
     void dimensionsLine(const std::string &rest);
@@ -312,7 +325,7 @@ bool Reader::signalled()
 int Reader::next()
 {
     if (++taken % kSignalStride == 0 && signalled()) return EOF;
-    return EDITOR_CALL(rawGetc, std::getc)(fp);
+    return EDITOR_CALL(rawGetc, getc_unlocked)(fp);
 }
 
 // Bytes that are no raw file text, found with the held bytes of them
@@ -335,15 +348,35 @@ Got Reader::readLine(std::string &line)
     return line.empty() || stopped ? gotEnd : gotLine;
 }
 
+// The next line that is not blank. Blank lines say nothing, and are passed
+// a byte at a time rather than taken as lines; the white space that begins
+// the line found stays with it.
+Got Reader::nextLine(std::string &line)
+{
+    int c;
+    while (isBlank(c = next())) {
+        if (c == '\n')
+            line.clear();
+        else if (line.size() >= kLineLimit)
+            return junk(line.size() + 1);
+        else
+            line += (char)c;
+    }
+    if (c == EOF) return gotEnd;
+    if (c == 0) return junk(line.size() + 1);
+    line += (char)c;
+    return readLine(line);
+}
+
 // The next line after a plot's values: white space is passed, and the line
 // must begin with a keyword. Only as many bytes are taken as show that it
 // does not.
 Got Reader::nextPlotLine(std::string &line)
 {
+    size_t blanks = 0;
     int c;
-    do
-        c = next();
-    while (c != EOF && std::isspace(c));
+    while (isBlank(c = next()))
+        if (++blanks > kLineLimit) return junk(blanks);
     for (; c != EOF; c = next()) {
         line += (char)c;
         if (keyOf(line) != keyNone) return readLine(line);
@@ -351,6 +384,18 @@ Got Reader::nextPlotLine(std::string &line)
     }
     if (line.empty() || stopped) return gotEnd;
     return junk(line.size());
+}
+
+// Passes the white space before a value a byte at a time, so that a
+// termination signal is seen in a long run of it; false at the end of the
+// file.
+bool Reader::skipWhite()
+{
+    int c;
+    do
+        c = next();
+    while (isBlank(c));
+    return c != EOF && std::ungetc(c, fp) != EOF;
 }
 
 void Reader::newPlot(const std::string &name)
@@ -561,9 +606,9 @@ bool Reader::readValue(Column &column, int32_t point, bool binary)
     if (binary)
         read = std::fread(value, sizeof(double), isComplex ? 2 : 1, fp) == (isComplex ? 2u : 1u);
     else if (isComplex)
-        read = std::fscanf(fp, " %lf, %lf", &value[0], &value[1]) == 2;
+        read = skipWhite() && std::fscanf(fp, "%lf, %lf", &value[0], &value[1]) == 2;
     else
-        read = std::fscanf(fp, " %lf", &value[0]) == 1;
+        read = skipWhite() && std::fscanf(fp, "%lf", &value[0]) == 1;
     consumed = consumed || read;
     if (!read || !v || point >= length) return read;
     if (!grow(column, point)) return false;
@@ -596,7 +641,7 @@ void Reader::valuesLine(bool binary)
     int32_t complete = 0;
     for (; complete < npoints && !stop && !signalled(); complete++) {
         int number;
-        bool ok = binary || std::fscanf(fp, " %d", &number) == 1;
+        bool ok = binary || (skipWhite() && std::fscanf(fp, "%d", &number) == 1);
         consumed = false;
         for (size_t c = 0; ok && c < columns.size(); c++)
             ok = readValue(columns[c], complete, binary);
@@ -604,7 +649,7 @@ void Reader::valuesLine(bool binary)
         // file, nor will any after it: the count is not run through.
         if (ok && binary && !consumed) break;
         if (!ok) {
-            if (!outOfMemory) error("Error: bad rawfile\n");
+            if (!outOfMemory && !stopped) error("Error: bad rawfile\n");
             stop = true;
             break;
         }
@@ -622,8 +667,8 @@ void Reader::valuesLine(bool binary)
 
 void Reader::line(const std::string &text)
 {
-    std::string rest = afterFirstWord(text);
     Key key = keyOf(text);
+    std::string rest = afterFirstWord(text);
     switch (key) {
     case keyTitle: title = rest; break;
     case keyDate: date = rest; break;
@@ -693,11 +738,12 @@ plot *raw_read(const char *path)
     std::string text;
     while (!r.stop) {
         text.clear();
-        if ((r.betweenPlots ? r.nextPlotLine(text) : r.readLine(text)) != gotLine) break;
+        if ((r.betweenPlots ? r.nextPlotLine(text) : r.nextLine(text)) != gotLine) break;
         // A last line that the file ends in before its line end is where the
         // file was cut, and no strange line, unless a keyword begins it.
         if (text.back() != '\n' && keyOf(text) == keyNone) break;
-        r.line(stripLineEnd(text));
+        text.erase(text.find_last_not_of("\r\n") + 1);
+        r.line(text);
     }
     bool cut = !r.refused && !r.outOfMemory && !r.stopped && r.finish();
     cp_curin = in;

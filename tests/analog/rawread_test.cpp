@@ -509,7 +509,7 @@ protected:
     }
     void TearDown() override
     {
-        EditorFaults.rawGetc = std::getc;
+        EditorFaults.rawGetc = ::getc_unlocked;
         RawReadTest::TearDown();
     }
     // Reads text as a raw file grown by `zeros` NUL bytes that take no room
@@ -538,7 +538,8 @@ std::string JunkWarning(long long bytes, long long offset)
 // After the plots, bytes that begin no plot end the reading with a word:
 // the plots are kept whole, and of those bytes the reader takes no more
 // than show that no keyword begins there (the longest, "No. Variables:",
-// has 14 characters). White space alone after them is no fault.
+// has 14 characters). A little white space alone after them is no fault;
+// more than the longest line the reader takes (64 KiB) begins no plot.
 TEST_F(RawTailTest, BytesAfterThePlotsThatBeginNoPlotAreLeftWithAWord)
 {
     std::string text = TwoColumnPlot("Title: rc\r\nDate: today\r\n", 3) + TwoColumnPlot("", 2);
@@ -552,7 +553,8 @@ TEST_F(RawTailTest, BytesAfterThePlotsThatBeginNoPlotAreLeftWithAWord)
         const std::string &plots;
         std::string tail; // written after the plots
         off_t zeros;      // NUL bytes after the tail
-        size_t blanks;    // white space that begins the tail
+        int blanks;       // white space that begins the tail; -1 where the
+                          // run of it begins at the last value's line end
         long most;        // the bytes of the junk taken at most
     } cases[] = {
         {"64 MiB of NUL bytes", text, "", off_t(64) << 20, 0, 1},
@@ -563,15 +565,16 @@ TEST_F(RawTailTest, BytesAfterThePlotsThatBeginNoPlotAreLeftWithAWord)
         {"a keyword spelt on", text, "titles: x\n", 0, 0, 6},
         {"a keyword cut short", text, "No. Variab", 0, 0, 10},
         {"a keyword with two blanks", text, "No.  Points: 3\n", 0, 0, 5},
+        {"more blank lines than a line's length", text, std::string(70000, '\n'), 0, -1, 65537},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        long long junk = (long long)(c.plots.size() + c.blanks);
+        long long junk = (long long)c.plots.size() + c.blanks;
         countFrom = (long)junk;
         counted = 0;
         plot *p = ReadGrown(c.plots + c.tail, c.zeros);
         ASSERT_NE(p, nullptr);
-        EXPECT_EQ(messages, JunkWarning((long long)(c.tail.size() - c.blanks) + c.zeros, junk));
+        EXPECT_EQ(messages, JunkWarning((long long)c.tail.size() - c.blanks + c.zeros, junk));
         EXPECT_EQ(RawRead.RawStatus, rawJunkAfter);
         EXPECT_LE(counted, c.most);
         if (&c.plots == &text) {

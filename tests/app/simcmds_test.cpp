@@ -638,15 +638,14 @@ TEST_F(AnalogRun, DamagedResultsOpenWithTheirWord)
         EXPECT_EQ(NumPlotWindows(), c.windows);
         EXPECT_LE(tailTaken, 1);
     }
-    EditorFaults.rawGetc = std::getc;
+    EditorFaults.rawGetc = ::getc_unlocked;
     EXPECT_EQ(simulatorRuns(), 1);
 }
 
 // SIGTERM while the results beside a circuit are read, as it opens, ends
 // the reading and then the editor at once, with the signal's exit code:
 // little more is read, nothing is shown, and the results stay for the next
-// editor. The signal comes in a long run of blank lines after the plots,
-// which are read through as blank lines are.
+// editor. The signal comes in a run of blank lines after the plots.
 TEST_F(AnalogRun, ATerminationWhileResultsAreReadEndsTheEditor)
 {
     const std::string circuit = dir + "/my circuit.cir", raw = dir + "/my circuit.RAW";
@@ -668,7 +667,7 @@ TEST_F(AnalogRun, ATerminationWhileResultsAreReadEndsTheEditor)
     };
     ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), "");
     int code = EditorMessageLoop();
-    EditorFaults.rawGetc = std::getc;
+    EditorFaults.rawGetc = ::getc_unlocked;
     EXPECT_EQ(code, 128 + SIGTERM);
     EXPECT_GE(afterSignal, 1) << "the signal came while the results were read";
     EXPECT_LE(afterSignal, 4096);
