@@ -5,6 +5,7 @@
 #include "analog/netlist.h"
 #include "plot/plotrec.h"
 #include "plot/probe.h"
+#include "plot/rawread.h"
 #include "app/app.h"
 #include "app/commands.h"
 #include "app/menustate.h"
@@ -251,8 +252,9 @@ void runAnalog(HWND window)
         ShowVisiblePlotWindows();
         // The marks of the current window's probes go on the sheet.
         repaintCircuit();
-    } else if (v > 0 && !Plots.tPlot) {
-        // A data file without a plot is no result to offer again.
+    } else if (v > 0 && !Plots.tPlot && RawRead.RawStatus != rawStopped) {
+        // A data file without a plot is no result to offer again; one whose
+        // reading a termination signal ended stays for the next editor.
         FSDelete(raw.c_str());
     }
 }

@@ -2,6 +2,7 @@
 // in one table that exists only in builds with the tests.
 #pragma once
 
+#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -15,6 +16,10 @@ struct EditorFaultTable {
     void *(*sheetCalloc)(size_t count, size_t size) = std::calloc;
     // The raw data file reader's records and vectors.
     void *(*rawRealloc)(void *block, size_t size) = std::realloc;
+    // The raw data file reader's bytes taken one at a time: its header
+    // lines and what lies between its plots. A test counts them, or raises
+    // a signal at one of them.
+    int (*rawGetc)(FILE *stream) = ::getc_unlocked;
     // The pause between two tries at a library's lock (FSLockFile). A test
     // that holds the lock puts in one that returns at once, so that the
     // wait runs out without taking its seconds.

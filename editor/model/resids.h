@@ -128,6 +128,7 @@ enum : int {
     msgRawFileCut = 5127,               // "WARNING\tThe simulation data file\r%s\rcould not be read whole. The points read\rcompletely are shown; the reader's\rmessages are in raw.txt."
     msgRawFileNoMemory = 5128,          // "ERROR\tNot enough memory to read the\rsimulation data file:\r%s\rNo results are shown."
     msgRawFileEmpty = 5129,             // "ERROR\tThe simulation gave no results: the data file\r%s\rholds no plot."
+    msgRawFileJunk = 5131,              // "WARNING\tThe simulation data file\r%s\rends in bytes that begin no plot; they\rwere not read. The plots before them are\rshown; the reader's messages are in raw.txt."
     msgPeriodPositive = 5135,           // "ERROR\tThe period must be\rgreater than 0."
     msgModelLibraryKept = 5136,         // "ERROR\tThe model library could not be\rrewritten; it was left as it was.\r%s:\r%s."
     msgLongLine = 5138,                 // "ERROR\t%s\rholds a line longer than 16384 characters,\rmore than the editor can show. Do you\rwant to select another file name?"

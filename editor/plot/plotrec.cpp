@@ -163,14 +163,21 @@ int InitAnalogPlots()
     }
     bool read = readResults(raw);
     ModelEndWait();
+    // A reading ended by a termination signal shows nothing: the editor ends.
+    if (read && RawRead.RawStatus == rawStopped) return 0;
     // A data file without one plot (empty, or a heading alone) means that
-    // no results came back, which the user learns rather than seeing nothing.
-    if (read && RawRead.RawStatus == rawOutOfMemory)
+    // no results came back, which the user learns rather than seeing nothing;
+    // a file that ends inside its only plot's header was cut, as one that
+    // ends inside its values.
+    RawReadStatus status = RawRead.RawStatus;
+    if (read && status == rawOutOfMemory)
         DisplayMessage(msgRawFileNoMemory, MB_OK | MB_ICONEXCLAMATION, raw);
-    else if (read && !Plots.tPlot)
+    else if (read && !Plots.tPlot && status != rawHeaderCut)
         DisplayMessage(msgRawFileEmpty, MB_OK | MB_ICONEXCLAMATION, raw);
-    else if (read && RawRead.RawStatus == rawDamaged)
+    else if (read && (status == rawDamaged || status == rawHeaderCut))
         DisplayMessage(msgRawFileCut, MB_OK | MB_ICONEXCLAMATION, raw);
+    else if (read && status == rawJunkAfter)
+        DisplayMessage(msgRawFileJunk, MB_OK | MB_ICONEXCLAMATION, raw);
     if (!Plots.tPlot) return 0;
     return MakePlotWindows();
 }

@@ -124,7 +124,9 @@ constexpr int16_t PlotBarHeight = 40;
 // Reads the circuit's raw file (its path with the extension .RAW) into
 // tPlot, with the reader's messages in raw.txt in the working directory, and
 // hands the plots to the plot windows; 1 when windows were built. A file that
-// could not be read whole, or not for want of memory, is told to the user.
+// could not be read whole, or not for want of memory, or that ends in bytes
+// that begin no plot, is told to the user; a reading that a termination
+// signal ended shows nothing.
 int InitAnalogPlots();
 // Builds one plot window per plot of tPlot, at most six; 1 when built.
 int MakePlotWindows();

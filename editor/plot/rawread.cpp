@@ -2,11 +2,11 @@
 // back from its raw file, text or binary, one or many plots per file.
 #include "plot/rawread.h"
 
-#include "analog/modellib.h"
 #include "cpdefs.h"
 #include "ftetypes.h"
 #include "model/faults.h"
 #include "model/fileio.h"
+#include "plat.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 #include <strings.h>
+#include <sys/stat.h>
 #include <vector>
 
 RawReadState RawRead;
@@ -110,6 +111,41 @@ void FreePlots(plot *list)
 namespace {
 
 constexpr int32_t kFirstBlock = 1024; // points held before a vector first grows
+// The longest line the reader takes, and the longest run of white space
+// between two plots. The simulator's are far shorter; a longer one, as a
+// line holding a NUL byte, is no text of a raw file.
+constexpr size_t kLineLimit = 65536;
+// Bytes taken one at a time between two looks for a termination signal.
+constexpr int64_t kSignalStride = 4096;
+
+// The line keywords, tested in this order at the start of a line without
+// regard to case.
+enum Key {
+    keyTitle,
+    keyDate,
+    keyPlotname,
+    keyFlags,
+    keyVariableCount,
+    keyPointCount,
+    keyDimensions,
+    keyCommand,
+    keyOption,
+    keyVariables,
+    keyValues,
+    keyBinary,
+    keyNone,
+};
+const char *const kKeywords[keyNone] = {
+    "title:",      "date:",    "plotname:", "flags:",     "no. variables:", "no. points:",
+    "dimensions:", "command:", "option:",   "variables:", "values:",        "binary:",
+};
+
+// What reading a line gave.
+enum Got {
+    gotLine, // a line, with its line end when it has one
+    gotEnd,  // the end of the file, or of the reading
+    gotJunk, // bytes that are no text of a raw file; the reading stops
+};
 
 // One column of the plot being read: its vector (null when its line was bad
 // and the column is skipped), the scale it names, the points its line
@@ -128,9 +164,30 @@ std::string stripLineEnd(const std::string &line)
     return end == std::string::npos ? "" : line.substr(0, end + 1);
 }
 
-bool keyword(const std::string &line, const char *word)
+// White space as the C library's isspace tells it, without its call for
+// every byte of a long run.
+bool isBlank(int c)
 {
-    return strncasecmp(line.c_str(), word, std::strlen(word)) == 0;
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+Key keyOf(const std::string &line)
+{
+    int first = std::tolower((unsigned char)line[0]);
+    for (int k = 0; k < keyNone; k++)
+        if (kKeywords[k][0] == first &&
+            strncasecmp(line.c_str(), kKeywords[k], std::strlen(kKeywords[k])) == 0)
+            return Key(k);
+    return keyNone;
+}
+
+// Whether some keyword begins with the text.
+bool beginsKeyword(const std::string &text)
+{
+    for (const char *word : kKeywords)
+        if (text.size() <= std::strlen(word) && strncasecmp(text.c_str(), word, text.size()) == 0)
+            return true;
+    return false;
 }
 
 // The line after its first word and the white space that follows it.
@@ -192,11 +249,19 @@ struct Reader {
     std::string title = "default title", date = "Today";
     bool padded = true;
     bool stop = false, refused = false, outOfMemory = false, damaged = false;
+    bool stopped = false;  // a termination signal ended the reading
     bool consumed = false; // a value of the present point was taken from the file
+    int64_t taken = 0;     // bytes taken one at a time
+    // After a plot's values, up to the next plot's name: each line must
+    // begin with a keyword, or the bytes from it on begin no plot.
+    bool betweenPlots = false;
+    long long junkAt = -1; // where bytes that are no raw file text begin
     // Of the plot being read.
     int flags = 0;
     int32_t nvars = 0, npoints = 0;
     bool pointsSeen = false;
+    bool headerOpen = false;    // from its name up to its values
+    bool variablesSeen = false; // its Variables: line was read
     int ndims = 0;
     int32_t dims[MAXDIMS] = {};
     std::vector<Column> columns;
@@ -228,6 +293,13 @@ struct Reader {
         return c;
     }
 
+    bool signalled();
+    int next();
+    Got junk(size_t held);
+    Got readLine(std::string &line);
+    Got nextLine(std::string &line);
+    Got nextPlotLine(std::string &line);
+    bool skipWhite();
     void newPlot(const std::string &name);
     void flagsLine(const std::string &rest);
     void dimensionsLine(const std::string &rest);
@@ -239,7 +311,92 @@ struct Reader {
     bool grow(Column &column, int32_t point);
     bool readValue(Column &column, int32_t point, bool binary);
     void line(const std::string &text);
+    bool finish();
 };
+
+bool Reader::signalled()
+{
+    if (plat_termination_signal()) stopped = stop = true;
+    return stopped;
+}
+
+// The next byte, or EOF at the end of the file or once a termination
+// signal has come.
+int Reader::next()
+{
+    if (++taken % kSignalStride == 0 && signalled()) return EOF;
+    return EDITOR_CALL(rawGetc, getc_unlocked)(fp);
+}
+
+// Bytes that are no raw file text, found with the held bytes of them
+// already taken: the reading stops, and where they begin is kept.
+Got Reader::junk(size_t held)
+{
+    junkAt = (long long)std::ftell(fp) - (long long)held;
+    stop = true;
+    return gotJunk;
+}
+
+// Appends the rest of a line, up to its line end, to the line.
+Got Reader::readLine(std::string &line)
+{
+    for (int c; (c = next()) != EOF;) {
+        if (c == 0 || line.size() >= kLineLimit) return junk(line.size() + 1);
+        line += (char)c;
+        if (c == '\n') return gotLine;
+    }
+    return line.empty() || stopped ? gotEnd : gotLine;
+}
+
+// The next line that is not blank. Blank lines say nothing, and are passed
+// a byte at a time rather than taken as lines; the white space that begins
+// the line found stays with it.
+Got Reader::nextLine(std::string &line)
+{
+    int c;
+    while (isBlank(c = next())) {
+        if (c == '\n')
+            line.clear();
+        else if (line.size() >= kLineLimit)
+            return junk(line.size() + 1);
+        else
+            line += (char)c;
+    }
+    if (c == EOF) return gotEnd;
+    if (c == 0) return junk(line.size() + 1);
+    line += (char)c;
+    return readLine(line);
+}
+
+// The next line after a plot's values: white space is passed, and the line
+// must begin with a keyword. Only as many bytes are taken as show that it
+// does not.
+Got Reader::nextPlotLine(std::string &line)
+{
+    size_t blanks = 0;
+    int c;
+    while (isBlank(c = next()))
+        if (++blanks > kLineLimit) return junk(blanks);
+    for (; c != EOF; c = next()) {
+        line += (char)c;
+        if (keyOf(line) != keyNone) return readLine(line);
+        if (!beginsKeyword(line)) break;
+    }
+    if (line.empty() || stopped) return gotEnd;
+    return junk(line.size());
+}
+
+// Passes the white space before a value a byte at a time, so that a
+// termination signal is seen in a long run of it; false at the end of the
+// file.
+bool Reader::skipWhite()
+{
+    int c;
+    do
+        c = next();
+    while (isBlank(c));
+    return c != EOF && std::ungetc(c, fp) != EOF;
+}
 
 void Reader::newPlot(const std::string &name)
 {
@@ -253,6 +410,9 @@ void Reader::newPlot(const std::string &name)
     flags = VF_PERMANENT;
     nvars = npoints = 0;
     pointsSeen = false;
+    headerOpen = true;
+    variablesSeen = false;
+    betweenPlots = false;
     ndims = 0;
     columns.clear();
     lastVec = nullptr;
@@ -395,6 +555,7 @@ void Reader::variablesLine(const std::string &rest)
         refused = stop = true;
         return;
     }
+    variablesSeen = true;
     if (!ndims) {
         ndims = 1;
         dims[0] = npoints;
@@ -402,7 +563,8 @@ void Reader::variablesLine(const std::string &rest)
     std::string text = rest, raw;
     for (int32_t i = 0; i < nvars && !stop; i++) {
         if (i > 0 || text.empty()) {
-            if (!ReadTextLine(fp, raw)) return;
+            raw.clear();
+            if (readLine(raw) != gotLine) return;
             text = stripLineEnd(raw);
         }
         columnLine(text);
@@ -444,9 +606,9 @@ bool Reader::readValue(Column &column, int32_t point, bool binary)
     if (binary)
         read = std::fread(value, sizeof(double), isComplex ? 2 : 1, fp) == (isComplex ? 2u : 1u);
     else if (isComplex)
-        read = std::fscanf(fp, " %lf, %lf", &value[0], &value[1]) == 2;
+        read = skipWhite() && std::fscanf(fp, "%lf, %lf", &value[0], &value[1]) == 2;
     else
-        read = std::fscanf(fp, " %lf", &value[0]) == 1;
+        read = skipWhite() && std::fscanf(fp, "%lf", &value[0]) == 1;
     consumed = consumed || read;
     if (!read || !v || point >= length) return read;
     if (!grow(column, point)) return false;
@@ -464,6 +626,7 @@ void Reader::valuesLine(bool binary)
         refused = stop = true;
         return;
     }
+    headerOpen = false;
     for (Column &c : columns) {
         if (!c.v || c.scaleName.empty()) continue;
         for (Column &s : columns)
@@ -476,9 +639,9 @@ void Reader::valuesLine(bool binary)
     // A value that cannot be read ends the reading: the points read whole
     // are kept, and nothing is made up for the rest.
     int32_t complete = 0;
-    for (; complete < npoints && !stop; complete++) {
+    for (; complete < npoints && !stop && !signalled(); complete++) {
         int number;
-        bool ok = binary || std::fscanf(fp, " %d", &number) == 1;
+        bool ok = binary || (skipWhite() && std::fscanf(fp, "%d", &number) == 1);
         consumed = false;
         for (size_t c = 0; ok && c < columns.size(); c++)
             ok = readValue(columns[c], complete, binary);
@@ -486,7 +649,7 @@ void Reader::valuesLine(bool binary)
         // file, nor will any after it: the count is not run through.
         if (ok && binary && !consumed) break;
         if (!ok) {
-            if (!outOfMemory) error("Error: bad rawfile\n");
+            if (!outOfMemory && !stopped) error("Error: bad rawfile\n");
             stop = true;
             break;
         }
@@ -499,41 +662,65 @@ void Reader::valuesLine(bool binary)
             c.v->v_dims[0] = complete;
         }
     }
+    betweenPlots = !stop;
 }
 
 void Reader::line(const std::string &text)
 {
+    Key key = keyOf(text);
     std::string rest = afterFirstWord(text);
-    if (keyword(text, "title:")) {
-        title = rest;
-    } else if (keyword(text, "date:")) {
-        date = rest;
-    } else if (keyword(text, "plotname:")) {
-        newPlot(rest);
-    } else if (keyword(text, "flags:")) {
-        flagsLine(rest);
-    } else if (keyword(text, "no. variables:") || keyword(text, "no. points:")) {
+    switch (key) {
+    case keyTitle: title = rest; break;
+    case keyDate: date = rest; break;
+    case keyPlotname: newPlot(rest); break;
+    case keyFlags: flagsLine(rest); break;
+    case keyVariableCount:
+    case keyPointCount: {
         std::vector<std::string> words = whiteWords(text);
         int32_t n = words.size() > 2 ? scanNumber(words[2]) : 0;
-        if (keyword(text, "no. variables:")) {
+        if (key == keyVariableCount) {
             nvars = n;
         } else {
             npoints = n;
             pointsSeen = true;
         }
-    } else if (keyword(text, "dimensions:")) {
-        dimensionsLine(rest);
-    } else if (keyword(text, "command:")) {
-    } else if (keyword(text, "option:")) {
-        optionLine(rest);
-    } else if (keyword(text, "variables:")) {
-        variablesLine(rest);
-    } else if (keyword(text, "values:") || keyword(text, "binary:")) {
-        valuesLine(std::tolower((unsigned char)text[0]) == 'b');
-    } else if (rest.find_first_not_of(" \t\f\v") != std::string::npos) {
-        error("Error: strange line in rawfile;\n\t\"%s\"\nload aborted.\n", rest);
-        refused = stop = true;
+        break;
     }
+    case keyDimensions: dimensionsLine(rest); break;
+    case keyCommand: break;
+    case keyOption: optionLine(rest); break;
+    case keyVariables: variablesLine(rest); break;
+    case keyValues:
+    case keyBinary: valuesLine(key == keyBinary); break;
+    case keyNone:
+        if (rest.find_first_not_of(" \t\f\v") != std::string::npos) {
+            error("Error: strange line in rawfile;\n\t\"%s\"\nload aborted.\n", rest);
+            refused = stop = true;
+        }
+        break;
+    }
+}
+
+// The end of the reading: bytes that begin no plot are told of, and a plot
+// whose header was not read whole is left out (true). The simulator ends a
+// plot whose run gave no point after its Variables: line, with the count 0.
+bool Reader::finish()
+{
+    if (junkAt >= 0) {
+        struct stat st;
+        long long size = fstat(fileno(fp), &st) == 0 ? (long long)st.st_size : junkAt;
+        std::fprintf(err(), "Warning: %lld bytes from offset %lld begin no plot, ignored.\n",
+                     size - junkAt, junkAt);
+    }
+    if (!headerOpen || (npoints == 0 && variablesSeen)) return false;
+    std::fprintf(err(), "Error: the header of plot %s is cut short; plot left out.\n",
+                 cur->pl_name ? cur->pl_name : "");
+    damaged = true;
+    list = cur->pl_next;
+    cur->pl_next = nullptr;
+    FreePlots(cur);
+    cur = nullptr;
+    return true;
 }
 
 } // namespace
@@ -548,20 +735,34 @@ plot *raw_read(const char *path)
     cp_curin = cp_in;
     cp_curout = cp_out;
     cp_curerr = cp_err;
-    std::string raw;
-    while (!r.stop && ReadTextLine(r.fp, raw))
-        r.line(stripLineEnd(raw));
+    std::string text;
+    while (!r.stop) {
+        text.clear();
+        if ((r.betweenPlots ? r.nextPlotLine(text) : r.nextLine(text)) != gotLine) break;
+        // A last line that the file ends in before its line end is where the
+        // file was cut, and no strange line, unless a keyword begins it.
+        if (text.back() != '\n' && keyOf(text) == keyNone) break;
+        text.erase(text.find_last_not_of("\r\n") + 1);
+        r.line(text);
+    }
+    bool cut = !r.refused && !r.outOfMemory && !r.stopped && r.finish();
     cp_curin = in;
     cp_curout = out;
     cp_curerr = errs;
     std::fclose(r.fp);
-    if (r.outOfMemory) {
+    if (r.stopped) {
+        RawRead.RawStatus = rawStopped;
+    } else if (r.outOfMemory) {
         std::fprintf(cp_errstream(), "Error: out of memory, load abandoned.\n");
         RawRead.RawStatus = rawOutOfMemory;
+    } else if (cut) {
+        RawRead.RawStatus = rawHeaderCut;
     } else if (r.damaged) {
         RawRead.RawStatus = rawDamaged;
+    } else if (r.junkAt >= 0) {
+        RawRead.RawStatus = rawJunkAfter;
     }
-    if (r.refused || r.outOfMemory) {
+    if (r.refused || r.outOfMemory || r.stopped) {
         FreePlots(r.list);
         return nullptr;
     }

@@ -62,16 +62,24 @@ struct plot {
     int pl_written, pl_ndims;
 };
 
-// How the last raw_read went.
+// How the last raw_read went; where several apply, the last of them.
 enum RawReadStatus {
     rawComplete,    // read as it stands
+    rawJunkAfter,   // whole plots, then bytes that begin no plot, left unread
     rawDamaged,     // an error was written to the error stream
+    rawHeaderCut,   // the file ends inside a plot's header; that plot is left out
     rawOutOfMemory, // memory ran out; nothing was returned
+    rawStopped,     // a termination signal ended the read; nothing was returned
 };
 
 // Reads a raw file: the last plot of the file first, each linked to the one
 // before it; null when the file cannot be opened, holds no plot, or is
-// refused. Warnings and errors go to the command layer's error stream.
+// refused. Warnings and errors go to the command layer's error stream. Each
+// plot is read as its header declares it; after a plot's values, what
+// follows must begin another plot (white space aside), and the first bytes
+// that do not end the reading there, the plots before them kept. A plot
+// whose header the file ends in, or that such bytes break off, is left out.
+// A termination signal (plat_termination_signal) ends the reading at once.
 plot *raw_read(const char *path);
 // Parses a dimension list ("2,3" or "[2][3]"): 0 and the dimensions when it
 // is valid; 1 for a syntax error and 2 for more than MAXDIMS dimensions, the

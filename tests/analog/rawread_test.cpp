@@ -1,6 +1,8 @@
 // Tests of the raw file reader: real simulator output with several plots,
 // files of our own with dimensions, parameters, strange lines and bad values,
-// the binary form, long runs, and a reader that runs out of memory.
+// the binary form, long runs, bytes after the plots that begin no plot,
+// headers cut short, a termination signal while reading, and a reader that
+// runs out of memory.
 #include "analogfix.h"
 
 #include "plot/rawread.h"
@@ -8,6 +10,8 @@
 #include "model/faults.h"
 
 #include <cmath>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -380,13 +384,19 @@ TEST_F(RawReadTest, BadValuesKeepTheCompletePoints)
 TEST_F(RawReadTest, PlotWithoutValuesHasEmptyVectors)
 {
     // The simulator leaves a plot so when its run ends before the first
-    // point; a points line alone promises nothing.
-    plot *p = Read("Plotname: A\nFlags: real\nNo. Variables: 1\nNo. Points: 5\n"
-                   "Variables:\n0 t time\n");
-    ASSERT_NE(p, nullptr);
-    EXPECT_EQ(messages, "");
-    EXPECT_EQ(p->pl_dvecs->v_length, 0);
-    EXPECT_EQ(p->pl_dvecs->v_realdata, nullptr);
+    // point: the count 0, nothing after the Variables: line. A column line
+    // there, as a file of our own may have, is read.
+    for (const char *columns : {"", "0 t time\n"}) {
+        plot *p = Read(std::string("Plotname: A\nFlags: real\nNo. Variables: 1\n"
+                                   "No. Points: 0       \nCommand: version 3f4\nVariables:\n") +
+                       columns);
+        ASSERT_NE(p, nullptr) << columns;
+        EXPECT_EQ(messages, "") << columns;
+        EXPECT_EQ(RawRead.RawStatus, rawComplete) << columns;
+        if (!*columns) continue;
+        EXPECT_EQ(p->pl_dvecs->v_length, 0);
+        EXPECT_EQ(p->pl_dvecs->v_realdata, nullptr);
+    }
 }
 
 TEST_F(RawReadTest, ShortVectorsInPaddedAndUnpaddedFiles)
@@ -468,6 +478,202 @@ TEST_F(RawReadTest, LongRuns)
     ASSERT_EQ(ac->v_length, 50000);
     EXPECT_EQ(ac->v_compdata[49999].cx_imag, -49999 * 0.5);
     EXPECT_EQ(p->pl_scale->v_compdata[49999].cx_real, 50000);
+}
+
+/* ---------------------------------------------------------------------------
+ * What follows the plots, headers cut short, termination signals
+ * ------------------------------------------------------------------------- */
+
+// Counts the bytes the reader takes one at a time at or after an offset of
+// the file, and raises SIGTERM as it takes the one at another.
+long countFrom = 0, raiseAt = -1;
+long counted = 0;
+int countingGetc(FILE *stream)
+{
+    long at = std::ftell(stream);
+    if (at == raiseAt) std::raise(SIGTERM);
+    int c = std::getc(stream);
+    counted += c != EOF && at >= countFrom;
+    return c;
+}
+
+class RawTailTest : public RawReadTest {
+protected:
+    void SetUp() override
+    {
+        RawReadTest::SetUp();
+        countFrom = 0;
+        raiseAt = -1;
+        counted = 0;
+        EditorFaults.rawGetc = countingGetc;
+    }
+    void TearDown() override
+    {
+        EditorFaults.rawGetc = ::getc_unlocked;
+        RawReadTest::TearDown();
+    }
+    // Reads text as a raw file grown by `zeros` NUL bytes that take no room
+    // on the disk.
+    plot *ReadGrown(const std::string &text, off_t zeros)
+    {
+        WriteText(dir + "/test.raw", text);
+        EXPECT_EQ(truncate((dir + "/test.raw").c_str(), off_t(text.size()) + zeros), 0);
+        return ReadFile(dir + "/test.raw");
+    }
+    void ExpectStopped(plot *p)
+    {
+        EXPECT_EQ(p, nullptr);
+        EXPECT_EQ(RawRead.RawStatus, rawStopped);
+        EXPECT_EQ(messages, "");
+        EXPECT_LE(counted, 4096);
+    }
+};
+
+std::string JunkWarning(long long bytes, long long offset)
+{
+    return "Warning: " + std::to_string(bytes) + " bytes from offset " + std::to_string(offset) +
+           " begin no plot, ignored.\n";
+}
+
+// After the plots, bytes that begin no plot end the reading with a word:
+// the plots are kept whole, and of those bytes the reader takes no more
+// than show that no keyword begins there (the longest, "No. Variables:",
+// has 14 characters). A little white space alone after them is no fault;
+// more than the longest line the reader takes (64 KiB) begins no plot.
+TEST_F(RawTailTest, BytesAfterThePlotsThatBeginNoPlotAreLeftWithAWord)
+{
+    std::string text = TwoColumnPlot("Title: rc\r\nDate: today\r\n", 3) + TwoColumnPlot("", 2);
+    std::string binary = "Plotname: AC Analysis\nFlags: complex\nNo. Variables: 2\n"
+                         "No. Points: 1\nVariables:\n0 frequency frequency\n1 out voltage\n"
+                         "Binary:\n";
+    const double point[] = {10, 0, 0.5, -0.5};
+    binary.append(reinterpret_cast<const char *>(point), sizeof point);
+    const struct {
+        const char *what;
+        const std::string &plots;
+        std::string tail; // written after the plots
+        off_t zeros;      // NUL bytes after the tail
+        int blanks;       // white space that begins the tail; -1 where the
+                          // run of it begins at the last value's line end
+        long most;        // the bytes of the junk taken at most
+    } cases[] = {
+        {"64 MiB of NUL bytes", text, "", off_t(64) << 20, 0, 1},
+        {"NUL bytes after a blank line", text, "\r\n", 4096, 2, 1},
+        {"a binary plot, then NUL bytes", binary, "", 1 << 20, 0, 1},
+        {"a line of words", text, "\nnot a plot at all\n", 0, 1, 3},
+        {"a lone word", text, "garbage\n", 0, 0, 1},
+        {"a keyword spelt on", text, "titles: x\n", 0, 0, 6},
+        {"a keyword cut short", text, "No. Variab", 0, 0, 10},
+        {"a keyword with two blanks", text, "No.  Points: 3\n", 0, 0, 5},
+        {"more blank lines than a line's length", text, std::string(70000, '\n'), 0, -1, 65537},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        long long junk = (long long)c.plots.size() + c.blanks;
+        countFrom = (long)junk;
+        counted = 0;
+        plot *p = ReadGrown(c.plots + c.tail, c.zeros);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(messages, JunkWarning((long long)c.tail.size() - c.blanks + c.zeros, junk));
+        EXPECT_EQ(RawRead.RawStatus, rawJunkAfter);
+        EXPECT_LE(counted, c.most);
+        if (&c.plots == &text) {
+            ASSERT_EQ(CountPlots(p), 2);
+            EXPECT_EQ(Vec(p->pl_next, "out")->v_length, 3);
+            EXPECT_EQ(Vec(p, "out")->v_realdata[1], 2.0);
+        } else {
+            EXPECT_EQ(Vec(p, "out")->v_compdata[0].cx_imag, -0.5);
+        }
+    }
+    plot *p = Read(text + "\r\n\n \t\n");
+    EXPECT_EQ(CountPlots(p), 2);
+    EXPECT_EQ(messages, "");
+    EXPECT_EQ(RawRead.RawStatus, rawComplete);
+}
+
+// A file that the simulator's run ended (the count never written) holds
+// more points than its plot declares: the plot is read as declared, and the
+// points after it are told of rather than refusing the file.
+TEST_F(RawTailTest, PointsBeyondTheDeclaredCountAreLeftWithAWord)
+{
+    std::string head = "Plotname: Transient Analysis\nFlags: real\nNo. Variables: 1\n"
+                       "No. Points: 0       \nVariables:\n\t0\ttime\ttime\nValues:\n";
+    std::string points = "0\t\t0.0e+000\n1\t\t1.0e-006\n";
+    plot *p = Read(head + points);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->pl_scale->v_length, 0);
+    EXPECT_EQ(messages, JunkWarning((long long)points.size(), (long long)head.size()));
+    EXPECT_EQ(RawRead.RawStatus, rawJunkAfter);
+}
+
+// A file that ends anywhere inside a plot's header, from its name on, gets
+// the word of a cut file, and the plot is left out: alone, or after a plot
+// read whole, which is kept. Bytes that are no text there (a NUL byte, a
+// line without end longer than any of the simulator's) cut it alike, and
+// are taken no further.
+TEST_F(RawTailTest, AFileCutInsideAPlotHeaderLeavesThatPlotOut)
+{
+    std::string first = TwoColumnPlot("Title: rc\r\nDate: today\r\n", 2);
+    std::string second = TwoColumnPlot("Title: rc\r\nDate: today\r\n", 3);
+    const std::string cutShort = " is cut short; plot left out.\n";
+    size_t from = second.find("Plotname:") + std::strlen("Plotname:");
+    size_t to = second.find("Values:") + std::strlen("Values");
+    for (size_t cut = from; cut <= to; cut++) {
+        for (const std::string &before : {std::string(), first}) {
+            SCOPED_TRACE(std::to_string(cut) + (before.empty() ? " alone" : " after a plot"));
+            plot *p = Read(before + second.substr(0, cut));
+            EXPECT_EQ(RawRead.RawStatus, rawHeaderCut);
+            ASSERT_GE(messages.size(), cutShort.size());
+            EXPECT_EQ(messages.substr(messages.size() - cutShort.size()), cutShort);
+            EXPECT_NE(messages.find("Error: the header of plot "), std::string::npos);
+            if (before.empty()) {
+                EXPECT_EQ(p, nullptr);
+            } else {
+                ASSERT_EQ(CountPlots(p), 1);
+                EXPECT_EQ(Vec(p, "out")->v_length, 2);
+            }
+        }
+    }
+
+    size_t middle = second.find("\t1\tout");
+    const struct {
+        const char *what;
+        std::string tail;
+        off_t zeros;
+        long most;
+    } breaks[] = {
+        {"NUL bytes", "", off_t(64) << 20, 1},
+        {"a line without end", std::string(1 << 20, 'x'), 0, 65537},
+    };
+    for (const auto &b : breaks) {
+        SCOPED_TRACE(b.what);
+        countFrom = long(first.size() + middle);
+        counted = 0;
+        plot *p = ReadGrown(first + second.substr(0, middle) + b.tail, b.zeros);
+        ASSERT_EQ(CountPlots(p), 1);
+        EXPECT_EQ(messages, JunkWarning((long long)b.tail.size() + b.zeros, countFrom) +
+                                "Error: the header of plot Transient Analysis" + cutShort);
+        EXPECT_EQ(RawRead.RawStatus, rawHeaderCut);
+        EXPECT_LE(counted, b.most);
+    }
+}
+
+// SIGTERM while the reader reads ends the reading at once: nothing is
+// returned, nothing is said, and few bytes more are taken (at most as many
+// as pass between two looks for it). Each test raises it once: it stays
+// noted to the test's end.
+TEST_F(RawTailTest, ATerminationSignalInTheValuesEndsTheReading)
+{
+    std::string text = TwoColumnPlot("Title: rc\n", 20000);
+    raiseAt = countFrom = long(text.find("Values:"));
+    ExpectStopped(Read(text));
+}
+
+TEST_F(RawTailTest, ATerminationSignalInBlankLinesAfterThePlotsEndsTheReading)
+{
+    std::string text = TwoColumnPlot("Title: rc\n", 3);
+    raiseAt = countFrom = long(text.size()) + 1000;
+    ExpectStopped(Read(text + std::string(1 << 20, '\n')));
 }
 
 // Fails every allocation after the first few.

@@ -15,6 +15,7 @@
 #include "digital/stimulus.h"
 #include "model/cirfile.h"
 #include "model/devdata.h"
+#include "model/faults.h"
 #include "model/fileio.h"
 #include "model/hooks.h"
 #include "model/records.h"
@@ -590,6 +591,89 @@ TEST_F(AnalogRun, ResultsOpenWithTheCircuitOnlyWhenTheyAreOfItsState)
     USERMenuCommand(App.MainhWnd, cmdRun);
     EXPECT_EQ(simulatorRuns(), 3) << "Run runs the circuit shown";
     EXPECT_TRUE(DigitalRun.simRunning);
+}
+
+// Results beside the circuit that were damaged after their run open with
+// the circuit and their word: 64 MiB of NUL bytes after the plots leave the
+// three plots shown and the bytes unread but for the first; a file cut 200
+// bytes in, inside its first plot's header, gets the box of a cut file and
+// no plot window.
+TEST_F(AnalogRun, DamagedResultsOpenWithTheirWord)
+{
+    const std::string circuit = dir + "/my circuit.cir", raw = dir + "/my circuit.RAW";
+    USERMenuCommand(App.MainhWnd, cmdRun);
+    ASSERT_EQ(NumPlotWindows(), 3);
+    const off_t size = off_t(fs::file_size(raw));
+    ASSERT_GT(size, 200);
+    const struct {
+        const char *what;
+        off_t length;
+        const char *word;
+        int windows;
+    } cases[] = {
+        {"a tail of NUL bytes", size + (off_t(64) << 20), "that begin no plot", 3},
+        {"a cut in the header", 200, "could not be read whole", 0},
+    };
+    static off_t tailFrom;
+    static long tailTaken;
+    tailFrom = size;
+    EditorFaults.rawGetc = [](FILE *f) {
+        bool tail = std::ftell(f) >= tailFrom;
+        int c = std::getc(f);
+        tailTaken += tail && c != EOF;
+        return c;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(truncate(raw.c_str(), c.length), 0);
+        Restart();
+        plat_clear_message_boxes();
+        tailTaken = 0;
+        ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), "");
+        Pump();
+        ASSERT_EQ(plat_message_boxes().size(), 1u);
+        EXPECT_EQ(plat_message_boxes()[0].caption, "WARNING");
+        EXPECT_NE(plat_message_boxes()[0].text.find(c.word), std::string::npos);
+        EXPECT_NE(plat_message_boxes()[0].text.find(raw), std::string::npos);
+        EXPECT_EQ(NumPlotWindows(), c.windows);
+        EXPECT_LE(tailTaken, 1);
+    }
+    EditorFaults.rawGetc = ::getc_unlocked;
+    EXPECT_EQ(simulatorRuns(), 1);
+}
+
+// SIGTERM while the results beside a circuit are read, as it opens, ends
+// the reading and then the editor at once, with the signal's exit code:
+// little more is read, nothing is shown, and the results stay for the next
+// editor. The signal comes in a run of blank lines after the plots.
+TEST_F(AnalogRun, ATerminationWhileResultsAreReadEndsTheEditor)
+{
+    const std::string circuit = dir + "/my circuit.cir", raw = dir + "/my circuit.RAW";
+    USERMenuCommand(App.MainhWnd, cmdRun);
+    ASSERT_EQ(NumPlotWindows(), 3);
+    const uintmax_t size = fs::file_size(raw);
+    std::ofstream(raw, std::ios::app) << std::string(8 << 20, '\n');
+    Restart();
+    plat_clear_message_boxes();
+    static long signalAt, afterSignal;
+    signalAt = long(size) + 1000;
+    afterSignal = 0;
+    EditorFaults.rawGetc = [](FILE *f) {
+        long at = std::ftell(f);
+        if (at == signalAt) raise(SIGTERM);
+        int c = std::getc(f);
+        afterSignal += at >= signalAt && c != EOF;
+        return c;
+    };
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), "");
+    int code = EditorMessageLoop();
+    EditorFaults.rawGetc = ::getc_unlocked;
+    EXPECT_EQ(code, 128 + SIGTERM);
+    EXPECT_GE(afterSignal, 1) << "the signal came while the results were read";
+    EXPECT_LE(afterSignal, 4096);
+    EXPECT_TRUE(plat_message_boxes().empty());
+    EXPECT_EQ(NumPlotWindows(), 0);
+    EXPECT_EQ(fs::file_size(raw), size + (8 << 20));
 }
 
 namespace {
