@@ -544,19 +544,22 @@ void showSelection(HWND dialog)
 bool okSelection(HWND dialog)
 {
     if (DialogControls(dialog) == selectionShown) return true;
-    // An empty phase is 0; text that is no whole number, and a number
-    // outside the range however large or negative, are refused.
+    // Each refusal says what is wrong with what was typed. An empty phase is
+    // 0; text that is no whole number of degrees (1.5, 90deg), and a whole
+    // number outside the range however large or negative, are refused.
     long phase = 0;
-    bool phaseRead = ReadWholeField(dialog, kAcPhase, &phase) != engNoNumber;
+    bool whole = ReadWholeField(dialog, kAcPhase, &phase) != engNoNumber;
     bool source = IsDlgButtonChecked(dialog, kAcSource) == BST_CHECKED;
-    if (source && (!phaseRead || phase < 0 || phase > 360)) {
-        DisplayErrorMessage(dialog, nullptr, msgAcPhase, kAcPhase);
+    if (source && (!whole || phase < 0 || phase > 360)) {
+        DisplayErrorMessage(dialog, nullptr, whole ? msgAcPhase : msgAcPhaseWhole, kAcPhase);
         return false;
     }
-    // A magnitude of 0 (or none, or no number, or one that does not fit a
-    // value) makes no AC source: the box ticked asks for one the run can use.
+    // The magnitude's text must be a number that fits a value (its own
+    // refusals), and one other than 0 (an empty field reads 0): a magnitude
+    // of 0 makes no AC source, and the box ticked asks for one.
     float magnitude = 0;
-    if (source && (ReadEngField(dialog, kAcMagnitude, &magnitude) != engValue || magnitude == 0)) {
+    if (source && !GetEngField(dialog, kAcMagnitude, &magnitude)) return false;
+    if (source && magnitude == 0) {
         DisplayErrorMessage(dialog, nullptr, msgAcMagnitude, kAcMagnitude);
         return false;
     }

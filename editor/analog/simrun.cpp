@@ -68,8 +68,12 @@ UINT StartSimulator(const char *netlist, const char *rawFile, RunOutcome *run, S
 {
     if (stopped) *stopped = false;
     *run = RunOutcome{};
+    // The simulator never outlives the editor: however the editor ends, a
+    // kill -9 too, the system sends it SIGTERM, which stops its run at its
+    // next point with its files whole and its message file saying it was
+    // stopped, so that no editor later takes what it left for a result.
     const char *argv[] = {"SIMANA", netlist, rawFile, nullptr};
-    UINT started = WinExecVKeepErrors(argv, SW_SHOWMINIMIZED);
+    UINT started = WinExecVChild(argv, SW_SHOWMINIMIZED);
     if (started < 32) return started;
     // Without a wait, WaitForProgram below blocks until the end.
     while (wait && !ProgramEnded(started)) {

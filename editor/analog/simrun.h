@@ -29,7 +29,8 @@ struct RunOutcome {
 // ends with a non-zero exit code, or is killed, leaves an error line in the
 // circuit's message file, so that the check counts it as failed. A run the
 // wait stopped is ended with all it started, its raw file goes, and
-// *stopped (when given) is set.
+// *stopped (when given) is set. The simulator is sent SIGTERM when the
+// editor ends, however it ends, and stops its run as on any such signal.
 UINT StartSimulator(const char *netlist, const char *rawFile, RunOutcome *run,
                     SimulatorWait wait = nullptr, bool *stopped = nullptr);
 // Judges the results beside the circuit from its message file, with how the

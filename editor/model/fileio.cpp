@@ -3,6 +3,7 @@
 #include "model/fileio.h"
 
 #include "model/faults.h"
+#include "plat.h"
 #include "plat_kernel.h"
 
 #include <algorithm>
@@ -376,6 +377,7 @@ const char *OSErrToStr(OSErr code)
         "Path too long",
         "Owner or group cannot be kept",
         "File too large",
+        "Stopped by a signal",
     };
     if (code >= 0 && code < (OSErr)(sizeof texts / sizeof texts[0])) return texts[code];
     return "Undefine OS error";
@@ -505,7 +507,9 @@ OSErr FSCommitBytes(int16_t ref, const void *bytes, size_t size, std::string *re
 namespace {
 
 // A rewrite takes a fraction of a second: 400 tries 25 ms apart wait for a
-// long one and still end when another program keeps the lock.
+// long one and still end when another program keeps the lock. A termination
+// signal ends the wait at once: it cuts a pause short, and is looked for
+// before each try.
 constexpr int kLockTries = 400;
 constexpr useconds_t kLockPause = 25000;
 
@@ -573,6 +577,13 @@ OSErr lockAtName(const std::string &path,
 {
     *fd = -1;
     for (;;) {
+        // The editor is ending: the file is left as it is.
+        if (plat_termination_signal()) {
+            if (*fd >= 0) close(*fd);
+            *fd = -1;
+            if (reason) *reason = "a termination signal ended the wait for its lock " + lockName;
+            return stoppedErr;
+        }
         if (*fd < 0) {
             if (OSErr err = opener(path, fd, reason)) return err;
             if (*fd < 0) return noErr;

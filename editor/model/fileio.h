@@ -36,6 +36,7 @@ constexpr OSErr notFileErr = 20; // the path names a folder, a device or a pipe
 constexpr OSErr pathLenErr = 21; // the path is longer than a FileReply holds
 constexpr OSErr ownerErr = 22;   // a save cannot keep the file's owner or group
 constexpr OSErr fTooBigErr = 23; // a write past the limit on file sizes (no full disk)
+constexpr OSErr stoppedErr = 24; // a wait ended by a termination signal
 
 constexpr int kFileSlots = 25;
 constexpr int kPathMax = 256;
@@ -166,9 +167,10 @@ struct FSLock {
     ~FSLock();
 };
 // Takes the lock of target, waiting some seconds at most for another
-// program's rewrite to end: 0, or fBsyErr (another program holds it still)
-// or the code of a lock that could not be taken, with why in words in
-// *reason when given. Where the folder lets no file be made, nothing is
+// program's rewrite to end: 0, or fBsyErr (another program holds it still),
+// stoppedErr (a termination signal came: the editor is ending) or the code
+// of a lock that could not be taken, with why in words in *reason when
+// given. Where the folder lets no file be made, nothing is
 // locked and 0 is given: no rewrite can replace the file there, and the
 // save says why.
 OSErr FSLockFile(const char *target, FSLock *lock, std::string *reason = nullptr);

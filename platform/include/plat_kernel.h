@@ -17,14 +17,24 @@
 
 /* Program start --------------------------------------------------------- */
 
-// Runs a program from an argument vector (never through a shell); the
-// result is an id of 32 or more, else an error code below 32. With
-// keepErrors, what the program writes on its standard error is kept in
-// memory (no disk, which may be full, and no pipe, which may fill) for
-// pex_Wait, which also passes it on to our own standard error.
-uintptr_t pex_Start(const std::vector<std::string> &argv, int showCmd, bool keepErrors = false);
+// What pex_Start does besides starting the program.
+enum PexOptions {
+    // What the program writes on its standard error is kept in memory (no
+    // disk, which may be full, and no pipe, which may fill) for pex_Wait,
+    // which also passes it on to our own standard error.
+    PEX_KEEP_ERRORS = 1,
+    // The program works for this one and ends with it: the system sends it
+    // SIGTERM when this process ends, however it ends (a kill -9 too). A
+    // program the user goes on with (a viewer, a print job) is not started
+    // so.
+    PEX_ENDS_WITH_US = 2,
+};
+// Runs a program from an argument vector (never through a shell), leading a
+// process group of its own; the result is an id of 32 or more, else an
+// error code below 32. options are PexOptions or'ed together.
+uintptr_t pex_Start(const std::vector<std::string> &argv, int showCmd, int options = 0);
 // Waits for a started program to end; false when id names none. errors
-// gets what a program started with keepErrors wrote on its standard error
+// gets what a program started with PEX_KEEP_ERRORS wrote on its standard error
 // (the first 64 KiB), else "".
 bool pex_Wait(uintptr_t id, int *exitCode, std::string *errors = nullptr);
 bool pex_HaveProgram(const char *name); // found beside us or along PATH

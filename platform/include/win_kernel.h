@@ -65,14 +65,16 @@ uint64_t GetAvailableMemory(); // what the system can still give the program, in
 // started program (our programs read it through plat_start_show).
 UINT WinExec(LPCSTR cmdLine, UINT show);
 UINT WinExecV(const char *const *argv, UINT show);
-// As WinExecV, and what the program writes on its standard error is kept
-// for WaitForProgramErrors (it still reaches ours when the program ends).
-UINT WinExecVKeepErrors(const char *const *argv, UINT show);
+// As WinExecV, for a program that works for this one: what it writes on its
+// standard error is kept for WaitForProgramErrors (it still reaches ours
+// when the program ends), and it is sent SIGTERM when this program ends,
+// however this one ends.
+UINT WinExecVChild(const char *const *argv, UINT show);
 // Waits until a program started by WinExec or WinExecV ends; its exit code
 // goes to *exitCode. FALSE for a result that is not a started program.
 BOOL WaitForProgram(UINT started, DWORD *exitCode);
 // As WaitForProgram; errors (size bytes, ended by a zero) gets the start of
-// what a program started by WinExecVKeepErrors wrote on its standard error,
+// what a program started by WinExecVChild wrote on its standard error,
 // "" for another.
 BOOL WaitForProgramErrors(UINT started, DWORD *exitCode, char *errors, int size);
 // Whether a started program has ended, without waiting (WaitForProgram then

@@ -74,24 +74,24 @@ UINT WinExec(LPCSTR cmdLine, UINT show)
 
 namespace {
 
-UINT startArgs(const char *const *argv, UINT show, bool keepErrors)
+UINT startArgs(const char *const *argv, UINT show, int options)
 {
     std::vector<std::string> args;
     for (const char *const *a = argv; a && *a; a++)
         args.push_back(*a);
-    return (UINT)pex_Start(args, (int)show, keepErrors);
+    return (UINT)pex_Start(args, (int)show, options);
 }
 
 } // namespace
 
 UINT WinExecV(const char *const *argv, UINT show)
 {
-    return startArgs(argv, show, false);
+    return startArgs(argv, show, 0);
 }
 
-UINT WinExecVKeepErrors(const char *const *argv, UINT show)
+UINT WinExecVChild(const char *const *argv, UINT show)
 {
-    return startArgs(argv, show, true);
+    return startArgs(argv, show, PEX_KEEP_ERRORS | PEX_ENDS_WITH_US);
 }
 
 BOOL WaitForProgram(UINT started, DWORD *exitCode)

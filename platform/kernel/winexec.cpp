@@ -9,9 +9,10 @@
 #include <cstring>
 #include <csignal>
 #include <map>
-#include <spawn.h>
 #include <string>
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -213,9 +214,87 @@ std::string takeErrors(PexChild &c)
     return text;
 }
 
+// The child's side of spawn, from the fork to the program's start; only
+// calls that are safe between a fork and an exec. It leads a process group
+// of its own, so that stopping it also ends whatever it started in turn.
+[[noreturn]] void becomeProgram(const char *prog, char *const *args, char *const *env, int errors,
+                                bool endsWithUs, pid_t parent, const sigset_t &mask, int report)
+{
+    ::setpgid(0, 0);
+    // Our handlers are not the program's: a signal that comes before it
+    // starts takes the system's default action, as it would in the program.
+    for (int sig = 1; sig < NSIG; sig++) {
+        struct sigaction action;
+        if (::sigaction(sig, nullptr, &action) != 0 || action.sa_handler == SIG_IGN ||
+            action.sa_handler == SIG_DFL)
+            continue;
+        action = {};
+        action.sa_handler = SIG_DFL;
+        ::sigaction(sig, &action, nullptr);
+    }
+    // The system sends SIGTERM when the thread that forked ends: the
+    // layer's thread, which runs main, so when this process ends, however
+    // it ends. Where it ended before the request, the child has another
+    // parent already, and the program is not started.
+    bool tied = !endsWithUs || ::prctl(PR_SET_PDEATHSIG, SIGTERM) == 0;
+    if (endsWithUs && ::getppid() != parent) ::_exit(127);
+    ::sigprocmask(SIG_SETMASK, &mask, nullptr);
+    if (errors == STDERR_FILENO)
+        ::fcntl(errors, F_SETFD, 0);
+    else if (errors >= 0)
+        ::dup2(errors, STDERR_FILENO);
+    if (tied) ::execve(prog, args, env);
+    int err = errno;
+    ssize_t told = ::write(report, &err, sizeof err);
+    (void)told;
+    ::_exit(127);
+}
+
+// Starts prog in a child process; its pid, or -1 with the system's error
+// number in *err. With endsWithUs the program gets SIGTERM when this
+// process ends. A program that cannot be started (the exec refused) is
+// told here, as the start's failure, by the pipe the exec closes.
+pid_t spawn(const std::string &prog, char *const *args, char *const *env, int errors,
+            bool endsWithUs, int *err)
+{
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        *err = errno;
+        return -1;
+    }
+    // No signal is handled in the child before its handlers are reset.
+    sigset_t all, mask;
+    sigfillset(&all);
+    ::sigprocmask(SIG_SETMASK, &all, &mask);
+    const pid_t parent = ::getpid();
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(report[0]);
+        becomeProgram(prog.c_str(), args, env, errors, endsWithUs, parent, mask, report[1]);
+    }
+    *err = errno;
+    ::sigprocmask(SIG_SETMASK, &mask, nullptr);
+    ::close(report[1]);
+    if (pid < 0) {
+        ::close(report[0]);
+        return -1;
+    }
+    int execError = 0;
+    ssize_t n;
+    do
+        n = ::read(report[0], &execError, sizeof execError);
+    while (n < 0 && errno == EINTR);
+    ::close(report[0]);
+    if (n != (ssize_t)sizeof execError) return pid;
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    *err = execError;
+    return -1;
+}
+
 } // namespace
 
-uintptr_t pex_Start(const std::vector<std::string> &argv, int showCmd, bool keepErrors)
+uintptr_t pex_Start(const std::vector<std::string> &argv, int showCmd, int options)
 {
     if (argv.empty() || argv[0].empty()) return startFailed("", ENOENT, PEX_FILE_NOT_FOUND);
     if (g_viewer && g_viewer->ready() && isViewerName(argv[0])) return startViewer(argv, showCmd);
@@ -239,25 +318,14 @@ uintptr_t pex_Start(const std::vector<std::string> &argv, int showCmd, bool keep
         env.push_back(e.data());
     env.push_back(nullptr);
 
-    // The program leads a process group of its own, so that stopping it
-    // also ends whatever it started in turn.
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attr, 0);
     // Its standard error kept, where asked, in a file in memory: a full
     // disk cannot refuse it, and the program never waits on it as on a
     // pipe nobody reads while it runs.
-    int errors = keepErrors ? ::memfd_create("standard error", MFD_CLOEXEC) : -1;
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    if (errors >= 0) posix_spawn_file_actions_adddup2(&files, errors, STDERR_FILENO);
-    pid_t pid;
-    int rc = ::posix_spawn(&pid, prog.c_str(), &files, &attr, args.data(), env.data());
-    posix_spawn_file_actions_destroy(&files);
-    posix_spawnattr_destroy(&attr);
-    if (rc != 0 && errors >= 0) ::close(errors);
-    if (rc != 0)
+    int errors = options & PEX_KEEP_ERRORS ? ::memfd_create("standard error", MFD_CLOEXEC) : -1;
+    int rc = 0;
+    pid_t pid = spawn(prog, args.data(), env.data(), errors, options & PEX_ENDS_WITH_US, &rc);
+    if (pid < 0 && errors >= 0) ::close(errors);
+    if (pid < 0)
         return startFailed(prog, rc,
                            rc == ENOENT   ? PEX_FILE_NOT_FOUND
                            : rc == ENOMEM ? PEX_OUT_OF_MEMORY

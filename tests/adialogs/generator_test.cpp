@@ -130,32 +130,42 @@ TEST_F(Generator, ChangingTheWaveformKeepsTheAcSourceAndNamesTheWaveform)
     EXPECT_TRUE(endsWith(zirov(), "SFFM(0 1 10k 5 1k) AC 1 0")) << zirov();
 }
 
-// The selection refuses an AC source it cannot take, on its field, and
-// stays: a ticked box without a magnitude (OK does not take it as no AC
-// source), and a phase outside 0..360, too large for the field or negative
-// (not taken as 0).
+// The selection refuses an AC source it cannot take, on its field, saying
+// what is wrong with what was typed, and stays: a ticked box without a
+// magnitude or with 0 (OK does not take it as no AC source), a magnitude
+// that is no number or does not fit a value, a phase that is no whole
+// number of degrees, and one outside 0..360, too large for the field or
+// negative (not taken as 0).
 TEST_F(Generator, TheSelectionRefusesAnAcSourceItCannotTake)
 {
     const std::string magnitudeError = "The AC magnitude must be\ra number other than 0.";
+    const std::string noNumber = kNoNumber, doesNotFit = kDoesNotFit;
     const std::string phaseError = "The AC phase must\rbe from 0 to 360.";
+    const std::string wholeError =
+        "The AC phase is in whole degrees:\ra number without a point, as 90.";
     const struct {
         const char *magnitude, *phase;
         const std::string &shown;
         int field;
     } cases[] = {
         {"", "0", magnitudeError, kAcMagnitude},
-        {"abc", "0", magnitudeError, kAcMagnitude},
         {"0", "0", magnitudeError, kAcMagnitude},
+        {"-0.0m", "0", magnitudeError, kAcMagnitude},
+        {"abc", "0", noNumber, kAcMagnitude},
+        {"4k7", "0", noNumber, kAcMagnitude},
+        {"Inf", "0", doesNotFit, kAcMagnitude},
+        {"1e38k", "0", doesNotFit, kAcMagnitude},
         {"1", "361", phaseError, kAcPhase},
+        {"1", "400", phaseError, kAcPhase},
         {"1", "99999", phaseError, kAcPhase},
         {"1", "4294967386", phaseError, kAcPhase},
         {"1", "-5", phaseError, kAcPhase},
-        // Text that is no number, or no whole number for the phase.
-        {"4k7", "0", magnitudeError, kAcMagnitude},
-        {"1e38k", "0", magnitudeError, kAcMagnitude},
-        {"1", "4k7", phaseError, kAcPhase},
-        {"1", "1e2", phaseError, kAcPhase},
-        {"1", "abc", phaseError, kAcPhase},
+        {"1", "1.5", wholeError, kAcPhase},
+        {"1", "4k7", wholeError, kAcPhase},
+        {"1", "1e2", wholeError, kAcPhase},
+        {"1", "abc", wholeError, kAcPhase},
+        // Both wrong: the phase is said first.
+        {"4k7", "1.5", wholeError, kAcPhase},
     };
     const std::string before = zirov();
     for (const auto &c : cases) {

@@ -31,6 +31,7 @@
 #include "hangguard.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -374,6 +375,33 @@ TEST_F(MacroTest, SaveMacroIntoALibraryAnotherProgramIsRewritingKeepsTheMacro)
     EXPECT_TRUE(inLibrary("Delta"));
     EXPECT_TRUE(inLibrary("Alpha"));
     EXPECT_TRUE(EmptyCircuit());
+}
+
+// A termination signal while Save Macro waits for the lock of USER.LIB that
+// another program keeps: the wait ends at once, not after its ten seconds
+// (no pause follows the signal), the library is left as it was, and the
+// editor ends with 128 + the signal.
+TEST_F(MacroTest, ASignalEndsTheWaitForTheLibrarysLock)
+{
+    const std::string lib = Files.UserLibReply.path;
+    const std::vector<uint8_t> bytes = ReadFileBytes(lib);
+    FSLock other;
+    ASSERT_EQ(FSLockFile(lib.c_str(), &other), noErr);
+    static int pauses;
+    pauses = 0;
+    // The signal comes in the first pause of the wait.
+    EditorFaults.lockPause = [](useconds_t) {
+        if (++pauses == 1) raise(SIGTERM);
+        return 0;
+    };
+    DefineMacro("Delta");
+    Place("AND", 150, 150);
+    IndicateChange();
+    USERMenuCommand(App.MainhWnd, 4049);
+    EditorFaults.lockPause = ::usleep;
+    EXPECT_EQ(pauses, 1);
+    EXPECT_EQ(ReadFileBytes(lib), bytes);
+    EXPECT_EQ(EditorMessageLoop(), 128 + SIGTERM);
 }
 
 // A macro whose circuit cannot be written into USER.LIB (a text longer than

@@ -49,7 +49,8 @@ TEST(OSErrToStr, GivesEachCodeItsText)
     EXPECT_STREQ(OSErrToStr(21), "Path too long");
     EXPECT_STREQ(OSErrToStr(22), "Owner or group cannot be kept");
     EXPECT_STREQ(OSErrToStr(23), "File too large");
-    EXPECT_STREQ(OSErrToStr(24), "Undefine OS error");
+    EXPECT_STREQ(OSErrToStr(24), "Stopped by a signal");
+    EXPECT_STREQ(OSErrToStr(25), "Undefine OS error");
     EXPECT_STREQ(OSErrToStr(-1), "Undefine OS error");
 }
 

@@ -15,7 +15,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -218,6 +220,64 @@ TEST(ProgramStart, FindsLowerCaseNamesAndReportsMissingPrograms)
     EXPECT_EQ(pex_Start({}, 1), (uintptr_t)PEX_FILE_NOT_FOUND);
     std::ofstream(dir / "notexec") << "x";
     EXPECT_EQ(pex_Start({(dir / "notexec").string()}, 1), (uintptr_t)PEX_BAD_FORMAT);
+    // A file that may be run but is no program: the system's refusal of it
+    // is the start's failure, not a program that ends at once.
+    std::ofstream(dir / "noprogram") << "x";
+    fs::permissions(dir / "noprogram", fs::perms::owner_all);
+    EXPECT_EQ(pex_Start({(dir / "noprogram").string()}, 1, PEX_KEEP_ERRORS | PEX_ENDS_WITH_US),
+              (uintptr_t)PEX_BAD_FORMAT);
+    std::string program;
+    EXPECT_EQ(pex_LastStartError(&program), ENOEXEC);
+    EXPECT_EQ(program, (dir / "noprogram").string());
+}
+
+namespace {
+
+// The pid a started script wrote into path, once it has written it whole;
+// 0 before.
+pid_t writtenPid(const std::string &path)
+{
+    std::string text = slurp(path);
+    return text.ends_with("\n") ? std::atoi(text.c_str()) : 0;
+}
+
+} // namespace
+
+// A program started to end with its starter is sent SIGTERM when the starter
+// ends, however it ends (here killed with -9 before it ever waited); one
+// started without (a viewer, a print job) runs on.
+TEST(ProgramStart, AProgramStartedToEndWithItsStarterEndsWithIt)
+{
+    ScratchDir scratch("endswith");
+    fs::path dir = scratch.path();
+    fs::path script = dir / "runs";
+    std::ofstream(script) << "#!/bin/sh\ntrap 'echo TERM > \"$1.term\"; exit 0' TERM\n"
+                             "echo $$ > \"$1.pid\"\nwhile :; do sleep 0.05; done\n";
+    fs::permissions(script, fs::perms::owner_all);
+    const std::string tied = (dir / "tied").string(), untied = (dir / "untied").string();
+    pid_t starter = fork();
+    ASSERT_GE(starter, 0);
+    if (starter == 0) {
+        if (pex_Start({script.string(), tied}, 1, PEX_ENDS_WITH_US) < 32 ||
+            pex_Start({script.string(), untied}, 1) < 32)
+            _exit(1);
+        for (;;)
+            pause();
+    }
+    for (int i = 0; i < 10000 && (!writtenPid(tied + ".pid") || !writtenPid(untied + ".pid")); i++)
+        usleep(1000);
+    const pid_t tiedPid = writtenPid(tied + ".pid"), untiedPid = writtenPid(untied + ".pid");
+    kill(starter, SIGKILL);
+    waitpid(starter, nullptr, 0);
+    ASSERT_GT(tiedPid, 0);
+    ASSERT_GT(untiedPid, 0);
+    for (int i = 0; i < 5000 && slurp(tied + ".term").empty(); i++)
+        usleep(1000);
+    EXPECT_EQ(slurp(tied + ".term"), "TERM\n");
+    EXPECT_EQ(kill(untiedPid, 0), 0) << "the other runs on";
+    EXPECT_FALSE(fs::exists(untied + ".term"));
+    kill(-untiedPid, SIGKILL);
+    kill(-tiedPid, SIGKILL); // where it did not end
 }
 
 /* The calls as programs use them ---------------------------------------- */
