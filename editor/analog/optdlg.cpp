@@ -199,11 +199,14 @@ bool readSweep(HWND dialog, AnalysisSettings &a, const SweepRow &row, bool *isNa
 
 // The test points: a whole number the record's word holds, whether the AC
 // sweep is enabled or not (its own check asks 1 to 5000 of an enabled one).
+// Text that is no whole number (1.5, 4k7) is told so; a whole number the
+// word cannot hold gets the range.
 bool readPoints(HWND dialog, AnalysisSettings &a)
 {
     long points;
-    if (ReadWholeField(dialog, kAcPoints, &points) == engNoNumber || points < 0 || points > 32767) {
-        DisplayErrorMessage(dialog, nullptr, msgAcPoints, kAcPoints);
+    const bool whole = ReadWholeField(dialog, kAcPoints, &points) != engNoNumber;
+    if (!whole || points < 0 || points > 32767) {
+        DisplayErrorMessage(dialog, nullptr, whole ? msgAcPoints : msgAcPointsWhole, kAcPoints);
         return false;
     }
     SetAnalysisWord(a, afAcPoints, (int16_t)points);

@@ -160,6 +160,7 @@ enum : int {
     msgNumberDoesNotFit = 5200,         // "ERROR\tThe number does not fit: a value must\rlie between -3.4e38 and 3.4e38."
     msgNotANumber = 5201,               // "ERROR\tThis is no number. A value is a number, an\roptional scale letter (T, G, MEG, K, M, U, N, P, F, MIL)\rand only letters after it, as 4.7k or 1.0GHz."
     msgAcPhaseWhole = 5202,             // "ERROR\tThe AC phase is in whole degrees:\ra number without a point, as 90."
+    msgAcPointsWhole = 5203,            // "ERROR\tAC Analysis: the Test Points are a whole\rnumber: a number without a point, as 100."
 };
 // clang-format on
 

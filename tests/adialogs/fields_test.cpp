@@ -161,8 +161,9 @@ TEST_F(Fields, ANewModelKeepsItsParentsDescriptionAsWritten)
 
 // Every number field of the analyses, enabled or not, refuses text that is
 // no number and a number that does not fit a value: its error shows on it,
-// the dialog stays and the settings stay as they were. The test points
-// refuse what is no whole number the record holds, AC on or off.
+// the dialog stays and the settings stay as they were. The test points,
+// AC on or off, refuse text that is no whole number as such, and a whole
+// number the record cannot hold with their range.
 TEST_F(Fields, TheAnalysesRefuseWhatIsNoValueInEveryField)
 {
     // DC rows, AC frequencies, transient times, in the dialog's order.
@@ -170,6 +171,8 @@ TEST_F(Fields, TheAnalysesRefuseWhatIsNoValueInEveryField)
                           10450, 10451, 10438, 10439, 10440, 10494};
     constexpr int kAcPoints = 10452;
     constexpr const char *kPointsError = "AC Analysis: the Test Points must be\rfrom 1 to 5000.";
+    constexpr const char *kPointsWhole =
+        "AC Analysis: the Test Points are a whole\rnumber: a number without a point, as 100.";
     struct Case {
         int id;
         const char *typed, *shown;
@@ -180,7 +183,9 @@ TEST_F(Fields, TheAnalysesRefuseWhatIsNoValueInEveryField)
         for (int k = 0; k < 2; k++, n++)
             cases.push_back({id, kRefused[n % std::size(kRefused)].typed,
                              kRefused[n % std::size(kRefused)].shown});
-    for (const char *points : {"4k7", "99999", "-1", "1e2"})
+    for (const char *points : {"4k7", "1.5", "1e2", "abc"})
+        cases.push_back({kAcPoints, points, kPointsWhole});
+    for (const char *points : {"99999", "-1"})
         cases.push_back({kAcPoints, points, kPointsError});
     // The default OP and transient, and an AC sweep of 10 points from 1 Hz
     // to 1 kHz: settings that pass their checks. DC is off.
