@@ -196,7 +196,10 @@ void KeepDevices(const std::vector<std::string> &names)
     FileReply device, user;
     SetReplyPath(&device, "DEVICE.LIB");
     SetReplyPath(&user, "USER.LIB");
-    ASSERT_EQ(ReadLibraries(llDeviceLib, &device, &user, Circuit.ObjLibListHead).error, "");
+    // The pin geometry is read too: the library written keeps it.
+    ASSERT_EQ(
+        ReadLibraries(llPinGeometry | llDeviceLib, &device, &user, Circuit.ObjLibListHead).error,
+        "");
     ObjLibNode *prev = Circuit.ObjLibListHead;
     for (ObjLibNode *lib = Circuit.ObjLibListHead->next; lib != Circuit.ObjLibListHead;) {
         ObjLibNode *next = lib->next;
