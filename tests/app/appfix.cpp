@@ -95,7 +95,6 @@ void EditorTest::Restart()
 void EditorTest::TearDown()
 {
     Close();
-    (void)chdir("/");
 }
 
 bool EditorTest::Start()

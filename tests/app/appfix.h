@@ -30,6 +30,9 @@ protected:
     // again in the same process, in the same working folder.
     void Restart();
     void Close();
+    // The working folder and XDG_CONFIG_HOME as the test found them, put back
+    // when the fixture goes.
+    PlaceGuard place{{"XDG_CONFIG_HOME"}};
     // The working folder, removed with the fixture however the test ends.
     ScratchDir scratch{"app_" + RunningTestName()};
     std::string dir = scratch.path();

@@ -26,6 +26,9 @@ namespace {
 // window layer started on the desktop backend; Start starts the editor.
 class EditorWindow : public ::testing::Test {
 protected:
+    // The working folder and DISPLAY as the test found them, put back when
+    // the fixture goes.
+    PlaceGuard place{{"DISPLAY"}};
     void SetUp() override
     {
         if (!XServer::installed()) GTEST_SKIP() << "no virtual X server";
@@ -43,7 +46,6 @@ protected:
         Yield();
         if (App.MainhWnd && IsWindow(App.MainhWnd)) DestroyWindow(App.MainhWnd);
         plat_shutdown();
-        (void)chdir("/");
     }
     void Start()
     {

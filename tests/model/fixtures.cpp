@@ -150,7 +150,6 @@ void ModelTest::TearDown()
     DisposeOfObjLibList(Circuit.ObjLibListHead);
     DestroyTestWindows();
     plat_shutdown();
-    (void)chdir("/");
 }
 
 void ModelTest::ReloadLibraries()

@@ -48,6 +48,8 @@ protected:
     void TearDown() override;
     // Rereads the device library and USER.LIB of the scratch folder.
     void ReloadLibraries();
+    // The working folder as the test found it, put back when the fixture goes.
+    PlaceGuard place;
     // The scratch folder, removed with the fixture however the test ends.
     ScratchDir scratch{"model_" + RunningTestName()};
     std::string dir = scratch.path();
