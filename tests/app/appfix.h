@@ -15,9 +15,10 @@
 #include <string>
 #include <vector>
 
-// Each test runs in a fresh working folder holding DEVICE.LIB and USER.LIB;
-// the window layer runs headless; Start loads the resources and starts the
-// editor through the program's own start-up.
+// Each test runs in a fresh working folder holding DEVICE.LIB and USER.LIB,
+// with the editor's state at its start values (ResetEditorState, again after
+// Close); the window layer runs headless; Start loads the resources and
+// starts the editor through the program's own start-up.
 class EditorTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -32,6 +32,7 @@ protected:
     void SetUp() override
     {
         if (!XServer::installed()) GTEST_SKIP() << "no virtual X server";
+        ResetEditorState();
         ASSERT_TRUE(x.start()) << x.failure;
         setenv("DISPLAY", x.display.c_str(), 1);
         for (const char *file : {"DEVICE.LIB", "USER.LIB"})
@@ -46,6 +47,7 @@ protected:
         Yield();
         if (App.MainhWnd && IsWindow(App.MainhWnd)) DestroyWindow(App.MainhWnd);
         plat_shutdown();
+        ResetEditorState();
     }
     void Start()
     {

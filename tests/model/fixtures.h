@@ -40,8 +40,9 @@ void DestroyTestWindows();
 // The device library the build made from editor/resources.
 std::string BuiltDeviceLib();
 
-// Each test runs in a fresh scratch folder with empty circuit lists and the
-// built device library loaded (no macro library unless a test writes one).
+// Each test runs in a fresh scratch folder, with the model's records at
+// their start values (ModelResetState), empty circuit lists and the built
+// device library loaded (no macro library unless a test writes one).
 class ModelTest : public ::testing::Test {
 protected:
     void SetUp() override;
