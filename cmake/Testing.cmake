@@ -3,7 +3,8 @@ include(GoogleTest)
 
 # pkg_add_test(NAME name SOURCES src... LIBS lib... [LABELS l...] [PROPERTIES p v...])
 # One GoogleTest executable whose cases CTest lists one by one, each run from
-# the test's binary folder; PKG_SOURCE_DIR and PKG_BINARY_DIR
+# the test's binary folder, and runs once more as a whole in a shuffled order
+# (NAME_shuffled); PKG_SOURCE_DIR and PKG_BINARY_DIR
 # are defined for tests that need absolute paths. Every test links the
 # scratch folders of tests/support (scratch.h).
 function(pkg_add_test)
@@ -25,6 +26,19 @@ function(pkg_add_test)
     TEST_PREFIX "${T_NAME}."
     DISCOVERY_TIMEOUT 60
     PROPERTIES ${props})
+  # The whole program once more in one process, its cases in an order drawn
+  # afresh from the clock on each run: a case that needs what an earlier one
+  # left (or that leaves what a later one trips on) fails here, where alone
+  # it passes. The program prints the seed ("Randomizing tests' orders with a
+  # seed of N"); --gtest_shuffle --gtest_random_seed=N replays the order. It
+  # takes about as long as its cases together, so it starts first (the
+  # highest cost); the label shuffled leaves these out of a quicker local run
+  # (ctest -LE shuffled).
+  add_test(NAME ${T_NAME}_shuffled COMMAND ${T_NAME} --gtest_shuffle
+           WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set(labels ${T_LABELS} shuffled)
+  set_tests_properties(${T_NAME}_shuffled PROPERTIES COST 10000 TIMEOUT 1800
+                       LABELS "${labels}" ${T_PROPERTIES})
 endfunction()
 
 # pkg_add_fuzz(NAME name SOURCES src... LIBS lib... CORPUS dir [SECONDS n])

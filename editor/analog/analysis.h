@@ -92,6 +92,9 @@ struct AnalogDialogState {
     std::string FlagWords;
 };
 extern AnalogDialogState AnalogDialogs;
+// The analog front end's record to its start values, as the program has it
+// before start-up. The hook table has its own reset (AnalogResetShell).
+void AnalogResetState();
 
 // The generator keeps its values as 32-bit floats in pin entries 16 to 55,
 // two 16-bit entries each, low word first.

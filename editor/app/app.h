@@ -50,6 +50,13 @@ constexpr int kToolBoxTools = 8;
  * Start-up, main loop and shutdown
  * ------------------------------------------------------------------------- */
 
+// Every piece of the editor's module state to its start value, as the
+// program has it before start-up: the hook tables neutral, and the records of
+// every layer (listed by layer where it is defined) at their start values,
+// with the memory they hold freed; handles of the window layer are forgotten,
+// not destroyed (the layer frees its objects when it stops). Start-up begins
+// with it, and each test of the started editor starts from it.
+void ResetEditorState();
 // Start-up up to the message loop; false when the program must end (its
 // exit code is then 0). *refusal (when given) says why for standard error
 // when the editor's data could not be set up (a refused library named with

@@ -1,7 +1,10 @@
 // Start-up and main loop of the editor: the frame and the palettes, the
 // global defaults, the libraries, the circuit window, and the message loop
 // into which the digital simulation ticks are woven.
+#include "plot/plotrec.h"
 #include "plot/plotwin.h"
+#include "analog/analysis.h"
+#include "analog/shellhooks.h"
 #include "app/app.h"
 #include "app/commands.h"
 #include "app/devcheck.h"
@@ -10,8 +13,10 @@
 #include "app/settings.h"
 #include "btndeck.h"
 #include "nodestate/nodestate.h"
+#include "dialog/dlgskel.h"
 #include "digital/scope.h"
 #include "digital/simctl.h"
+#include "digital/simshell.h"
 #include "digital/stimulus.h"
 #include "digital/wave.h"
 #include "model/cirfile.h"
@@ -20,6 +25,7 @@
 #include "model/library.h"
 #include "model/message.h"
 #include "model/records.h"
+#include "model/reset.h"
 #include "model/resids.h"
 #include "model/shared.h"
 #include "plat.h"
@@ -31,6 +37,7 @@
 #include "schematic/macropins.h"
 #include "schematic/picture.h"
 #include "schematic/print.h"
+#include "schematic/reset.h"
 #include "schematic/select.h"
 #include "schematic/sheet.h"
 #include "schematic/textfield.h"
@@ -92,21 +99,11 @@ void buildAnalogProbeSymbol()
     App.AnalogLibNode.shapes = &App.AnalogShapeNode;
 }
 
-void resetAnalogState()
-{
-    ResetTrailer();
-    SetPlotWindowIndex(-2);
-    Session.WavePlotWindowIndex = -2;
-    App.LastRunChanges = 0;
-    buildAnalogProbeSymbol();
-}
-
 bool allocateListHeads()
 {
     bool ok = InitListHeads() && InitScopeList();
     if (!Clipboard.copyObjectListHead) Clipboard.copyObjectListHead = NewObjHead();
     if (!Clipboard.copyWireListHead) Clipboard.copyWireListHead = NewWireHead();
-    Circuit.MacroObjListPtr = nullptr;
     if (!Clipboard.copyTextListHead) Clipboard.copyTextListHead = NewTextHead();
     return ok && Clipboard.copyObjectListHead && Clipboard.copyWireListHead &&
            Clipboard.copyTextListHead;
@@ -141,89 +138,18 @@ void screenMeasures()
     GetClientRect(App.MainhWnd, &App.ScreenArea);
 }
 
-void viewDefaults()
+// The settings the editor starts with where they differ from the records'
+// start values (ResetEditorState gives every other its own), and the nodes
+// shown as unknown until a run gives them a state.
+void startSettings()
 {
-    Settings.fShowNodeNumbers = 0;
     Settings.fAutoDesignation = 1;
-    Stimulus.toggleNodeNum = 0;
-    Selection.selectRect = RECT{};
-    TextEdit.hTextFont = nullptr;
-    Session.SimCount = 0;
-    View.ScaleStep = 25;
-    View.fAutoStep = 1;
-    SetCircuitScale(100);
-    Drawing.WireWidth = 1;
-    Drawing.BusWireWidth = 3;
-    Print.PrintScaling = 100.0f;
-    Print.PrintColor = 0;
-    Print.TempPrint = 0;
-    Print.DoMetaStuff = 0;
-    FileHeader.HeaderItems = 0;
-}
-
-void simulationDefaults()
-{
-    InitNodeStateRing();
-    ClearNodeStates();
-    Scopes.ScopeStatesXInd = 1;
-    SetSimVarsToStopped();
-    Circuit.SimChanges = 0;
-    Circuit.Changes = 0;
     Settings.BusLabels = 1;
     Settings.PinDots = 1;
     Settings.AutoRefresh = 1;
-    Settings.fAnalogMode = 0;
-    Settings.fPropDelays = 0;
-    Settings.AnalogWaves = 0;
-    Settings.Waves = 0;
-    Settings.RepeatOn = 0;
-    Settings.Grid = 0;
-    Settings.Trace = 0;
     Settings.SimulationSpeed = 10;
-    Circuit.MacroLevel = 0;
-    Circuit.MacroNumber = 0;
-    Library.MacroLibOpen = false;
-}
-
-void fileDefaults()
-{
-    SetReplyPath(&Files.FileName, "UNTITLED.CIR");
-    View.XOffset = View.YOffset = 0;
-    View.ScopeYOffset = 0;
-    Selection.selTextList = nullptr;
-}
-
-void libraryDefaults()
-{
-    SetReplyPath(&Files.ModelLib, "MODEL.DAT");
-    SetReplyPath(&Files.UserLibReply, "USER.LIB");
-    SetReplyPath(&Files.DeviceLibReply, "DEVICE.LIB");
-    LibMenus.LastItemNum = 0;
-    LibMenus.LastMenuNum = 0;
-}
-
-void runDefaults()
-{
-    Scopes.andBreak = 1;
-    Scopes.levelBreak = 1;
-    SetStepSize(1);
-    DigitalRun.cycleStep = 0;
-    Sheet.ActiveTool = toolArrow;
-    Selection.selObjectList = Selection.selWireList = nullptr;
-    SetSelectedPin(nullptr, 0);
-}
-
-void lateDefaults()
-{
-    View.gratsX = View.gratsY = 10;
-    FileHeader.TitleBox = TitleInfo{};
-    Settings.PageBreaks = 0;
-    Print.DesiredClipType = 0;
-    Print.XmmPrintArea = 215;
-    Print.YmmPrintArea = 279;
-    Print.hPrintRecord = nullptr;
-    Print.PrintToFile = FALSE;
-    InitDefaultPrinter();
+    ClearNodeStates();
+    SetSimVarsToStopped();
 }
 
 // The key of Run (F10), which types no character: while a keyboard device
@@ -249,6 +175,27 @@ void handleMessage(MSG *msg, bool menuKeys)
 /* ---------------------------------------------------------------------------
  * Start-up
  * ------------------------------------------------------------------------- */
+
+void ResetEditorState()
+{
+    // The hook tables first: freeing a list may call through them, and no
+    // call may reach the windows of an editor that has gone.
+    ModelResetHooks();
+    SheetResetHooks();
+    DialogResetHooks();
+    AnalogResetShell();
+    simShell = kNeutralSimShell;
+    // The records from the top layer down, so that what names a lower
+    // layer's records is freed before them.
+    App = {};
+    LibMenus = {};
+    PlotResetState();      // Plots, PlotFonts, RawRead
+    AnalogResetState();    // AnalogDialogs
+    DigitalResetState();   // DigitalRun, Scopes, Stimulus, Wave
+    SheetResetState();     // Sheet, Print, Drawing, Selection, Rotation, Clipboard, Edit, TextEdit
+    NodeStateResetState(); // NodeRing and the node table
+    ModelResetState();     // View, Settings, Session, Circuit, Trailer, FileHeader, Files, Library
+}
 
 void InitTools(HWND frame)
 {
@@ -291,26 +238,22 @@ void InitTools(HWND frame)
 
 LibraryRead InitApps()
 {
-    resetAnalogState();
-    viewDefaults();
+    buildAnalogProbeSymbol();
     GetDefaultColors(Drawing.DefinedColors);
     ReadSettingsColors(Drawing.DefinedColors);
-    simulationDefaults();
-    fileDefaults();
+    startSettings();
     if (!allocateListHeads()) return {"malloc error", ""};
-    libraryDefaults();
     if (LibraryRead read =
             LoadLib(llAll, &Files.DeviceLibReply, &Files.UserLibReply, Circuit.ObjLibListHead);
         !read.error.empty())
         return read;
     FillFontRecords();
-    runDefaults();
     CheckMarkOptions();
     if (const char *err = InitializeUndoVars()) return {err, ""};
     SetOpenDim();
     screenMeasures();
     defaultTextFont();
-    lateDefaults();
+    InitDefaultPrinter();
     return {};
 }
 
@@ -319,6 +262,7 @@ bool StartEditor(HINSTANCE instance, HINSTANCE previous, int show, std::string *
     std::string unused;
     if (!refusal) refusal = &unused;
     refusal->clear();
+    ResetEditorState();
     App.hInst = instance;
     InstallEditorHooks();
     if (!BLDInitApplication(instance, previous, show, "")) return false;

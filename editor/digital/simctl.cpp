@@ -293,6 +293,17 @@ void SetSimVarsToStopped()
     DigitalRun.StepCount = -1;
 }
 
+void DigitalResetState()
+{
+    DisposeOfScopeList();
+    std::free(Scopes.ScopeListHead);
+    DigitalRun = {};
+    Scopes = {};
+    Stimulus = {};
+    Wave = {};
+    pauseCounter = 0;
+}
+
 /* ---------------------------------------------------------------------------
  * The data model's hooks
  * ------------------------------------------------------------------------- */

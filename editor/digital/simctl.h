@@ -37,6 +37,12 @@ void RunClick();
 void StepClick();
 // Stops the simulation so that the next Run or Step resets it.
 void SetSimVarsToStopped();
+// DigitalRun, Scopes (digital/scope.h), Stimulus (digital/stimulus.h) and
+// Wave (digital/wave.h) to their start values, as the program has them
+// before start-up, and the run's throttle at its start: the scope list is
+// freed with its head, the window and cursors forgotten (the window layer
+// frees them when it stops). The hook table simShell is put back apart.
+void DigitalResetState();
 
 // Fills the data model's and the sheet's hooks that the simulator serves
 // (scope list, waveform window, stop and reset; run state, probe, push

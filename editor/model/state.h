@@ -3,8 +3,8 @@
 //
 // Every window of the editor shares this one set of state. Readers read the
 // records' fields directly; a field with a rule (a range, a "none" value) has
-// one setter that keeps the rule and is its only writer. A test resets a
-// record by assigning it its start values, e.g. View = {}.
+// one setter that keeps the rule and is its only writer. ModelResetState
+// (model/reset.h) gives every record of the data model its start values.
 #pragma once
 
 #include "model/winapi.h"

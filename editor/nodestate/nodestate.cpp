@@ -4,6 +4,8 @@
 
 #include "model/records.h"
 
+#include <cstring>
+
 NodeState NodeStateTable[kNodeRows][kNodeColumns];
 NodeRingState NodeRing;
 
@@ -48,6 +50,12 @@ void InitNodeStateRing()
 {
     NodeRing.NodeStatesInd = 1;
     NodeRing.OldState = NodeRing.PrevOldState = NodeRing.NewState = NodeRing.PrevNewState = 1;
+}
+
+void NodeStateResetState()
+{
+    NodeRing = {};
+    std::memset(NodeStateTable, 0, sizeof NodeStateTable);
 }
 
 void ClearNodeStates()

@@ -21,6 +21,14 @@
 PlotState Plots;
 PlotFontState PlotFonts;
 
+void PlotResetState()
+{
+    ClearPlots();
+    Plots = {};
+    PlotFonts = {};
+    RawRead = {};
+}
+
 HWND PlotWindowAt(int index)
 {
     return index >= 0 && index < kPlotWindows ? Plots.WindowList[index].window : nullptr;

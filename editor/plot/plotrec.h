@@ -134,6 +134,11 @@ int MakePlotWindows();
 void ClearPlots();
 // Frees the plots and destroys every plot window; no window is current.
 void DeletePlotWindows();
+// Plots, PlotFonts and RawRead (plot/rawread.h) to their start values, as
+// the program has them before start-up: the traces and the plots are freed
+// (ClearPlots), the windows and fonts forgotten (the window layer frees them
+// when it stops).
+void PlotResetState();
 
 // The number of records whose window exists.
 int NumPlotWindows();

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <sys/auxv.h>
 
 struct PlatAccelEntry {
     BYTE flags;
@@ -749,8 +750,13 @@ std::string plat_module_dir(const void *addr)
     std::string file;
     if (addr && dladdr(addr, &info) && info.dli_fname) file = info.dli_fname;
     std::error_code ec;
-    // The program itself is listed without a path.
-    if (file.find('/') == std::string::npos)
+    // The program itself is named by the argv[0] it was started with, which
+    // its starter chooses and which may be relative to a folder it has left:
+    // its folder comes from the kernel's link to it instead.
+    Dl_info program{};
+    bool inProgram = dladdr(reinterpret_cast<const void *>(getauxval(AT_PHDR)), &program) &&
+                     info.dli_fbase == program.dli_fbase;
+    if (inProgram || file.find('/') == std::string::npos)
         file = std::filesystem::read_symlink("/proc/self/exe", ec);
     return std::filesystem::absolute(file, ec).parent_path().string();
 }

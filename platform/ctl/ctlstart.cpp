@@ -7,6 +7,9 @@ void ctl_Start()
 {
     ctl_Reset();
     dlg_Reset();
+    // Answers queued for the message boxes of a previous start, and the boxes
+    // it showed, are its own.
+    plat_clear_message_boxes();
     ctl_RegisterClasses();
     ctl_StartViewer();
     ctl_StartTaskList();

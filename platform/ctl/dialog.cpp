@@ -343,6 +343,7 @@ void dlg_Reset()
 {
     g_dlg.clear();
     g_classesDone = false;
+    g_modalHook = nullptr;
 }
 
 void ctl_RegisterClasses()

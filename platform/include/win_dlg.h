@@ -366,10 +366,11 @@ typedef MEASUREITEMSTRUCT *LPMEASUREITEMSTRUCT;
 // the layer calls this hook with the waiting window; a test answers by
 // posting input, sending messages or ending the dialog. A loop that stays
 // idle after the hook (or without one) ends as if cancelled, so a headless
-// run never hangs.
+// run never hangs. The layer's start (plat_init) takes the hook away.
 void plat_set_modal_hook(std::function<void(HWND waiting)> hook);
 // A message box whose text contains match answers with result (IDOK, IDYES,
-// ...) as soon as it is shown; answers are used once, oldest first.
+// ...) as soon as it is shown; answers are used once, oldest first. The
+// layer's start forgets the answers left and the boxes shown before it.
 void plat_answer_message_box(const char *match, int result);
 // The text and caption of the message boxes shown so far (newest last).
 struct PlatMessageBoxRecord {

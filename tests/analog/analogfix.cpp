@@ -37,21 +37,19 @@ FirstOnPath::~FirstOnPath()
 void AnalogTest::SetUp()
 {
     SheetTest::SetUp();
+    AnalogResetShell();
+    PlotResetState();
+    AnalogResetState();
     std::string err;
     for (const char *res : {"model.res", "analog.res"})
         ASSERT_TRUE(plat_load_resources(
             (std::string(PKG_SOURCE_DIR "/editor/resources/") + res).c_str(), &err))
             << err;
-    AnalogResetShell();
     AnalogInstallHooks();
     PlotInstallHooks();
     // Results read are shown in plot windows.
     ASSERT_TRUE(PlotWin(plat_instance()));
-    std::free(Trailer.CircuitAnalysis.optionsText);
-    Trailer.CircuitAnalysis = AnalysisSettings{};
-    SetReplyPath(&Files.ModelLib, "MODEL.DAT");
     SetReplyPath(&Files.FileName, (dir + "/CIRCUIT.CIR").c_str());
-    Settings.fAutoDesignation = FALSE;
     plat_clear_message_boxes();
 }
 

@@ -16,7 +16,9 @@ struct FirstOnPath {
     std::string saved;
 };
 
-// The simulator the build made is found first along PATH while a test runs.
+// The sheet's fixture with the analog front end's and the plot windows'
+// records at their start values and their hooks filled; the simulator the
+// build made is found first along PATH while a test runs.
 class AnalogTest : public SheetTest {
 protected:
     void SetUp() override;

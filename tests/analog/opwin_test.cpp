@@ -4,6 +4,7 @@
 #include "plotfix.h"
 
 #include "plot/opwin.h"
+#include "app/app.h"
 #include "plot/plotdraw.h"
 #include "analog/analysis.h"
 #include "analog/optdlg.h"
@@ -19,6 +20,7 @@ namespace {
 // Window records that show hand-made plots, without windows.
 class SingleValue : public ::testing::Test {
 protected:
+    void SetUp() override { ResetEditorState(); }
     void TearDown() override
     {
         for (PlotWindow &w : Plots.WindowList) {

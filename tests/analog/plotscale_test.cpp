@@ -19,6 +19,7 @@ namespace {
 // A record showing a hand-made plot, freed at the end.
 class Scale : public ::testing::Test {
 protected:
+    void SetUp() override { ResetEditorState(); }
     void TearDown() override
     {
         FreePlots(shown);

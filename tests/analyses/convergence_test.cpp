@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "scratch.h"
 #include "simrun.h"
 
 using simrun::RawPlot;
@@ -24,8 +25,7 @@ const double kVt = 8.617086918058125e-05 * 300.15;
 
 SimRun simana(const std::string &caseName, const std::string &netlist)
 {
-    std::string work = std::string(PKG_BINARY_DIR) + "/tests/analyses/work/" + caseName;
-    return simrun::runProgram(SIMANA_EXE, work, netlist);
+    return simrun::runProgram(SIMANA_EXE, WorkFolder(caseName), netlist);
 }
 
 double re(const RawPlot &p, size_t point, const std::string &v)

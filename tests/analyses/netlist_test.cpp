@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "scratch.h"
 #include "simrun.h"
 
 using simrun::RawPlot;
@@ -24,8 +25,7 @@ std::string lines(std::string text)
 
 SimRun simana(const std::string &caseName, const std::string &netlist)
 {
-    std::string work = std::string(PKG_BINARY_DIR) + "/tests/analyses/work/" + caseName;
-    return simrun::runProgram(SIMANA_EXE, work, netlist);
+    return simrun::runProgram(SIMANA_EXE, WorkFolder(caseName), netlist);
 }
 
 TEST(Netlist, RcStepWithUic)

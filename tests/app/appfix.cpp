@@ -53,6 +53,9 @@ LRESULT loggingProc(HWND w, UINT m, WPARAM wp, LPARAM lp)
 
 void EditorTest::SetUp()
 {
+    // The editor as the program has it before start-up, whatever an earlier
+    // test left; Start begins from it again, as the program's start does.
+    ResetEditorState();
     for (const char *file : {"DEVICE.LIB", "USER.LIB"})
         fs::copy_file(kProgramDir + "/" + file, dir + "/" + file);
     ASSERT_EQ(chdir(dir.c_str()), 0);
@@ -68,17 +71,13 @@ void EditorTest::SetUp()
 }
 
 // The editor's frame destroyed (which frees what the editor holds), the
-// window layer shut down and the hooks and pointers left for the next start.
+// window layer shut down and the editor's state put back to its start
+// values for the next start.
 void EditorTest::Close()
 {
     if (App.MainhWnd && IsWindow(App.MainhWnd)) DestroyWindow(App.MainhWnd);
-    App.MainhWnd = nullptr;
     plat_shutdown();
-    ModelResetHooks();
-    SheetResetHooks();
-    AnalogResetShell();
-    Selection = {};
-    TextEdit = {};
+    ResetEditorState();
 }
 
 void EditorTest::Restart()
@@ -95,7 +94,6 @@ void EditorTest::Restart()
 void EditorTest::TearDown()
 {
     Close();
-    (void)chdir("/");
 }
 
 bool EditorTest::Start()
@@ -196,7 +194,10 @@ void KeepDevices(const std::vector<std::string> &names)
     FileReply device, user;
     SetReplyPath(&device, "DEVICE.LIB");
     SetReplyPath(&user, "USER.LIB");
-    ASSERT_EQ(ReadLibraries(llDeviceLib, &device, &user, Circuit.ObjLibListHead).error, "");
+    // The pin geometry is read too: the library written keeps it.
+    ASSERT_EQ(
+        ReadLibraries(llPinGeometry | llDeviceLib, &device, &user, Circuit.ObjLibListHead).error,
+        "");
     ObjLibNode *prev = Circuit.ObjLibListHead;
     for (ObjLibNode *lib = Circuit.ObjLibListHead->next; lib != Circuit.ObjLibListHead;) {
         ObjLibNode *next = lib->next;

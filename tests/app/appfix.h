@@ -15,9 +15,10 @@
 #include <string>
 #include <vector>
 
-// Each test runs in a fresh working folder holding DEVICE.LIB and USER.LIB;
-// the window layer runs headless; Start loads the resources and starts the
-// editor through the program's own start-up.
+// Each test runs in a fresh working folder holding DEVICE.LIB and USER.LIB,
+// with the editor's state at its start values (ResetEditorState, again after
+// Close); the window layer runs headless; Start loads the resources and
+// starts the editor through the program's own start-up.
 class EditorTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -30,6 +31,9 @@ protected:
     // again in the same process, in the same working folder.
     void Restart();
     void Close();
+    // The working folder and XDG_CONFIG_HOME as the test found them, put back
+    // when the fixture goes.
+    PlaceGuard place{{"XDG_CONFIG_HOME"}};
     // The working folder, removed with the fixture however the test ends.
     ScratchDir scratch{"app_" + RunningTestName()};
     std::string dir = scratch.path();

@@ -301,6 +301,9 @@ namespace {
 // their own files, headless; standard error goes to a file while it runs.
 class StartMemory : public ::testing::Test {
 protected:
+    // The working folder and the variables set below as the test found them,
+    // put back when the fixture goes.
+    PlaceGuard place{{"XDG_CONFIG_HOME", PLAT_HEADLESS_ENV}};
     void SetUp() override
     {
         for (const char *file : {"DEVICE.LIB", "USER.LIB", "SCHEMTRX.DAT"})

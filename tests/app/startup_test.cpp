@@ -3,11 +3,13 @@
 #include "appfix.h"
 
 #include "app/app.h"
+#include "app/commands.h"
 #include "app/libmenus.h"
 #include "app/menustate.h"
 #include "btndeck.h"
 #include "digital/simctl.h"
 #include "model/fileio.h"
+#include "model/ids.h"
 #include "model/library.h"
 #include "model/shared.h"
 #include "plat.h"
@@ -149,6 +151,19 @@ TEST_F(StartedEditor, GlobalDefaults)
     const int16_t corners[] = {-16, -6, 16, 6, 8, 8};
     for (int i = 0; i < 6; i++)
         EXPECT_EQ(App.AnalogShapeNode.pts[i], corners[i]) << i;
+}
+
+// A second start in one process, as each test of a run makes one, begins
+// from the start-up state whatever the first left: Arrow/Wire, which the
+// start's defaults never named, is off again.
+TEST_F(StartedEditor, ASecondStartBeginsFromTheStartUpState)
+{
+    USERMenuCommand(App.MainhWnd, cmdArrowWire);
+    ASSERT_TRUE(Sheet.ArrowWire);
+    ASSERT_TRUE(Checked(cmdArrowWire));
+    Restart();
+    EXPECT_FALSE(Sheet.ArrowWire);
+    EXPECT_FALSE(Checked(cmdArrowWire));
 }
 
 TEST_F(EditorTest, DefaultColoursOfBothDisplayKinds)

@@ -26,9 +26,13 @@ namespace {
 // window layer started on the desktop backend; Start starts the editor.
 class EditorWindow : public ::testing::Test {
 protected:
+    // The working folder and DISPLAY as the test found them, put back when
+    // the fixture goes.
+    PlaceGuard place{{"DISPLAY"}};
     void SetUp() override
     {
         if (!XServer::installed()) GTEST_SKIP() << "no virtual X server";
+        ResetEditorState();
         ASSERT_TRUE(x.start()) << x.failure;
         setenv("DISPLAY", x.display.c_str(), 1);
         for (const char *file : {"DEVICE.LIB", "USER.LIB"})
@@ -43,7 +47,7 @@ protected:
         Yield();
         if (App.MainhWnd && IsWindow(App.MainhWnd)) DestroyWindow(App.MainhWnd);
         plat_shutdown();
-        (void)chdir("/");
+        ResetEditorState();
     }
     void Start()
     {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ftedefs.h"
+#include "scratch.h"
 #include "simrun.h"
 
 namespace devrun {
@@ -13,12 +14,11 @@ namespace devrun {
 using simrun::RawPlot;
 using simrun::SimRun;
 
-// Runs the netlist as a batch run does, in <build>/tests/devices/work/<name>.
+// Runs the netlist as a batch run does, in the work folder of that name.
 inline SimRun run(const std::string &name, const std::string &netlist)
 {
     ft_init();
-    return simrun::runInProcess(std::string(PKG_BINARY_DIR) + "/tests/devices/work/" + name,
-                                netlist);
+    return simrun::runInProcess(WorkFolder(name), netlist);
 }
 
 // The real part of a variable at a point.

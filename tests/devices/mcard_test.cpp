@@ -127,9 +127,8 @@ SimRun simana(const std::string &caseName, const std::string &cards)
     ft_init(); // installs the registry: the stand-ins replace its levels after it
     EXPECT_EQ(DEVinstall(&MOS1desc), 0);
     EXPECT_EQ(DEVinstall(&MOS2desc), 0);
-    SimRun r =
-        simrun::runInProcess(std::string(PKG_BINARY_DIR) + "/tests/devices/work/mcard_" + caseName,
-                             "m card\nvd 1 0 1\n" + cards + ".op\n.end\n");
+    SimRun r = simrun::runInProcess(WorkFolder("mcard_" + caseName),
+                                    "m card\nvd 1 0 1\n" + cards + ".op\n.end\n");
     std::erase(r.messages, '\r');
     return r;
 }

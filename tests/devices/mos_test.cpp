@@ -539,6 +539,9 @@ TEST_F(MosTest, QueriesOfCurrentsStateAndFlags)
     EXPECT_EQ(v.rValue, -7);
     EXPECT_EQ(CKTask(c.ckt, gen(m), 21, &v, nullptr), ERR_BAD_PARAMETER);
     c.ckt->CKTcurrentAnalysis = 0;
+    // The queries above went round the reader's query, which takes the
+    // routine's name away with its error; no later error may name it.
+    errRtn = nullptr;
 }
 
 TEST_F(MosTest, ModelQueriesByLevel)

@@ -13,6 +13,7 @@
 #include "devices.h"
 #include "devshare.h"
 #include "ftedefs.h"
+#include "scratch.h"
 #include "simrun.h"
 
 namespace {
@@ -234,7 +235,7 @@ TEST(Registry, ADeviceOfATestRunsThroughOpAcAndTransient)
     ft_init();
     ASSERT_EQ(DEVinstall(&CONDdesc), 0); // the registry line
     // 1 mS in series with 1 kohm halves the source in every analysis.
-    std::string work = std::string(PKG_BINARY_DIR) + "/tests/devices/work/cond";
+    std::string work = WorkFolder("cond");
     simrun::SimRun r = simrun::runInProcess(work, "a conductance of a test\n"
                                                   "v1 1 0 dc 2 ac 1 sin(0 1 1k)\n"
                                                   "y1 1 2 gmod 1m\n"

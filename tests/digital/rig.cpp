@@ -10,9 +10,11 @@
 #include "digital/simshell.h"
 #include "digital/stimulus.h"
 #include "model/hooks.h"
+#include "model/reset.h"
 #include "model/shared.h"
 #include "schematic/colors.h"
 #include "schematic/modelslots.h"
+#include "schematic/reset.h"
 #include "schematic/sheet.h"
 
 #include <plat.h>
@@ -42,6 +44,13 @@ Inputs TestInputs;
 void DigitalTest::SetUp()
 {
     ASSERT_TRUE(plat_init(PLAT_BACKEND_HEADLESS));
+    // The layers below the simulator as the program has them before
+    // start-up, whatever an earlier test left.
+    ModelResetHooks();
+    SheetResetHooks();
+    ModelResetState();
+    SheetResetState();
+    NodeStateResetState();
     ASSERT_TRUE(InitListHeads());
     ResetDigitalState();
 }
@@ -49,21 +58,13 @@ void DigitalTest::SetUp()
 void ResetDigitalState()
 {
     TestInputs.Clear();
-    ASSERT_TRUE(InitScopeList());
-    ResetScopes();
-    ModelResetHooks();
-    SheetResetHooks();
-    DigitalInstallHooks();
     simShell = kNeutralSimShell;
-    InitNodeStateRing();
+    DigitalResetState();
+    ASSERT_TRUE(InitScopeList());
+    DigitalInstallHooks();
     nextNode = 2;
     SetSimVarsToStopped();
-    Settings.Trace = Settings.Waves = FALSE;
     Settings.SimulationSpeed = 10;
-    DigitalRun = {};
-    Stimulus = {};
-    View.shiftClick = FALSE;
-    Sheet.ClearPushButton = 0;
 }
 
 void DigitalTest::TearDown()

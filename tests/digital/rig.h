@@ -30,8 +30,10 @@ protected:
     void TearDown() override;
 };
 
-// What DigitalTest starts each test with, past the window layer and the
-// list heads: the simulator's state, its hooks and the ring.
+// What DigitalTest starts each test with, past the window layer, the layers
+// below the simulator (at their start values) and the list heads: the
+// simulator's records at their start values (DigitalResetState), its hooks,
+// an empty scope list and the editor's simulation speed.
 void ResetDigitalState();
 
 // A bare device at the end of the device list, its library record listing

@@ -3,6 +3,7 @@
 // layers above, and real mouse input posted in view coordinates.
 #include "interactfix.h"
 
+#include "digital/simctl.h"
 #include "model/faults.h"
 #include "model/hooks.h"
 #include "model/library.h"
@@ -109,6 +110,7 @@ void InstallHooks()
 void InteractTest::SetUp()
 {
     SheetTest::SetUp();
+    DigitalResetState();
     // Busy waits of the editing read the clock: each reading moves it on.
     plat_clock_virtual(1000, 1);
     std::string err;
@@ -125,11 +127,6 @@ void InteractTest::SetUp()
     frameProc = (WNDPROC)GetWindowLong(frame, GWL_WNDPROC);
     SetWindowLong(frame, GWL_WNDPROC, (LONG_PTR)RecordingFrame);
     InstallHooks();
-    Settings.RepeatOn = FALSE;
-    View.shiftClick = FALSE;
-    SetPlotWindowIndex(-2);
-    SetCircuitScale(100);
-    View.XOffset = View.YOffset = 0;
     Run();
 }
 

@@ -6,6 +6,7 @@
 #include "model/faults.h"
 #include "model/fileio.h"
 #include "model/hooks.h"
+#include "model/reset.h"
 #include "model/shared.h"
 
 #include <plat.h>
@@ -128,19 +129,13 @@ void ModelTest::SetUp()
     // Message boxes and menus come from the window layer, headless; a box
     // that no test answers ends as cancelled.
     ASSERT_TRUE(plat_init(PLAT_BACKEND_HEADLESS));
+    // The model as the program has it before start-up, whatever an earlier
+    // test left.
+    ModelResetHooks();
+    ModelResetState();
     ASSERT_TRUE(InitListHeads());
-    DisposeOfCircuit();
-    std::memset(&FileHeader.TitleBox, 0, sizeof FileHeader.TitleBox);
-    FileHeader.SavedWindows = HeaderWindows{};
-    ResetTrailer();
-    ApplyDisplayFlags(0);
-    Settings.Waves = FALSE;
-    SetCircuitScale(100);
-    Settings.SimulationSpeed = 1;
-    View.XOffset = View.YOffset = 0;
     SetReplyPath(&Files.FileName, (dir + "/UNTITLED.CIR").c_str());
     SetReplyPath(&Files.UserLibReply, (dir + "/USER.LIB").c_str());
-    Library.MacroInputFileVersion = 0; // no macro library read yet
     ReloadLibraries();
 }
 
@@ -150,7 +145,6 @@ void ModelTest::TearDown()
     DisposeOfObjLibList(Circuit.ObjLibListHead);
     DestroyTestWindows();
     plat_shutdown();
-    (void)chdir("/");
 }
 
 void ModelTest::ReloadLibraries()

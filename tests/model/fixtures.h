@@ -40,14 +40,17 @@ void DestroyTestWindows();
 // The device library the build made from editor/resources.
 std::string BuiltDeviceLib();
 
-// Each test runs in a fresh scratch folder with empty circuit lists and the
-// built device library loaded (no macro library unless a test writes one).
+// Each test runs in a fresh scratch folder, with the model's records at
+// their start values (ModelResetState), empty circuit lists and the built
+// device library loaded (no macro library unless a test writes one).
 class ModelTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
     // Rereads the device library and USER.LIB of the scratch folder.
     void ReloadLibraries();
+    // The working folder as the test found it, put back when the fixture goes.
+    PlaceGuard place;
     // The scratch folder, removed with the fixture however the test ends.
     ScratchDir scratch{"model_" + RunningTestName()};
     std::string dir = scratch.path();

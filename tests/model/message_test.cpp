@@ -3,6 +3,7 @@
 #include "fixtures.h"
 
 #include "model/hooks.h"
+#include "model/reset.h"
 #include "model/shared.h"
 #include "model/message.h"
 
@@ -18,6 +19,8 @@ class Messages : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ModelResetHooks();
+        ModelResetState();
         ASSERT_TRUE(plat_init(PLAT_BACKEND_HEADLESS));
         std::string err;
         ASSERT_TRUE(plat_load_resources(PKG_SOURCE_DIR "/editor/resources/model.res", &err)) << err;

@@ -13,7 +13,7 @@ protected:
     ObjListNode dev{};
     void SetUp() override
     {
-        InitNodeStateRing();
+        NodeStateResetState();
         for (int pin = 1; pin <= 8; pin++)
             dev.pins[pin] = static_cast<int16_t>(10 + pin);
         SetTickRows();

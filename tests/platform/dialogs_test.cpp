@@ -273,6 +273,23 @@ TEST_F(Dialogs, MessageBoxesAnsweredByText)
     EXPECT_EQ(boxes[0].result, IDNO);
 }
 
+// What a test scripted for one start of the layer ends with it: the next
+// start records none of the boxes shown before, answers no box with what
+// was queued for them and calls no hook set before it.
+TEST_F(Dialogs, ANewStartForgetsTheScriptOfTheLast)
+{
+    EXPECT_EQ(MessageBox(frame, "Shown before", "Test", MB_OK), IDOK);
+    plat_answer_message_box("Replace", IDYES);
+    int hooked = 0;
+    plat_set_modal_hook([&](HWND) { hooked++; });
+    plat_shutdown();
+    ASSERT_TRUE(plat_init(PLAT_BACKEND_HEADLESS));
+    EXPECT_TRUE(plat_message_boxes().empty());
+    EXPECT_EQ(MessageBox(nullptr, "Replace it?", "Save", MB_YESNO), IDNO) << "left idle: No";
+    EXPECT_EQ(MessageBox(nullptr, "Anything else?", "Save", MB_YESNO), IDNO);
+    EXPECT_EQ(hooked, 0);
+}
+
 TEST_F(Dialogs, MessageBoxKeysAndDefaults)
 {
     struct Case {

@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 class Res : public PlatTest {};
 
@@ -173,4 +176,21 @@ TEST_F(Res, ModuleFolderOfTheProgramAndOfTheLayer)
     EXPECT_EQ(std::filesystem::equivalent(plat_module_dir((const void *)&plat_init),
                                           PKG_BINARY_DIR "/platform", ec),
               true);
+}
+
+// argv[0] is what the program's starter chose, relative to the folder it was
+// started in: the program's folder does not come from it. This program runs
+// the test above again as "elsewhere/platform_test", a path that leads
+// nowhere from here.
+TEST_F(Res, ModuleFolderOfTheProgramWhateverItsArgvZero)
+{
+    std::string filter = "--gtest_filter=Res.ModuleFolderOfTheProgramAndOfTheLayer";
+    char name[] = "elsewhere/platform_test";
+    char *argv[] = {name, filter.data(), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, environ), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }

@@ -22,8 +22,6 @@ protected:
     {
         ASSERT_TRUE(plat_init(PLAT_BACKEND_HEADLESS));
         plat_clock_virtual(1000, 0);
-        plat_set_modal_hook(nullptr);
-        plat_clear_message_boxes();
         // WIN.INI and friends come from a configuration directory of our own.
         setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
     }

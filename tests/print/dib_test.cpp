@@ -3,6 +3,7 @@
 // pictures pasted from the clipboard and copied.
 #include "printfix.h"
 
+#include "app/app.h"
 #include "model/binio.h"
 #include "model/hooks.h"
 #include "plat.h"
@@ -21,6 +22,7 @@ class DibTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ResetEditorState();
         ASSERT_TRUE(plat_init(PLAT_BACKEND_HEADLESS));
         ASSERT_TRUE(plat_parse_resources("strings\n 5014 \"ERROR\\tCan not Copy Bitmap\"\n"
                                          " 5015 \"ERROR\\tUnable to copy DIB\"\nend\n",

@@ -6,6 +6,7 @@
 #include "model/devdata.h"
 #include "model/hooks.h"
 #include "model/shared.h"
+#include "nodestate/nodestate.h"
 #include "plat.h"
 #include "schematic/childwin.h"
 #include "schematic/colors.h"
@@ -13,6 +14,7 @@
 #include "schematic/rotation.h"
 #include "schematic/modelslots.h"
 #include "schematic/nodenum.h"
+#include "schematic/reset.h"
 #include "schematic/sheet.h"
 
 #include <cstdlib>
@@ -36,19 +38,14 @@ LRESULT FrameProc(HWND w, UINT m, WPARAM wp, LPARAM lp)
 void SheetTest::SetUp()
 {
     ModelTest::SetUp();
+    SheetResetHooks();
+    SheetResetState();
+    NodeStateResetState();
     plat_clock_virtual(1000, 0);
     InitSheetDrawing();
-    SheetResetHooks();
     SheetInstallModelHooks();
     NumberNodesAfterLoad = [] { FillPinToNode(); };
-    Settings.Grid = Settings.PageBreaks = FALSE;
-    Settings.fShowNodeNumbers = FALSE;
     Settings.BusLabels = Settings.PinDots = TRUE;
-    FileHeader.TitleBox = TitleInfo{};
-    View.gratsX = View.gratsY = 10;
-    View.fAutoStep = 1;
-    View.ScaleStep = 25;
-    Sheet = {};
 }
 
 void SheetTest::TearDown()

@@ -9,6 +9,9 @@
 
 #include <string>
 
+// The model's fixture with the sheet's records and the node-state ring at
+// their start values, the colours, pens and fonts filled as start-up fills
+// them, and bus labels and pin dots shown as the editor starts.
 class SheetTest : public ModelTest {
 protected:
     void SetUp() override;

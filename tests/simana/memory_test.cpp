@@ -29,9 +29,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The folder of a case: the parent's work folder of that name, which the
+// child is told.
+constexpr const char *kWorkVariable = "SIMANA_MEMORY_WORK";
 fs::path workOf(const std::string &name)
 {
-    return fs::path(PKG_BINARY_DIR) / "tests" / "simana" / "work" / name;
+    const char *parent = InLimitedChild() ? std::getenv(kWorkVariable) : nullptr;
+    return parent ? fs::path(parent) / name : fs::path(WorkFolder(name));
 }
 
 // The first allocation of a kind after the raw data file is open fails;
@@ -137,7 +141,9 @@ TEST(SimanaMemory, ARunThatRunsOutEndsWithOneLineAndNoCutRawFile)
         fs::remove_all(work);
         fs::create_directories(work);
         std::ofstream(work / "deck.net") << c.netlist;
-        ChildEnd end = RunLimitedChild({std::string("SIMANA_MEMORY_CASE=") + c.name});
+        ChildEnd end =
+            RunLimitedChild({std::string("SIMANA_MEMORY_CASE=") + c.name,
+                             std::string(kWorkVariable) + "=" + work.parent_path().string()});
         EXPECT_TRUE(end.exitedWith(1)) << end.describe();
         std::string said = simrun::slurp((work / "stderr").string());
         EXPECT_EQ(said.rfind(c.stderrLine, 0), 0u) << said;

@@ -238,7 +238,7 @@ class Golden : public ::testing::TestWithParam<std::string> {};
 TEST_P(Golden, Outputs)
 {
     fs::path src = cases_dir / GetParam();
-    fs::path work = fs::path(PKG_BINARY_DIR) / "tests" / "simana" / "work" / GetParam();
+    fs::path work = WorkFolder(GetParam());
     fs::remove_all(work);
     fs::create_directories(work);
     for (const auto &e : fs::directory_iterator(src))
@@ -277,7 +277,7 @@ TEST_P(Golden, Outputs)
 
 fs::path fresh_work(const std::string &name)
 {
-    fs::path work = fs::path(PKG_BINARY_DIR) / "tests" / "simana" / "work" / name;
+    fs::path work = WorkFolder(name);
     fs::remove_all(work);
     fs::create_directories(work);
     return work;

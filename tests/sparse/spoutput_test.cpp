@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "scratch.h"
 #include "simutil.h"
 #include "smpdefs.h"
 #include "spdefs.h"
@@ -89,7 +90,7 @@ std::string readFile(const std::string &path)
 
 std::string scratchPath(const char *name)
 {
-    std::string path = std::string(PKG_BINARY_DIR) + "/tests/sparse/" + name;
+    std::string path = WorkFolder(name);
     std::remove(path.c_str());
     return path;
 }

@@ -49,6 +49,43 @@ ScratchDir::~ScratchDir()
     fs::remove_all(path_, ec);
 }
 
+PlaceGuard::PlaceGuard(std::vector<std::string> variables)
+{
+    std::error_code ec;
+    folder_ = fs::current_path(ec).string();
+    for (std::string &name : variables) {
+        const char *value = std::getenv(name.c_str());
+        saved_.push_back({std::move(name), value ? value : "", value != nullptr});
+    }
+}
+
+PlaceGuard::~PlaceGuard()
+{
+    if (!folder_.empty() && chdir(folder_.c_str()) != 0) (void)chdir("/");
+    for (const Saved &s : saved_) {
+        if (s.set)
+            setenv(s.name.c_str(), s.value.c_str(), 1);
+        else
+            unsetenv(s.name.c_str());
+    }
+}
+
+std::string WorkFolder(const std::string &name)
+{
+    // A child forked from the process that ends normally leaves the folder
+    // to the process that made it.
+    struct Root {
+        ScratchDir *dir = new ScratchDir("work");
+        pid_t owner = getpid();
+        ~Root()
+        {
+            if (getpid() == owner) delete dir;
+        }
+    };
+    static Root root;
+    return root.dir->file(name);
+}
+
 void WriteBytes(const std::string &path, const uint8_t *data, size_t size)
 {
     FILE *f = std::fopen(path.c_str(), "wb");

@@ -31,6 +31,34 @@ private:
     std::string path_;
 };
 
+// The working directory and the environment variables named, as they were
+// when the guard was made, put back when it goes: a fixture that moves the
+// process into its scratch folder or sets a variable for the editor leaves
+// the next test where this one began.
+class PlaceGuard {
+public:
+    explicit PlaceGuard(std::vector<std::string> variables = {});
+    ~PlaceGuard();
+    PlaceGuard(const PlaceGuard &) = delete;
+    PlaceGuard &operator=(const PlaceGuard &) = delete;
+
+private:
+    std::string folder_;
+    // Each variable named, with its value and whether it was set.
+    struct Saved {
+        std::string name, value;
+        bool set;
+    };
+    std::vector<Saved> saved_;
+};
+
+// The path of a test's work of that name (a folder for a run's netlist and
+// results, or a file) inside a scratch folder of this process's own, made on
+// first use and removed when the process that made it ends: two programs
+// running the same test at once (a case alone beside its whole program)
+// never share one. The caller makes the folder or file afresh.
+std::string WorkFolder(const std::string &name);
+
 // A full disk for a test: a file system of a few KiB mounted over a new
 // folder inside a scratch folder, in a mount namespace of the process's own
 // so that no other program sees it; unmounted when the guard goes. Where the

@@ -1,0 +1,12 @@
+// Start values of the data model: every record of the model put back as the
+// program has it before start-up, with the memory the records hold freed.
+#pragma once
+
+// View, Settings, Session, Circuit (model/state.h), Trailer (model/shared.h),
+// FileHeader (model/cirfile.h), Files (model/fileio.h) and Library
+// (model/library.h) to their start values: the circuit's lists and the
+// library list are freed with their heads, the trailer as ResetTrailer frees
+// it. The hook table has its own reset (ModelResetHooks); freeing the library
+// list tells the sheet through it, so it goes first where the hooks may still
+// be those of an editor that has gone.
+void ModelResetState();
