@@ -556,24 +556,28 @@ TEST(Transient, MinbreakOfTheWholeSpanIsRefusedByTheRun)
     EXPECT_GT(whole.size(), 100u); // at least a point a largest step
 }
 
-// A largest step some 20000 times the span or more would give a derived
-// minbreak of the whole span: the run derives it from the span instead
-// (5e-5 of it) and ends on its stop. The 1 uF discharging through 1 kOhm
-// from 1 V is at e^-1 at 1 ms, to the truncation error of steps that no
-// largest step bounds.
+// A largest step beyond the span gives a derived minbreak of 5e-5 of the
+// span, not of the step: 5e-5 of 0.099 s is 99 % of the span and ended the
+// run at its tenth point, 51 us in; 5e-5 of 100 s reaches across the span.
+// The run ends on its stop, where the 1 uF discharging through 1 kOhm from
+// 1 V is at e^-1, to the truncation error of steps that no largest step
+// bounds.
 TEST(Transient, DerivedMinbreakStaysWithinTheSpan)
 {
-    Bench b;
-    rcDischarge(b);
-    tran(b, 1e-5, 1e-3, true, 100.0);
-    ASSERT_EQ(b.run(), 0);
-    EXPECT_EQ(b.ckt->CKTminBreak, 5e-5 * 1e-3);
-    const simtest::Run *run = b.find("TRAN");
-    ASSERT_NE(run, nullptr);
-    ASSERT_GT(points(*run), 10u);
-    EXPECT_EQ(run->refs.back(), 1e-3);
-    EXPECT_NEAR(re(*run, points(*run) - 1, "n1"), std::exp(-1.0), 1e-2 * std::exp(-1.0));
-    EXPECT_TRUE(testfe::rec.messages.empty());
+    for (double maxStep : {0.099, 100.0}) {
+        SCOPED_TRACE(testing::Message() << "largest step " << maxStep);
+        Bench b;
+        rcDischarge(b);
+        tran(b, 1e-5, 1e-3, true, maxStep);
+        ASSERT_EQ(b.run(), 0);
+        EXPECT_EQ(b.ckt->CKTminBreak, 5e-5 * 1e-3);
+        const simtest::Run *run = b.find("TRAN");
+        ASSERT_NE(run, nullptr);
+        ASSERT_GT(points(*run), 10u);
+        EXPECT_EQ(run->refs.back(), 1e-3);
+        EXPECT_NEAR(re(*run, points(*run) - 1, "n1"), std::exp(-1.0), 1e-2 * std::exp(-1.0));
+        EXPECT_TRUE(testfe::rec.messages.empty());
+    }
 }
 
 // Whatever smallest breakpoint distance the circuit holds (a negative one,

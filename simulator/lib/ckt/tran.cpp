@@ -324,14 +324,14 @@ bool atStop(const CKTcircuit *ckt)
 }
 
 // The smallest distance between breakpoints, when the options leave it to
-// the run (0): 5e-5 of the largest step; but 5e-5 of the span the run
-// writes when that would reach across the span (a largest step some 20000
-// times the span), which would end the run at its first point.
+// the run (0): 5e-5 of the largest step, where no step is larger than the
+// span the run writes. A largest step given beyond the span would otherwise
+// end the run early: at its first point within 5e-5 of that step of the
+// stop (a largest step of 99 s on a 5 ms run ended it at 51 us).
 void deriveMinBreak(CKTcircuit *ckt)
 {
     if (ckt->CKTminBreak != 0.0) return;
-    ckt->CKTminBreak = 5e-5 * ckt->CKTmaxStep;
-    if (!(ckt->CKTminBreak < writtenSpan(ckt))) ckt->CKTminBreak = 5e-5 * writtenSpan(ckt);
+    ckt->CKTminBreak = 5e-5 * std::min(ckt->CKTmaxStep, writtenSpan(ckt));
 }
 
 int startRun(CKTcircuit *ckt, TRANjob *job, double *firstDelta)
