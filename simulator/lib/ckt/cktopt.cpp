@@ -143,8 +143,9 @@ static constexpr OPTrow OPTrows[] = {
     OPT_INT("maxord", 20, TSKmaxOrder, integrationOrder, "Maximum integration order"),
     OPT_REAL("defl", 15, TSKdefaultMosL, anyValue, "Default MOSfet length"),
     OPT_REAL("defw", 16, TSKdefaultMosW, anyValue, "Default MOSfet width"),
-    // 0 lets the transient derive the distance from its largest step; a
-    // distance that swallows a transient's whole span is refused there.
+    // 0 lets the transient derive the distance from its largest step or its
+    // span (deriveMinBreak); a distance that swallows a transient's whole
+    // span is refused there.
     OPT_REAL("minbreak", 38, TSKminBreak, notNegative, "Minimum time between breakpoints"),
     OPT_REAL("defad", 17, TSKdefaultMosAD, anyValue, "Default MOSfet area of drain"),
     OPT_REAL("defas", 18, TSKdefaultMosAS, anyValue, "Default MOSfet area of source"),
