@@ -201,13 +201,17 @@ TEST(RunEnd, TheSimulatorEndsWithTheEditorKilled)
     ASSERT_TRUE(editor.start({kBin + "/schemtrx_demo", "longrun.cir"},
                              {"DISPLAY=" + x.display, "PLATFORM_HEADLESS", "WAYLAND_DISPLAY"}, dir,
                              dir + "/stderr.txt"));
+    // The window shown and the editor seen waiting for input once: a second
+    // look could find it busy a moment (a repaint, a timer) and prove nothing.
     Window window = 0;
-    for (int i = 0; i < 600 && !(window && waitsForInput(editor.pid)); i++) {
+    bool waited = false;
+    for (int i = 0; i < 600 && !waited; i++) {
         sleepMs(50);
         if (!window) window = editorWindow(display);
+        waited = window && waitsForInput(editor.pid);
     }
     ASSERT_NE(window, 0u) << slurp(dir + "/stderr.txt");
-    ASSERT_TRUE(waitsForInput(editor.pid)) << "the editor never waited for input";
+    ASSERT_TRUE(waited) << "the editor never waited for input";
     pressKey(display, window, XK_F10);
     pid_t simulator = -1;
     for (int i = 0; i < 600 && simulator < 0; i++) {
