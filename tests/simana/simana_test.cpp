@@ -1366,6 +1366,75 @@ TEST(Program, MinbreakThatCannotBeMeantIsRefused)
     }
 }
 
+// A pulse (1 V after 0.1 ms, 1 us rise) into 1 kOhm and 1 uF (RC = 1 ms),
+// run to 1 ms under minbreak values from small to just below the span: the
+// run ends on its stop, not at its first point that close to it. By hand,
+// after the ramp v(b) = 1 - (RC/tr)(exp(tr/RC) - 1) exp(-(t - td)/RC),
+// 0.593227 V at 1 ms.
+TEST(Program, TransientEndsOnItsStopWhateverTheMinbreak)
+{
+    for (const char *minbreak : {"1e-5", "1e-4", "5e-4", "9.99e-4"}) {
+        SCOPED_TRACE(minbreak);
+        simrun::SimRun r =
+            simrun::runProgram(SIMANA_EXE, fresh_work("minbreak_stop").string(),
+                               std::string("minbreak\nv1 a 0 pulse(0 1 0.1m 1u 1u 2m 5m)\n"
+                                           "r1 a b 1k\nc1 b 0 1u\n.options minbreak=") +
+                                   minbreak + "\n.tran 10u 1m\n.end\n");
+        EXPECT_EQ(r.exitCode, 0) << r.messages;
+        const simrun::RawPlot *tran = r.plot("Transient Analysis");
+        ASSERT_NE(tran, nullptr) << r.messages;
+        ASSERT_GT(tran->points.size(), 20u);
+        const size_t last = tran->points.size() - 1;
+        EXPECT_EQ(tran->at(last, "time").real(), 1e-3);
+        EXPECT_NEAR(tran->at(last, "b").real(), 0.593227, 1e-3);
+    }
+}
+
+// A largest step far beyond the span of the run is taken as the span: the
+// run ends on its stop with the very points of the same deck whose largest
+// step is the span it writes. The pulse into 1 kOhm and 1 uF of the test
+// above (0.593227 V by hand at 1 ms; the run's few points of steps up to
+// 1 ms land within 0.5 % of it), written from 0 or from 0.5 ms; a 1 kHz
+// sine into the same RC, run for 5 ms, where by hand
+// v(b) = A (sin(wt - phi) + sin(phi) exp(-t/RC)), A = 1/sqrt(1 + (w RC)^2),
+// tan(phi) = w RC: at 5 ms -0.154177 V (the run, some 50 points over five
+// periods, comes within 7 %).
+TEST(Program, LargestStepBeyondTheSpanTakesTheSpan)
+{
+    const std::string rc = "r1 a b 1k\nc1 b 0 1u\n";
+    const std::string pulse = "v1 a 0 pulse(0 1 0.1m 1u 1u 2m 5m)\n" + rc;
+    const std::string sine = "v1 a 0 sin(0 1 1k)\n" + rc;
+    const struct {
+        std::string elements;
+        const char *tran;   // with the largest step beyond the span
+        const char *atSpan; // the same with the span as the largest step
+        double stop, hand, within;
+    } cases[] = {
+        {pulse, ".tran 1u 1m 0 1e6", ".tran 1u 1m 0 1m", 1e-3, 0.593227, 0.004},
+        {pulse, ".tran 1u 1m 0 1e24", ".tran 1u 1m 0 1m", 1e-3, 0.593227, 0.004},
+        {pulse, ".tran 1u 1m 0.5m 1e27", ".tran 1u 1m 0.5m 0.5m", 1e-3, 0.593227, 0.004},
+        {sine, ".tran 10u 5m 0 99", ".tran 10u 5m 0 5m", 5e-3, -0.154177, 0.011},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.tran);
+        auto run = [&](const char *card) {
+            return simrun::runProgram(SIMANA_EXE, fresh_work("largest_step").string(),
+                                      "largest step\n" + k.elements + card + "\n.end\n");
+        };
+        simrun::SimRun beyond = run(k.tran), atSpan = run(k.atSpan);
+        EXPECT_EQ(beyond.exitCode, 0) << beyond.messages;
+        const simrun::RawPlot *got = beyond.plot("Transient Analysis");
+        const simrun::RawPlot *want = atSpan.plot("Transient Analysis");
+        ASSERT_NE(got, nullptr) << beyond.messages;
+        ASSERT_NE(want, nullptr) << atSpan.messages;
+        ASSERT_GT(got->points.size(), 2u);
+        EXPECT_EQ(got->points, want->points);
+        const size_t last = got->points.size() - 1;
+        EXPECT_EQ(got->at(last, "time").real(), k.stop);
+        EXPECT_NEAR(got->at(last, "b").real(), k.hand, k.within);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, Golden, ::testing::ValuesIn(case_names()),
                          [](const auto &info) { return info.param; });
 
