@@ -1435,6 +1435,49 @@ TEST(Program, LargestStepBeyondTheSpanTakesTheSpan)
     }
 }
 
+// A pulse whose given period is shorter than its rise, width and fall
+// together (edges left out take the print step, a width left out the stop
+// time) describes no pulse: the transient is refused, naming the source and
+// its period, before it solves anything, and the run fails. A period that
+// is exactly their sum (a trapezoid without rest) is a pulse.
+TEST(Program, PulsePeriodShorterThanItsEdgesIsRefused)
+{
+    const struct {
+        const char *source;
+        const char *tran;
+        const char *refusal; // nullptr: the run goes through
+    } cases[] = {
+        {"v1 a 0 pulse(0 1 0 1n 1n 1p 1p)", ".tran 1u 100u",
+         "Fatal error: Transient Analysis: v1: pulse period 1e-12 s is shorter than its rise, "
+         "width and fall together (2.001e-09 s); analysis not run"},
+        {"i1 0 a pulse(0 1m 0 1u 1u 1u 2u)", ".tran 1u 100u",
+         "i1: pulse period 2e-06 s is shorter than its rise, width and fall together (3e-06 s)"},
+        {"v1 a 0 pulse(0 1 0 0 0 1n 1n)", ".tran 1u 100u",
+         "v1: pulse period 1e-09 s is shorter than its rise, width and fall together "
+         "(2.001e-06 s)"},
+        {"v1 a 0 pulse(0 1 0 1n 1n 0 10u)", ".tran 1u 100u",
+         "v1: pulse period 1e-05 s is shorter than its rise, width and fall together "
+         "(0.000100002 s)"},
+        {"v1 a 0 pulse(0 1 0 0.1u 0.2u 0.3u 0.6u)", ".tran 0.1u 10u", nullptr},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.source);
+        simrun::SimRun r = simrun::runProgram(SIMANA_EXE, fresh_work("pulse_period").string(),
+                                              std::string("pulse period\n") + k.source +
+                                                  "\nr1 a 0 1k\nc1 a 0 1n\n" + k.tran + "\n.end\n");
+        const simrun::RawPlot *tran = r.plot("Transient Analysis");
+        if (k.refusal) {
+            EXPECT_EQ(r.exitCode, 1) << r.messages;
+            EXPECT_NE(r.messages.find(k.refusal), std::string::npos) << r.messages;
+            EXPECT_TRUE(tran == nullptr || tran->points.empty()) << r.messages;
+        } else {
+            EXPECT_EQ(r.exitCode, 0) << r.messages;
+            ASSERT_NE(tran, nullptr) << r.messages;
+            EXPECT_DOUBLE_EQ(tran->at(tran->points.size() - 1, "time").real(), 10e-6);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, Golden, ::testing::ValuesIn(case_names()),
                          [](const auto &info) { return info.param; });
 

@@ -103,10 +103,32 @@ double TRANleastPoints(double step, double stop, double start, double maxStep)
     return stop / largestStep(step, stop, start, maxStep);
 }
 
+// Refuses the run when a source's time function describes no wave the run
+// could follow, naming the source (a pulse whose period is shorter than its
+// rise, width and fall: its corners would chain at steps of a fraction of a
+// period for as long as a plot holds points). Called once the run's step
+// and stop, which the sources' defaults take, are the circuit's.
+static int checkSources(CKTcircuit *ckt, JOB *anal)
+{
+    for (int type = 0; type < DEVmaxnum; type++) {
+        DEVsrcHooks *hooks = DEVsrcAccess[type];
+        if (!hooks || !hooks->tranRefusal) continue;
+        for (GENmodel *model = ckt->CKThead[type]; model; model = model->GENnextModel) {
+            for (GENinstance *inst = model->GENinstances; inst; inst = inst->GENnextInstance) {
+                char reason[256];
+                if (hooks->tranRefusal(inst, ckt, reason, sizeof reason))
+                    return CKTrefuse(anal, reason);
+            }
+        }
+    }
+    return 0;
+}
+
 // Copies the job into the circuit. Times that could not lead to an end of
 // the run (no positive print step, a stop time not after the start, a
-// negative largest step) and a highest order without its state vectors are
-// refused here, before anything is solved.
+// negative largest step), a highest order without its state vectors and a
+// source the run could not follow are refused here, before anything is
+// solved.
 int TRANinit(CKTcircuit *ckt, JOB *anal)
 {
     TRANjob *job = reinterpret_cast<TRANjob *>(anal);
@@ -152,6 +174,7 @@ int TRANinit(CKTcircuit *ckt, JOB *anal)
         largestStep(job->TRJstep, job->TRJfinalTime, job->TRJinitTime, job->TRJmaxStep);
     ckt->CKTdelmin = 1e-9 * ckt->CKTmaxStep;
     ckt->CKTmode = job->TRJmode;
+    if (int refused = checkSources(ckt, anal)) return refused;
     // Breakpoints closer than the smallest distance merge into one: a
     // distance that reaches across the span the run writes would merge any
     // two of the run's breakpoints, so that its sources' corners were no
