@@ -1478,6 +1478,40 @@ TEST(Program, PulsePeriodShorterThanItsEdgesIsRefused)
     }
 }
 
+// The listing's statistics of a transient (.options acct) add up, each in
+// its phase: the load, factorisation, solve and reordering times together
+// within the whole analysis time, the transient's factorisation and solve
+// within the transient's time and within their totals, the transient's
+// time within the whole. (The listing prints six digits: a little slack.)
+TEST(Program, ListingTimesAddUpEachInItsPhase)
+{
+    simrun::SimRun r = simrun::runProgram(
+        SIMANA_EXE, fresh_work("listing_times").string(),
+        "times\n.options acct\nv1 a 0 pulse(0 5 0 1u 1u 20u 40u)\nr1 a b 1k\nd1 b c dd\n"
+        "c1 c 0 10n\nr2 c 0 10k\n.model dd d\n.tran 0.1u 400u\n.end\n");
+    ASSERT_EQ(r.exitCode, 0) << r.messages;
+    auto stat = [&](const std::string &name) {
+        size_t at = r.listing.find("\n" + name + " = ");
+        EXPECT_NE(at, std::string::npos) << name << "\n" << r.listing;
+        return at == std::string::npos
+                   ? -1.0
+                   : std::strtod(r.listing.c_str() + at + name.size() + 4, nullptr);
+    };
+    const double total = stat("Total Analysis Time"), tran = stat("Transient time");
+    const double load = stat("Load time"), lu = stat("L-U decomposition time");
+    const double solve = stat("Matrix solve time"), reorder = stat("matrix reordering time");
+    const double tranLu = stat("transient L-U decomp time"),
+                 tranSolve = stat("Transient solve time");
+    auto within = [](double part, double whole) { return part <= whole * (1 + 1e-5) + 1e-6; };
+    for (double t : {total, tran, load, lu, solve, reorder, tranLu, tranSolve})
+        EXPECT_GE(t, 0.0);
+    EXPECT_PRED2(within, load + lu + solve + reorder, total);
+    EXPECT_PRED2(within, tranLu + tranSolve, tran);
+    EXPECT_PRED2(within, tranLu, lu);
+    EXPECT_PRED2(within, tranSolve, solve);
+    EXPECT_PRED2(within, tran, total);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, Golden, ::testing::ValuesIn(case_names()),
                          [](const auto &info) { return info.param; });
 
