@@ -1370,23 +1370,36 @@ TEST(Program, MinbreakThatCannotBeMeantIsRefused)
 // run to 1 ms under minbreak values from small to just below the span: the
 // run ends on its stop, not at its first point that close to it. By hand,
 // after the ramp v(b) = 1 - (RC/tr)(exp(tr/RC) - 1) exp(-(t - td)/RC),
-// 0.593227 V at 1 ms.
+// 0.593227 V at 1 ms. The same pulse 0.95 ms late, beside another whose
+// corner lies beyond the stop, puts its corner in the stop's place in the
+// breakpoints: the run still lands on the stop, at 0.048300 V by hand.
 TEST(Program, TransientEndsOnItsStopWhateverTheMinbreak)
 {
-    for (const char *minbreak : {"1e-5", "1e-4", "5e-4", "9.99e-4"}) {
-        SCOPED_TRACE(minbreak);
-        simrun::SimRun r =
-            simrun::runProgram(SIMANA_EXE, fresh_work("minbreak_stop").string(),
-                               std::string("minbreak\nv1 a 0 pulse(0 1 0.1m 1u 1u 2m 5m)\n"
-                                           "r1 a b 1k\nc1 b 0 1u\n.options minbreak=") +
-                                   minbreak + "\n.tran 10u 1m\n.end\n");
+    const std::string early = "v1 a 0 pulse(0 1 0.1m 1u 1u 2m 5m)\n";
+    const std::string late = "v1 a 0 pulse(0 1 0.95m 1u 1u 2m 5m)\n"
+                             "v2 c 0 pulse(0 1 1.2m 1u 1u 2m 5m)\nr2 c 0 1k\n";
+    const struct {
+        const std::string &sources;
+        const char *minbreak;
+        double hand;
+    } cases[] = {
+        {early, "1e-5", 0.593227},    {early, "1e-4", 0.593227}, {early, "5e-4", 0.593227},
+        {early, "9.99e-4", 0.593227}, {late, "1e-4", 0.048300},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.sources + k.minbreak);
+        simrun::SimRun r = simrun::runProgram(
+            SIMANA_EXE, fresh_work("minbreak_stop").string(),
+            "minbreak\n" + k.sources + "r1 a b 1k\nc1 b 0 1u\n.options minbreak=" + k.minbreak +
+                "\n.tran 10u 1m\n.end\n");
         EXPECT_EQ(r.exitCode, 0) << r.messages;
         const simrun::RawPlot *tran = r.plot("Transient Analysis");
         ASSERT_NE(tran, nullptr) << r.messages;
         ASSERT_GT(tran->points.size(), 20u);
         const size_t last = tran->points.size() - 1;
         EXPECT_EQ(tran->at(last, "time").real(), 1e-3);
-        EXPECT_NEAR(tran->at(last, "b").real(), 0.593227, 1e-3);
+        EXPECT_GT(tran->at(last - 1, "time").real(), 0.98e-3);
+        EXPECT_NEAR(tran->at(last, "b").real(), k.hand, 1e-3);
     }
 }
 
