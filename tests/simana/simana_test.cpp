@@ -1366,6 +1366,20 @@ TEST(Program, MinbreakThatCannotBeMeantIsRefused)
     }
 }
 
+// The transient plot of a run that went through, of more than `least`
+// points, the last on `stop`; nullptr, the failure recorded, otherwise.
+const simrun::RawPlot *transientToStop(const simrun::SimRun &r, size_t least, double stop)
+{
+    EXPECT_EQ(r.exitCode, 0) << r.messages;
+    const simrun::RawPlot *tran = r.plot("Transient Analysis");
+    if (tran == nullptr || tran->points.size() <= least) {
+        ADD_FAILURE() << "no transient of more than " << least << " points\n" << r.messages;
+        return nullptr;
+    }
+    EXPECT_EQ(tran->at(tran->points.size() - 1, "time").real(), stop);
+    return tran;
+}
+
 // A pulse (1 V after 0.1 ms, 1 us rise) into 1 kOhm and 1 uF (RC = 1 ms),
 // run to 1 ms under minbreak values from small to just below the span: the
 // run ends on its stop, not at its first point that close to it. By hand,
@@ -1392,12 +1406,9 @@ TEST(Program, TransientEndsOnItsStopWhateverTheMinbreak)
             SIMANA_EXE, fresh_work("minbreak_stop").string(),
             "minbreak\n" + k.sources + "r1 a b 1k\nc1 b 0 1u\n.options minbreak=" + k.minbreak +
                 "\n.tran 10u 1m\n.end\n");
-        EXPECT_EQ(r.exitCode, 0) << r.messages;
-        const simrun::RawPlot *tran = r.plot("Transient Analysis");
-        ASSERT_NE(tran, nullptr) << r.messages;
-        ASSERT_GT(tran->points.size(), 20u);
+        const simrun::RawPlot *tran = transientToStop(r, 20, 1e-3);
+        if (tran == nullptr) continue;
         const size_t last = tran->points.size() - 1;
-        EXPECT_EQ(tran->at(last, "time").real(), 1e-3);
         EXPECT_GT(tran->at(last - 1, "time").real(), 0.98e-3);
         EXPECT_NEAR(tran->at(last, "b").real(), k.hand, 1e-3);
     }
@@ -1435,16 +1446,11 @@ TEST(Program, LargestStepBeyondTheSpanTakesTheSpan)
                                       "largest step\n" + k.elements + card + "\n.end\n");
         };
         simrun::SimRun beyond = run(k.tran), atSpan = run(k.atSpan);
-        EXPECT_EQ(beyond.exitCode, 0) << beyond.messages;
-        const simrun::RawPlot *got = beyond.plot("Transient Analysis");
-        const simrun::RawPlot *want = atSpan.plot("Transient Analysis");
-        ASSERT_NE(got, nullptr) << beyond.messages;
-        ASSERT_NE(want, nullptr) << atSpan.messages;
-        ASSERT_GT(got->points.size(), 2u);
+        const simrun::RawPlot *got = transientToStop(beyond, 2, k.stop);
+        const simrun::RawPlot *want = transientToStop(atSpan, 2, k.stop);
+        if (got == nullptr || want == nullptr) continue;
         EXPECT_EQ(got->points, want->points);
-        const size_t last = got->points.size() - 1;
-        EXPECT_EQ(got->at(last, "time").real(), k.stop);
-        EXPECT_NEAR(got->at(last, "b").real(), k.hand, k.within);
+        EXPECT_NEAR(got->at(got->points.size() - 1, "b").real(), k.hand, k.within);
     }
 }
 
