@@ -442,7 +442,8 @@ int CKTcheckNodes(CKTcircuit *ckt, JOB *job, std::initializer_list<CKTnodeRole> 
 // Refuses a sweep of more than ANAL_MAX_POINTS points; 0 otherwise.
 int CKTcheckPoints(JOB *job, double points);
 // The fewest points a transient of these times takes: its stop over its
-// largest step (tmax, or the default one when tmax is 0).
+// largest step (tmax, or the default one when tmax is 0, and no longer than
+// the span the run writes).
 double TRANleastPoints(double step, double stop, double start, double maxStep);
 // A linear sweep from start by step towards stop: how many values
 // start + k*step do not pass stop (0 when start already does), a stop within

@@ -225,6 +225,10 @@ struct DEVsrcHooks {
     // the value its load drives in the present mode (at CKTtime in a
     // transient)
     double (*value)(GENinstance *src, const CKTcircuit *ckt);
+    // 1, with the reason (naming the source) in `reason`, when the source's
+    // time function describes no wave a transient of the circuit's step and
+    // stop could follow; else 0
+    int (*tranRefusal)(GENinstance *src, const CKTcircuit *ckt, char *reason, int size);
 };
 // The hooks of each installed type, NULL for a type that is no independent
 // source.

@@ -78,4 +78,35 @@ TEST_F(SetupTest, NodesetForcingByRowKind)
     EXPECT_EQ(c.ckt->CKTrhs[2], 0.0);
 }
 
+// A phase boundary shares out the clock time since the last one among the
+// stages as their ticks add up, and never more than that time: stage ticks
+// that add up to more than the phase's own (as where the counter, read on
+// processors that disagree, gives intervals too long, or short of 0) take
+// the phase's one second between them in proportion, and a stage whose
+// count came out short of 0 takes none. A phase in which no stage ran adds
+// nothing.
+TEST_F(SetupTest, StagesShareNoMoreThanTheirPhaseTook)
+{
+    ASSERT_EQ(c.run(), 0);
+    STATistics *s = c.ckt->CKTstat;
+    rec.stepClock = true; // the clock moves 1 s at each read
+    CKTstatPhase(c.ckt);
+    const double load = s->STATloadTime, decomp = s->STATdecompTime;
+    const double solve = s->STATsolveTime, reorder = s->STATreorderTime;
+    // Far more ticks than pass between two boundaries here.
+    s->STATticks[STAT_LOAD] = 3'000'000'000'000'000;
+    s->STATticks[STAT_DECOMP] = 1'000'000'000'000'000;
+    s->STATticks[STAT_SOLVE] = static_cast<std::uint64_t>(-5000);
+    CKTstatPhase(c.ckt);
+    EXPECT_NEAR(s->STATloadTime - load, 0.75, 1e-9);
+    EXPECT_NEAR(s->STATdecompTime - decomp, 0.25, 1e-9);
+    EXPECT_EQ(s->STATsolveTime, solve);
+    EXPECT_EQ(s->STATreorderTime, reorder);
+    for (std::uint64_t ticks : s->STATticks)
+        EXPECT_EQ(ticks, 0u);
+    CKTstatPhase(c.ckt);
+    EXPECT_NEAR(s->STATloadTime - load, 0.75, 1e-9);
+    EXPECT_NEAR(s->STATdecompTime - decomp, 0.25, 1e-9);
+}
+
 } // namespace

@@ -1366,6 +1366,171 @@ TEST(Program, MinbreakThatCannotBeMeantIsRefused)
     }
 }
 
+// The transient plot of a run that went through, of more than `least`
+// points, the last on `stop`; nullptr, the failure recorded, otherwise.
+const simrun::RawPlot *transientToStop(const simrun::SimRun &r, size_t least, double stop)
+{
+    EXPECT_EQ(r.exitCode, 0) << r.messages;
+    const simrun::RawPlot *tran = r.plot("Transient Analysis");
+    if (tran == nullptr || tran->points.size() <= least) {
+        ADD_FAILURE() << "no transient of more than " << least << " points\n" << r.messages;
+        return nullptr;
+    }
+    EXPECT_EQ(tran->at(tran->points.size() - 1, "time").real(), stop);
+    return tran;
+}
+
+// A pulse (1 V after 0.1 ms, 1 us rise) into 1 kOhm and 1 uF (RC = 1 ms),
+// run to 1 ms under minbreak values from small to just below the span: the
+// run ends on its stop, not at its first point that close to it. By hand,
+// after the ramp v(b) = 1 - (RC/tr)(exp(tr/RC) - 1) exp(-(t - td)/RC),
+// 0.593227 V at 1 ms. The same pulse 0.95 ms late, beside another whose
+// corner lies beyond the stop, puts its corner in the stop's place in the
+// breakpoints: the run still lands on the stop, at 0.048300 V by hand.
+TEST(Program, TransientEndsOnItsStopWhateverTheMinbreak)
+{
+    const std::string early = "v1 a 0 pulse(0 1 0.1m 1u 1u 2m 5m)\n";
+    const std::string late = "v1 a 0 pulse(0 1 0.95m 1u 1u 2m 5m)\n"
+                             "v2 c 0 pulse(0 1 1.2m 1u 1u 2m 5m)\nr2 c 0 1k\n";
+    const struct {
+        const std::string &sources;
+        const char *minbreak;
+        double hand;
+    } cases[] = {
+        {early, "1e-5", 0.593227},    {early, "1e-4", 0.593227}, {early, "5e-4", 0.593227},
+        {early, "9.99e-4", 0.593227}, {late, "1e-4", 0.048300},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.sources + k.minbreak);
+        simrun::SimRun r = simrun::runProgram(
+            SIMANA_EXE, fresh_work("minbreak_stop").string(),
+            "minbreak\n" + k.sources + "r1 a b 1k\nc1 b 0 1u\n.options minbreak=" + k.minbreak +
+                "\n.tran 10u 1m\n.end\n");
+        const simrun::RawPlot *tran = transientToStop(r, 20, 1e-3);
+        if (tran == nullptr) continue;
+        const size_t last = tran->points.size() - 1;
+        EXPECT_GT(tran->at(last - 1, "time").real(), 0.98e-3);
+        EXPECT_NEAR(tran->at(last, "b").real(), k.hand, 1e-3);
+    }
+}
+
+// A largest step far beyond the span of the run is taken as the span: the
+// run ends on its stop with the very points of the same deck whose largest
+// step is the span it writes. The pulse into 1 kOhm and 1 uF of the test
+// above (0.593227 V by hand at 1 ms; the run's few points of steps up to
+// 1 ms land within 0.5 % of it), written from 0 or from 0.5 ms; a 1 kHz
+// sine into the same RC, run for 5 ms, where by hand
+// v(b) = A (sin(wt - phi) + sin(phi) exp(-t/RC)), A = 1/sqrt(1 + (w RC)^2),
+// tan(phi) = w RC: at 5 ms -0.154177 V (the run, some 50 points over five
+// periods, comes within 7 %).
+TEST(Program, LargestStepBeyondTheSpanTakesTheSpan)
+{
+    const std::string rc = "r1 a b 1k\nc1 b 0 1u\n";
+    const std::string pulse = "v1 a 0 pulse(0 1 0.1m 1u 1u 2m 5m)\n" + rc;
+    const std::string sine = "v1 a 0 sin(0 1 1k)\n" + rc;
+    const struct {
+        std::string elements;
+        const char *tran;   // with the largest step beyond the span
+        const char *atSpan; // the same with the span as the largest step
+        double stop, hand, within;
+    } cases[] = {
+        {pulse, ".tran 1u 1m 0 1e6", ".tran 1u 1m 0 1m", 1e-3, 0.593227, 0.004},
+        {pulse, ".tran 1u 1m 0 1e24", ".tran 1u 1m 0 1m", 1e-3, 0.593227, 0.004},
+        {pulse, ".tran 1u 1m 0.5m 1e27", ".tran 1u 1m 0.5m 0.5m", 1e-3, 0.593227, 0.004},
+        {sine, ".tran 10u 5m 0 99", ".tran 10u 5m 0 5m", 5e-3, -0.154177, 0.011},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.tran);
+        auto run = [&](const char *card) {
+            return simrun::runProgram(SIMANA_EXE, fresh_work("largest_step").string(),
+                                      "largest step\n" + k.elements + card + "\n.end\n");
+        };
+        simrun::SimRun beyond = run(k.tran), atSpan = run(k.atSpan);
+        const simrun::RawPlot *got = transientToStop(beyond, 2, k.stop);
+        const simrun::RawPlot *want = transientToStop(atSpan, 2, k.stop);
+        if (got == nullptr || want == nullptr) continue;
+        EXPECT_EQ(got->points, want->points);
+        EXPECT_NEAR(got->at(got->points.size() - 1, "b").real(), k.hand, k.within);
+    }
+}
+
+// A pulse whose given period is shorter than its rise, width and fall
+// together (edges left out take the print step, a width left out the stop
+// time) describes no pulse: the transient is refused, naming the source and
+// its period, before it solves anything, and the run fails. A period that
+// is exactly their sum (a trapezoid without rest) is a pulse.
+TEST(Program, PulsePeriodShorterThanItsEdgesIsRefused)
+{
+    const struct {
+        const char *source;
+        const char *tran;
+        const char *refusal; // nullptr: the run goes through
+    } cases[] = {
+        {"v1 a 0 pulse(0 1 0 1n 1n 1p 1p)", ".tran 1u 100u",
+         "Fatal error: Transient Analysis: v1: pulse period 1e-12 s is shorter than its rise, "
+         "width and fall together (2.001e-09 s); analysis not run"},
+        {"i1 0 a pulse(0 1m 0 1u 1u 1u 2u)", ".tran 1u 100u",
+         "i1: pulse period 2e-06 s is shorter than its rise, width and fall together (3e-06 s)"},
+        {"v1 a 0 pulse(0 1 0 0 0 1n 1n)", ".tran 1u 100u",
+         "v1: pulse period 1e-09 s is shorter than its rise, width and fall together "
+         "(2.001e-06 s)"},
+        {"v1 a 0 pulse(0 1 0 1n 1n 0 10u)", ".tran 1u 100u",
+         "v1: pulse period 1e-05 s is shorter than its rise, width and fall together "
+         "(0.000100002 s)"},
+        {"v1 a 0 pulse(0 1 0 0.1u 0.2u 0.3u 0.6u)", ".tran 0.1u 10u", nullptr},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.source);
+        simrun::SimRun r = simrun::runProgram(SIMANA_EXE, fresh_work("pulse_period").string(),
+                                              std::string("pulse period\n") + k.source +
+                                                  "\nr1 a 0 1k\nc1 a 0 1n\n" + k.tran + "\n.end\n");
+        const simrun::RawPlot *tran = r.plot("Transient Analysis");
+        if (k.refusal) {
+            EXPECT_EQ(r.exitCode, 1) << r.messages;
+            EXPECT_NE(r.messages.find(k.refusal), std::string::npos) << r.messages;
+            EXPECT_TRUE(tran == nullptr || tran->points.empty()) << r.messages;
+        } else {
+            EXPECT_EQ(r.exitCode, 0) << r.messages;
+            ASSERT_NE(tran, nullptr) << r.messages;
+            EXPECT_DOUBLE_EQ(tran->at(tran->points.size() - 1, "time").real(), 10e-6);
+        }
+    }
+}
+
+// The listing's statistics of a transient (.options acct) add up, each in
+// its phase: the load, factorisation, solve and reordering times together
+// within the whole analysis time, the transient's factorisation and solve
+// within the transient's time and within their totals, the transient's
+// time within the whole. (The listing prints six digits: a little slack.)
+TEST(Program, ListingTimesAddUpEachInItsPhase)
+{
+    simrun::SimRun r = simrun::runProgram(
+        SIMANA_EXE, fresh_work("listing_times").string(),
+        "times\n.options acct\nv1 a 0 pulse(0 5 0 1u 1u 20u 40u)\nr1 a b 1k\nd1 b c dd\n"
+        "c1 c 0 10n\nr2 c 0 10k\n.model dd d\n.tran 0.1u 400u\n.end\n");
+    ASSERT_EQ(r.exitCode, 0) << r.messages;
+    auto stat = [&](const std::string &name) {
+        size_t at = r.listing.find("\n" + name + " = ");
+        EXPECT_NE(at, std::string::npos) << name << "\n" << r.listing;
+        return at == std::string::npos
+                   ? -1.0
+                   : std::strtod(r.listing.c_str() + at + name.size() + 4, nullptr);
+    };
+    const double total = stat("Total Analysis Time"), tran = stat("Transient time");
+    const double load = stat("Load time"), lu = stat("L-U decomposition time");
+    const double solve = stat("Matrix solve time"), reorder = stat("matrix reordering time");
+    const double tranLu = stat("transient L-U decomp time"),
+                 tranSolve = stat("Transient solve time");
+    auto within = [](double part, double whole) { return part <= whole * (1 + 1e-5) + 1e-6; };
+    for (double t : {total, tran, load, lu, solve, reorder, tranLu, tranSolve})
+        EXPECT_GE(t, 0.0);
+    EXPECT_PRED2(within, load + lu + solve + reorder, total);
+    EXPECT_PRED2(within, tranLu + tranSolve, tran);
+    EXPECT_PRED2(within, tranLu, lu);
+    EXPECT_PRED2(within, tranSolve, solve);
+    EXPECT_PRED2(within, tran, total);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, Golden, ::testing::ValuesIn(case_names()),
                          [](const auto &info) { return info.param; });
 

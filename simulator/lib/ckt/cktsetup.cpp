@@ -214,14 +214,29 @@ void CKTstatPhase(CKTcircuit *ckt)
     std::uint64_t ticks = TIMEticks();
     std::uint64_t spent = ticks - s->STATphaseTicks;
     double seconds = std::max(0.0, now - s->STATphaseSeconds);
-    // Before the first boundary there is no phase to share out.
-    double scale = s->STATphaseTicks != 0 && spent > 0 ? seconds / static_cast<double>(spent) : 0.0;
-    double *times[] = {&s->STATloadTime, &s->STATdecompTime, &s->STATsolveTime,
-                       &s->STATreorderTime};
+    // The stages lie inside the phase, so their ticks add up to no more than
+    // the phase's. Where the counter says otherwise (read on processors
+    // whose counters disagree, an interval, the phase's too, then coming out
+    // short of 0 or long), the phase's clock time is shared out among the stages as their
+    // ticks add up: the stages' times never add up to more than the phase
+    // took, and each phase's share stays in its phase. A stage whose ticks
+    // came out short of 0 in all had none.
+    double stageTicks[STAT_REORDER + 1];
+    double counted = 0.0;
     for (int stage = STAT_LOAD; stage <= STAT_REORDER; stage++) {
-        *times[stage] += static_cast<double>(s->STATticks[stage]) * scale;
+        auto signedTicks = static_cast<std::int64_t>(s->STATticks[stage]);
+        stageTicks[stage] = signedTicks > 0 ? static_cast<double>(signedTicks) : 0.0;
+        counted += stageTicks[stage];
         s->STATticks[stage] = 0;
     }
+    auto signedSpent = static_cast<std::int64_t>(spent);
+    double whole = std::max(signedSpent > 0 ? static_cast<double>(signedSpent) : 0.0, counted);
+    // Before the first boundary there is no phase to share out.
+    double scale = s->STATphaseTicks != 0 && whole > 0.0 ? seconds / whole : 0.0;
+    double *times[] = {&s->STATloadTime, &s->STATdecompTime, &s->STATsolveTime,
+                       &s->STATreorderTime};
+    for (int stage = STAT_LOAD; stage <= STAT_REORDER; stage++)
+        *times[stage] += stageTicks[stage] * scale;
     s->STATphaseTicks = ticks;
     s->STATphaseSeconds = now;
 }

@@ -72,23 +72,63 @@ int TRANaskQuest(CKTcircuit *, JOB *anal, int which, IFvalue *value)
     return 0;
 }
 
-double TRANleastPoints(double step, double stop, double start, double maxStep)
-{
-    if (maxStep == 0.0) maxStep = std::min(step, (stop - start) / 50.0);
-    return stop / maxStep;
-}
-
 // The span of time the run writes: from its start, or from 0 when it starts
 // before, to its stop.
+static double writtenSpan(double stop, double start)
+{
+    return stop - std::max(start, 0.0);
+}
+
 static double writtenSpan(const CKTcircuit *ckt)
 {
-    return ckt->CKTfinalTime - std::max(ckt->CKTinitTime, 0.0);
+    return writtenSpan(ckt->CKTfinalTime, ckt->CKTinitTime);
+}
+
+// The largest step the run takes: tmax, or for 0 the lesser of the print
+// step and a fiftieth of the run, and never more than the span the run
+// writes. The smallest step, the smallest distance between breakpoints
+// and the first steps' history derive from it: a largest step far beyond
+// the span would make the smallest step longer than the circuit allows,
+// or the distance that merges breakpoints wider than the run.
+static double largestStep(double step, double stop, double start, double maxStep)
+{
+    if (maxStep == 0.0) maxStep = std::min(step, (stop - start) / 50.0);
+    // Times that leave no span are refused before the run (TRANinit).
+    double span = writtenSpan(stop, start);
+    return span > 0.0 ? std::min(maxStep, span) : maxStep;
+}
+
+double TRANleastPoints(double step, double stop, double start, double maxStep)
+{
+    return stop / largestStep(step, stop, start, maxStep);
+}
+
+// Refuses the run when a source's time function describes no wave the run
+// could follow, naming the source (a pulse whose period is shorter than its
+// rise, width and fall: its corners would chain at steps of a fraction of a
+// period for as long as a plot holds points). Called once the run's step
+// and stop, which the sources' defaults take, are the circuit's.
+static int checkSources(CKTcircuit *ckt, JOB *anal)
+{
+    for (int type = 0; type < DEVmaxnum; type++) {
+        DEVsrcHooks *hooks = DEVsrcAccess[type];
+        if (!hooks || !hooks->tranRefusal) continue;
+        for (GENmodel *model = ckt->CKThead[type]; model; model = model->GENnextModel) {
+            for (GENinstance *inst = model->GENinstances; inst; inst = inst->GENnextInstance) {
+                char reason[256];
+                if (hooks->tranRefusal(inst, ckt, reason, sizeof reason))
+                    return CKTrefuse(anal, reason);
+            }
+        }
+    }
+    return 0;
 }
 
 // Copies the job into the circuit. Times that could not lead to an end of
 // the run (no positive print step, a stop time not after the start, a
-// negative largest step) and a highest order without its state vectors are
-// refused here, before anything is solved.
+// negative largest step), a highest order without its state vectors and a
+// source the run could not follow are refused here, before anything is
+// solved.
 int TRANinit(CKTcircuit *ckt, JOB *anal)
 {
     TRANjob *job = reinterpret_cast<TRANjob *>(anal);
@@ -130,16 +170,16 @@ int TRANinit(CKTcircuit *ckt, JOB *anal)
     ckt->CKTfinalTime = job->TRJfinalTime;
     ckt->CKTstep = job->TRJstep;
     ckt->CKTinitTime = job->TRJinitTime;
-    ckt->CKTmaxStep = job->TRJmaxStep;
-    if (ckt->CKTmaxStep == 0.0)
-        ckt->CKTmaxStep = std::min(ckt->CKTstep, (ckt->CKTfinalTime - ckt->CKTinitTime) / 50.0);
+    ckt->CKTmaxStep =
+        largestStep(job->TRJstep, job->TRJfinalTime, job->TRJinitTime, job->TRJmaxStep);
     ckt->CKTdelmin = 1e-9 * ckt->CKTmaxStep;
     ckt->CKTmode = job->TRJmode;
-    // The run ends at its first point within the smallest distance between
-    // breakpoints of its stop: a distance that reaches across the span the
-    // run writes would end it at its first point, or before it writes one.
-    // Such a distance is refused for this run, which derives its own as for
-    // 0.
+    if (int refused = checkSources(ckt, anal)) return refused;
+    // Breakpoints closer than the smallest distance merge into one: a
+    // distance that reaches across the span the run writes would merge any
+    // two of the run's breakpoints, so that its sources' corners were no
+    // longer kept apart. Such a distance is refused for this run, which
+    // derives its own as for 0.
     double span = writtenSpan(ckt);
     if (!(ckt->CKTminBreak < span)) {
         char range[96];
@@ -313,25 +353,33 @@ bool stalled(const CKTcircuit *ckt)
            ckt->CKTfinalTime - ckt->CKTtime > ANAL_MAX_POINTS * each;
 }
 
-// Whether the point just accepted ends the run: it lies within the smallest
-// distance between breakpoints of the stop, or, whatever that distance is,
-// no more than the smallest step before the stop (where it counts as on the
-// stop's breakpoint) or past it.
+// Whether the point just accepted ends the run: it lies on the stop, no
+// more than the smallest step before it (where it counts as on the stop's
+// breakpoint). Every step lands on the stop rather than pass it (nextBreak),
+// so the run's last point is its stop time, whatever the smallest distance
+// between breakpoints.
 bool atStop(const CKTcircuit *ckt)
 {
-    double toStop = ckt->CKTfinalTime - ckt->CKTtime;
-    return std::fabs(toStop) < ckt->CKTminBreak || toStop <= ckt->CKTdelmin;
+    return ckt->CKTfinalTime - ckt->CKTtime <= ckt->CKTdelmin;
+}
+
+// The breakpoint the next step must not pass: the first of the table, or
+// the stop where the table's first lies beyond it. The stop heads the table
+// unless a breakpoint closer before it than the smallest distance took its
+// place (the earlier of two such survives); once that one is passed the
+// table may hold only times after the stop.
+double nextBreak(const CKTcircuit *ckt)
+{
+    return std::min(ckt->CKTbreaks[0], ckt->CKTfinalTime);
 }
 
 // The smallest distance between breakpoints, when the options leave it to
-// the run (0): 5e-5 of the largest step, where no step is larger than the
-// span the run writes. A largest step given beyond the span would otherwise
-// end the run early: at its first point within 5e-5 of that step of the
-// stop (a largest step of 99 s on a 5 ms run ended it at 51 us).
+// the run (0): 5e-5 of the largest step, itself no longer than the span the
+// run writes (largestStep).
 void deriveMinBreak(CKTcircuit *ckt)
 {
     if (ckt->CKTminBreak != 0.0) return;
-    ckt->CKTminBreak = 5e-5 * std::min(ckt->CKTmaxStep, writtenSpan(ckt));
+    ckt->CKTminBreak = 5e-5 * ckt->CKTmaxStep;
 }
 
 int startRun(CKTcircuit *ckt, TRANjob *job, double *firstDelta)
@@ -478,13 +526,13 @@ int DCtran(CKTcircuit *ckt, int restart)
             ckt->CKTdelta = std::min(ckt->CKTdelta, 0.1 * mt);
             if (firstTime) ckt->CKTdelta /= 10.0;
             ckt->CKTdelta = std::max(ckt->CKTdelta, 2.0 * ckt->CKTdelmin);
-        } else if (ckt->CKTtime + ckt->CKTdelta >= ckt->CKTbreaks[0] - ckt->CKTdelmin) {
+        } else if (ckt->CKTtime + ckt->CKTdelta >= nextBreak(ckt) - ckt->CKTdelmin) {
             // A step ending within delmin short of the breakpoint lands on it
             // too: such a point would count as on the breakpoint at the next
             // step, but the sources would not have seen it as one and would
             // schedule no further corner.
             ckt->CKTsaveDelta = ckt->CKTdelta;
-            ckt->CKTdelta = ckt->CKTbreaks[0] - ckt->CKTtime;
+            ckt->CKTdelta = nextBreak(ckt) - ckt->CKTtime;
             ckt->CKTbreak = 1;
         }
         for (int i = 5; i >= 0; i--)

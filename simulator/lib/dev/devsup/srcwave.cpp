@@ -338,6 +338,24 @@ int SRCaccept(CKTcircuit *ckt, const SRCview &src)
     return 0;
 }
 
+int SRCtranRefusal(const CKTcircuit *ckt, const SRCview &src, IFuid name, char *reason, int size)
+{
+    const double *c = src.coeffs;
+    int n = src.functionOrder;
+    // A period left out (or 0) is the stop time, and repeats nothing.
+    if (src.functionType != WAVE_PULSE || !(n > 6 && c[6] != 0.0)) return 0;
+    Pulse p = pulseOf(c, n, ckt->CKTstep, ckt->CKTfinalTime);
+    double shape = p.tr + p.pw + p.tf;
+    // A period that is the sum of the three, as written, may lie a rounding
+    // below the sum as added here.
+    if (!(p.per < shape * (1.0 - 1e-12))) return 0;
+    std::snprintf(reason, static_cast<std::size_t>(size),
+                  "%s: pulse period %g s is shorter than its rise, width and fall together "
+                  "(%g s)",
+                  name ? name : "(null)", p.per, shape);
+    return 1;
+}
+
 /* ---------------------------------------------------------------------------
  * Parameters and queries
  * ------------------------------------------------------------------------- */

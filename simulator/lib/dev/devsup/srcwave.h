@@ -110,6 +110,12 @@ double SRCwaveValue(int type, const double *coeffs, int order, double t, double 
 // sets the point two smallest steps on, where the run restarts from short
 // steps. 0 or the code of CKTsetBreak.
 int SRCaccept(CKTcircuit *ckt, const SRCview &src);
+// Whether a transient of the circuit's step and stop cannot follow the time
+// function: a pulse whose given period is shorter than its rise, width and
+// fall together, as the run takes them (their defaults included), describes
+// no pulse. 1 with the reason, naming the source and its period, in
+// `reason`; else 0.
+int SRCtranRefusal(const CKTcircuit *ckt, const SRCview &src, IFuid name, char *reason, int size);
 
 // Calls fn(instance) for every instance of every model of a source type's
 // list, in list order; stops at and returns the first non-zero result.
@@ -148,5 +154,10 @@ struct SRChooks {
     static double value(GENinstance *inst, const CKTcircuit *ckt)
     {
         return Drives(ckt, reinterpret_cast<Inst *>(inst));
+    }
+    static int tranRefusal(GENinstance *inst, const CKTcircuit *ckt, char *reason, int size)
+    {
+        return SRCtranRefusal(ckt, View(reinterpret_cast<Inst *>(inst)), inst->GENname, reason,
+                              size);
     }
 };

@@ -176,7 +176,7 @@ using Hooks = SRChooks<sISRCinstance, viewOf, &sISRCinstance::ISRCposNode,
                        &sISRCinstance::ISRCnegNode, drives>;
 
 static DEVsrcHooks ISRCsrcHooks = {
-    0, Hooks::getDc, Hooks::setDc, Hooks::acGiven, Hooks::nodes, Hooks::value};
+    0, Hooks::getDc, Hooks::setDc, Hooks::acGiven, Hooks::nodes, Hooks::value, Hooks::tranRefusal};
 
 extern const DEVdescriptor ISRCdesc = {
     .slot = 10,

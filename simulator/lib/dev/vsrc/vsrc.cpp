@@ -250,7 +250,7 @@ using Hooks =
     SRChooks<VSRCinstance, viewOf, &VSRCinstance::VSRCposNode, &VSRCinstance::VSRCnegNode, drives>;
 
 static DEVsrcHooks VSRCsrcHooks = {
-    1, Hooks::getDc, Hooks::setDc, Hooks::acGiven, Hooks::nodes, Hooks::value};
+    1, Hooks::getDc, Hooks::setDc, Hooks::acGiven, Hooks::nodes, Hooks::value, Hooks::tranRefusal};
 
 extern const DEVdescriptor VSRCdesc = {
     .slot = 22,
