@@ -856,4 +856,70 @@ TEST(Netlist, OptionsKeepTheirFirstValueAndUnknownNamesPassUnsaid)
     EXPECT_EQ(diode("temp_misspelt", ".options tmep=100\n"), at27);
 }
 
+// A MOSFET whose drain or source resistance is given as 0 has none there,
+// whatever its sheet resistance and squares: no internal node, at every
+// level. By hand, level 1 with kp 2e-4, W = L, vto 1, lambda 0 at vgs 5 and
+// vds 1 is in its linear region: id = kp ((vgs - vto) vds - vds^2 / 2) =
+// 0.7 mA. A series resistance R left on the other terminal (rsh 100 times
+// the default 1 square) makes x = R id the root of a quadratic: in the
+// source x = 0.02 (1 - x)(3.5 - x/2), 0.6486 mA; in the drain x = 0.02
+// (4 (1 - x) - (1 - x)^2 / 2), 0.6600 mA. The levels agree on this plain
+// model. The resistance given as 0 once left an internal node with no
+// conductance to its terminal, and a drain current of 0.
+TEST(Netlist, SeriesResistanceGivenAsZeroIsNone)
+{
+    const double kp = 2e-4, r = 100;
+    // The root of a x^2 + b x + c = 0 between 0 and 1.
+    auto root = [](double a, double b, double c) {
+        double d = std::sqrt(b * b - 4 * a * c);
+        double x = (-b - d) / (2 * a);
+        return x > 0 && x < 1 ? x : (-b + d) / (2 * a);
+    };
+    // Source: x = 0.07 - 0.08 x + 0.01 x^2; drain: x = 0.07 - 0.06 x - 0.01 x^2.
+    const double k = kp * r;
+    const double inSource = root(k / 2, -(1 + 4 * k), 3.5 * k) / r;
+    const double inDrain = root(k / 2, 1 + 3 * k, -3.5 * k) / r;
+    EXPECT_NEAR(inSource, 0.6486e-3, 1e-7);
+    EXPECT_NEAR(inDrain, 0.6600e-3, 1e-7);
+    const struct {
+        const char *model, *instance;
+        double id;
+        const char *internal; // the internal node's suffix, or none
+    } cases[] = {
+        {"rd=0 rs=0 rsh=100", "nrd=10 nrs=10", 0.7e-3, nullptr},
+        {"rd=0 rs=0 rsh=100", "", 0.7e-3, nullptr},
+        {"rd=0 rsh=100", "nrd=10", inSource, "source"},
+        {"rd=0 rsh=100", "", inSource, "source"},
+        {"rs=0 rsh=100", "nrs=10", inDrain, "drain"},
+        {"rs=0 rsh=100", "", inDrain, "drain"},
+        {"", "nrd=10 nrs=10", 0.7e-3, nullptr},
+    };
+    for (int level = 1; level <= 3; level++) {
+        for (const auto &c : cases) {
+            std::string what =
+                "level " + std::to_string(level) + " " + c.model + " | " + c.instance;
+            SimRun run = simana("mos_zero_r",
+                                std::string("mosfet series resistance\n"
+                                            "vd1 d1 0 dc 1\n"
+                                            "vg g 0 dc 5\n"
+                                            "m1 d1 g 0 0 na w=10u l=10u ") +
+                                    c.instance + "\n.model na nmos level=" + std::to_string(level) +
+                                    " kp=2e-4 vto=1 " + c.model + "\n.op\n.end\n");
+            ASSERT_EQ(run.exitCode, 0) << what << run.messages;
+            EXPECT_EQ(run.messages, "") << what;
+            const RawPlot *op = run.plot("Operating Point");
+            ASSERT_NE(op, nullptr) << what;
+            // gmin (1e-12) across the junctions and the channel adds ~1e-12 A.
+            EXPECT_NEAR(-op->at(0, "vd1#branch").real(), c.id, 1e-9) << what;
+            std::vector<std::string> internal;
+            for (const std::string &v : op->vars)
+                if (v.rfind("m1#", 0) == 0) internal.push_back(v);
+            std::string expected =
+                c.internal ? std::string(level == 1 ? "m1#" : "m1#internal#") + c.internal : "";
+            EXPECT_EQ(internal.size(), c.internal ? 1u : 0u) << what;
+            if (c.internal && internal.size() == 1) EXPECT_EQ(internal[0], expected) << what;
+        }
+    }
+}
+
 } // namespace

@@ -125,13 +125,6 @@ void junctionCaps(const MOSmodel *m, const MOSinstance *h, double czb, double cz
               fcpb * fcpb * *slope / 2 - fcpb * *intercept;
 }
 
-double seriesConductance(const MOSmodel *m, int given, double r, double squares)
-{
-    if (MOSgiven(m, given)) return r != 0 ? 1 / r : 0;
-    if (MOSgiven(m, MOSM_RSH) && m->MOSrsh != 0 && squares != 0) return 1 / (m->MOSrsh * squares);
-    return 0;
-}
-
 void geometryDefaults(MOSinstance *h, const CKTcircuit *ckt, const MOSlevel &lev)
 {
     // Level 3 takes the drain area's default in set-up.
@@ -224,8 +217,8 @@ int instanceTemp(const MOSmodel *m, MOSinstance *h, const CKTcircuit *ckt, const
         r->von = 0;
     }
     geometryDefaults(h, ckt, lev);
-    h->MOSdrainConductance = seriesConductance(m, MOSM_RD, m->MOSrd, h->MOSnrd);
-    h->MOSsourceConductance = seriesConductance(m, MOSM_RS, m->MOSrs, h->MOSnrs);
+    h->MOSdrainConductance = MOSseriesConductance(m, MOSM_RD, m->MOSrd, h->MOSnrd);
+    h->MOSsourceConductance = MOSseriesConductance(m, MOSM_RS, m->MOSrs, h->MOSnrs);
 
     const GENinstance *inst = reinterpret_cast<const GENinstance *>(h);
     double temp = h->MOStemp;
@@ -362,6 +355,13 @@ void makeConsts(MOSmodel *m)
 }
 
 } // namespace
+
+double MOSseriesConductance(const MOSmodel *m, int given, double r, double squares)
+{
+    if (MOSgiven(m, given)) return r != 0 ? 1 / r : 0;
+    if (MOSgiven(m, MOSM_RSH) && m->MOSrsh != 0 && squares != 0) return 1 / (m->MOSrsh * squares);
+    return 0;
+}
 
 int MOStemp(GENmodel *models, CKTcircuit *ckt, const MOSlevel &lev)
 {
