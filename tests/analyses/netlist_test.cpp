@@ -468,8 +468,8 @@ TEST(Netlist, UnusableAnalysisCardsEndWithAMessage)
         {".noise v(2) v1 dec 0 1 1k\n", 1, outOfRange},
         {".noise v(2) v1 oct 0 1 1k\n", 1, outOfRange},
         {".noise v(2) r1 dec 1 1 1k\n", 1,
-         "Warning: Noise input source r1 not in circuit\ndoAnalyses: Not found\n"
-         "run simulation(s) aborted\n"},
+         "Fatal error: Noise Analysis: input source r1 is not in the circuit; analysis not run\n"
+         "doAnalyses: Not found\nrun simulation(s) aborted\n"},
         {".pz 1 1 2 0 vol pz\n", 1,
          "doAnalyses: input or output shorted\nrun simulation(s) aborted\n"},
         {".pz 1 0 1 0 vol pol\n", 1,
@@ -919,6 +919,46 @@ TEST(Netlist, SeriesResistanceGivenAsZeroIsNone)
             EXPECT_EQ(internal.size(), c.internal ? 1u : 0u) << what;
             if (c.internal && internal.size() == 1) EXPECT_EQ(internal[0], expected) << what;
         }
+    }
+}
+
+// Analysis cards that name what the circuit does not have are refused by
+// name as errors: the
+// message file says so, standard error gives the same line, the other
+// analyses still run and the exit code is 1. A .pz card names every node
+// the circuit lacks (before taking one named twice as a short).
+TEST(Netlist, MissingSourcesNodesAndTemperaturesAreNamedAsErrors)
+{
+    const std::string circuit = "named\n"
+                                "v1 1 0 dc 1 ac 1\n"
+                                "r1 1 o 1k\n"
+                                "r2 o 0 1k\n";
+    const struct {
+        std::string cards;
+        const char *reason;
+    } cases[] = {
+        {".tf v(o) vq\n", "Transfer Function: input source vq is not in the circuit"},
+        {".noise v(o) vq dec 10 1k 1meg\n",
+         "Noise Analysis: input source vq is not in the circuit"},
+        {".tf i(vq) v1\n", "Transfer Function: output source vq is not in the circuit"},
+        {".pz 1 0 zz zz vol pz\n",
+         "Pole-Zero Analysis: output node zz and output reference node zz are not in the circuit"},
+        {".pz yy 0 zz 0 cur pol\n",
+         "Pole-Zero Analysis: input node yy and output node zz are not in the circuit"},
+        {".pz yy xx zz ww vol zer\n", "Pole-Zero Analysis: input node yy, input reference node xx, "
+                                      "output node zz and output reference node ww are not in the "
+                                      "circuit"},
+    };
+    int k = 0;
+    for (const auto &c : cases) {
+        std::string errors;
+        SimRun r = simrun::runProgram(SIMANA_EXE, WorkFolder("named_" + std::to_string(k++)),
+                                      circuit + c.cards + ".op\n.end\n", &errors);
+        std::string why = std::string("Fatal error: ") + c.reason;
+        EXPECT_EQ(r.exitCode, 1) << c.cards;
+        EXPECT_EQ(lines(r.messages).rfind(why, 0), 0u) << c.cards << r.messages;
+        EXPECT_NE(errors.find(c.reason), std::string::npos) << c.cards << errors;
+        EXPECT_NE(r.plot("Operating Point"), nullptr) << c.cards;
     }
 }
 
