@@ -922,8 +922,8 @@ TEST(Netlist, SeriesResistanceGivenAsZeroIsNone)
     }
 }
 
-// Analysis cards that name what the circuit does not have are refused by
-// name as errors: the
+// Analysis cards that name what the circuit does not have, and a nominal
+// temperature below absolute zero, are refused by name as errors: the
 // message file says so, standard error gives the same line, the other
 // analyses still run and the exit code is 1. A .pz card names every node
 // the circuit lacks (before taking one named twice as a short).
@@ -948,6 +948,16 @@ TEST(Netlist, MissingSourcesNodesAndTemperaturesAreNamedAsErrors)
         {".pz yy xx zz ww vol zer\n", "Pole-Zero Analysis: input node yy, input reference node xx, "
                                       "output node zz and output reference node ww are not in the "
                                       "circuit"},
+        {"d1 o 0 dm\n.model dm d\n.options tnom=-1e308\n",
+         "model dm: tnom = -1e+308 must lie above -273.15; model refused"},
+        {"q1 o o 0 qm\n.model qm npn\n.options tnom=-1e308\n",
+         "model qm: tnom = -1e+308 must lie above -273.15; model refused"},
+        {"j1 0 o 0 jm\n.model jm njf\n.options tnom=-1e308\n",
+         "model jm: tnom = -1e+308 must lie above -273.15; model refused"},
+        {"m1 o o 0 0 mm\n.model mm nmos\n.options tnom=-1e308\n",
+         "model mm: tnom = -1e+308 must lie above -273.15; model refused"},
+        {"m1 o o 0 0 mm\n.model mm nmos level=2\n.options tnom=-272\n",
+         "instance m1: temp = 27 must leave phi and pb positive at tnom = -272; instance refused"},
     };
     int k = 0;
     for (const auto &c : cases) {
@@ -958,7 +968,8 @@ TEST(Netlist, MissingSourcesNodesAndTemperaturesAreNamedAsErrors)
         EXPECT_EQ(r.exitCode, 1) << c.cards;
         EXPECT_EQ(lines(r.messages).rfind(why, 0), 0u) << c.cards << r.messages;
         EXPECT_NE(errors.find(c.reason), std::string::npos) << c.cards << errors;
-        EXPECT_NE(r.plot("Operating Point"), nullptr) << c.cards;
+        bool refusedOp = c.reason[0] == 'm' || c.reason[0] == 'i';
+        EXPECT_EQ(r.plot("Operating Point") != nullptr, !refusedOp) << c.cards;
     }
 }
 

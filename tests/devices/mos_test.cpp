@@ -411,7 +411,16 @@ TEST(MosRefused, DegenerateValuesEndTheRunWithAClearMessage)
         {2,
          {},
          {{"temp", real(1500)}},
-         "instance m1: temp = 1500 must leave phi and pb positive; instance refused"},
+         "instance m1: temp = 1500 must leave phi and pb positive at tnom = 27; instance refused"},
+        // The nominal temperature is named as such, not the instance's.
+        {1,
+         {{"tnom", real(-300)}},
+         {},
+         "model m: tnom = -300 must lie above -273.15; model refused"},
+        {3,
+         {{"tnom", real(-272)}},
+         {},
+         "instance m1: temp = 27 must leave phi and pb positive at tnom = -272; instance refused"},
     };
     for (const Case &k : cases) {
         install();
