@@ -973,4 +973,36 @@ TEST(Netlist, MissingSourcesNodesAndTemperaturesAreNamedAsErrors)
     }
 }
 
+// A node a card names as a subcircuit's node is named outside it (x1's node
+// m is 1:m) is that node: the message file says so, once. By hand 2 V over
+// 1 kOhm into 1 kOhm || 1 kOhm gives 2/3 V there. Two calls whose nodes take
+// one name (x1's m:z and x1:m's z are both 1:m:z) are told the same way.
+TEST(Netlist, NodesJoinedByTheirSubcircuitNamesAreTold)
+{
+    const std::string div = ".subckt div a b\nr1 a m 1k\nr2 m b 1k\n.ends\n";
+    SimRun r = simana("joined_node", "joined\nvin in 0 dc 2\nx1 in 0 div\nr9 1:m 0 1k\n"
+                                     "r8 1:m 0 1meg\n" +
+                                         div + ".op\n.end\n");
+    ASSERT_EQ(r.exitCode, 0) << r.messages;
+    EXPECT_EQ(lines(r.messages),
+              "Warning: node 1:m named on a card is also x1's node m; they are one node\n");
+    const RawPlot *op = r.plot("Operating Point");
+    ASSERT_NE(op, nullptr);
+    const double parallel = 1 / (1 / 1e3 + 1 / 1e3 + 1 / 1e6);
+    EXPECT_NEAR(op->at(0, "V(1:m)").real(), 2 * parallel / (1e3 + parallel), 1e-12);
+
+    r = simana("joined_calls", "joined calls\nvin in 0 dc 2\nx1 in 0 dmz\nx1:m in 0 dz\n"
+                               ".subckt dmz a b\nr1 a m:z 1k\nr2 m:z b 1k\n.ends\n"
+                               ".subckt dz a b\nr1 a z 1k\nr2 z b 1k\n.ends\n.op\n.end\n");
+    ASSERT_EQ(r.exitCode, 0) << r.messages;
+    EXPECT_EQ(lines(r.messages), "Warning: node 1:m:z is both x1's node m:z and x1:m's node z; "
+                                 "they are one node\n");
+
+    // Nodes that take their own names say nothing.
+    r = simana("apart_nodes",
+               "apart\nvin in 0 dc 2\nx1 in 0 div\nx2 in 0 div\nr9 m 0 1k\n" + div + ".op\n.end\n");
+    ASSERT_EQ(r.exitCode, 0) << r.messages;
+    EXPECT_EQ(r.messages, "");
+}
+
 } // namespace
