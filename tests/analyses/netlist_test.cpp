@@ -1005,4 +1005,50 @@ TEST(Netlist, NodesJoinedByTheirSubcircuitNamesAreTold)
     EXPECT_EQ(r.messages, "");
 }
 
+// Each level of a nested DC sweep whose step leads away from its stop is
+// told by its source, and the sweep has no points, whichever level it is;
+// a source both levels sweep is told too (its inner values are the ones
+// used). Exit code 0: the runs are what the cards ask for.
+TEST(Netlist, NestedDcSweepsTellWhatTheyLeaveOut)
+{
+    const std::string circuit = "sweeps\nv1 1 0 1\nv2 2 0 1\nr1 1 0 1k\nr2 2 0 1k\n";
+    const struct {
+        const char *card;
+        const char *messages;
+        size_t points;
+    } cases[] = {
+        {".dc v1 0 2 1 v2 0 10 -5",
+         "Warning: DCtrCurv: step -5 of source v2 leads away from its stop value 10; the sweep "
+         "has no points\nWarning: the plot DC transfer characteristic has no points\n",
+         0},
+        {".dc v1 0 2 -1 v2 0 10 5",
+         "Warning: DCtrCurv: step -1 of source v1 leads away from its stop value 2; the sweep "
+         "has no points\nWarning: the plot DC transfer characteristic has no points\n",
+         0},
+        {".dc v1 0 2 1 v1 0 10 5",
+         "Warning: DCtrCurv: source v1 is swept at both levels; the inner sweep sets its value "
+         "at every point, and the outer values are not used\n",
+         9},
+        {".dc v1 0 2 1 v2 0 10 5", "", 9},
+    };
+    int k = 0;
+    for (const auto &c : cases) {
+        SimRun r = simana("nested_dc_" + std::to_string(k++), circuit + c.card + "\n.end\n");
+        EXPECT_EQ(r.exitCode, 0) << c.card;
+        EXPECT_EQ(lines(r.messages), c.messages) << c.card;
+        const RawPlot *p = r.plot("DC transfer characteristic");
+        ASSERT_NE(p, nullptr) << c.card;
+        ASSERT_EQ(p->points.size(), c.points) << c.card;
+        // Both levels on: v2 steps 0, 5, 10 outside v1's 0, 1, 2.
+        if (c.points == 9 && c.messages[0] == 0)
+            for (size_t i = 0; i < 9; i++) {
+                EXPECT_EQ(p->at(i, "V(1)").real(), double(i % 3)) << i;
+                EXPECT_EQ(p->at(i, "V(2)").real(), 5.0 * double(i / 3)) << i;
+            }
+        if (c.points == 9 && c.messages[0] != 0)
+            for (size_t i = 0; i < 9; i++)
+                EXPECT_EQ(p->at(i, "V(1)").real(), double(i % 3)) << i;
+    }
+}
+
 } // namespace
