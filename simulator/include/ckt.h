@@ -435,10 +435,14 @@ struct CKTnodeRole {
     const char *role;
     int number;
 };
-// Refuses the job at the first of the nodes that is not in the circuit
-// (CKTnodeInUse): the message names the node and its part; returns
-// ERR_NOT_FOUND, or 0 when every node is in the circuit.
+// Refuses the job when any of the nodes is not in the circuit
+// (CKTnodeInUse): the one message names every such node and its part;
+// returns ERR_NOT_FOUND, or 0 when every node is in the circuit.
 int CKTcheckNodes(CKTcircuit *ckt, JOB *job, std::initializer_list<CKTnodeRole> nodes);
+// Refuses the job when the circuit has no voltage or current source of the
+// name, as CKTcheckNodes refuses a node: the message names the source and
+// its part ("input source"); returns ERR_NOT_FOUND, or 0.
+int CKTcheckSource(CKTcircuit *ckt, JOB *job, const char *role, IFuid name);
 // Refuses a sweep of more than ANAL_MAX_POINTS points; 0 otherwise.
 int CKTcheckPoints(JOB *job, double points);
 // The fewest points a transient of these times takes: its stop over its

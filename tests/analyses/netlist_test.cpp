@@ -468,8 +468,8 @@ TEST(Netlist, UnusableAnalysisCardsEndWithAMessage)
         {".noise v(2) v1 dec 0 1 1k\n", 1, outOfRange},
         {".noise v(2) v1 oct 0 1 1k\n", 1, outOfRange},
         {".noise v(2) r1 dec 1 1 1k\n", 1,
-         "Warning: Noise input source r1 not in circuit\ndoAnalyses: Not found\n"
-         "run simulation(s) aborted\n"},
+         "Fatal error: Noise Analysis: input source r1 is not in the circuit; analysis not run\n"
+         "doAnalyses: Not found\nrun simulation(s) aborted\n"},
         {".pz 1 1 2 0 vol pz\n", 1,
          "doAnalyses: input or output shorted\nrun simulation(s) aborted\n"},
         {".pz 1 0 1 0 vol pol\n", 1,
@@ -854,6 +854,201 @@ TEST(Netlist, OptionsKeepTheirFirstValueAndUnknownNamesPassUnsaid)
     EXPECT_EQ(diode("temp_one_card", ".options temp=50 temp=100\n"), at50);
     EXPECT_EQ(diode("temp_two_cards", ".options temp=50\n.options temp=100\n"), at50);
     EXPECT_EQ(diode("temp_misspelt", ".options tmep=100\n"), at27);
+}
+
+// A MOSFET whose drain or source resistance is given as 0 has none there,
+// whatever its sheet resistance and squares: no internal node, at every
+// level. By hand, level 1 with kp 2e-4, W = L, vto 1, lambda 0 at vgs 5 and
+// vds 1 is in its linear region: id = kp ((vgs - vto) vds - vds^2 / 2) =
+// 0.7 mA. A series resistance R left on the other terminal (rsh 100 times
+// the default 1 square) makes x = R id the root of a quadratic: in the
+// source x = 0.02 (1 - x)(3.5 - x/2), 0.6486 mA; in the drain x = 0.02
+// (4 (1 - x) - (1 - x)^2 / 2), 0.6600 mA. The levels agree on this plain
+// model. The resistance given as 0 once left an internal node with no
+// conductance to its terminal, and a drain current of 0.
+TEST(Netlist, SeriesResistanceGivenAsZeroIsNone)
+{
+    const double kp = 2e-4, r = 100;
+    // The root of a x^2 + b x + c = 0 between 0 and 1.
+    auto root = [](double a, double b, double c) {
+        double d = std::sqrt(b * b - 4 * a * c);
+        double x = (-b - d) / (2 * a);
+        return x > 0 && x < 1 ? x : (-b + d) / (2 * a);
+    };
+    // Source: x = 0.07 - 0.08 x + 0.01 x^2; drain: x = 0.07 - 0.06 x - 0.01 x^2.
+    const double k = kp * r;
+    const double inSource = root(k / 2, -(1 + 4 * k), 3.5 * k) / r;
+    const double inDrain = root(k / 2, 1 + 3 * k, -3.5 * k) / r;
+    EXPECT_NEAR(inSource, 0.6486e-3, 1e-7);
+    EXPECT_NEAR(inDrain, 0.6600e-3, 1e-7);
+    const struct {
+        const char *model, *instance;
+        double id;
+        const char *internal; // the internal node's suffix, or none
+    } cases[] = {
+        {"rd=0 rs=0 rsh=100", "nrd=10 nrs=10", 0.7e-3, nullptr},
+        {"rd=0 rs=0 rsh=100", "", 0.7e-3, nullptr},
+        {"rd=0 rsh=100", "nrd=10", inSource, "source"},
+        {"rd=0 rsh=100", "", inSource, "source"},
+        {"rs=0 rsh=100", "nrs=10", inDrain, "drain"},
+        {"rs=0 rsh=100", "", inDrain, "drain"},
+        {"", "nrd=10 nrs=10", 0.7e-3, nullptr},
+    };
+    for (int level = 1; level <= 3; level++) {
+        for (const auto &c : cases) {
+            std::string what =
+                "level " + std::to_string(level) + " " + c.model + " | " + c.instance;
+            SimRun run = simana("mos_zero_r",
+                                std::string("mosfet series resistance\n"
+                                            "vd1 d1 0 dc 1\n"
+                                            "vg g 0 dc 5\n"
+                                            "m1 d1 g 0 0 na w=10u l=10u ") +
+                                    c.instance + "\n.model na nmos level=" + std::to_string(level) +
+                                    " kp=2e-4 vto=1 " + c.model + "\n.op\n.end\n");
+            ASSERT_EQ(run.exitCode, 0) << what << run.messages;
+            EXPECT_EQ(run.messages, "") << what;
+            const RawPlot *op = run.plot("Operating Point");
+            ASSERT_NE(op, nullptr) << what;
+            // gmin (1e-12) across the junctions and the channel adds ~1e-12 A.
+            EXPECT_NEAR(-op->at(0, "vd1#branch").real(), c.id, 1e-9) << what;
+            std::vector<std::string> internal;
+            for (const std::string &v : op->vars)
+                if (v.rfind("m1#", 0) == 0) internal.push_back(v);
+            std::string expected =
+                c.internal ? std::string(level == 1 ? "m1#" : "m1#internal#") + c.internal : "";
+            EXPECT_EQ(internal.size(), c.internal ? 1u : 0u) << what;
+            if (c.internal && internal.size() == 1) EXPECT_EQ(internal[0], expected) << what;
+        }
+    }
+}
+
+// Analysis cards that name what the circuit does not have, and a nominal
+// temperature below absolute zero, are refused by name as errors: the
+// message file says so, standard error gives the same line, the other
+// analyses still run and the exit code is 1. A .pz card names every node
+// the circuit lacks (before taking one named twice as a short).
+TEST(Netlist, MissingSourcesNodesAndTemperaturesAreNamedAsErrors)
+{
+    const std::string circuit = "named\n"
+                                "v1 1 0 dc 1 ac 1\n"
+                                "r1 1 o 1k\n"
+                                "r2 o 0 1k\n";
+    const struct {
+        std::string cards;
+        const char *reason;
+    } cases[] = {
+        {".tf v(o) vq\n", "Transfer Function: input source vq is not in the circuit"},
+        {".noise v(o) vq dec 10 1k 1meg\n",
+         "Noise Analysis: input source vq is not in the circuit"},
+        {".tf i(vq) v1\n", "Transfer Function: output source vq is not in the circuit"},
+        {".pz 1 0 zz zz vol pz\n",
+         "Pole-Zero Analysis: output node zz and output reference node zz are not in the circuit"},
+        {".pz yy 0 zz 0 cur pol\n",
+         "Pole-Zero Analysis: input node yy and output node zz are not in the circuit"},
+        {".pz yy xx zz ww vol zer\n", "Pole-Zero Analysis: input node yy, input reference node xx, "
+                                      "output node zz and output reference node ww are not in the "
+                                      "circuit"},
+        {"d1 o 0 dm\n.model dm d\n.options tnom=-1e308\n",
+         "model dm: tnom = -1e+308 must lie above -273.15; model refused"},
+        {"q1 o o 0 qm\n.model qm npn\n.options tnom=-1e308\n",
+         "model qm: tnom = -1e+308 must lie above -273.15; model refused"},
+        {"j1 0 o 0 jm\n.model jm njf\n.options tnom=-1e308\n",
+         "model jm: tnom = -1e+308 must lie above -273.15; model refused"},
+        {"m1 o o 0 0 mm\n.model mm nmos\n.options tnom=-1e308\n",
+         "model mm: tnom = -1e+308 must lie above -273.15; model refused"},
+        {"m1 o o 0 0 mm\n.model mm nmos level=2\n.options tnom=-272\n",
+         "instance m1: temp = 27 must leave phi and pb positive at tnom = -272; instance refused"},
+    };
+    int k = 0;
+    for (const auto &c : cases) {
+        std::string errors;
+        SimRun r = simrun::runProgram(SIMANA_EXE, WorkFolder("named_" + std::to_string(k++)),
+                                      circuit + c.cards + ".op\n.end\n", &errors);
+        std::string why = std::string("Fatal error: ") + c.reason;
+        EXPECT_EQ(r.exitCode, 1) << c.cards;
+        EXPECT_EQ(lines(r.messages).rfind(why, 0), 0u) << c.cards << r.messages;
+        EXPECT_NE(errors.find(c.reason), std::string::npos) << c.cards << errors;
+        bool refusedOp = c.reason[0] == 'm' || c.reason[0] == 'i';
+        EXPECT_EQ(r.plot("Operating Point") != nullptr, !refusedOp) << c.cards;
+    }
+}
+
+// A node a card names as a subcircuit's node is named outside it (x1's node
+// m is 1:m) is that node: the message file says so, once. By hand 2 V over
+// 1 kOhm into 1 kOhm || 1 kOhm gives 2/3 V there. Two calls whose nodes take
+// one name (x1's m:z and x1:m's z are both 1:m:z) are told the same way.
+TEST(Netlist, NodesJoinedByTheirSubcircuitNamesAreTold)
+{
+    const std::string div = ".subckt div a b\nr1 a m 1k\nr2 m b 1k\n.ends\n";
+    SimRun r = simana("joined_node", "joined\nvin in 0 dc 2\nx1 in 0 div\nr9 1:m 0 1k\n"
+                                     "r8 1:m 0 1meg\n" +
+                                         div + ".op\n.end\n");
+    ASSERT_EQ(r.exitCode, 0) << r.messages;
+    EXPECT_EQ(lines(r.messages),
+              "Warning: node 1:m named on a card is also x1's node m; they are one node\n");
+    const RawPlot *op = r.plot("Operating Point");
+    ASSERT_NE(op, nullptr);
+    const double parallel = 1 / (1 / 1e3 + 1 / 1e3 + 1 / 1e6);
+    EXPECT_NEAR(op->at(0, "V(1:m)").real(), 2 * parallel / (1e3 + parallel), 1e-12);
+
+    r = simana("joined_calls", "joined calls\nvin in 0 dc 2\nx1 in 0 dmz\nx1:m in 0 dz\n"
+                               ".subckt dmz a b\nr1 a m:z 1k\nr2 m:z b 1k\n.ends\n"
+                               ".subckt dz a b\nr1 a z 1k\nr2 z b 1k\n.ends\n.op\n.end\n");
+    ASSERT_EQ(r.exitCode, 0) << r.messages;
+    EXPECT_EQ(lines(r.messages), "Warning: node 1:m:z is both x1's node m:z and x1:m's node z; "
+                                 "they are one node\n");
+
+    // Nodes that take their own names say nothing.
+    r = simana("apart_nodes",
+               "apart\nvin in 0 dc 2\nx1 in 0 div\nx2 in 0 div\nr9 m 0 1k\n" + div + ".op\n.end\n");
+    ASSERT_EQ(r.exitCode, 0) << r.messages;
+    EXPECT_EQ(r.messages, "");
+}
+
+// Each level of a nested DC sweep whose step leads away from its stop is
+// told by its source, and the sweep has no points, whichever level it is;
+// a source both levels sweep is told too (its inner values are the ones
+// used). Exit code 0: the runs are what the cards ask for.
+TEST(Netlist, NestedDcSweepsTellWhatTheyLeaveOut)
+{
+    const std::string circuit = "sweeps\nv1 1 0 1\nv2 2 0 1\nr1 1 0 1k\nr2 2 0 1k\n";
+    const struct {
+        const char *card;
+        const char *messages;
+        size_t points;
+    } cases[] = {
+        {".dc v1 0 2 1 v2 0 10 -5",
+         "Warning: DCtrCurv: step -5 of source v2 leads away from its stop value 10; the sweep "
+         "has no points\nWarning: the plot DC transfer characteristic has no points\n",
+         0},
+        {".dc v1 0 2 -1 v2 0 10 5",
+         "Warning: DCtrCurv: step -1 of source v1 leads away from its stop value 2; the sweep "
+         "has no points\nWarning: the plot DC transfer characteristic has no points\n",
+         0},
+        {".dc v1 0 2 1 v1 0 10 5",
+         "Warning: DCtrCurv: source v1 is swept at both levels; the inner sweep sets its value "
+         "at every point, and the outer values are not used\n",
+         9},
+        {".dc v1 0 2 1 v2 0 10 5", "", 9},
+    };
+    int k = 0;
+    for (const auto &c : cases) {
+        SimRun r = simana("nested_dc_" + std::to_string(k++), circuit + c.card + "\n.end\n");
+        EXPECT_EQ(r.exitCode, 0) << c.card;
+        EXPECT_EQ(lines(r.messages), c.messages) << c.card;
+        const RawPlot *p = r.plot("DC transfer characteristic");
+        ASSERT_NE(p, nullptr) << c.card;
+        ASSERT_EQ(p->points.size(), c.points) << c.card;
+        // Both levels on: v2 steps 0, 5, 10 outside v1's 0, 1, 2.
+        if (c.points == 9 && c.messages[0] == 0)
+            for (size_t i = 0; i < 9; i++) {
+                EXPECT_EQ(p->at(i, "V(1)").real(), double(i % 3)) << i;
+                EXPECT_EQ(p->at(i, "V(2)").real(), 5.0 * double(i / 3)) << i;
+            }
+        if (c.points == 9 && c.messages[0] != 0)
+            for (size_t i = 0; i < 9; i++)
+                EXPECT_EQ(p->at(i, "V(1)").real(), double(i % 3)) << i;
+    }
 }
 
 } // namespace

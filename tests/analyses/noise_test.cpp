@@ -209,7 +209,10 @@ TEST(Noise, InputSourceMustExist)
     JOB *job = noiseJob(b, "dec", 1, 1.0, 10.0);
     b.setA(job, "input", testfe::name("nosuch"));
     EXPECT_EQ(b.run(), ERR_NOT_FOUND);
-    EXPECT_EQ(testfe::countMessages("Noise input source nosuch not in circuit"), 1);
+    EXPECT_EQ(testfe::countMessages("input source nosuch is not in the circuit; analysis not run"),
+              1);
+    for (const testfe::Message &m : testfe::rec.messages)
+        if (m.text.find("nosuch") != std::string::npos) EXPECT_EQ(m.severity, SEVERITY_FATAL);
 }
 
 // A probe device that counts the loads made to store small-signal values.

@@ -98,7 +98,11 @@ TEST_F(TfTest, MissingInputSourceIsNotFound)
     build();
     tf("2", "nosuch");
     EXPECT_EQ(c.run(), ERR_NOT_FOUND);
-    EXPECT_EQ(countMessages("Transfer function source nosuch not in circuit"), 1);
+    EXPECT_EQ(countMessages("input source nosuch is not in the circuit; analysis not run"), 1);
+    // An error, and refused before the operating point is solved.
+    for (const Message &m : rec.messages)
+        if (m.text.find("nosuch") != std::string::npos) EXPECT_EQ(m.severity, SEVERITY_FATAL);
+    EXPECT_EQ(c.ckt->CKTstat->STATnumIter, 0);
     EXPECT_TRUE(rec.plots.empty());
 }
 

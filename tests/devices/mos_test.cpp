@@ -411,7 +411,16 @@ TEST(MosRefused, DegenerateValuesEndTheRunWithAClearMessage)
         {2,
          {},
          {{"temp", real(1500)}},
-         "instance m1: temp = 1500 must leave phi and pb positive; instance refused"},
+         "instance m1: temp = 1500 must leave phi and pb positive at tnom = 27; instance refused"},
+        // The nominal temperature is named as such, not the instance's.
+        {1,
+         {{"tnom", real(-300)}},
+         {},
+         "model m: tnom = -300 must lie above -273.15; model refused"},
+        {3,
+         {{"tnom", real(-272)}},
+         {},
+         "instance m1: temp = 27 must leave phi and pb positive at tnom = -272; instance refused"},
     };
     for (const Case &k : cases) {
         install();
@@ -472,12 +481,18 @@ TEST_F(MosTest, InternalNodesFollowTheSeriesResistances)
         {1, {{"rd", real(10)}}, {}, true, false, "m1#drain"},
         {2, {{"rd", real(10)}, {"rs", real(5)}}, {}, true, true, "m1#internal#drain"},
         {3, {{"rsh", real(10)}}, {{"nrd", real(0)}}, false, true, nullptr},
-        {1,
-         {{"rd", real(0)}, {"rsh", real(10)}},
-         {{"nrd", real(2)}, {"nrs", real(0)}},
-         true,
+        {1, {{"rsh", real(10)}}, {{"nrd", real(2)}, {"nrs", real(0)}}, true, false, "m1#drain"},
+        // A resistance given as 0 is none: the sheet resistance adds none
+        // either, and the terminal has no internal node (one would have no
+        // conductance to its terminal).
+        {1, {{"rd", real(0)}, {"rsh", real(10)}}, {{"nrd", real(2)}}, false, true, nullptr},
+        {2, {{"rs", real(0)}, {"rsh", real(10)}}, {{"nrs", real(2)}}, true, false, nullptr},
+        {3,
+         {{"rd", real(0)}, {"rs", real(0)}, {"rsh", real(10)}},
+         {{"nrd", real(2)}, {"nrs", real(3)}},
          false,
-         "m1#drain"},
+         false,
+         nullptr},
     };
     for (const Case &k : cases) {
         install();

@@ -128,11 +128,12 @@ int runIn(const std::string &exe, const std::string &dir, const std::string &arg
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-SimRun runProgram(const std::string &exe, const std::string &work, const std::string &netlist)
+SimRun runProgram(const std::string &exe, const std::string &work, const std::string &netlist,
+                  std::string *errors)
 {
     fs::path dir = freshFolder(work, netlist);
     SimRun run;
-    run.exitCode = runIn(exe, dir.string(), "deck.net deck.raw");
+    run.exitCode = runIn(exe, dir.string(), "deck.net deck.raw", errors);
     collect(run, dir);
     return run;
 }

@@ -45,8 +45,10 @@ std::vector<RawPlot> parseRaw(const std::string &text);
 int runIn(const std::string &exe, const std::string &dir, const std::string &args,
           std::string *errors = nullptr);
 // Runs the simana program at `exe` on the netlist text as deck.net in the
-// folder `work` (made afresh), with the raw data file deck.raw.
-SimRun runProgram(const std::string &exe, const std::string &work, const std::string &netlist);
+// folder `work` (made afresh), with the raw data file deck.raw (its standard
+// error into *errors when given).
+SimRun runProgram(const std::string &exe, const std::string &work, const std::string &netlist,
+                  std::string *errors = nullptr);
 // Reads the netlist and runs it in this process, as the program's batch run
 // does, after the caller has bound the front end (SIMinit); the files go to
 // the folder `work` (made afresh). The exit code is 1 when the run failed.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "ckt.h"
 #include "devframe.h"
@@ -171,14 +172,27 @@ int CKTrefuse(JOB *job, const char *reason)
 
 int CKTcheckNodes(CKTcircuit *ckt, JOB *job, std::initializer_list<CKTnodeRole> nodes)
 {
-    for (const CKTnodeRole &node : nodes) {
-        if (CKTnodeInUse(ckt, node.number)) continue;
-        std::string reason =
-            std::string(node.role) + " " + CKTnodName(ckt, node.number) + " is not in the circuit";
-        CKTrefuse(job, reason.c_str());
-        return ERR_NOT_FOUND;
-    }
-    return 0;
+    std::vector<std::string> missing;
+    for (const CKTnodeRole &node : nodes)
+        if (!CKTnodeInUse(ckt, node.number))
+            missing.push_back(std::string(node.role) + " " + CKTnodName(ckt, node.number));
+    if (missing.empty()) return 0;
+    // "a is", "a and b are", "a, b and c are".
+    std::string reason = missing[0];
+    for (std::size_t i = 1; i < missing.size(); i++)
+        reason += (i + 1 < missing.size() ? ", " : " and ") + missing[i];
+    reason += missing.size() == 1 ? " is not in the circuit" : " are not in the circuit";
+    CKTrefuse(job, reason.c_str());
+    return ERR_NOT_FOUND;
+}
+
+int CKTcheckSource(CKTcircuit *ckt, JOB *job, const char *role, IFuid name)
+{
+    if (name && (CKTfindSrc(ckt, name, 1) || CKTfindSrc(ckt, name, 0))) return 0;
+    std::string reason = std::string(role) + " " +
+                         (name ? std::string(name) + " is not in the circuit" : "is not given");
+    CKTrefuse(job, reason.c_str());
+    return ERR_NOT_FOUND;
 }
 
 int CKTcheckPoints(JOB *job, double points)

@@ -2,6 +2,7 @@
 // and solves the operating point at every value, one output point each.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "ckt.h"
@@ -134,6 +135,49 @@ static void setLevel(TRCV *job, int i, double k)
                                                    job->TRCVvStep[i], k, job->TRCVcount[i]));
 }
 
+// Whether some level's step leads away from its stop value: that level has
+// no values, so neither has the sweep of which it is a factor.
+static bool sweepEmpty(const TRCV *job)
+{
+    for (int i = 0; i <= job->TRCVnestLevel; i++)
+        if (job->TRCVcount[i] == 0) return true;
+    return false;
+}
+
+static void warn(const std::string &text)
+{
+    IFuid names[1] = {const_cast<char *>(text.c_str())};
+    SPfrontEnd->IFerror(SEVERITY_WARNING, "%s", names);
+}
+
+static std::string number(double x)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", x);
+    return text;
+}
+
+// Says which values of the sweep's levels are not used: those of a level
+// whose step leads away from its stop (the sweep then has no points, at
+// whichever level that is), and the outer values of a source that both
+// levels sweep (the inner level sets its value at every point).
+static void warnUnusedLevels(const TRCV *job)
+{
+    for (int i = 0; i <= job->TRCVnestLevel; i++) {
+        if (job->TRCVcount[i] != 0) continue;
+        const char *name = job->TRCVvName[i] ? job->TRCVvName[i] : "";
+        warn(std::string("DCtrCurv: step ") + number(job->TRCVvStep[i]) + " of source " + name +
+             " leads away from its stop value " + number(job->TRCVvStop[i]) +
+             "; the sweep has no points");
+    }
+    if (job->TRCVnestLevel >= 1 && job->TRCVvElt[0] == job->TRCVvElt[1]) {
+        const char *name = job->TRCVvName[0] ? job->TRCVvName[0] : "";
+        warn(std::string("DCtrCurv: source ") + name +
+             " is swept at both levels; the inner sweep sets its value at every point, and the "
+             "outer values are not used");
+    }
+}
+
 static int startSweep(CKTcircuit *ckt, TRCV *job)
 {
     // A sweep left paused and now started afresh gives its sources back and
@@ -172,6 +216,8 @@ static int startSweep(CKTcircuit *ckt, TRCV *job)
         setLevel(job, i, 0);
     }
 
+    warnUnusedLevels(job);
+
     int numNames;
     IFuid *nameList;
     int error = CKTnames(ckt, &numNames, &nameList);
@@ -200,12 +246,13 @@ int DCtrCurv(CKTcircuit *ckt, int restart)
         if (error) return error;
         i = 0;
         firstPoint = true;
+        if (sweepEmpty(job)) i = job->TRCVnestLevel + 1;
     } else {
         i = job->TRCVnestState;
         firstPoint = false;
     }
 
-    for (;;) {
+    while (i <= job->TRCVnestLevel) {
         if (job->TRCVindex[i] >= job->TRCVcount[i]) {
             i++;
             firstPoint = true;

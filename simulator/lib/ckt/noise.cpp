@@ -214,13 +214,10 @@ Ndata *noiseData; // kept across a pause
 // The input source must exist and have an AC value.
 int checkInput(CKTcircuit *ckt, NOISEAN *job)
 {
+    if (int refused = CKTcheckSource(ckt, ckt->CKTcurJob, "input source", job->input))
+        return refused;
     GENinstance *inst = CKTfindSrc(ckt, job->input, 1);
     if (inst == nullptr) inst = CKTfindSrc(ckt, job->input, 0);
-    if (inst == nullptr) {
-        IFuid names[1] = {job->input};
-        SPfrontEnd->IFerror(SEVERITY_WARNING, "Noise input source %s not in circuit", names);
-        return ERR_NOT_FOUND;
-    }
     if (!DEVsrcHooksOf(inst)->acGiven(inst)) {
         return ERR_NO_AC_INPUT;
     }

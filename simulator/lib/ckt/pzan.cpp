@@ -103,6 +103,15 @@ static int PZinit(CKTcircuit *ckt)
     job->PZnPoles = 0;
     job->PZnZeros = 0;
 
+    // A port on a node that no element uses has no transfer through it: the
+    // message names every such node, before a port on one node twice (a
+    // missing one, say) is taken as shorted.
+    if (int refused = CKTcheckNodes(ckt, ckt->CKTcurJob,
+                                    {{"input node", job->PZin_pos},
+                                     {"input reference node", job->PZin_neg},
+                                     {"output node", job->PZout_pos},
+                                     {"output reference node", job->PZout_neg}}))
+        return refused;
     // Shorted ports; a voltage input taken as the output, as it is (a
     // transfer function of 1) or reversed (-1).
     if (job->PZin_pos == job->PZin_neg || job->PZout_pos == job->PZout_neg) return ERR_SHORTED;
@@ -112,12 +121,7 @@ static int PZinit(CKTcircuit *ckt)
     if (job->PZinput_type == PZ_IN_VOL && job->PZout_pos == job->PZin_neg &&
         job->PZout_neg == job->PZin_pos)
         return ERR_UNITY_TRANSFER;
-    // A port on a node that no element uses has no transfer through it.
-    return CKTcheckNodes(ckt, ckt->CKTcurJob,
-                         {{"input node", job->PZin_pos},
-                          {"input reference node", job->PZin_neg},
-                          {"output node", job->PZout_pos},
-                          {"output reference node", job->PZout_neg}});
+    return 0;
 }
 
 // ------------------------------------------------------------- the matrix

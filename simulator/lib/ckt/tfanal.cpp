@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "ckt.h"
 #include "devframe.h"
@@ -91,10 +92,12 @@ static double sourceResistance(double current)
     return std::fabs(current) < 1e-20 ? 1e20 : -1.0 / current;
 }
 
-static int notInCircuit(IFuid name)
+// Refuses the job for a source that has no branch current to give.
+static int notInCircuit(CKTcircuit *ckt, const char *role, IFuid name)
 {
-    IFuid names[1] = {name};
-    SPfrontEnd->IFerror(SEVERITY_WARNING, "Transfer function source %s not in circuit", names);
+    std::string reason =
+        std::string(role) + " " + (name ? name : "(none)") + " is not in the circuit";
+    CKTrefuse(ckt->CKTcurJob, reason.c_str());
     return ERR_NOT_FOUND;
 }
 
@@ -108,6 +111,10 @@ int TFanal(CKTcircuit *ckt, int restart)
                                          {"output reference node", numberOf(job->TFJoutNeg)}}))
             return refused;
     }
+    // An input source the circuit does not have is refused as such a node
+    // is, before the operating point is solved.
+    if (int refused = CKTcheckSource(ckt, ckt->CKTcurJob, "input source", job->TFJinSrc))
+        return refused;
     int useIc = ckt->CKTmode & MODE_USE_IC;
     int error = CKTop(ckt, useIc | MODE_DC_OP | INIT_JUNCTION, useIc | MODE_DC_OP | INIT_FLOAT,
                       ckt->CKTdcMaxIter);
@@ -121,7 +128,7 @@ int TFanal(CKTcircuit *ckt, int restart)
         in = CKTfindSrc(ckt, job->TFJinSrc, 1);
         if (in == nullptr) {
             job->TFJflags &= ~TF_IN_VOLTAGE;
-            return notInCircuit(job->TFJinSrc);
+            return notInCircuit(ckt, "input source", job->TFJinSrc);
         }
         job->TFJflags = (job->TFJflags | TF_IN_VOLTAGE) & ~TF_IN_CURRENT;
     }
@@ -132,10 +139,10 @@ int TFanal(CKTcircuit *ckt, int restart)
     if (inCurrent)
         DEVsrcHooksOf(in)->nodes(in, &inPos, &inNeg);
     else if ((inBranch = CKTfndBranch(ckt, job->TFJinSrc)) == 0)
-        return notInCircuit(job->TFJinSrc);
+        return notInCircuit(ckt, "input source", job->TFJinSrc);
     int outBranch = 0;
     if (outSource && (outBranch = CKTfndBranch(ckt, job->TFJoutSrc)) == 0)
-        return notInCircuit(job->TFJoutSrc);
+        return notInCircuit(ckt, "output source", job->TFJoutSrc);
     if ((error = NIgrow(ckt))) return error;
 
     // Unit excitation of the input.

@@ -37,6 +37,9 @@ Level cur;
 
 // Node pairs of the copy being translated: connection node -> actual node.
 std::vector<std::pair<std::string, std::string>> table;
+// The nodes the copy being translated makes of its own: the name each takes
+// outside and its name inside the definition.
+std::vector<std::pair<std::string, std::string>> madeNodes;
 
 bool prefix(const char *p, const char *s)
 {
@@ -103,6 +106,41 @@ std::string last_word(const char *s)
 {
     auto w = blank_words(s);
     return w.empty() ? std::string() : w.back();
+}
+
+// The number of nodes of a card of this first letter; -1 for a letter no
+// device has.
+int node_count(char c)
+{
+    switch (toupper(static_cast<unsigned char>(c))) {
+    case '\t':
+    case ' ':
+    case '*':
+    case '.':
+    case 'K':
+    case 'X': return 0;
+    case 'B':
+    case 'C':
+    case 'D':
+    case 'F':
+    case 'H':
+    case 'I':
+    case 'L':
+    case 'R':
+    case 'V':
+    case 'W': return 2;
+    case 'J':
+    case 'U':
+    case 'Z': return 3;
+    case 'E':
+    case 'G':
+    case 'M':
+    case 'O':
+    case 'Q':
+    case 'S':
+    case 'T': return 4;
+    default: return -1;
+    }
 }
 
 /* ---------------------------------------------------------------- preparing */
@@ -258,6 +296,7 @@ bool settrans(const std::string &formal, const char *actual, const std::string &
         return false;
     }
     table.clear();
+    madeNodes.clear();
     for (size_t i = 0; i < f.size(); i++)
         table.emplace_back(f[i], a[i]);
     return true;
@@ -355,7 +394,9 @@ bool translate(card *deck, const std::string &formal, const char *actual, const 
                 cp_error("too few nodes: %s", c->li_line);
                 return false;
             }
-            out += node_name(word, inst) + " ";
+            std::string name = node_name(word, inst);
+            if (!lookup(word) && word != "0") madeNodes.emplace_back(name, word);
+            out += name + " ";
         }
         int nd = numdevs(c->li_line);
         for (int i = 0; i < nd; i++) {
@@ -552,9 +593,58 @@ bool within_size(const std::vector<card *> &cards,
     return true;
 }
 
+// The nodes a card names: an element's by the count of its letter, an
+// invocation's every word between its name and its subcircuit's.
+void card_nodes(const card *c, std::unordered_set<std::string> &nodes)
+{
+    const char *s = c->li_line;
+    std::string word;
+    if (is_invocation(c)) {
+        auto w = blank_words(s);
+        for (size_t i = 1; i + 1 < w.size(); i++)
+            nodes.insert(w[i]);
+        return;
+    }
+    int count = isalpha(static_cast<unsigned char>(*s)) ? node_count(*s) : -1;
+    if (tolower(static_cast<unsigned char>(*s)) == 'q') count = numnodes(s);
+    if (count <= 0 || !next_tok(s, word)) return;
+    for (int i = 0; i < count && next_tok(s, word); i++)
+        nodes.insert(word);
+}
+
+// The nodes of a level: those its cards name and those its copies made,
+// each with the call and the node inside it that made it. A made node that
+// takes a name already in use is one node with it; the message file says
+// so, once for each name.
+struct LevelNodes {
+    std::unordered_set<std::string> named;
+    std::unordered_map<std::string, std::string> made; // name -> "x1's node m"
+    std::unordered_set<std::string> told;
+
+    void add_copy(const std::string &inst)
+    {
+        for (const auto &[name, inside] : madeNodes) {
+            std::string owner = "x" + inst + "'s node " + inside;
+            auto [it, fresh] = made.emplace(name, owner);
+            bool clash = fresh ? on(named, name) : it->second != owner;
+            if (!clash || !told.insert(name).second) continue;
+            if (fresh)
+                fprintf(cp_errstream(),
+                        "Warning: node %s named on a card is also %s; they are one node\n",
+                        name.c_str(), owner.c_str());
+            else
+                fprintf(cp_errstream(), "Warning: node %s is both %s and %s; they are one node\n",
+                        name.c_str(), it->second.c_str(), owner.c_str());
+        }
+    }
+};
+
 // Replaces invocation cards by translated copies; false after an error.
 bool replace_invocations(std::vector<card *> &cards)
 {
+    LevelNodes nodes;
+    for (const card *c : cards)
+        card_nodes(c, nodes.named);
     bool failed = false;
     for (int pass = 0; pass < SUBCKT_MAX_PASSES; pass++) {
         bool expanded = false;
@@ -578,7 +668,10 @@ bool replace_invocations(std::vector<card *> &cards)
             const char *actual = c->li_line;
             while (*actual && !is_white(*actual))
                 actual++;
-            if (!translate(copy, d->su_args, actual, inst, d->su_name)) failed = true;
+            if (!translate(copy, d->su_args, actual, inst, d->su_name))
+                failed = true;
+            else
+                nodes.add_copy(inst);
             for (card *k = copy; k; k = k->li_next)
                 next.push_back(k);
             c->li_next = nullptr;
@@ -647,35 +740,10 @@ card *doit(card *deck)
 
 int inp_numnodes(char c)
 {
-    switch (toupper(static_cast<unsigned char>(c))) {
-    case '\t':
-    case ' ':
-    case '*':
-    case '.':
-    case 'K':
-    case 'X': return 0;
-    case 'B':
-    case 'C':
-    case 'D':
-    case 'F':
-    case 'H':
-    case 'I':
-    case 'L':
-    case 'R':
-    case 'V':
-    case 'W': return 2;
-    case 'J':
-    case 'U':
-    case 'Z': return 3;
-    case 'E':
-    case 'G':
-    case 'M':
-    case 'O':
-    case 'Q':
-    case 'S':
-    case 'T': return 4;
-    default: fprintf(cp_errstream(), "Warning: unknown device type: %c\n", c); return 2;
-    }
+    int n = node_count(c);
+    if (n >= 0) return n;
+    fprintf(cp_errstream(), "Warning: unknown device type: %c\n", c);
+    return 2;
 }
 
 namespace {

@@ -96,6 +96,8 @@ int BJTtemp(GENmodel *models, CKTcircuit *ckt)
 {
     for (BJTmodel *model = asModel(models); model; model = model->BJTnextModel) {
         modelValues(model, ckt);
+        if (int error = DEVrefuseTnom(reinterpret_cast<GENmodel *>(model), model->BJTtnom))
+            return error;
         for (BJTinstance *here = model->BJTinstances; here; here = here->BJTnextInstance) {
             if (!here->BJTtempGiven) here->BJTtemp = ckt->CKTtemp;
             int error = DEVrefuseModel(DEVcheckTempArea(reinterpret_cast<GENinstance *>(here),

@@ -66,6 +66,13 @@ int DEVrefuseModel(const DEVrefusal &refusal)
     return refusal.code;
 }
 
+int DEVrefuseTnom(GENmodel *model, double kelvin)
+{
+    if (!model->GENinstances) return 0;
+    return DEVrefuseModel(
+        DEVcheckModel(model, {{"tnom", kelvin - 273.15, kelvin > 0, "lie above -273.15"}}));
+}
+
 int DEVsetupCheck(GENmodel *model, DEVrefusal (*check)(GENmodel *model))
 {
     return model->GENinstances ? DEVrefuseModel(check(model)) : 0;

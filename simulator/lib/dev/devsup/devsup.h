@@ -358,6 +358,12 @@ int DEVrefuseModel(const DEVrefusal &refusal);
 // otherwise check's refusal is reported and answered.
 int DEVsetupCheck(GENmodel *model, DEVrefusal (*check)(GENmodel *model));
 
+// The nominal temperature (K) a model's values were measured at, given on
+// the model or taken from the options, above absolute zero: a model that no
+// instance uses is left alone; otherwise the refusal names tnom and is
+// reported and answered as DEVrefuseModel does.
+int DEVrefuseTnom(GENmodel *model, double kelvin);
+
 // The same for an instance ("instance <name>: ... ; instance refused").
 DEVrefusal DEVcheckInstance(const GENinstance *inst, std::initializer_list<DEVmodRule> rules);
 // The rules every semiconductor instance meets: a temperature (K) above

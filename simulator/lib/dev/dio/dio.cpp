@@ -348,6 +348,8 @@ int DIOtemp(GENmodel *models, CKTcircuit *ckt)
 {
     for (DIOmodel *model = asModel(models); model; model = model->DIOnextModel) {
         if (!model->DIOnomTempGiven) model->DIOnomTemp = ckt->CKTnomTemp;
+        if (int error = DEVrefuseTnom(reinterpret_cast<GENmodel *>(model), model->DIOnomTemp))
+            return error;
         clampModel(model);
         model->DIOconductance =
             model->DIOresistGiven && model->DIOresist != 0 ? 1 / model->DIOresist : 0;

@@ -288,6 +288,8 @@ int JFETtemp(GENmodel *models, CKTcircuit *ckt)
 {
     for (JFETmodel *model = asModel(models); model; model = model->JFETnextModel) {
         if (!model->JFETtnomGiven) model->JFETtnom = ckt->CKTnomTemp;
+        if (int error = DEVrefuseTnom(reinterpret_cast<GENmodel *>(model), model->JFETtnom))
+            return error;
         model->JFETdrainConduct = DEVconductance(model->JFETdrainResist);
         model->JFETsourceConduct = DEVconductance(model->JFETsourceResist);
         if (model->JFETdepletionCapCoeff > 0.95) {

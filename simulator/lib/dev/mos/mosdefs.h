@@ -507,6 +507,11 @@ void MOSdestroy(GENmodel **head);
 
 // Temperature pass (mostemp.cpp).
 int MOStemp(GENmodel *models, CKTcircuit *ckt, const MOSlevel &lev);
+// The conductance of a drain or source series resistance: the model's own
+// (MOSM_RD or MOSM_RS, its value r) where it is given, 0 standing for none,
+// else the sheet resistance over the instance's squares; 0 for none. Set-up
+// makes an internal node exactly where this is non-zero.
+double MOSseriesConductance(const MOSmodel *m, int given, double r, double squares);
 
 // Load (mosload.cpp).
 int MOSload(GENmodel *models, CKTcircuit *ckt, const MOSlevel &lev);

@@ -331,11 +331,13 @@ int makeElements(SMPmatrix *matrix, MOSmodel *model, MOSinstance *h, std::uint32
     return 0;
 }
 
-// 1 when a series resistance stands in front of the terminal: the model's
-// own resistance, or the sheet resistance over a number of squares.
-double needsNode(double r, double rsh, double squares)
+// 1 when a series resistance stands in front of the terminal, by the rule
+// the temperature pass forms its conductance with: a resistance given as 0
+// is none, whatever the sheet resistance, so that an internal node always
+// has a conductance to its terminal.
+double needsNode(const MOSmodel *model, int given, double r, double squares)
 {
-    return r != 0 || (rsh != 0 && squares != 0) ? 1.0 : 0.0;
+    return MOSseriesConductance(model, given, r, squares) != 0 ? 1.0 : 0.0;
 }
 
 void freeTables(MOSmodel *model)
@@ -425,11 +427,11 @@ int MOSsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states, 
             here->MOSstate = *states;
             *states += MOSnumStates;
             error = DEVinternalNode(ckt, here->MOSname,
-                                    needsNode(model->MOSrd, model->MOSrsh, here->MOSnrd),
+                                    needsNode(model, MOSM_RD, model->MOSrd, here->MOSnrd),
                                     here->MOSdNode, &here->MOSdNodePrime, lev.drainSuffix);
             if (!error)
                 error = DEVinternalNode(ckt, here->MOSname,
-                                        needsNode(model->MOSrs, model->MOSrsh, here->MOSnrs),
+                                        needsNode(model, MOSM_RS, model->MOSrs, here->MOSnrs),
                                         here->MOSsNode, &here->MOSsNodePrime, lev.sourceSuffix);
             if (!error) error = makeElements(matrix, model, here, &elts);
             if (error) return error;

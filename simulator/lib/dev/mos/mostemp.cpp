@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "devsup.h"
@@ -92,6 +93,7 @@ int modelTemp(MOSmodel *m, const CKTcircuit *ckt, const MOSlevel &lev)
     m->MOSmjRecip = exactRecip(1 - m->MOSmj);
     m->MOSmjswRecip = exactRecip(1 - m->MOSmjsw);
     if (!MOSgiven(m, MOSM_TNOM)) m->MOStnom = ckt->CKTnomTemp;
+    if (int error = DEVrefuseTnom(reinterpret_cast<GENmodel *>(m), m->MOStnom)) return error;
     double vtnom = m->MOStnom * CONSTKoverQ;
     if (oxide(m, lev) && MOSgiven(m, MOSM_NSUB)) {
         int error = doping(m, lev, vtnom, gap(m->MOStnom));
@@ -123,13 +125,6 @@ void junctionCaps(const MOSmodel *m, const MOSinstance *h, double czb, double cz
     *offset = pbSlope * (czb * (1 - arg * sarg) / (1 - m->MOSmj) +
                          czbsw * (1 - arg * sargsw) / (1 - m->MOSmjsw)) -
               fcpb * fcpb * *slope / 2 - fcpb * *intercept;
-}
-
-double seriesConductance(const MOSmodel *m, int given, double r, double squares)
-{
-    if (MOSgiven(m, given)) return r != 0 ? 1 / r : 0;
-    if (MOSgiven(m, MOSM_RSH) && m->MOSrsh != 0 && squares != 0) return 1 / (m->MOSrsh * squares);
-    return 0;
 }
 
 void geometryDefaults(MOSinstance *h, const CKTcircuit *ckt, const MOSlevel &lev)
@@ -224,8 +219,8 @@ int instanceTemp(const MOSmodel *m, MOSinstance *h, const CKTcircuit *ckt, const
         r->von = 0;
     }
     geometryDefaults(h, ckt, lev);
-    h->MOSdrainConductance = seriesConductance(m, MOSM_RD, m->MOSrd, h->MOSnrd);
-    h->MOSsourceConductance = seriesConductance(m, MOSM_RS, m->MOSrs, h->MOSnrs);
+    h->MOSdrainConductance = MOSseriesConductance(m, MOSM_RD, m->MOSrd, h->MOSnrd);
+    h->MOSsourceConductance = MOSseriesConductance(m, MOSM_RS, m->MOSrs, h->MOSnrs);
 
     const GENinstance *inst = reinterpret_cast<const GENinstance *>(h);
     double temp = h->MOStemp;
@@ -260,10 +255,12 @@ int instanceTemp(const MOSmodel *m, MOSinstance *h, const CKTcircuit *ckt, const
     loadConstants(m, h, vt);
 
     // The surface and junction potentials fall with temperature; past where
-    // they vanish the channel and junction formulas have no value.
+    // they vanish the channel and junction formulas have no value. They are
+    // scaled from the nominal temperature, which the message names too.
     bool potentialsOk = h->MOSphiAtTemp > 0 && h->MOSpbAtTemp > 0;
-    return DEVrefuseModel(DEVcheckInstance(
-        inst, {{"temp", temp - 273.15, potentialsOk, "leave phi and pb positive"}}));
+    char need[80];
+    std::snprintf(need, sizeof need, "leave phi and pb positive at tnom = %g", m->MOStnom - 273.15);
+    return DEVrefuseModel(DEVcheckInstance(inst, {{"temp", temp - 273.15, potentialsOk, need}}));
 }
 
 // The load's constants of an instance, from its record.
@@ -362,6 +359,13 @@ void makeConsts(MOSmodel *m)
 }
 
 } // namespace
+
+double MOSseriesConductance(const MOSmodel *m, int given, double r, double squares)
+{
+    if (MOSgiven(m, given)) return r != 0 ? 1 / r : 0;
+    if (MOSgiven(m, MOSM_RSH) && m->MOSrsh != 0 && squares != 0) return 1 / (m->MOSrsh * squares);
+    return 0;
+}
 
 int MOStemp(GENmodel *models, CKTcircuit *ckt, const MOSlevel &lev)
 {
