@@ -231,9 +231,10 @@ struct ModelList {
     }
 };
 
+// A value of an analysis card with every digit it holds.
 std::string eng(float value)
 {
-    return EngText(value, 2);
+    return WholeEngText(value, 2);
 }
 
 // Whether the pass writes the device: dot-card templates go in the second.
