@@ -154,8 +154,8 @@ TEST_F(DialogRun, DefaultMosSizesAreMicrometres)
     // A level-1 NMOS without L or W (KP 16m, VTO 2, LAMBDA 10m, RD = RS =
     // 0.5) with 4 V on its gate and 10 V on its drain, DEFW typed 50 and
     // DEFL at the dialog's 100: KP/2 * W/L = 4m, and
-    // Id = 4m * (4 - 0.5 Id - 2)^2 * (1 + 10m * (10 - Id)) = 17.444 mA by
-    // hand (17.6 mA without RD and RS).
+    // Id = 4m * (4 - 0.5 Id - 2)^2 * (1 + 10m * (10 - Id)) = 17.44406 mA by
+    // hand (17.6 mA without RD and RS; 3.9 A for a width of 50 m).
     ObjListNode *drain = source("V1", "10"), *gate = source("V2", "4");
     ObjListNode *m = PutPart("N-MOSFET 3T~", 0, 0, "M1", "NMOS1");
     Wire(drain, 1, m, 1);
@@ -173,7 +173,7 @@ TEST_F(DialogRun, DefaultMosSizesAreMicrometres)
     EXPECT_EQ(card(".OPTIONS"), ".OPTIONS DEFW=50.00u");
     const dvec *branch = vec(Plots.tPlot, "v1#branch");
     ASSERT_NE(branch, nullptr);
-    EXPECT_NEAR(-branch->v_realdata[0], 17.444e-3, 0.01e-3);
+    EXPECT_NEAR(-branch->v_realdata[0], 17.44406e-3, 0.01e-6);
 
     // The text read back shows the row in micrometres, and OK keeps it.
     Script({[](HWND dialog) {
@@ -258,6 +258,35 @@ TEST_F(DialogRun, AnAcSweepOfFourHundredHertzRunsItsPoints)
         Click(dialog, IDCANCEL);
     }});
     BLD_AnalogAnalysesDlgFunc(nullptr, 0, 0, 0, 0);
+}
+
+TEST_F(DialogRun, ASourceDesignatedWithoutItsLetterIsSweptByItsCardName)
+{
+    // A DC source designated IN is written VIN; the sweep from 0 to 1.0005
+    // in steps of 100.05m has 11 points, the last at 1.0005, across 1k.
+    ObjListNode *in = source("IN", "0");
+    ObjListNode *r = PutPart("Resistor~", 0, 0, "R1", "1k");
+    Wire(in, 1, r, 1);
+    Wire(r, 2, ground, 1);
+    Script({[](HWND dialog) {
+        Click(dialog, 10417);
+        Type(dialog, 10496, "IN");
+        Type(dialog, 10498, "0");
+        Type(dialog, 10500, "1.0005");
+        Type(dialog, 10502, "100.05m");
+        Click(dialog, IDOK);
+    }});
+    ASSERT_EQ(BLD_AnalogAnalysesDlgFunc(nullptr, 0, 0, 0, 0), IDOK);
+    ASSERT_TRUE(run(1));
+    EXPECT_EQ(card(".DC"), ".DC VIN 0 1.0005 100.05m");
+    EXPECT_EQ(card("VIN "), "VIN " + std::to_string(in->pins[1]) + " 0 DC 0");
+    const plot *dc = Plots.tPlot;
+    const dvec *sweep = dc->pl_scale;
+    ASSERT_EQ(sweep->v_length, 11);
+    EXPECT_NEAR(sweep->v_realdata[10], 1.0005, 1e-9);
+    const dvec *current = vec(dc, "vin#branch");
+    ASSERT_NE(current, nullptr);
+    EXPECT_NEAR(-current->v_realdata[10], 1.0005e-3, 1e-9);
 }
 
 TEST_F(Analyses, AFieldLeftAsShownKeepsItsValue)
