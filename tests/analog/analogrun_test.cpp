@@ -56,6 +56,12 @@ protected:
         Pump();
     }
     static void Pump() { plat_run_until_idle(); }
+    // A file's whole text; empty when it cannot be read.
+    static std::string fileText(const std::string &path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
 
     // The library menu item of a device, by its name less its "~".
     static int MenuId(const char *name)
@@ -154,14 +160,8 @@ TEST_F(AnalogRunByMouse, LowPassStepReachesItsTimeConstantValue)
     Command(4079); // Run
     for (const PlatMessageBoxRecord &m : plat_message_boxes())
         ADD_FAILURE() << m.caption << ": " << m.text;
-    std::string netlist;
-    {
-        std::FILE *f = std::fopen((dir + "/LOWPASS.NET").c_str(), "rb");
-        ASSERT_NE(f, nullptr);
-        char buffer[4096];
-        netlist.assign(buffer, std::fread(buffer, 1, sizeof buffer, f));
-        std::fclose(f);
-    }
+    ASSERT_TRUE(std::filesystem::exists(dir + "/LOWPASS.NET"));
+    std::string netlist = fileText(dir + "/LOWPASS.NET");
     // Placed devices come first in the list, newest first; automatic
     // designation numbered them; the grounds write nothing.
     std::string in = std::to_string(v->pins[1]), outNode = std::to_string(c->pins[1]);
@@ -240,9 +240,7 @@ TEST_F(AnalogRunByMouse, AFirstRunAsksForTheDefaultOperatingPointAndTransient)
     ASSERT_EQ(plat_message_boxes().size(), 2u);
     EXPECT_NE(plat_message_boxes()[1].text.find("errors occured\rduring simulation"),
               std::string::npos);
-    std::ifstream messages(dir + "/FIRST.ERR");
-    std::string errors((std::istreambuf_iterator<char>(messages)),
-                       std::istreambuf_iterator<char>());
+    std::string errors = fileText(dir + "/FIRST.ERR");
     EXPECT_NE(errors.find("no analysis was run"), std::string::npos) << errors;
     EXPECT_EQ(Plots.tPlot, nullptr);
     EXPECT_EQ(AnalysisWord(Trailer.CircuitAnalysis, afAnalyses), 0);
@@ -257,14 +255,8 @@ TEST_F(AnalogRunByMouse, AFirstRunAsksForTheDefaultOperatingPointAndTransient)
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].text.find("default\rop and transient"), std::string::npos);
     EXPECT_EQ(AnalysisWord(Trailer.CircuitAnalysis, afAnalyses), amOperatingPoint | amTransient);
-    std::string netlist;
-    {
-        std::FILE *f = std::fopen((dir + "/FIRST.NET").c_str(), "rb");
-        ASSERT_NE(f, nullptr);
-        char buffer[4096];
-        netlist.assign(buffer, std::fread(buffer, 1, sizeof buffer, f));
-        std::fclose(f);
-    }
+    ASSERT_TRUE(std::filesystem::exists(dir + "/FIRST.NET"));
+    std::string netlist = fileText(dir + "/FIRST.NET");
     EXPECT_NE(netlist.find("\r\n* Selected Circuit Analyses :\r\n.OP\r\n.TRAN 25u 5m 0 25u\r\n"
                            ".END\r\n"),
               std::string::npos)
