@@ -48,10 +48,6 @@ void dropTrailingZeros(char *text)
     std::memmove(text + end + 1, text + last + 1, std::strlen(text + last + 1) + 1);
 }
 
-} // namespace
-
-namespace {
-
 constexpr int kMostDecimals = 9;
 
 float toSingle(double x);
