@@ -77,10 +77,12 @@ void GetDefaultAnalysis(AnalysisSettings *a)
     }
     SetAnalysisWord(*a, afAnalyses, amOperatingPoint | amTransient);
     SetAnalysisValue(*a, afTranStart, 0);
-    float step = f > 0 ? 0.025f / f : 1e-8f;
-    SetAnalysisValue(*a, afTranStep, step);
-    SetAnalysisValue(*a, afTranMaxStep, step);
-    SetAnalysisValue(*a, afTranStop, 200 * step);
+    // Worked out in double and rounded once, so that a step of 25u and a
+    // stop of 5m are the singles nearest to them and their cards say so.
+    double step = f > 0 ? 0.025 / f : 1e-8;
+    SetAnalysisValue(*a, afTranStep, (float)step);
+    SetAnalysisValue(*a, afTranMaxStep, (float)step);
+    SetAnalysisValue(*a, afTranStop, (float)(200 * step));
 }
 
 const char *SweepString(int16_t sweep)

@@ -216,7 +216,7 @@ std::string ModelText(const std::string &description, const std::string &header,
             // equals the default: the card says what it said, with every
             // digit it had.
             card.add(asRead ? read.taken[i]
-                            : RowKey(row) + "=" + EngText(ParameterNumber(RowValue(row)), 1));
+                            : RowKey(row) + "=" + WholeEngText(ParameterNumber(RowValue(row)), 1));
         }
     }
     for (const std::string &item : read.unknown)

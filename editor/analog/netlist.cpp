@@ -231,9 +231,10 @@ struct ModelList {
     }
 };
 
+// A value of an analysis card with every digit it holds.
 std::string eng(float value)
 {
-    return EngText(value, 2);
+    return WholeEngText(value, 2);
 }
 
 // Whether the pass writes the device: dot-card templates go in the second.
@@ -264,10 +265,24 @@ void writeDevices(Output &out, ModelList &models, int *problems, bool *acSource)
         }
 }
 
+// The name a sweep gives its source: the first word of the source's own card
+// (where the netlist puts the source's letter before a designation that
+// lacks it, IN is written VIN), or the name as stored when no source of the
+// circuit has it.
+std::string sweepSource(const AnalysisSettings &a, AnalysisField source)
+{
+    std::string name = AnalysisSource(a, source);
+    const ObjListNode *d = ExistingIndependentSource(name.c_str());
+    if (!d) return name;
+    std::string card = NetlistLine(d).text;
+    card = card.substr(0, card.find_first_of(" \t"));
+    return !card.empty() && std::isalpha((unsigned char)card[0]) ? card : name;
+}
+
 std::string dcSweep(const AnalysisSettings &a, AnalysisField source, AnalysisField start)
 {
     AnalysisField stop = AnalysisField(start + 4), step = AnalysisField(start + 8);
-    return AnalysisSource(a, source) + " " + eng(AnalysisValue(a, start)) + " " +
+    return sweepSource(a, source) + " " + eng(AnalysisValue(a, start)) + " " +
            eng(AnalysisValue(a, stop)) + " " + eng(AnalysisValue(a, step));
 }
 

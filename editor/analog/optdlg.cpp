@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -34,9 +36,42 @@ const OptionFlag kFlags[kOptionFlags] = {{kBadMos3, strBadMos3},
                                          {kTryToCompact, strTryToCompact},
                                          {kGear, strMethodGear}};
 
+// Rows the list shows in another unit than the card's: DEFL and DEFW in
+// micrometres, as their rows say, which the card gives in metres.
+struct RowUnit {
+    const char *key;
+    double toCard; // the card's value of 1 in the row's unit
+};
+const RowUnit kRowUnits[] = {{"DEFL", 1e-6}, {"DEFW", 1e-6}};
+
+double toCard(const std::string &key)
+{
+    for (const RowUnit &u : kRowUnits)
+        if (strcasecmp(key.c_str(), u.key) == 0) return u.toCard;
+    return 1;
+}
+
 bool isOn(HWND dialog, int control)
 {
     return IsDlgButtonChecked(dialog, control) == BST_CHECKED;
+}
+
+// Writes the rows of the stored options text into the list, each in its
+// row's unit.
+void readOptionsText(HWND dialog, const char *text)
+{
+    CardWords words;
+    UpdateListBox(dialog, text, false, &words);
+    for (size_t i = 0; i < words.rowsRead.size(); i++) {
+        const std::string &row = words.rowsRead[i];
+        double factor = toCard(RowKey(row));
+        if (words.taken[i].empty() || factor == 1) continue;
+        const std::string &word = words.taken[i];
+        float value = (float)(CardNumber(word.substr(word.find('=') + 1)) / factor);
+        std::string shown = RowWithValue(row, WholeEngText(value, 1));
+        SendDlgItemMessage(dialog, kParamList, LB_DELETESTRING, (WPARAM)i, 0);
+        SendDlgItemMessage(dialog, kParamList, LB_INSERTSTRING, (WPARAM)i, (LPARAM)shown.c_str());
+    }
 }
 
 void startOptions(HWND dialog)
@@ -47,7 +82,7 @@ void startOptions(HWND dialog)
         OptionFlagsOf(Trailer.CircuitAnalysis.optionsText, on);
         for (int i = 0; i < 3; i++)
             CheckDlgButton(dialog, kFlags[i].control, on[i] ? BST_CHECKED : BST_UNCHECKED);
-        UpdateListBox(dialog, Trailer.CircuitAnalysis.optionsText, false);
+        readOptionsText(dialog, Trailer.CircuitAnalysis.optionsText);
     }
     CheckRadioButton(dialog, kGear, kTrapezoidal, on[3] ? kGear : kTrapezoidal);
     CenterWindow(dialog);
@@ -111,6 +146,9 @@ const SweepRow kSecondary = {kSecondarySource, kSecondaryStart, kSecondaryStop, 
 
 // The controls of the analyses dialog as it was filled.
 std::string analysesShown;
+// The number fields' texts as the dialog was filled: a field still showing
+// its text keeps the value the record holds, whatever its text reads as.
+std::vector<std::pair<int, std::string>> valuesShown;
 
 struct ValueField {
     int id;
@@ -131,15 +169,15 @@ void check(HWND dialog, int id, bool on)
 void showTransient(HWND dialog, const AnalysisSettings &a)
 {
     for (const ValueField &f : kTranFields)
-        SetAnalysisValue(dialog, f.id, AnalysisValue(a, f.at), 'S', nullptr);
+        SetAnalysisValue(dialog, f.id, AnalysisValue(a, f.at), 'S', nullptr, true);
 }
 
 void showSweepRow(HWND dialog, const AnalysisSettings &a, const SweepRow &row)
 {
     SetDlgItemText(dialog, row.source, AnalysisSource(a, row.sourceAt).c_str());
-    SetAnalysisValue(dialog, row.start, AnalysisValue(a, row.startAt), 0, nullptr);
-    SetAnalysisValue(dialog, row.stop, AnalysisValue(a, row.stopAt), 0, nullptr);
-    SetAnalysisValue(dialog, row.step, AnalysisValue(a, row.stepAt), 0, nullptr);
+    SetAnalysisValue(dialog, row.start, AnalysisValue(a, row.startAt), 0, nullptr, true);
+    SetAnalysisValue(dialog, row.stop, AnalysisValue(a, row.stopAt), 0, nullptr, true);
+    SetAnalysisValue(dialog, row.step, AnalysisValue(a, row.stepAt), 0, nullptr, true);
 }
 
 void startAnalyses(HWND dialog)
@@ -154,8 +192,8 @@ void startAnalyses(HWND dialog)
     showSweepRow(dialog, a, kPrimary);
     if (!AnalysisSource(a, afDcSource2).empty()) showSweepRow(dialog, a, kSecondary);
     SetDlgItemInt(dialog, kAcPoints, (UINT)(uint16_t)AnalysisWord(a, afAcPoints), FALSE);
-    SetAnalysisValue(dialog, kAcStart, AnalysisValue(a, afAcStart), 0, "Hz");
-    SetAnalysisValue(dialog, kAcStop, AnalysisValue(a, afAcStop), 0, "Hz");
+    SetAnalysisValue(dialog, kAcStart, AnalysisValue(a, afAcStart), 0, "Hz", true);
+    SetAnalysisValue(dialog, kAcStop, AnalysisValue(a, afAcStop), 0, "Hz", true);
     int16_t sweep = AnalysisWord(a, afAcSweep);
     CheckRadioButton(dialog, kLinear, kOctave,
                      sweep == 1   ? kDecade
@@ -164,6 +202,21 @@ void startAnalyses(HWND dialog)
     showTransient(dialog, a);
     CenterWindow(dialog);
     analysesShown = DialogControls(dialog);
+    valuesShown.clear();
+    for (const SweepRow &row : {kPrimary, kSecondary})
+        for (int id : {row.start, row.stop, row.step})
+            valuesShown.emplace_back(id, FieldText(dialog, id));
+    for (int id : {kAcStart, kAcStop})
+        valuesShown.emplace_back(id, FieldText(dialog, id));
+    for (const ValueField &f : kTranFields)
+        valuesShown.emplace_back(f.id, FieldText(dialog, f.id));
+}
+
+bool unchanged(HWND dialog, int id)
+{
+    for (const auto &[shownId, text] : valuesShown)
+        if (shownId == id) return FieldText(dialog, id) == text;
+    return false;
 }
 
 void defaultSetup(HWND dialog)
@@ -176,9 +229,11 @@ void defaultSetup(HWND dialog)
 }
 
 // Reads a number field into the record; false, with the field's error
-// shown, when its text is no number or does not fit a value.
+// shown, when its text is no number or does not fit a value. A field the
+// user left as it was shown keeps the record's value.
 bool readValue(HWND dialog, int id, AnalysisSettings &a, AnalysisField at)
 {
+    if (unchanged(dialog, id)) return true;
     float value;
     if (!GetEngField(dialog, id, &value)) return false;
     SetAnalysisValue(a, at, value);
@@ -340,7 +395,12 @@ std::string OptionsText(const bool *on, const std::vector<std::string> &rows)
         // Both sides are read from the text the list shows, so a default
         // never differs from itself by the rounding of its notation.
         bool differs = table.empty() || value != ParameterNumber(RowValue(ListRowOf(table)));
-        if (differs) card.add(RowKey(rows[i]) + "=" + EngText(value, 1));
+        if (!differs) continue;
+        // Every digit the row holds, in the card's unit.
+        std::string key = RowKey(rows[i]);
+        double factor = toCard(key);
+        if (factor != 1) value = (float)(CardNumber(RowValue(rows[i])) * factor);
+        card.add(key + "=" + WholeEngText(value, 1));
     }
     if (card.text.size() < 10) return "";
     card.text.back() = '\n';

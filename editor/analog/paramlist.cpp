@@ -151,7 +151,7 @@ std::string RowWithValue(const std::string &row, const std::string &value)
 std::string ListRowOf(const std::string &tableRow)
 {
     if (IsFlagRow(tableRow)) return tableRow + kMarker;
-    return RowWithValue(tableRow, EngText(ParameterNumber(RowValue(tableRow)), 1)) + kMarker;
+    return RowWithValue(tableRow, WholeEngText(ParameterNumber(RowValue(tableRow)), 1)) + kMarker;
 }
 
 int FlagInString(const std::string &row, std::string &flags, size_t size)
@@ -175,12 +175,17 @@ std::vector<std::string> TableRows(int first, int last)
     return rows;
 }
 
-float ParameterNumber(const std::string &text)
+double CardNumber(const std::string &text)
 {
     std::string copy = text;
     char *at = copy.data();
     const double *value = ft_numparse(&at, false);
-    return value ? (float)*value : 0.0f;
+    return value ? *value : 0.0;
+}
+
+float ParameterNumber(const std::string &text)
+{
+    return (float)CardNumber(text);
 }
 
 void ReadParameters(std::vector<std::string> &rows, const std::string &line, bool cardStart,
@@ -197,8 +202,8 @@ void ReadParameters(std::vector<std::string> &rows, const std::string &line, boo
         std::string name = flag ? w : w.substr(0, eq);
         int row = flag && !isFlagWord(w) ? -1 : untouchedRow(rows, name, flag);
         if (row >= 0) {
-            rows[row] = RowWithValue(rows[row],
-                                     flag ? "YES" : EngText(ParameterNumber(w.substr(eq + 1)), 1));
+            rows[row] = RowWithValue(
+                rows[row], flag ? "YES" : WholeEngText(ParameterNumber(w.substr(eq + 1)), 1));
             if (words) words->taken[row] = w;
         } else if (words && !knownKey(rows, name, flag)) {
             words->unknown.push_back(w);
@@ -223,7 +228,7 @@ EnterResult EnterRowValue(std::string &row, const std::string &entered, const st
         case engValue: break;
         }
         if (value == ParameterNumber(RowValue(row))) return erSame;
-        row = RowWithValue(row, EngText(value, 1));
+        row = RowWithValue(row, WholeEngText(value, 1));
     } else {
         // A row at its default compares with its marker, so its own default
         // word typed in counts as a change.

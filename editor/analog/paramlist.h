@@ -35,7 +35,8 @@ std::string RowValue(const std::string &row);
 // The row with another value and without the marker.
 std::string RowWithValue(const std::string &row, const std::string &value);
 // The row shown for a table row: the default in engineering notation for a
-// value row, and the marker.
+// value row, and the marker. A row's value is written with every digit it
+// holds (WholeEngText), so what a row shows is what its card gets.
 std::string ListRowOf(const std::string &tableRow);
 // For a flag row: appends its name and a blank to flags when that fits in
 // size characters and answers 1; otherwise 0 and flags unchanged.
@@ -47,6 +48,8 @@ std::vector<std::string> TableRows(int first, int last);
 // A number of a card or of a table default, with the netlist's scale
 // factors (f, p, n, u, m, k, meg, g, t, mil); 0 for text that is no number.
 float ParameterNumber(const std::string &text);
+// The same number before its rounding to a single.
+double CardNumber(const std::string &text);
 
 // What the reading of a card found beyond the rows' values: the word each
 // row took (by row), the rows as the reading left them, and the words no

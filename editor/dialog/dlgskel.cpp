@@ -224,10 +224,13 @@ bool GetEngField(HWND dialog, int id, float *value)
     return false;
 }
 
-void SetAnalysisValue(HWND dialog, int id, float value, char unit, const char *unitText)
+void SetAnalysisValue(HWND dialog, int id, float value, char unit, const char *unitText, bool whole)
 {
     char text[48];
-    floatToEng(value, text, unit);
+    if (whole)
+        floatToEngWhole(value, text, unit);
+    else
+        floatToEng(value, text, unit);
     std::string shown = text;
     if (unitText) shown += unitText;
     SetDlgItemText(dialog, id, shown.c_str());

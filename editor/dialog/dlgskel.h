@@ -147,8 +147,11 @@ EngRead ReadEngField(HWND dialog, int id, float *value);
 // (msgNumberDoesNotFit): the field then shows that error and has the focus.
 bool GetEngField(HWND dialog, int id, float *value);
 // Shows value in the field in engineering notation, with unit (0: none,
-// untrimmed; 'S' and other letters are appended) and then the unit text.
-void SetAnalysisValue(HWND dialog, int id, float value, char unit, const char *unitText);
+// untrimmed; 'S' and other letters are appended) and then the unit text;
+// whole shows every digit the value holds (floatToEngWhole), so that the
+// field reads back as the value itself.
+void SetAnalysisValue(HWND dialog, int id, float value, char unit, const char *unitText,
+                      bool whole = false);
 // A field read as a decimal number; false when it holds no number.
 bool DlgNumber(HWND dialog, int id, long *value);
 // A field read as a decimal number into value: engValue, engEmpty (value 0)

@@ -48,37 +48,93 @@ void dropTrailingZeros(char *text)
     std::memmove(text + end + 1, text + last + 1, std::strlen(text + last + 1) + 1);
 }
 
-} // namespace
+constexpr int kMostDecimals = 9;
 
-char *floatToEng(float value, char *buffer, int mode)
+float toSingle(double x);
+
+// Whether a number text with the scale of its suffix stands for value: read
+// as a field reads it (ReadEngNumber, which rounds the number to a single
+// before it scales it) or as a card's number is read (rounded once, after
+// the scale). Values typed come by the first way, values of cards by the
+// second; either reading of the text is within a unit of the last place.
+bool readsBack(const char *text, double factor, float value)
 {
+    float back;
+    if (ReadEngNumber(text, &back) == engValue && back == value) return true;
+    return toSingle(std::strtod(text, nullptr) * factor) == value;
+}
+
+// floatToEng's work; whole asks for as many decimals as the value needs to
+// read back as itself.
+char *engText(float value, char *buffer, int mode, bool whole)
+{
+    const float original = value;
+    whole = whole && std::isfinite(value) && value != 0;
     char sign = value >= 0 ? ' ' : '-';
     if (value < 0) value = -value;
     const char *suffix = "";
     bool scaled = false;
+    double exact = value; // the scaled value before its rounding to a single
+    double factor = 1;
     for (const Scale &s : scales) {
         if (value >= s.threshold) {
-            value = (float)(value / s.divisor);
+            factor = s.divisor;
+            exact = value / s.divisor;
+            value = (float)exact;
             suffix = s.suffix;
             scaled = true;
             break;
         }
     }
-    if (!scaled) value = 0;
-    int decimals = value >= 100 ? 1 : value >= 10 ? 2 : 3;
-    if (mode == 1 || mode == 2 || mode == 0)
-        std::snprintf(buffer, 32, "%c%5.*f%s", sign, decimals, (double)value, suffix);
-    else
-        std::snprintf(buffer, 32, "%c%5.*f%s%c", sign, decimals, (double)value, suffix, (char)mode);
+    char number[32];
+    bool exponent = !scaled && whole;
+    if (exponent) {
+        // Below the smallest suffix: the fewest digits with an exponent.
+        int digits = 0;
+        do
+            std::snprintf(number, sizeof number, "%c%.*e", sign, digits, (double)value);
+        while (!readsBack(number, 1, original) && ++digits < kMostDecimals);
+    } else {
+        if (!scaled) value = 0;
+        int decimals = value >= 100 ? 1 : value >= 10 ? 2 : 3;
+        std::snprintf(number, sizeof number, "%c%5.*f%s", sign, decimals, (double)value, suffix);
+        while (whole && !readsBack(number, factor, original) && decimals < kMostDecimals)
+            std::snprintf(number, sizeof number, "%c%5.*f%s", sign, ++decimals, exact, suffix);
+    }
+    // The longest number (29 characters with a unit) fits the buffer.
+    size_t length = std::strlen(number);
+    std::memcpy(buffer, number, length);
+    if (!(mode == 1 || mode == 2 || mode == 0)) buffer[length++] = (char)mode;
+    buffer[length] = 0;
     if (mode == 1 || mode == 2) EliminatePadding(buffer);
-    if (mode == 2) dropTrailingZeros(buffer);
+    // The fewest digits with an exponent have no trailing zeros, and the
+    // exponent's own are no decimals.
+    if (mode == 2 && !exponent) dropTrailingZeros(buffer);
     return buffer;
+}
+
+} // namespace
+
+char *floatToEng(float value, char *buffer, int mode)
+{
+    return engText(value, buffer, mode, false);
+}
+
+char *floatToEngWhole(float value, char *buffer, int mode)
+{
+    return engText(value, buffer, mode, true);
 }
 
 std::string EngText(float value, int mode)
 {
     char buffer[32];
     return floatToEng(value, buffer, mode);
+}
+
+std::string WholeEngText(float value, int mode)
+{
+    char buffer[32];
+    return floatToEngWhole(value, buffer, mode);
 }
 
 namespace {

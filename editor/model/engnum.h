@@ -12,6 +12,12 @@
 char *floatToEng(float value, char *buffer, int mode);
 // The same as a string.
 std::string EngText(float value, int mode);
+// As floatToEng, with more decimals where the value needs them: the text
+// reads back (ReadEngNumber) as the very same value, so a number the user
+// typed whole stays whole (1.8434Meg, 100.05m). A value below 1e-18, which
+// floatToEng writes as 0, gets an exponent (1e-20).
+char *floatToEngWhole(float value, char *buffer, int mode);
+std::string WholeEngText(float value, int mode);
 // Reads a number with an optional scale suffix; 0 for text that is no number.
 // Text the program stored itself is read this way; what a user types into a
 // field is read with ReadEngNumber.

@@ -4,14 +4,20 @@
 #include "adlgfix.h"
 
 #include "analog/analysis.h"
+#include "analog/netlist.h"
 #include "analog/optdlg.h"
 #include "analog/paramlist.h"
+#include "model/fileio.h"
 #include "model/records.h"
 #include "model/shared.h"
 #include "plat.h"
+#include "plot/plotrec.h"
+#include "plot/rawread.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 namespace {
 
@@ -86,7 +92,240 @@ protected:
     }
 };
 
+// The dialogs' cards run through the simulator the build made: a circuit
+// with its results read back as the Run command reads them.
+class DialogRun : public Options {
+protected:
+    void SetUp() override
+    {
+        Options::SetUp();
+        SetReplyPath(&Files.FileName, "RUN.CIR");
+        OpenCircuitWindow();
+        WriteText(dir + "/MODEL.DAT", ReadText(ShippedFile("MODEL.DAT")));
+        ground = PutGround(500, 500);
+    }
+    // A DC source from a node to ground.
+    ObjListNode *source(const char *desig, const char *volts)
+    {
+        ObjListNode *v = PutPart("DC Volts~", 0, 0, desig, volts);
+        Wire(v, 2, ground, 1);
+        return v;
+    }
+    // Runs the circuit and reads its plots; false when either failed.
+    bool run(int plots)
+    {
+        int result = RunCircuit();
+        EXPECT_EQ(result, 1) << ReadText(dir + "/RUN.ERR");
+        int read = ReadResults();
+        EXPECT_EQ(read, plots);
+        return result == 1 && read == plots;
+    }
+    // The card of the netlist that starts with the text, without its line
+    // end (the options text's lines end with a line feed alone).
+    std::string card(const char *start)
+    {
+        std::string text = ReadText(dir + "/RUN.NET");
+        size_t at = text.find(std::string("\n") + start);
+        if (at == std::string::npos) return "";
+        at += 1;
+        return text.substr(at, text.find_first_of("\r\n", at) - at);
+    }
+    static const plot *plotNamed(const char *name)
+    {
+        for (const plot *p = Plots.tPlot; p; p = p->pl_next)
+            if (std::strcmp(p->pl_name, name) == 0) return p;
+        ADD_FAILURE() << "no plot " << name;
+        return nullptr;
+    }
+    static const dvec *vec(const plot *p, const std::string &name)
+    {
+        for (const dvec *v = p ? p->pl_dvecs : nullptr; v; v = v->v_next)
+            if (strcasecmp(v->v_name, name.c_str()) == 0) return v;
+        ADD_FAILURE() << "no vector " << name;
+        return nullptr;
+    }
+    ObjListNode *ground = nullptr;
+};
+
 } // namespace
+
+TEST_F(DialogRun, DefaultMosSizesAreMicrometres)
+{
+    // A level-1 NMOS without L or W (KP 16m, VTO 2, LAMBDA 10m, RD = RS =
+    // 0.5) with 4 V on its gate and 10 V on its drain, DEFW typed 50 and
+    // DEFL at the dialog's 100: KP/2 * W/L = 4m, and
+    // Id = 4m * (4 - 0.5 Id - 2)^2 * (1 + 10m * (10 - Id)) = 17.44406 mA by
+    // hand (17.6 mA without RD and RS; 3.9 A for a width of 50 m).
+    ObjListNode *drain = source("V1", "10"), *gate = source("V2", "4");
+    ObjListNode *m = PutPart("N-MOSFET 3T~", 0, 0, "M1", "NMOS1");
+    Wire(drain, 1, m, 1);
+    Wire(gate, 1, m, 2);
+    Wire(m, 3, ground, 1);
+    Script({[](HWND dialog) {
+        enter(dialog, "DEFW", "50");
+        EXPECT_EQ(RowValue(Rows(dialog, kParamList)[5]), "50.00");
+        Click(dialog, IDOK);
+    }});
+    ASSERT_EQ(BLD_AnalogOptionsDlgFunc(nullptr, 0, 0, 0, 0), IDOK);
+    EXPECT_STREQ(Trailer.CircuitAnalysis.optionsText, ".OPTIONS DEFW=50.00u\n");
+    SetAnalysisWord(Trailer.CircuitAnalysis, afAnalyses, amOperatingPoint);
+    ASSERT_TRUE(run(1));
+    EXPECT_EQ(card(".OPTIONS"), ".OPTIONS DEFW=50.00u");
+    const dvec *branch = vec(Plots.tPlot, "v1#branch");
+    ASSERT_NE(branch, nullptr);
+    EXPECT_NEAR(-branch->v_realdata[0], 17.44406e-3, 0.01e-6);
+
+    // The text read back shows the row in micrometres, and OK keeps it.
+    Script({[](HWND dialog) {
+        std::vector<std::string> rows = Rows(dialog, kParamList);
+        EXPECT_EQ(rows[5], "DEFW:\tDefault MOSFET width in micrometers\t50.00");
+        EXPECT_EQ(rows[4], "DEFL:\tDefault MOSFET length in micrometers\t100.0\t*");
+        Click(dialog, IDOK);
+    }});
+    BLD_AnalogOptionsDlgFunc(nullptr, 0, 0, 0, 0);
+    EXPECT_STREQ(Trailer.CircuitAnalysis.optionsText, ".OPTIONS DEFW=50.00u\n");
+    // A card in metres of another writer shows the same width; a length in
+    // metres without a scale shows as the micrometres it is.
+    store(".OPTIONS DEFW=5e-5 DEFL=2\n");
+    Script({[](HWND dialog) {
+        std::vector<std::string> rows = Rows(dialog, kParamList);
+        EXPECT_EQ(RowValue(rows[5]), "50.00");
+        EXPECT_EQ(RowValue(rows[4]), "2.000Meg");
+        Click(dialog, IDOK);
+    }});
+    BLD_AnalogOptionsDlgFunc(nullptr, 0, 0, 0, 0);
+    EXPECT_STREQ(Trailer.CircuitAnalysis.optionsText, ".OPTIONS DEFL=2.000 DEFW=50.00u\n");
+}
+
+TEST_F(DialogRun, OptionsArriveWithEveryDigit)
+{
+    // A 1k resistor of temperature coefficient 1 per degree from 27: at
+    // 27.125 degrees it is 1125 ohms and carries 1/1125 A from 1 V
+    // (888.89 uA; 27.12 would give 892.86 uA).
+    ObjListNode *v = source("V1", "1");
+    ObjListNode *r = PutPart("Resistor~", 0, 0, "R1", "1k", "%D %1 %2 %V RT");
+    PutPart("Resistor~", 0, 0, "R2", "model", ".MODEL RT R(TC1=1)");
+    Wire(v, 1, r, 1);
+    Wire(r, 2, ground, 1);
+    Script({[](HWND dialog) {
+        enter(dialog, "ITL1", "123456");
+        enter(dialog, "TEMP", "27.125");
+        std::vector<std::string> rows = Rows(dialog, kParamList);
+        EXPECT_EQ(RowValue(rows[7]), "123.456k");
+        EXPECT_EQ(RowValue(rows[14]), "27.125");
+        Click(dialog, IDOK);
+    }});
+    ASSERT_EQ(BLD_AnalogOptionsDlgFunc(nullptr, 0, 0, 0, 0), IDOK);
+    EXPECT_STREQ(Trailer.CircuitAnalysis.optionsText, ".OPTIONS ITL1=123.456k TEMP=27.125\n");
+    SetAnalysisWord(Trailer.CircuitAnalysis, afAnalyses, amOperatingPoint);
+    ASSERT_TRUE(run(1));
+    const dvec *branch = vec(Plots.tPlot, "v1#branch");
+    ASSERT_NE(branch, nullptr);
+    EXPECT_NEAR(-branch->v_realdata[0], 1.0 / 1125, 1e-9);
+}
+
+TEST_F(DialogRun, AnAcSweepOfFourHundredHertzRunsItsPoints)
+{
+    // Linear, 41 points from 1.8430MEG to 1.8434MEG: 10 Hz apart.
+    ObjListNode *gen = PutPart("Signal Gen~", 0, 0, "V1", nullptr);
+    ObjListNode *r = PutPart("Resistor~", 0, 0, "R1", "1k");
+    Wire(gen, 1, r, 1);
+    Wire(gen, 2, ground, 1);
+    Wire(r, 2, ground, 1);
+    Script({[](HWND dialog) {
+        Click(dialog, 10495);
+        Click(dialog, 10453);
+        Type(dialog, 10450, "1.8430MEG");
+        Type(dialog, 10451, "1.8434MEG");
+        Type(dialog, 10452, "41");
+        Click(dialog, IDOK);
+    }});
+    ASSERT_EQ(BLD_AnalogAnalysesDlgFunc(nullptr, 0, 0, 0, 0), IDOK);
+    ASSERT_TRUE(run(1));
+    EXPECT_EQ(card(".AC"), ".AC LIN 41 1.843Meg 1.8434Meg");
+    const plot *ac = plotNamed("AC Analysis");
+    ASSERT_NE(ac, nullptr);
+    const dvec *f = ac->pl_scale;
+    ASSERT_EQ(f->v_length, 41);
+    EXPECT_NEAR(f->v_compdata[0].cx_real, 1.843e6, 1e-3);
+    EXPECT_NEAR(f->v_compdata[1].cx_real, 1.84301e6, 1e-3);
+    EXPECT_NEAR(f->v_compdata[40].cx_real, 1.8434e6, 1e-3);
+
+    // The dialog opened again shows what it stored.
+    Script({[](HWND dialog) {
+        EXPECT_EQ(Field(dialog, 10450), " 1.843MegHz");
+        EXPECT_EQ(Field(dialog, 10451), " 1.8434MegHz");
+        Click(dialog, IDCANCEL);
+    }});
+    BLD_AnalogAnalysesDlgFunc(nullptr, 0, 0, 0, 0);
+}
+
+TEST_F(DialogRun, ASourceDesignatedWithoutItsLetterIsSweptByItsCardName)
+{
+    // A DC source designated IN is written VIN; the sweep from 0 to 1.0005
+    // in steps of 100.05m has 11 points, the last at 1.0005, across 1k.
+    ObjListNode *in = source("IN", "0");
+    ObjListNode *r = PutPart("Resistor~", 0, 0, "R1", "1k");
+    Wire(in, 1, r, 1);
+    Wire(r, 2, ground, 1);
+    Script({[](HWND dialog) {
+        Click(dialog, 10417);
+        Type(dialog, 10496, "IN");
+        Type(dialog, 10498, "0");
+        Type(dialog, 10500, "1.0005");
+        Type(dialog, 10502, "100.05m");
+        Click(dialog, IDOK);
+    }});
+    ASSERT_EQ(BLD_AnalogAnalysesDlgFunc(nullptr, 0, 0, 0, 0), IDOK);
+    ASSERT_TRUE(run(1));
+    EXPECT_EQ(card(".DC"), ".DC VIN 0 1.0005 100.05m");
+    EXPECT_EQ(card("VIN "), "VIN " + std::to_string(in->pins[1]) + " 0 DC 0");
+    const plot *dc = Plots.tPlot;
+    const dvec *sweep = dc->pl_scale;
+    ASSERT_EQ(sweep->v_length, 11);
+    EXPECT_NEAR(sweep->v_realdata[10], 1.0005, 1e-9);
+    const dvec *current = vec(dc, "vin#branch");
+    ASSERT_NE(current, nullptr);
+    EXPECT_NEAR(-current->v_realdata[10], 1.0005e-3, 1e-9);
+}
+
+TEST_F(Analyses, AFieldLeftAsShownKeepsItsValue)
+{
+    // Only the transient's stop is edited: the AC stop of 1000.5 and the
+    // DC step of 100.05m stay as stored, and the fields showed them whole.
+    AnalysisSettings &a = Trailer.CircuitAnalysis;
+    SetAnalysisWord(a, afAnalyses, amAcSweep | amTransient | amDcSweep);
+    SetAnalysisSource(a, afDcSource1, "V1");
+    SetAnalysisValue(a, afDcStop1, 1.0005f);
+    SetAnalysisValue(a, afDcStep1, 0.10005f);
+    SetAnalysisWord(a, afAcPoints, 10);
+    SetAnalysisValue(a, afAcStart, 10);
+    SetAnalysisValue(a, afAcStop, 1000.5f);
+    SetAnalysisValue(a, afTranStop, 1e-3f);
+    SetAnalysisValue(a, afTranStep, 1e-6f);
+    SetAnalysisValue(a, afTranMaxStep, 1e-6f);
+    // A value a field cannot show as such (not a number) stays as well.
+    SetAnalysisValue(a, afDcStart2, NAN);
+    Script({[](HWND dialog) {
+        EXPECT_EQ(Field(dialog, 10451), " 1.0005kHz");
+        EXPECT_EQ(Field(dialog, 10500), " 1.0005");
+        EXPECT_EQ(Field(dialog, 10502), " 100.05m");
+        Type(dialog, 10439, "2m");
+        Click(dialog, IDOK);
+    }});
+    ASSERT_EQ(BLD_AnalogAnalysesDlgFunc(nullptr, 0, 0, 0, 0), IDOK);
+    EXPECT_EQ(AnalysisValue(a, afAcStop), 1000.5f);
+    EXPECT_EQ(AnalysisValue(a, afDcStop1), 1.0005f);
+    EXPECT_EQ(AnalysisValue(a, afDcStep1), 0.10005f);
+    EXPECT_TRUE(std::isnan(AnalysisValue(a, afDcStart2)));
+    EXPECT_EQ(AnalysisValue(a, afTranStop), 2e-3f);
+    // The cards carry them whole.
+    SetReplyPath(&Files.FileName, "CIRCUIT.CIR");
+    std::string text = NetlistText(nullptr);
+    EXPECT_NE(text.find(".AC LIN 10 10 1.0005k\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(".DC V1 0 1.0005 100.05m\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(".TRAN 1u 2m 0 1u\r\n"), std::string::npos) << text;
+}
 
 TEST_F(Options, RowsAtTheirDefaultsWriteNothing)
 {

@@ -4,6 +4,7 @@
 #include "../app/appfix.h"
 #include "../schematic/sheetfix.h"
 
+#include "analog/analysis.h"
 #include "plot/plotrec.h"
 #include "plot/rawread.h"
 #include "app/app.h"
@@ -20,6 +21,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -53,6 +56,12 @@ protected:
         Pump();
     }
     static void Pump() { plat_run_until_idle(); }
+    // A file's whole text; empty when it cannot be read.
+    static std::string fileText(const std::string &path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
 
     // The library menu item of a device, by its name less its "~".
     static int MenuId(const char *name)
@@ -151,14 +160,8 @@ TEST_F(AnalogRunByMouse, LowPassStepReachesItsTimeConstantValue)
     Command(4079); // Run
     for (const PlatMessageBoxRecord &m : plat_message_boxes())
         ADD_FAILURE() << m.caption << ": " << m.text;
-    std::string netlist;
-    {
-        std::FILE *f = std::fopen((dir + "/LOWPASS.NET").c_str(), "rb");
-        ASSERT_NE(f, nullptr);
-        char buffer[4096];
-        netlist.assign(buffer, std::fread(buffer, 1, sizeof buffer, f));
-        std::fclose(f);
-    }
+    ASSERT_TRUE(std::filesystem::exists(dir + "/LOWPASS.NET"));
+    std::string netlist = fileText(dir + "/LOWPASS.NET");
     // Placed devices come first in the list, newest first; automatic
     // designation numbered them; the grounds write nothing.
     std::string in = std::to_string(v->pins[1]), outNode = std::to_string(c->pins[1]);
@@ -201,6 +204,69 @@ TEST_F(AnalogRunByMouse, LowPassStepReachesItsTimeConstantValue)
             break;
         }
     EXPECT_NEAR(at / 5, 1 - std::exp(-1.0), 1e-3);
+}
+
+TEST_F(AnalogRunByMouse, AFirstRunAsksForTheDefaultOperatingPointAndTransient)
+{
+    // A generator placed from the menus (a 1 V sine of 1 kHz) across 1k,
+    // run with every analysis off, as a circuit starts: Run asks whether to
+    // save the netlist with the default operating point and transient.
+    SetReplyPath(&Files.FileName, (dir + "/FIRST.CIR").c_str());
+    ASSERT_EQ(AnalysisWord(Trailer.CircuitAnalysis, afAnalyses), 0);
+    ObjListNode *gen = PlaceByMouse("Signal Gen", POINT{100, 200});
+    ObjListNode *r = PlaceByMouse("Resistor", POINT{200, 100});
+    ObjListNode *g1 = PlaceByMouse("Ground", POINT{100, 300});
+    ObjListNode *g2 = PlaceByMouse("Ground", POINT{300, 200});
+    Command(4061);
+    POINT plus = PinTip(gen, 1), rIn = PinTip(r, 1), rOut = PinTip(r, 2);
+    WireByMouse(plus, {POINT{plus.x, rIn.y}}, rIn);
+    WireByMouse(rOut, {POINT{PinTip(g2, 1).x, rOut.y}}, PinTip(g2, 1));
+    WireByMouse(PinTip(gen, 2), {}, PinTip(g1, 1));
+    Command(4060);
+    Command(cmdSimMode);
+    ASSERT_TRUE(Settings.fAnalogMode);
+
+    // Cancel: nothing is written or run, nothing is stored.
+    plat_answer_message_box("No analysis has been selected", IDCANCEL);
+    Command(4079);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/FIRST.NET"));
+    EXPECT_EQ(AnalysisWord(Trailer.CircuitAnalysis, afAnalyses), 0);
+
+    // No: the netlist goes without analyses; the simulator runs none and
+    // says so ("no analysis was run"), and the run offers its messages.
+    plat_clear_message_boxes();
+    plat_answer_message_box("No analysis has been selected", IDNO);
+    Command(4079);
+    ASSERT_EQ(plat_message_boxes().size(), 2u);
+    EXPECT_NE(plat_message_boxes()[1].text.find("errors occured\rduring simulation"),
+              std::string::npos);
+    std::string errors = fileText(dir + "/FIRST.ERR");
+    EXPECT_NE(errors.find("no analysis was run"), std::string::npos) << errors;
+    EXPECT_EQ(Plots.tPlot, nullptr);
+    EXPECT_EQ(AnalysisWord(Trailer.CircuitAnalysis, afAnalyses), 0);
+
+    // Yes: the circuit keeps the operating point and a transient of five
+    // periods of its slowest generator (steps of 1/40 period: 25u to 5m),
+    // and both run; the AC sweep stays off.
+    plat_clear_message_boxes();
+    plat_answer_message_box("No analysis has been selected", IDYES);
+    Command(4079);
+    std::vector<PlatMessageBoxRecord> shown = plat_message_boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].text.find("default\rop and transient"), std::string::npos);
+    EXPECT_EQ(AnalysisWord(Trailer.CircuitAnalysis, afAnalyses), amOperatingPoint | amTransient);
+    ASSERT_TRUE(std::filesystem::exists(dir + "/FIRST.NET"));
+    std::string netlist = fileText(dir + "/FIRST.NET");
+    EXPECT_NE(netlist.find("\r\n* Selected Circuit Analyses :\r\n.OP\r\n.TRAN 25u 5m 0 25u\r\n"
+                           ".END\r\n"),
+              std::string::npos)
+        << netlist;
+    ASSERT_NE(Plots.tPlot, nullptr);
+    std::vector<std::string> plots;
+    for (const plot *p = Plots.tPlot; p; p = p->pl_next)
+        plots.push_back(p->pl_name);
+    EXPECT_EQ(plots, (std::vector<std::string>{"Transient Analysis", "Operating Point"}));
+    EXPECT_GT(NumPlotWindows(), 0);
 }
 
 } // namespace

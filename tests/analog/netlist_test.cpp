@@ -319,7 +319,7 @@ TEST_F(NetlistTest, AnalysisCards)
     std::vector<std::string> lines = Lines();
     std::vector<std::string> cards(lines.begin() + 5, lines.begin() + 14);
     EXPECT_EQ(cards, (std::vector<std::string>{
-                         ".PROBE", "", "* Selected Circuit Analyses :", ".OP", ".DC v1 -1 2.5 10m",
+                         ".PROBE", "", "* Selected Circuit Analyses :", ".OP", ".DC V1 -1 2.5 10m",
                          "* No source specified for the following AC analysis",
                          "* .AC DEC 20 10 1Meg", ".TRAN 1u 2m 0 10u UIC", ""}));
 
@@ -337,7 +337,7 @@ TEST_F(NetlistTest, AnalysisCards)
     EXPECT_EQ(cards,
               (std::vector<std::string>{"", "* Selected Circuit Analyses :", ".OP",
                                         "* Invalid source specified for the following DC analysis",
-                                        "* .DC v1 -1 2.5 10m VX 0 5 1", ".AC OCT 20 10 1Meg",
+                                        "* .DC V1 -1 2.5 10m VX 0 5 1", ".AC OCT 20 10 1Meg",
                                         ".TRAN 1u 2m 0 10u"}));
 }
 

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -43,6 +46,72 @@ TEST(FloatToEng, WritesScaledNumbersInEachMode)
     for (const Case &c : cases) {
         char buffer[32];
         EXPECT_STREQ(floatToEng(c.value, buffer, c.mode), c.text) << c.value << " " << c.mode;
+    }
+}
+
+TEST(FloatToEngWhole, WritesTheDigitsAValueNeeds)
+{
+    // A value the usual four digits hold is written as floatToEng writes
+    // it; one that needs more gets them, and no more.
+    struct Case {
+        float value;
+        int mode;
+        const char *text;
+    } cases[] = {
+        {1500, 2, "1.5k"},
+        {27, 1, "27.00"},
+        {25e-6f, 'S', " 25.00uS"},
+        {1.8434e6f, 2, "1.8434Meg"},
+        {1.843e6f, 2, "1.843Meg"},
+        {1.0005f, 2, "1.0005"},
+        {0.10005f, 2, "100.05m"},
+        {123456, 1, "123.456k"},
+        {27.125f, 1, "27.125"},
+        {-40.0625f, 1, "-40.0625"},
+        {1000.5f, 0, " 1.0005k"},
+        {16777215, 2, "16.777215Meg"},
+        {0.1f, 2, "100m"},
+        {0, 2, "0"},
+        {1e-20f, 1, "1e-20"},
+        {-1.5e-30f, 2, "-1.5e-30"},
+        {3.4e38f, 2, "339999992740149460992.0e18"},
+    };
+    for (const Case &c : cases) {
+        char buffer[32];
+        EXPECT_STREQ(floatToEngWhole(c.value, buffer, c.mode), c.text) << c.value;
+    }
+}
+
+TEST(FloatToEngWhole, EveryValueReadsBackAsItself)
+{
+    // Singles spread over the whole range by their bit patterns, both signs.
+    for (uint32_t bits = 0x00800000; bits < 0x7F800000; bits += 0x00012345) {
+        for (uint32_t sign : {0u, 0x80000000u}) {
+            uint32_t word = bits | sign;
+            float value;
+            std::memcpy(&value, &word, 4);
+            std::string text = WholeEngText(value, 2);
+            float read = 0;
+            ASSERT_EQ(ReadEngNumber(text.c_str(), &read), engValue) << text;
+            float once = (float)std::strtod(text.c_str(), nullptr);
+            if (read != value) {
+                // Read as a card reads it: the number rounded once after
+                // its scale.
+                double factor = 1;
+                for (const auto &[suffix, f] : {std::pair<char, double>{'t', 1e12},
+                                                {'g', 1e9},
+                                                {'M', 1e6},
+                                                {'k', 1e3},
+                                                {'m', 1e-3},
+                                                {'u', 1e-6},
+                                                {'n', 1e-9},
+                                                {'p', 1e-12},
+                                                {'f', 1e-15}})
+                    if (text.find(suffix) != std::string::npos) factor = f;
+                once = (float)(std::strtod(text.c_str(), nullptr) * factor);
+            }
+            EXPECT_TRUE(read == value || once == value) << text << " for " << value;
+        }
     }
 }
 
