@@ -38,10 +38,12 @@ struct Text {
     bool missing;
 };
 
+// A text the template pulls in is one piece of one card: its control bytes
+// become '_' here, so only the template's own line breaks start cards.
 Text deviceText(const ObjListNode *d, int16_t offset, const std::string &placeholder)
 {
     const char *s = offset ? DeviceString(d->s, offset) : "";
-    if (*s) return {s, false};
+    if (*s) return {OneNetlistLine(s), false};
     return {placeholder, true};
 }
 
@@ -77,11 +79,14 @@ bool startsWithEither(const std::string &s, char upper)
     return !s.empty() && std::toupper((unsigned char)s[0]) == upper;
 }
 
-// Whether a copied character starts the AC part of a source card: the line
-// is a V or I card and the template goes on with "AC ".
-bool opensAcPart(const std::string &line, const char *rest)
+// Whether a copied character starts the AC part of a source card: the card
+// being made (the text after the last line break) is a V or I card and the
+// template goes on with "AC ".
+bool opensAcPart(const std::string &text, const char *rest)
 {
-    if (!(startsWithEither(line, 'V') || startsWithEither(line, 'I'))) return false;
+    size_t start = text.rfind('\n');
+    std::string card = start == std::string::npos ? text : text.substr(start + 1);
+    if (!(startsWithEither(card, 'V') || startsWithEither(card, 'I'))) return false;
     return std::toupper((unsigned char)rest[0]) == 'A' &&
            std::toupper((unsigned char)rest[1]) == 'C' && rest[2] == ' ';
 }
@@ -101,7 +106,7 @@ int pinNumber(const char *&p)
 void invalidCommand(DeviceLine &out, const char *tpl)
 {
     out.text += "(INVALID % COMMAND IN: ";
-    out.text += tpl;
+    out.text += OneNetlistLine(tpl);
     out.text += ")";
     out.problems |= ddBadPin;
 }
@@ -133,7 +138,14 @@ DeviceLine NetlistLine(const ObjListNode *d)
     const Text package = deviceText(d, d->s.packageOffset, "(NO PACKAGE)");
     char libName[kNameLen + 1] = "";
     if (d->lib) StrMinusTildeCpy(libName, d->lib->name);
+    const std::string name = OneNetlistLine(libName);
     for (const char *p = tpl; *p;) {
+        if (*p == '\r' || *p == '\n') {
+            // A line break of the template (CR LF, LF or CR) ends a card.
+            p += p[0] == '\r' && p[1] == '\n' ? 2 : 1;
+            out.text += '\n';
+            continue;
+        }
         if (*p != '%') {
             if (!std::isalnum((unsigned char)*p) && std::strlen(p) >= 4 &&
                 opensAcPart(out.text, p + 1))
@@ -162,7 +174,7 @@ DeviceLine NetlistLine(const ObjListNode *d)
             if (!startsWithEither(desig.text, prefix)) out.text += prefix;
             use(out, desig, ddBadDesignation);
             break;
-        case 'N': out.text += libName; break;
+        case 'N': out.text += name; break;
         case 'P': use(out, package, ddNoPackage); break;
         case 'L':
         case 'V': use(out, label, ddNoLabel); break;
@@ -255,11 +267,16 @@ void writeDevices(Output &out, ModelList &models, int *problems, bool *acSource)
             for (const std::string &entry : line.entries)
                 models.add(entry, &line.problems, out.quiet());
             if (line.acSource) *acSource = true;
-            if (line.problems) {
-                out.put("*");
-                if (pass == 1 && !out.quiet()) AnalogShell.selObjList(d);
+            if (line.problems && pass == 1 && !out.quiet()) AnalogShell.selObjList(d);
+            // Each card of the template on a line of its own, each commented
+            // out for a faulty device.
+            for (size_t from = 0;;) {
+                size_t end = line.text.find('\n', from);
+                std::string card = line.text.substr(from, end - from);
+                out.line(line.problems ? "*" + card : card);
+                if (end == std::string::npos) break;
+                from = end + 1;
             }
-            out.line(line.text);
             *problems |= line.problems;
         }
 }

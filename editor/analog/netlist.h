@@ -48,8 +48,12 @@ std::string NetlistText(int *problems = nullptr);
 // (UTF-8 names) stay.
 std::string OneNetlistLine(std::string text);
 
-// One device's netlist line, without its line end and without the comment
-// mark a faulty device gets.
+// One device's netlist cards, without their line ends and without the
+// comment mark a faulty device gets. The line breaks of the template make
+// cards of their own, each ended by '\n' but the last; a line break or other
+// control byte in a text the template pulls in (label-value, designation,
+// package, bus data, library name) becomes '_', so that no typed text adds a
+// card.
 struct DeviceLine {
     std::string text;
     int problems = 0;                 // DeviceDataError bits raised

@@ -1,13 +1,16 @@
 // The analog run end to end in the editor: an RC low-pass placed and wired by
 // posted mouse input, run in analog mode with the simulator the build made,
 // and its transient read back from the raw file.
+#include "../adialogs/dlginput.h"
 #include "../app/appfix.h"
 #include "../schematic/sheetfix.h"
 
+#include "plot/meterdlg.h"
 #include "plot/plotrec.h"
 #include "plot/rawread.h"
 #include "app/app.h"
 #include "app/commands.h"
+#include "model/cirfile.h"
 #include "model/devdata.h"
 #include "model/fileio.h"
 #include "model/records.h"
@@ -100,6 +103,41 @@ protected:
         Later(1000);
     }
 
+    // A multimeter placed from its library menu, its dialog answered: an
+    // ammeter or a voltmeter measuring the operating point.
+    ObjListNode *PlaceMeter(bool current, POINT at)
+    {
+        Script({[current](HWND dialog) {
+                    ::Click(dialog, current ? kCurrent : kVoltage);
+                    ::Click(dialog, kOp);
+                },
+                [](HWND dialog) { ::Click(dialog, IDOK); }});
+        ObjListNode *meter = PlaceByMouse("Multimeter", at);
+        plat_set_modal_hook(nullptr);
+        return meter;
+    }
+    // The analysis record as a circuit file brings it: the operating point.
+    static void OperatingPointOnly() { Trailer.CircuitAnalysis.image[0] = 1; }
+    std::string ReadNetlist(const char *name)
+    {
+        std::string text;
+        std::FILE *f = std::fopen((dir + "/" + name).c_str(), "rb");
+        if (!f) return text;
+        char buffer[4096];
+        text.assign(buffer, std::fread(buffer, 1, sizeof buffer, f));
+        std::fclose(f);
+        return text;
+    }
+    // The eight characters a meter shows.
+    static std::string Reading(const ObjListNode *meter)
+    {
+        std::string text;
+        for (int i = 0; i < 8; i++)
+            text += (char)meter->pins[mwReading + i];
+        return text;
+    }
+
+    static constexpr int kOp = 10575, kVoltage = 10268, kCurrent = 10269;
     std::string savedPath;
 };
 
@@ -201,6 +239,100 @@ TEST_F(AnalogRunByMouse, LowPassStepReachesItsTimeConstantValue)
             break;
         }
     EXPECT_NEAR(at / 5, 1 - std::exp(-1.0), 1e-3);
+}
+
+TEST_F(AnalogRunByMouse, MetersMeasureInTheCircuitTheyStandIn)
+{
+    SetReplyPath(&Files.FileName, (dir + "/METERS.CIR").c_str());
+    // V1 10 V, R1 1k, an ammeter and R2 4k in series to ground, a voltmeter
+    // across R2.
+    ObjListNode *v = PlaceByMouse("DC Volts", POINT{100, 200});
+    ObjListNode *r1 = PlaceByMouse("Resistor", POINT{200, 100});
+    ObjListNode *am = PlaceMeter(true, POINT{320, 60});
+    ObjListNode *r2 = PlaceByMouse("Resistor", POINT{460, 100});
+    ObjListNode *vm = PlaceMeter(false, POINT{560, 240});
+    ObjListNode *g1 = PlaceByMouse("Ground", POINT{100, 300});
+    ObjListNode *g2 = PlaceByMouse("Ground", POINT{520, 200});
+    ObjListNode *g3 = PlaceByMouse("Ground", POINT{600, 340});
+    ASSERT_EQ(am->type, dtMultimeter);
+    ASSERT_EQ(vm->type, dtMultimeter);
+    EXPECT_FALSE(am->flags & ifNoNetlist);
+    SaveDeviceData(v, "10", nullptr, nullptr, nullptr, nullptr);
+    SaveDeviceData(r2, "4k", nullptr, nullptr, nullptr, nullptr);
+    Command(4061); // the Wire tool
+    POINT vPlus = PinTip(v, 1), r1In = PinTip(r1, 1), r1Out = PinTip(r1, 2);
+    POINT amIn = PinTip(am, 1), amOut = PinTip(am, 4), r2In = PinTip(r2, 1), r2Out = PinTip(r2, 2);
+    POINT vmIn = PinTip(vm, 1), vmOut = PinTip(vm, 4);
+    WireByMouse(vPlus, {POINT{vPlus.x, r1In.y}}, r1In);
+    WireByMouse(r1Out, {POINT{r1Out.x, amIn.y}}, amIn);
+    WireByMouse(amOut, {POINT{amOut.x + 20, amOut.y}, POINT{amOut.x + 20, r2In.y}}, r2In);
+    WireByMouse(r2Out, {POINT{PinTip(g2, 1).x, r2Out.y}}, PinTip(g2, 1));
+    WireByMouse(
+        vmIn,
+        {POINT{vmIn.x, vmIn.y + 30}, POINT{r2In.x - 10, vmIn.y + 30}, POINT{r2In.x - 10, r2In.y}},
+        r2In);
+    WireByMouse(
+        vmOut, {POINT{vmOut.x, PinTip(g3, 1).y - 20}, POINT{PinTip(g3, 1).x, PinTip(g3, 1).y - 20}},
+        PinTip(g3, 1));
+    WireByMouse(PinTip(v, 2), {}, PinTip(g1, 1));
+    Command(4060); // the Arrow tool
+    OperatingPointOnly();
+    Command(cmdSimMode);
+    ASSERT_TRUE(Settings.fAnalogMode);
+    Command(4079); // Run
+    for (const PlatMessageBoxRecord &m : plat_message_boxes())
+        ADD_FAILURE() << m.caption << ": " << m.text;
+    EXPECT_EQ(r1->pins[2], am->pins[1]);
+    EXPECT_EQ(am->pins[4], r2->pins[1]);
+    EXPECT_EQ(vm->pins[1], r2->pins[1]);
+    EXPECT_EQ(vm->pins[4], Sheet.GndNode);
+    EXPECT_EQ(r2->pins[2], Sheet.GndNode);
+
+    // The meters' own cards: the voltmeter's 1 Meg across its probes, the
+    // ammeter's three cards in series through its inner nodes.
+    std::string netlist = ReadNetlist("METERS.NET");
+    auto node = [](const ObjListNode *d, int pin) { return std::to_string(d->pins[pin]); };
+    std::string voltmeter = "R0m1 " + node(vm, 1) + " 0 1.000Meg\r\n";
+    std::string ammeter = "R1V0m1 " + node(am, 1) + " " + node(am, 2) + " 1.000m\r\n" + "V0m1 " +
+                          node(am, 2) + " " + node(am, 3) + " DC 0\r\n" + "R2V0m1 " + node(am, 3) +
+                          " " + node(am, 4) + " 1E-6\r\n";
+    EXPECT_NE(netlist.find("\r\n" + voltmeter), std::string::npos) << netlist;
+    EXPECT_NE(netlist.find("\r\n" + ammeter), std::string::npos) << netlist;
+
+    // By hand: R2 || 1 Meg = 3984.064 ohms, in series with 1k and the
+    // ammeter's 1.000001 m: 10 V / 4984.065 ohms = 2.006394 mA, and across
+    // R2 7.993604 V.
+    EXPECT_EQ(Reading(am), " 2.006mA");
+    EXPECT_EQ(Reading(vm), " 7.994V ");
+    ASSERT_NE(Plots.tPlot, nullptr);
+    const plot *op = Plots.tPlot;
+    const dvec *current = Vec(op, "v0m1#branch"), *across = Vec(op, "V(" + node(vm, 1) + ")");
+    ASSERT_NE(current, nullptr);
+    ASSERT_NE(across, nullptr);
+    EXPECT_NEAR(current->v_realdata[0], 2.006394e-3, 1e-9);
+    EXPECT_NEAR(across->v_realdata[0], 7.993604, 1e-5);
+
+    // A circuit saved with its meters flagged to be left out of the netlist
+    // opens with them taking part, and they read the same.
+    am->flags |= ifNoNetlist;
+    vm->flags |= ifNoNetlist;
+    ASSERT_EQ(SaveHeaderCircuit(), "");
+    for (const char *results : {"/METERS.NET", "/METERS.RAW"})
+        std::remove((dir + results).c_str());
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, (dir + "/METERS.CIR").c_str()), "");
+    std::vector<ObjListNode *> meters;
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
+        if (d->type == dtMultimeter) meters.push_back(d);
+    ASSERT_EQ(meters.size(), 2u);
+    for (ObjListNode *d : meters)
+        EXPECT_FALSE(d->flags & ifNoNetlist);
+    plat_clear_message_boxes();
+    Command(4079); // Run
+    for (const PlatMessageBoxRecord &m : plat_message_boxes())
+        ADD_FAILURE() << m.caption << ": " << m.text;
+    EXPECT_NE(ReadNetlist("METERS.NET").find("\r\n" + ammeter), std::string::npos);
+    for (ObjListNode *d : meters)
+        EXPECT_EQ(Reading(d), d->s.zirovPrefix == 'V' ? " 2.006mA" : " 7.994V ");
 }
 
 } // namespace
