@@ -20,6 +20,7 @@
 #include "schematic/select.h"
 #include "schematic/textfield.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <strings.h>
@@ -258,12 +259,68 @@ bool inPass(const ObjListNode *d, int pass)
     return (tpl[0] == '.') == (pass == 2);
 }
 
+// Whether the device is written as a supply: a DC source from its pin to
+// ground made without a template (a +V symbol as the library places it).
+bool suppliesNet(const ObjListNode *d)
+{
+    return inPass(d, 1) && TypeHas(d->type, tfDCLine) &&
+           !*(d->s.zirovOffset ? DeviceString(d->s, d->s.zirovOffset) : "");
+}
+
+// Whether two supply values are one: equal numbers ("5", "5.0" and "5V"),
+// or else the same text.
+bool sameSupplyValue(const std::string &a, const std::string &b)
+{
+    float x, y;
+    if (ReadEngNumber(a.c_str(), &x) == engValue && ReadEngNumber(b.c_str(), &y) == engValue)
+        return x == y;
+    return strcasecmp(a.c_str(), b.c_str()) == 0;
+}
+
+// The supplies of the circuit by net, in list order of each net's first.
+struct SupplyNet {
+    int16_t node;
+    std::vector<const ObjListNode *> supplies;
+};
+
+std::vector<SupplyNet> supplyNets()
+{
+    std::vector<SupplyNet> nets;
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next) {
+        // A supply wired to nothing stands on no net (its node is 0).
+        if (!suppliesNet(d) || d->pins[1] == 0) continue;
+        auto net = std::find_if(nets.begin(), nets.end(),
+                                [d](const SupplyNet &n) { return n.node == d->pins[1]; });
+        if (net == nets.end()) net = nets.insert(nets.end(), {d->pins[1], {}});
+        net->supplies.push_back(d);
+    }
+    return nets;
+}
+
+// What the supply writes: its line (a source when it is the first of its
+// net, a problem when its value is not that of the first), or nothing when
+// the first of its net, of the same value, stands for it.
+bool supplyLine(const ObjListNode *d, const std::vector<SupplyNet> &nets, DeviceLine &line)
+{
+    for (const SupplyNet &net : nets) {
+        if (net.node != d->pins[1]) continue;
+        const ObjListNode *first = net.supplies.front();
+        if (first == d) return true;
+        if (sameSupplyValue(labelValue(first).text, labelValue(d).text)) return false;
+        line.problems |= ddSupplyConflict;
+        return true;
+    }
+    return true;
+}
+
 void writeDevices(Output &out, ModelList &models, int *problems, bool *acSource)
 {
+    const std::vector<SupplyNet> nets = supplyNets();
     for (int pass = 1; pass <= 2; pass++)
         for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next) {
             if (!inPass(d, pass)) continue;
             DeviceLine line = NetlistLine(d);
+            if (suppliesNet(d) && !supplyLine(d, nets, line)) continue;
             for (const std::string &entry : line.entries)
                 models.add(entry, &line.problems, out.quiet());
             if (line.acSource) *acSource = true;
@@ -418,6 +475,29 @@ int putNetlist(Output &out)
 }
 
 } // namespace
+
+std::vector<SupplyConflict> SupplyConflicts()
+{
+    std::vector<SupplyConflict> conflicts;
+    for (const SupplyNet &net : supplyNets()) {
+        SupplyConflict c;
+        for (const ObjListNode *d : net.supplies) {
+            std::string value = labelValue(d).text;
+            if (std::none_of(c.values.begin(), c.values.end(),
+                             [&](const std::string &v) { return sameSupplyValue(v, value); }))
+                c.values.push_back(value);
+        }
+        if (c.values.size() < 2) continue;
+        const ObjListNode *first = net.supplies.front();
+        std::string name = first->s.busOffset ? DeviceString(first->s, first->s.busOffset) : "";
+        while (!name.empty() && (name.back() == ';' || name.back() == ' '))
+            name.pop_back();
+        std::string node = "node " + nodeText(first, 1);
+        c.net = name.empty() ? node : OneNetlistLine(name) + " (" + node + ")";
+        conflicts.push_back(std::move(c));
+    }
+    return conflicts;
+}
 
 std::string OneNetlistLine(std::string text)
 {

@@ -25,6 +25,7 @@ enum : int {
     ddTooManyModels = 0x0800,
     ddNoAcSource = 0x1000,
     ddBadDcSource = 0x2000,
+    ddSupplyConflict = 0x4000, // +V symbols of different values on one net
 };
 
 // Writes the netlist: ask set lets the user choose the file, otherwise it goes
@@ -61,3 +62,15 @@ struct DeviceLine {
     std::vector<std::string> entries; // models and subcircuits named, in order
 };
 DeviceLine NetlistLine(const ObjListNode *device);
+
+// A supply net on which +V symbols (supplies written as a DC source) of
+// different values stand: the net as the problem text names it (the first
+// supply's name with the node, "VCC (node 2)", or the node alone), and the
+// values in device list order, each once. A net's supplies of one value are
+// written as one source; one of another value is a problem of the netlist.
+struct SupplyConflict {
+    std::string net;
+    std::vector<std::string> values;
+};
+// The conflicts of the circuit as its nodes are numbered now.
+std::vector<SupplyConflict> SupplyConflicts();

@@ -335,4 +335,74 @@ TEST_F(AnalogRunByMouse, MetersMeasureInTheCircuitTheyStandIn)
         EXPECT_EQ(Reading(d), d->s.zirovPrefix == 'V' ? " 2.006mA" : " 7.994V ");
 }
 
+// Two +V symbols, each with a 1k to ground, as placed: one supply net VCC.
+TEST_F(AnalogRunByMouse, SupplySymbolsOfOneNetWriteOneSource)
+{
+    SetReplyPath(&Files.FileName, (dir + "/SUPPLY.CIR").c_str());
+    ObjListNode *vcc[2], *load[2], *ground[2];
+    for (int i = 0; i < 2; i++) {
+        int x = 100 + 200 * i;
+        vcc[i] = PlaceByMouse("+V", POINT{x, 100});
+        load[i] = PlaceByMouse("Resistor", POINT{x + 60, 160});
+        ground[i] = PlaceByMouse("Ground", POINT{x + 120, 240});
+    }
+    ASSERT_EQ(vcc[0]->type, dtSupply);
+    Command(4061); // the Wire tool
+    for (int i = 0; i < 2; i++) {
+        POINT top = PinTip(vcc[i], 1), in = PinTip(load[i], 1), out = PinTip(load[i], 2);
+        POINT g = PinTip(ground[i], 1);
+        WireByMouse(top, {POINT{top.x, in.y}}, in);
+        WireByMouse(out, {POINT{g.x, out.y}}, g);
+    }
+    Command(4060); // the Arrow tool
+    OperatingPointOnly();
+    Command(cmdSimMode);
+    Command(4079); // Run
+    for (const PlatMessageBoxRecord &m : plat_message_boxes())
+        ADD_FAILURE() << m.caption << ": " << m.text;
+    ASSERT_EQ(vcc[0]->pins[1], vcc[1]->pins[1]);
+    std::string node = std::to_string(vcc[0]->pins[1]);
+    // The newest placed is first in the list and stands for the net.
+    std::string netlist = ReadNetlist("SUPPLY.NET");
+    EXPECT_EQ(netlist, "*Zirov netlist for Circuit: " + dir +
+                           "/SUPPLY.CIR\r\n"
+                           "R1 " +
+                           node +
+                           " 0 1k\r\n"
+                           "V1 " +
+                           node +
+                           " 0 DC 5\r\n"
+                           "R2 " +
+                           node +
+                           " 0 1k\r\n"
+                           "\r\n* Selected Circuit Analyses :\r\n"
+                           ".OP\r\n"
+                           ".END\r\n");
+    ASSERT_NE(Plots.tPlot, nullptr);
+    const dvec *supply = Vec(Plots.tPlot, "v1#branch");
+    ASSERT_NE(supply, nullptr);
+    EXPECT_NEAR(supply->v_realdata[0], -10e-3, 1e-9) << "5 V into two 1k";
+
+    // A value of 12 V on one of them: the run stops with the problem box,
+    // which names the net and its values.
+    SaveDeviceData(vcc[0], "12", nullptr, nullptr, nullptr, nullptr);
+    IndicateChange();
+    plat_clear_message_boxes();
+    std::remove((dir + "/SUPPLY.RAW").c_str());
+    Command(4079); // Run: the plots shown are put away
+    Command(4079); // Run
+    std::vector<PlatMessageBoxRecord> boxes = plat_message_boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    // The supply's line is commented out and the supply selected, but the
+    // problem is the net's: the box has no device heading.
+    EXPECT_EQ(std::string(boxes[0].text), "\nThe supply net VCC (node " + node +
+                                              ") has +V symbols\nof different values: 5, 12.\n"
+                                              "Give each value a supply name of its own.");
+    EXPECT_FALSE(std::filesystem::exists(dir + "/SUPPLY.RAW")) << "no run";
+    EXPECT_TRUE(vcc[0]->flags & ifSelected);
+    EXPECT_FALSE(vcc[1]->flags & ifSelected);
+    EXPECT_NE(ReadNetlist("SUPPLY.NET").find("\r\n*V2 " + node + " 0 DC 12\r\n"),
+              std::string::npos);
+}
+
 } // namespace

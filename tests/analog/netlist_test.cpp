@@ -516,6 +516,64 @@ TEST_F(NetlistTest, CardsOfATemplateEachOnALine)
     EXPECT_TRUE(HasLine("*R2V0m1 9 0 1E-6"));
 }
 
+TEST_F(NetlistTest, OneSourceForEachSupplyNet)
+{
+    ObjListNode *g = PutGround(0, 300);
+    ObjListNode *loads[3];
+    ObjListNode *vcc[3];
+    const char *values[] = {"5", "5.0V", "5"};
+    for (int i = 0; i < 3; i++) {
+        std::string n = std::to_string(i + 1);
+        vcc[i] = PutPart("+V~", 100 * i, 0, ("V" + n).c_str(), values[i]);
+        loads[i] = PutPart("Resistor~", 100 * i, 100, ("R" + n).c_str(), "1k");
+        Wire(vcc[i], 1, loads[i], 1);
+        Wire(loads[i], 2, g, 1);
+    }
+    SetAnalysisWord(Trailer.CircuitAnalysis, afAnalyses, amOperatingPoint);
+    // Joined by their name VCC: one net, one source, the first in the list;
+    // "5.0V" is the value 5 too.
+    FillPinToNode();
+    ASSERT_EQ(vcc[0]->pins[1], vcc[2]->pins[1]);
+    std::string node = std::to_string(vcc[0]->pins[1]);
+    int problems = -1;
+    std::string text = NetlistText(&problems);
+    EXPECT_EQ(problems, 0);
+    EXPECT_NE(text.find("\r\nV1 " + node + " 0 DC 5\r\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find(" DC 5.0V"), std::string::npos) << text;
+    EXPECT_TRUE(SupplyConflicts().empty());
+
+    // Another value on the net: a problem naming the net and its values; the
+    // supply of the other value is commented out.
+    SaveDeviceData(vcc[1], "12", nullptr, nullptr, nullptr, nullptr);
+    text = NetlistText(&problems);
+    EXPECT_EQ(problems, ddSupplyConflict);
+    EXPECT_NE(text.find("\r\nV1 " + node + " 0 DC 5\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\n*V2 " + node + " 0 DC 12\r\n"), std::string::npos) << text;
+    std::vector<SupplyConflict> conflicts = SupplyConflicts();
+    ASSERT_EQ(conflicts.size(), 1u);
+    EXPECT_EQ(conflicts[0].net, "VCC (node " + node + ")");
+    EXPECT_EQ(conflicts[0].values, (std::vector<std::string>{"5", "12"}));
+
+    // Named apart, each value has a net and a source of its own.
+    SaveDeviceData(vcc[1], nullptr, nullptr, nullptr, "VDD;", nullptr);
+    FillPinToNode();
+    text = NetlistText(&problems);
+    EXPECT_EQ(problems, 0) << text;
+    EXPECT_NE(vcc[1]->pins[1], vcc[0]->pins[1]);
+    EXPECT_NE(text.find(" " + std::to_string(vcc[1]->pins[1]) + " 0 DC 12\r\n"), std::string::npos)
+        << text;
+    EXPECT_TRUE(SupplyConflicts().empty());
+
+    // Supplies wired to nothing stand on no net: each writes its line.
+    PutPart("+V~", 500, 0, "V4", "3");
+    PutPart("+V~", 600, 0, "V5", "9");
+    FillPinToNode();
+    text = NetlistText(&problems);
+    EXPECT_EQ(problems, 0) << text;
+    EXPECT_NE(text.find("\r\nV4 0 0 DC 3\r\nV5 0 0 DC 9\r\n"), std::string::npos) << text;
+    EXPECT_TRUE(SupplyConflicts().empty());
+}
+
 TEST_F(NetlistTest, SaveNetlistQuestions)
 {
     // No ground: nothing written.
