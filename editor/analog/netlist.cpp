@@ -20,6 +20,7 @@
 #include "schematic/select.h"
 #include "schematic/textfield.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <strings.h>
@@ -38,10 +39,12 @@ struct Text {
     bool missing;
 };
 
+// A text the template pulls in is one piece of one card: its control bytes
+// become '_' here, so only the template's own line breaks start cards.
 Text deviceText(const ObjListNode *d, int16_t offset, const std::string &placeholder)
 {
     const char *s = offset ? DeviceString(d->s, offset) : "";
-    if (*s) return {s, false};
+    if (*s) return {OneNetlistLine(s), false};
     return {placeholder, true};
 }
 
@@ -77,11 +80,14 @@ bool startsWithEither(const std::string &s, char upper)
     return !s.empty() && std::toupper((unsigned char)s[0]) == upper;
 }
 
-// Whether a copied character starts the AC part of a source card: the line
-// is a V or I card and the template goes on with "AC ".
-bool opensAcPart(const std::string &line, const char *rest)
+// Whether a copied character starts the AC part of a source card: the card
+// being made (the text after the last line break) is a V or I card and the
+// template goes on with "AC ".
+bool opensAcPart(const std::string &text, const char *rest)
 {
-    if (!(startsWithEither(line, 'V') || startsWithEither(line, 'I'))) return false;
+    size_t start = text.rfind('\n');
+    std::string card = start == std::string::npos ? text : text.substr(start + 1);
+    if (!(startsWithEither(card, 'V') || startsWithEither(card, 'I'))) return false;
     return std::toupper((unsigned char)rest[0]) == 'A' &&
            std::toupper((unsigned char)rest[1]) == 'C' && rest[2] == ' ';
 }
@@ -101,7 +107,7 @@ int pinNumber(const char *&p)
 void invalidCommand(DeviceLine &out, const char *tpl)
 {
     out.text += "(INVALID % COMMAND IN: ";
-    out.text += tpl;
+    out.text += OneNetlistLine(tpl);
     out.text += ")";
     out.problems |= ddBadPin;
 }
@@ -133,7 +139,14 @@ DeviceLine NetlistLine(const ObjListNode *d)
     const Text package = deviceText(d, d->s.packageOffset, "(NO PACKAGE)");
     char libName[kNameLen + 1] = "";
     if (d->lib) StrMinusTildeCpy(libName, d->lib->name);
+    const std::string name = OneNetlistLine(libName);
     for (const char *p = tpl; *p;) {
+        if (*p == '\r' || *p == '\n') {
+            // A line break of the template (CR LF, LF or CR) ends a card.
+            p += p[0] == '\r' && p[1] == '\n' ? 2 : 1;
+            out.text += '\n';
+            continue;
+        }
         if (*p != '%') {
             if (!std::isalnum((unsigned char)*p) && std::strlen(p) >= 4 &&
                 opensAcPart(out.text, p + 1))
@@ -162,7 +175,7 @@ DeviceLine NetlistLine(const ObjListNode *d)
             if (!startsWithEither(desig.text, prefix)) out.text += prefix;
             use(out, desig, ddBadDesignation);
             break;
-        case 'N': out.text += libName; break;
+        case 'N': out.text += name; break;
         case 'P': use(out, package, ddNoPackage); break;
         case 'L':
         case 'V': use(out, label, ddNoLabel); break;
@@ -247,20 +260,81 @@ bool inPass(const ObjListNode *d, int pass)
     return (tpl[0] == '.') == (pass == 2);
 }
 
+// Whether the device is written as a supply: a DC source from its pin to
+// ground made without a template (a +V symbol as the library places it).
+bool suppliesNet(const ObjListNode *d)
+{
+    return inPass(d, 1) && TypeHas(d->type, tfDCLine) &&
+           !*(d->s.zirovOffset ? DeviceString(d->s, d->s.zirovOffset) : "");
+}
+
+// Whether two supply values are one: equal numbers ("5", "5.0" and "5V"),
+// or else the same text.
+bool sameSupplyValue(const std::string &a, const std::string &b)
+{
+    float x, y;
+    if (ReadEngNumber(a.c_str(), &x) == engValue && ReadEngNumber(b.c_str(), &y) == engValue)
+        return x == y;
+    return strcasecmp(a.c_str(), b.c_str()) == 0;
+}
+
+// The supplies of the circuit by net, in list order of each net's first.
+struct SupplyNet {
+    int16_t node;
+    std::vector<const ObjListNode *> supplies;
+};
+
+std::vector<SupplyNet> supplyNets()
+{
+    std::vector<SupplyNet> nets;
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next) {
+        // A supply wired to nothing stands on no net (its node is 0).
+        if (!suppliesNet(d) || d->pins[1] == 0) continue;
+        auto net = std::find_if(nets.begin(), nets.end(),
+                                [d](const SupplyNet &n) { return n.node == d->pins[1]; });
+        if (net == nets.end()) net = nets.insert(nets.end(), {d->pins[1], {}});
+        net->supplies.push_back(d);
+    }
+    return nets;
+}
+
+// What the supply writes: its line (a source when it is the first of its
+// net, a problem when its value is not that of the first), or nothing when
+// the first of its net, of the same value, stands for it.
+bool supplyLine(const ObjListNode *d, const std::vector<SupplyNet> &nets, DeviceLine &line)
+{
+    for (const SupplyNet &net : nets) {
+        if (net.node != d->pins[1]) continue;
+        const ObjListNode *first = net.supplies.front();
+        if (first == d) return true;
+        if (sameSupplyValue(labelValue(first).text, labelValue(d).text)) return false;
+        line.problems |= ddSupplyConflict;
+        return true;
+    }
+    return true;
+}
+
 void writeDevices(Output &out, ModelList &models, int *problems, bool *acSource)
 {
+    const std::vector<SupplyNet> nets = supplyNets();
     for (int pass = 1; pass <= 2; pass++)
         for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next) {
             if (!inPass(d, pass)) continue;
             DeviceLine line = NetlistLine(d);
+            if (suppliesNet(d) && !supplyLine(d, nets, line)) continue;
             for (const std::string &entry : line.entries)
                 models.add(entry, &line.problems, out.quiet());
             if (line.acSource) *acSource = true;
-            if (line.problems) {
-                out.put("*");
-                if (pass == 1 && !out.quiet()) AnalogShell.selObjList(d);
+            if (line.problems && pass == 1 && !out.quiet()) AnalogShell.selObjList(d);
+            // Each card of the template on a line of its own, each commented
+            // out for a faulty device.
+            for (size_t from = 0;;) {
+                size_t end = line.text.find('\n', from);
+                std::string card = line.text.substr(from, end - from);
+                out.line(line.problems ? "*" + card : card);
+                if (end == std::string::npos) break;
+                from = end + 1;
             }
-            out.line(line.text);
             *problems |= line.problems;
         }
 }
@@ -416,6 +490,29 @@ int putNetlist(Output &out)
 }
 
 } // namespace
+
+std::vector<SupplyConflict> SupplyConflicts()
+{
+    std::vector<SupplyConflict> conflicts;
+    for (const SupplyNet &net : supplyNets()) {
+        SupplyConflict c;
+        for (const ObjListNode *d : net.supplies) {
+            std::string value = labelValue(d).text;
+            if (std::none_of(c.values.begin(), c.values.end(),
+                             [&](const std::string &v) { return sameSupplyValue(v, value); }))
+                c.values.push_back(value);
+        }
+        if (c.values.size() < 2) continue;
+        const ObjListNode *first = net.supplies.front();
+        std::string name = first->s.busOffset ? DeviceString(first->s, first->s.busOffset) : "";
+        while (!name.empty() && (name.back() == ';' || name.back() == ' '))
+            name.pop_back();
+        std::string node = "node " + nodeText(first, 1);
+        c.net = name.empty() ? node : OneNetlistLine(name) + " (" + node + ")";
+        conflicts.push_back(std::move(c));
+    }
+    return conflicts;
+}
 
 std::string OneNetlistLine(std::string text)
 {

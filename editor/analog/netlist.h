@@ -25,6 +25,7 @@ enum : int {
     ddTooManyModels = 0x0800,
     ddNoAcSource = 0x1000,
     ddBadDcSource = 0x2000,
+    ddSupplyConflict = 0x4000, // +V symbols of different values on one net
 };
 
 // Writes the netlist: ask set lets the user choose the file, otherwise it goes
@@ -48,8 +49,12 @@ std::string NetlistText(int *problems = nullptr);
 // (UTF-8 names) stay.
 std::string OneNetlistLine(std::string text);
 
-// One device's netlist line, without its line end and without the comment
-// mark a faulty device gets.
+// One device's netlist cards, without their line ends and without the
+// comment mark a faulty device gets. The line breaks of the template make
+// cards of their own, each ended by '\n' but the last; a line break or other
+// control byte in a text the template pulls in (label-value, designation,
+// package, bus data, library name) becomes '_', so that no typed text adds a
+// card.
 struct DeviceLine {
     std::string text;
     int problems = 0;                 // DeviceDataError bits raised
@@ -57,3 +62,15 @@ struct DeviceLine {
     std::vector<std::string> entries; // models and subcircuits named, in order
 };
 DeviceLine NetlistLine(const ObjListNode *device);
+
+// A supply net on which +V symbols (supplies written as a DC source) of
+// different values stand: the net as the problem text names it (the first
+// supply's name with the node, "VCC (node 2)", or the node alone), and the
+// values in device list order, each once. A net's supplies of one value are
+// written as one source; one of another value is a problem of the netlist.
+struct SupplyConflict {
+    std::string net;
+    std::vector<std::string> values;
+};
+// The conflicts of the circuit as its nodes are numbered now.
+std::vector<SupplyConflict> SupplyConflicts();

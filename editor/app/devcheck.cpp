@@ -141,6 +141,19 @@ void appendString(std::string &text, int id)
     text += buffer;
 }
 
+// Each supply net with +V symbols of different values, named with its values.
+void appendSupplyConflicts(std::string &text)
+{
+    char format[256] = "";
+    LoadString(App.hInst, (UINT)msgSupplyValues, format, sizeof format);
+    for (const SupplyConflict &c : SupplyConflicts()) {
+        std::string values;
+        for (const std::string &v : c.values)
+            values += (values.empty() ? "" : ", ") + v;
+        text += FormatMessageText(format, c.net.c_str(), values.c_str());
+    }
+}
+
 } // namespace
 
 std::string GetDeviceErrors(int bits, int headingId, int closingId)
@@ -159,6 +172,10 @@ std::string GetDeviceErrors(int bits, int headingId, int closingId)
             appendString(text, c.id);
             bits &= ~c.bit;
         }
+    if (bits & ddSupplyConflict) {
+        appendSupplyConflicts(text);
+        bits &= ~ddSupplyConflict;
+    }
     if (!bits) return text;
     appendString(text, headingId);
     const struct {

@@ -128,6 +128,10 @@ OSErr FSReadListNode(int16_t refNum, ObjListNode *device, bool fromMacroLib)
         if (OSErr err = ReadStringBlock(refNum, device->s, fromMacroLib ? badFormatErr : eofErr))
             return err;
     if (device->type == dtScope && device->pins[8] != 0) convertOldProbe(device);
+    // A meter measures through its netlist cards: left out, an ammeter opens
+    // the branch it stands in and reads nothing. A meter read takes part in
+    // the netlist whatever its file says.
+    if (device->type == dtMultimeter) device->flags &= (int16_t)~ifNoNetlist;
     return noErr;
 }
 

@@ -132,6 +132,7 @@ enum : int {
     msgPeriodPositive = 5135,           // "ERROR\tThe period must be\rgreater than 0."
     msgModelLibraryKept = 5136,         // "ERROR\tThe model library could not be\rrewritten; it was left as it was.\r%s:\r%s."
     msgLongLine = 5138,                 // "ERROR\t%s\rholds a line longer than 16384 characters,\rmore than the editor can show. Do you\rwant to select another file name?"
+    msgSupplyValues = 5139,             // "\nThe supply net %s has +V symbols\nof different values: %s.\nGive each value a supply name of its own."
     msgPictureNotWritten = 5140,        // "ERROR\tThe picture file could not be written:\r%s"
     msgClipboardBusy = 5141,            // "ERROR\tThe Clipboard is not presently available.\rNothing was copied."
     msgCircuitReadOnly = 5241,          // "READ-ONLY FILE\t'%s'\ris read-only: Save does not replace it.\rSave the circuit under another name?"

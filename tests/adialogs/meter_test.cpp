@@ -129,8 +129,7 @@ TEST_F(Meters, TheDialogMakesAVoltmeterOrAnAmmeter)
     SaveDeviceData(meter, nullptr, "V0m1", nullptr, nullptr, nullptr);
     for (int pin = 1; pin <= 4; pin++)
         meter->pins[pin] = (int16_t)(10 + pin);
-    EXPECT_EQ(NetlistLine(meter).text,
-              "R1V0m1 11 12 1.000m\r\nV0m1 12 13 DC 0\r\nR2V0m1 13 14 1E-6");
+    EXPECT_EQ(NetlistLine(meter).text, "R1V0m1 11 12 1.000m\nV0m1 12 13 DC 0\nR2V0m1 13 14 1E-6");
 }
 
 TEST_F(Meters, OkWithoutChangesLeavesAWholeMeterAsItWas)
@@ -197,7 +196,6 @@ TEST_F(Meters, AResistanceOfZeroOrOneThatIsNoValueIsRefused)
 
 TEST_F(Meters, ReadingsFromTheResultsLandInThePinWords)
 {
-    WriteRaw(meterResults());
     ObjListNode *toGround = voltmeter(3, Sheet.GndNode, 0);
     ASSERT_NE(Sheet.GndNode, 5);
     ObjListNode *between = voltmeter(3, 5, 0);
@@ -205,6 +203,9 @@ TEST_F(Meters, ReadingsFromTheResultsLandInThePinWords)
     ObjListNode *rms = voltmeter(3, Sheet.GndNode, 2);
     ObjListNode *missing = voltmeter(3, 7, 0);                       // V(7) is not in the results
     SaveDeviceData(meter, nullptr, "v1", nullptr, nullptr, nullptr); // the library's ammeter
+    // The results of the circuit with its meters, which take part in its
+    // netlist.
+    WriteRaw(meterResults());
     ASSERT_EQ(ShowResults(), 2);
     EXPECT_EQ(reading(toGround), " 2.500V ") << "V(3)";
     EXPECT_EQ(reading(between), " 1.500V ") << "V(3) - V(5)";

@@ -1,14 +1,17 @@
 // The analog run end to end in the editor: an RC low-pass placed and wired by
 // posted mouse input, run in analog mode with the simulator the build made,
 // and its transient read back from the raw file.
+#include "../adialogs/dlginput.h"
 #include "../app/appfix.h"
 #include "../schematic/sheetfix.h"
 
 #include "analog/analysis.h"
+#include "plot/meterdlg.h"
 #include "plot/plotrec.h"
 #include "plot/rawread.h"
 #include "app/app.h"
 #include "app/commands.h"
+#include "model/cirfile.h"
 #include "model/devdata.h"
 #include "model/fileio.h"
 #include "model/records.h"
@@ -109,6 +112,41 @@ protected:
         Later(1000);
     }
 
+    // A multimeter placed from its library menu, its dialog answered: an
+    // ammeter or a voltmeter measuring the operating point.
+    ObjListNode *PlaceMeter(bool current, POINT at)
+    {
+        Script({[current](HWND dialog) {
+                    ::Click(dialog, current ? kCurrent : kVoltage);
+                    ::Click(dialog, kOp);
+                },
+                [](HWND dialog) { ::Click(dialog, IDOK); }});
+        ObjListNode *meter = PlaceByMouse("Multimeter", at);
+        plat_set_modal_hook(nullptr);
+        return meter;
+    }
+    // The analysis record as a circuit file brings it: the operating point.
+    static void OperatingPointOnly() { Trailer.CircuitAnalysis.image[0] = 1; }
+    std::string ReadNetlist(const char *name)
+    {
+        std::string text;
+        std::FILE *f = std::fopen((dir + "/" + name).c_str(), "rb");
+        if (!f) return text;
+        char buffer[4096];
+        text.assign(buffer, std::fread(buffer, 1, sizeof buffer, f));
+        std::fclose(f);
+        return text;
+    }
+    // The eight characters a meter shows.
+    static std::string Reading(const ObjListNode *meter)
+    {
+        std::string text;
+        for (int i = 0; i < 8; i++)
+            text += (char)meter->pins[mwReading + i];
+        return text;
+    }
+
+    static constexpr int kOp = 10575, kVoltage = 10268, kCurrent = 10269;
     std::string savedPath;
 };
 
@@ -267,6 +305,170 @@ TEST_F(AnalogRunByMouse, AFirstRunAsksForTheDefaultOperatingPointAndTransient)
         plots.push_back(p->pl_name);
     EXPECT_EQ(plots, (std::vector<std::string>{"Transient Analysis", "Operating Point"}));
     EXPECT_GT(NumPlotWindows(), 0);
+}
+
+TEST_F(AnalogRunByMouse, MetersMeasureInTheCircuitTheyStandIn)
+{
+    SetReplyPath(&Files.FileName, (dir + "/METERS.CIR").c_str());
+    // V1 10 V, R1 1k, an ammeter and R2 4k in series to ground, a voltmeter
+    // across R2.
+    ObjListNode *v = PlaceByMouse("DC Volts", POINT{100, 200});
+    ObjListNode *r1 = PlaceByMouse("Resistor", POINT{200, 100});
+    ObjListNode *am = PlaceMeter(true, POINT{320, 60});
+    ObjListNode *r2 = PlaceByMouse("Resistor", POINT{460, 100});
+    ObjListNode *vm = PlaceMeter(false, POINT{560, 240});
+    ObjListNode *g1 = PlaceByMouse("Ground", POINT{100, 300});
+    ObjListNode *g2 = PlaceByMouse("Ground", POINT{520, 200});
+    ObjListNode *g3 = PlaceByMouse("Ground", POINT{600, 340});
+    ASSERT_EQ(am->type, dtMultimeter);
+    ASSERT_EQ(vm->type, dtMultimeter);
+    EXPECT_FALSE(am->flags & ifNoNetlist);
+    SaveDeviceData(v, "10", nullptr, nullptr, nullptr, nullptr);
+    SaveDeviceData(r2, "4k", nullptr, nullptr, nullptr, nullptr);
+    Command(4061); // the Wire tool
+    POINT vPlus = PinTip(v, 1), r1In = PinTip(r1, 1), r1Out = PinTip(r1, 2);
+    POINT amIn = PinTip(am, 1), amOut = PinTip(am, 4), r2In = PinTip(r2, 1), r2Out = PinTip(r2, 2);
+    POINT vmIn = PinTip(vm, 1), vmOut = PinTip(vm, 4);
+    WireByMouse(vPlus, {POINT{vPlus.x, r1In.y}}, r1In);
+    WireByMouse(r1Out, {POINT{r1Out.x, amIn.y}}, amIn);
+    WireByMouse(amOut, {POINT{amOut.x + 20, amOut.y}, POINT{amOut.x + 20, r2In.y}}, r2In);
+    WireByMouse(r2Out, {POINT{PinTip(g2, 1).x, r2Out.y}}, PinTip(g2, 1));
+    WireByMouse(
+        vmIn,
+        {POINT{vmIn.x, vmIn.y + 30}, POINT{r2In.x - 10, vmIn.y + 30}, POINT{r2In.x - 10, r2In.y}},
+        r2In);
+    WireByMouse(
+        vmOut, {POINT{vmOut.x, PinTip(g3, 1).y - 20}, POINT{PinTip(g3, 1).x, PinTip(g3, 1).y - 20}},
+        PinTip(g3, 1));
+    WireByMouse(PinTip(v, 2), {}, PinTip(g1, 1));
+    Command(4060); // the Arrow tool
+    OperatingPointOnly();
+    Command(cmdSimMode);
+    ASSERT_TRUE(Settings.fAnalogMode);
+    Command(4079); // Run
+    for (const PlatMessageBoxRecord &m : plat_message_boxes())
+        ADD_FAILURE() << m.caption << ": " << m.text;
+    EXPECT_EQ(r1->pins[2], am->pins[1]);
+    EXPECT_EQ(am->pins[4], r2->pins[1]);
+    EXPECT_EQ(vm->pins[1], r2->pins[1]);
+    EXPECT_EQ(vm->pins[4], Sheet.GndNode);
+    EXPECT_EQ(r2->pins[2], Sheet.GndNode);
+
+    // The meters' own cards: the voltmeter's 1 Meg across its probes, the
+    // ammeter's three cards in series through its inner nodes.
+    std::string netlist = ReadNetlist("METERS.NET");
+    auto node = [](const ObjListNode *d, int pin) { return std::to_string(d->pins[pin]); };
+    std::string voltmeter = "R0m1 " + node(vm, 1) + " 0 1.000Meg\r\n";
+    std::string ammeter = "R1V0m1 " + node(am, 1) + " " + node(am, 2) + " 1.000m\r\n" + "V0m1 " +
+                          node(am, 2) + " " + node(am, 3) + " DC 0\r\n" + "R2V0m1 " + node(am, 3) +
+                          " " + node(am, 4) + " 1E-6\r\n";
+    EXPECT_NE(netlist.find("\r\n" + voltmeter), std::string::npos) << netlist;
+    EXPECT_NE(netlist.find("\r\n" + ammeter), std::string::npos) << netlist;
+
+    // By hand: R2 || 1 Meg = 3984.064 ohms, in series with 1k and the
+    // ammeter's 1.000001 m: 10 V / 4984.065 ohms = 2.006394 mA, and across
+    // R2 7.993604 V.
+    EXPECT_EQ(Reading(am), " 2.006mA");
+    EXPECT_EQ(Reading(vm), " 7.994V ");
+    ASSERT_NE(Plots.tPlot, nullptr);
+    const plot *op = Plots.tPlot;
+    const dvec *current = Vec(op, "v0m1#branch"), *across = Vec(op, "V(" + node(vm, 1) + ")");
+    ASSERT_NE(current, nullptr);
+    ASSERT_NE(across, nullptr);
+    EXPECT_NEAR(current->v_realdata[0], 2.006394e-3, 1e-9);
+    EXPECT_NEAR(across->v_realdata[0], 7.993604, 1e-5);
+
+    // A circuit saved with its meters flagged to be left out of the netlist
+    // opens with them taking part, and they read the same.
+    am->flags |= ifNoNetlist;
+    vm->flags |= ifNoNetlist;
+    ASSERT_EQ(SaveHeaderCircuit(), "");
+    for (const char *results : {"/METERS.NET", "/METERS.RAW"})
+        std::remove((dir + results).c_str());
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, (dir + "/METERS.CIR").c_str()), "");
+    std::vector<ObjListNode *> meters;
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
+        if (d->type == dtMultimeter) meters.push_back(d);
+    ASSERT_EQ(meters.size(), 2u);
+    for (ObjListNode *d : meters)
+        EXPECT_FALSE(d->flags & ifNoNetlist);
+    plat_clear_message_boxes();
+    Command(4079); // Run
+    for (const PlatMessageBoxRecord &m : plat_message_boxes())
+        ADD_FAILURE() << m.caption << ": " << m.text;
+    EXPECT_NE(ReadNetlist("METERS.NET").find("\r\n" + ammeter), std::string::npos);
+    for (ObjListNode *d : meters)
+        EXPECT_EQ(Reading(d), d->s.zirovPrefix == 'V' ? " 2.006mA" : " 7.994V ");
+}
+
+// Two +V symbols, each with a 1k to ground, as placed: one supply net VCC.
+TEST_F(AnalogRunByMouse, SupplySymbolsOfOneNetWriteOneSource)
+{
+    SetReplyPath(&Files.FileName, (dir + "/SUPPLY.CIR").c_str());
+    ObjListNode *vcc[2], *load[2], *ground[2];
+    for (int i = 0; i < 2; i++) {
+        int x = 100 + 200 * i;
+        vcc[i] = PlaceByMouse("+V", POINT{x, 100});
+        load[i] = PlaceByMouse("Resistor", POINT{x + 60, 160});
+        ground[i] = PlaceByMouse("Ground", POINT{x + 120, 240});
+    }
+    ASSERT_EQ(vcc[0]->type, dtSupply);
+    Command(4061); // the Wire tool
+    for (int i = 0; i < 2; i++) {
+        POINT top = PinTip(vcc[i], 1), in = PinTip(load[i], 1), out = PinTip(load[i], 2);
+        POINT g = PinTip(ground[i], 1);
+        WireByMouse(top, {POINT{top.x, in.y}}, in);
+        WireByMouse(out, {POINT{g.x, out.y}}, g);
+    }
+    Command(4060); // the Arrow tool
+    OperatingPointOnly();
+    Command(cmdSimMode);
+    Command(4079); // Run
+    for (const PlatMessageBoxRecord &m : plat_message_boxes())
+        ADD_FAILURE() << m.caption << ": " << m.text;
+    ASSERT_EQ(vcc[0]->pins[1], vcc[1]->pins[1]);
+    std::string node = std::to_string(vcc[0]->pins[1]);
+    // The newest placed is first in the list and stands for the net.
+    std::string netlist = ReadNetlist("SUPPLY.NET");
+    EXPECT_EQ(netlist, "*Zirov netlist for Circuit: " + dir +
+                           "/SUPPLY.CIR\r\n"
+                           "R1 " +
+                           node +
+                           " 0 1k\r\n"
+                           "V1 " +
+                           node +
+                           " 0 DC 5\r\n"
+                           "R2 " +
+                           node +
+                           " 0 1k\r\n"
+                           "\r\n* Selected Circuit Analyses :\r\n"
+                           ".OP\r\n"
+                           ".END\r\n");
+    ASSERT_NE(Plots.tPlot, nullptr);
+    const dvec *supply = Vec(Plots.tPlot, "v1#branch");
+    ASSERT_NE(supply, nullptr);
+    EXPECT_NEAR(supply->v_realdata[0], -10e-3, 1e-9) << "5 V into two 1k";
+
+    // A value of 12 V on one of them: the run stops with the problem box,
+    // which names the net and its values.
+    SaveDeviceData(vcc[0], "12", nullptr, nullptr, nullptr, nullptr);
+    IndicateChange();
+    plat_clear_message_boxes();
+    std::remove((dir + "/SUPPLY.RAW").c_str());
+    Command(4079); // Run: the plots shown are put away
+    Command(4079); // Run
+    std::vector<PlatMessageBoxRecord> boxes = plat_message_boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    // The supply's line is commented out and the supply selected, but the
+    // problem is the net's: the box has no device heading.
+    EXPECT_EQ(std::string(boxes[0].text), "\nThe supply net VCC (node " + node +
+                                              ") has +V symbols\nof different values: 5, 12.\n"
+                                              "Give each value a supply name of its own.");
+    EXPECT_FALSE(std::filesystem::exists(dir + "/SUPPLY.RAW")) << "no run";
+    EXPECT_TRUE(vcc[0]->flags & ifSelected);
+    EXPECT_FALSE(vcc[1]->flags & ifSelected);
+    EXPECT_NE(ReadNetlist("SUPPLY.NET").find("\r\n*V2 " + node + " 0 DC 12\r\n"),
+              std::string::npos);
 }
 
 } // namespace

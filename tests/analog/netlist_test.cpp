@@ -189,6 +189,15 @@ TEST_F(NetlistTest, TemplateCommandsAndTheirFaults)
         {"R1", "OPAMP1", "%D %S", "R1 XOPAMP1", 0},
         {"R1", "xamp", "%D %S", "R1 xamp", 0},
         {"R1", "1N4148", "%D %M", "R1 R1N4148", 0},
+        // The template's own line breaks (CR LF, LF or CR) make cards of
+        // their own; a line break or control byte in a text it pulls in is
+        // '_', so typed text adds no card.
+        {"R1", "1k", "R1%D %1 %2 %V\r\n%D %2 3 DC 0\nR2%D 3 %1 1\r.PLOT V(%2)",
+         "R1R1 3 4 1k\nR1 4 3 DC 0\nR2R1 3 3 1\n.PLOT V(4)", 0},
+        {"R1", "1k\r\nV9 3 0 DC 5", "%D %1 %2 %V", "R1 3 4 1k__V9 3 0 DC 5", 0},
+        {"R1\nV9", "1k", "%D %1 %2 %V", "R1_V9 3 4 1k", 0},
+        {"R1", "1k", "%D %1 %2 %V\x01", "R1 3 4 1k\x01", 0},
+        {"R1", "1\nk", "%D %Q\n%V", "R1 (INVALID % COMMAND IN: %D %Q_%V)\n1_k", ddBadPin},
     };
     for (const auto &c : cases) {
         ObjListNode *r = PutPart("Resistor~", 100, 100, c.desig, c.label, c.tpl);
@@ -253,6 +262,11 @@ TEST_F(NetlistTest, AcSourcesAreFoundInTheirLines)
         ObjListNode *r = PutPart("Resistor~", 0, 0, "R1", "1k", c.tpl);
         EXPECT_FALSE(NetlistLine(r).acSource) << c.tpl;
     }
+    // Of a template of several cards, the card that holds "AC " counts.
+    ObjListNode *r = PutPart("Resistor~", 0, 0, "R1", "1k", "R%D %1 %2 1\nV%D %2 0 AC 1");
+    EXPECT_TRUE(NetlistLine(r).acSource);
+    r = PutPart("Resistor~", 0, 0, "R1", "1k", "V%D %1 %2 1\nR%D %2 0 AC 1");
+    EXPECT_FALSE(NetlistLine(r).acSource);
 }
 
 /* ---------------------------------------------------------------------------
@@ -476,6 +490,88 @@ TEST_F(NetlistTest, DevicesLeftOut)
         EXPECT_EQ(l.find("R7"), std::string::npos);
         EXPECT_EQ(l.find("R8"), std::string::npos);
     }
+}
+
+TEST_F(NetlistTest, CardsOfATemplateEachOnALine)
+{
+    BuildDiodeCircuit();
+    SetAnalysisWord(Trailer.CircuitAnalysis, afAnalyses, amOperatingPoint);
+    ObjListNode *meter = PutPart("Multimeter", 0, 0, "V0m1", "1m",
+                                 "R1%D %1 %2 %V\r\n%D %2 %3 DC 0\r\nR2%D %3 %4 1E-6");
+    Wire(meter, 1, r1, 2);
+    Wire(meter, 2, v2, 1);
+    FillPinToNode();
+    meter->pins[3] = 9;
+    meter->pins[4] = Sheet.GndNode;
+    EXPECT_EQ(WriteNetlist("CIRCUIT.NET"), 0);
+    std::string in = std::to_string(meter->pins[1]), out = std::to_string(meter->pins[2]);
+    EXPECT_TRUE(HasLine("R1V0m1 " + in + " " + out + " 1m"));
+    EXPECT_TRUE(HasLine("V0m1 " + out + " 9 DC 0"));
+    EXPECT_TRUE(HasLine("R2V0m1 9 0 1E-6"));
+    // A faulty device's cards are each commented out.
+    SaveDeviceData(meter, "", nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(WriteNetlist("CIRCUIT.NET"), ddNoLabel);
+    EXPECT_TRUE(HasLine("*R1V0m1 " + in + " " + out + " (NO LABEL-VALUE FOR: Multimeter)"));
+    EXPECT_TRUE(HasLine("*V0m1 " + out + " 9 DC 0"));
+    EXPECT_TRUE(HasLine("*R2V0m1 9 0 1E-6"));
+}
+
+TEST_F(NetlistTest, OneSourceForEachSupplyNet)
+{
+    ObjListNode *g = PutGround(0, 300);
+    ObjListNode *loads[3];
+    ObjListNode *vcc[3];
+    const char *values[] = {"5", "5.0V", "5"};
+    for (int i = 0; i < 3; i++) {
+        std::string n = std::to_string(i + 1);
+        vcc[i] = PutPart("+V~", 100 * i, 0, ("V" + n).c_str(), values[i]);
+        loads[i] = PutPart("Resistor~", 100 * i, 100, ("R" + n).c_str(), "1k");
+        Wire(vcc[i], 1, loads[i], 1);
+        Wire(loads[i], 2, g, 1);
+    }
+    SetAnalysisWord(Trailer.CircuitAnalysis, afAnalyses, amOperatingPoint);
+    // Joined by their name VCC: one net, one source, the first in the list;
+    // "5.0V" is the value 5 too.
+    FillPinToNode();
+    ASSERT_EQ(vcc[0]->pins[1], vcc[2]->pins[1]);
+    std::string node = std::to_string(vcc[0]->pins[1]);
+    int problems = -1;
+    std::string text = NetlistText(&problems);
+    EXPECT_EQ(problems, 0);
+    EXPECT_NE(text.find("\r\nV1 " + node + " 0 DC 5\r\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find(" DC 5.0V"), std::string::npos) << text;
+    EXPECT_TRUE(SupplyConflicts().empty());
+
+    // Another value on the net: a problem naming the net and its values; the
+    // supply of the other value is commented out.
+    SaveDeviceData(vcc[1], "12", nullptr, nullptr, nullptr, nullptr);
+    text = NetlistText(&problems);
+    EXPECT_EQ(problems, ddSupplyConflict);
+    EXPECT_NE(text.find("\r\nV1 " + node + " 0 DC 5\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\n*V2 " + node + " 0 DC 12\r\n"), std::string::npos) << text;
+    std::vector<SupplyConflict> conflicts = SupplyConflicts();
+    ASSERT_EQ(conflicts.size(), 1u);
+    EXPECT_EQ(conflicts[0].net, "VCC (node " + node + ")");
+    EXPECT_EQ(conflicts[0].values, (std::vector<std::string>{"5", "12"}));
+
+    // Named apart, each value has a net and a source of its own.
+    SaveDeviceData(vcc[1], nullptr, nullptr, nullptr, "VDD;", nullptr);
+    FillPinToNode();
+    text = NetlistText(&problems);
+    EXPECT_EQ(problems, 0) << text;
+    EXPECT_NE(vcc[1]->pins[1], vcc[0]->pins[1]);
+    EXPECT_NE(text.find(" " + std::to_string(vcc[1]->pins[1]) + " 0 DC 12\r\n"), std::string::npos)
+        << text;
+    EXPECT_TRUE(SupplyConflicts().empty());
+
+    // Supplies wired to nothing stand on no net: each writes its line.
+    PutPart("+V~", 500, 0, "V4", "3");
+    PutPart("+V~", 600, 0, "V5", "9");
+    FillPinToNode();
+    text = NetlistText(&problems);
+    EXPECT_EQ(problems, 0) << text;
+    EXPECT_NE(text.find("\r\nV4 0 0 DC 3\r\nV5 0 0 DC 9\r\n"), std::string::npos) << text;
+    EXPECT_TRUE(SupplyConflicts().empty());
 }
 
 TEST_F(NetlistTest, SaveNetlistQuestions)
