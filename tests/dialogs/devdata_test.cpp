@@ -10,7 +10,6 @@
 #include "model/shared.h"
 #include "plat.h"
 #include "schematic/select.h"
-#include "schematic/sheet.h"
 
 #include <algorithm>
 #include <cstring>
@@ -169,16 +168,8 @@ TEST_F(DeviceDataTest, AGateWithoutANetlistPrefixTakesOK)
     int32_t changes = Circuit.Changes;
     // A double-click on the gate opens its data, as the user opens it.
     auto doubleClick = [&](std::vector<std::function<void(HWND)>> steps) {
-        POINT p{gate->x - View.XOffset, gate->y - View.YOffset};
-        ClientToScreen(Sheet.MainWnd, &p);
         Script run = OnDialog("Edit Device Data", steps);
-        for (int i = 0; i < 2; i++) {
-            plat_input_mouse_move(p.x, p.y);
-            plat_input_mouse_button(0, TRUE);
-            plat_input_mouse_button(0, FALSE);
-            plat_clock_advance(300);
-        }
-        plat_run_until_idle();
+        DoubleClickDevice(gate);
         EXPECT_EQ(run.done, steps.size());
         // A dialog left open after the last step waits again (and is
         // cancelled by the window layer).
