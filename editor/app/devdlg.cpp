@@ -216,11 +216,15 @@ bool takeDeviceData(HWND dialog, bool toLibrary)
             return false;
         }
     }
-    for (int id : {idDesigPrefix, idZirovPrefix})
-        if (!isLetter(DlgText(dialog, id, 8)[0])) {
+    // An empty prefix is taken (the device keeps none); one typed must begin
+    // with a letter.
+    for (int id : {idDesigPrefix, idZirovPrefix}) {
+        std::string prefix = DlgText(dialog, id, 8);
+        if (!prefix.empty() && !isLetter(prefix[0])) {
             FieldErrorId(dialog, id, msgFirstAlphabetic);
             return false;
         }
+    }
     // OK on the data as it was shown changes nothing.
     if (toLibrary || DialogControls(dialog) != dataShown) IndicateChange();
     SetDlgItemText(dialog, idBus, bus.c_str());

@@ -5,11 +5,13 @@
 
 namespace {
 
-// Counting up and down with a maximum: the maximum (or more) wraps to 0, 0
-// wraps to the maximum.
+// Counting up and down with a maximum, as the up/down counters count: the
+// maximum wraps to 0 and any other count goes one up, so a decade counter
+// loaded above 9 counts on to 16, which its four outputs show as 0 and the
+// next read of the word takes as 0; 0 wraps to the maximum.
 int countUp(int count, int maximum)
 {
-    return count >= maximum ? 0 : count + 1;
+    return count == maximum ? 0 : count + 1;
 }
 int countDown(int count, int maximum)
 {
@@ -37,7 +39,7 @@ void presettable(ObjListNode *d, const SyncCounter &c)
     else if (edge && SampledLow(d, c.load))
         count = GetAddress(d, c.dataA, c.dataA - 3);
     else if (edge && SampledHigh(d, 1) && SampledHigh(d, 2) && SampledHigh(d, c.load))
-        count = countUp(count, c.maximum);
+        count = count >= c.maximum ? 0 : count + 1; // a loaded 12 counts to 0
     StoreData(d, 14, 11, count);
     OutLevel(d, 10, count == c.maximum && SampledHigh(d, 2));
     SetWord(d, 30, count);

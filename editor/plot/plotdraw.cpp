@@ -359,13 +359,11 @@ std::string yTitleText(PlotWindow &rec, int index)
         rec.yTitle = phaseTitle(rec.windowFlags, vmRadiansY);
         std::snprintf(text, sizeof text, "Y=%s", rec.yTitle);
     } else {
-        // Without a trace there is no Y quantity to name: the axis stays
-        // untitled rather than borrowing the X scale's name.
-        if (!rec.traces) {
-            rec.yTitle = "";
-            return "";
-        }
-        const dvec *v = FindPlotVariable(rec.traces->name, index);
+        // The newest trace names the Y quantity; a window without traces is
+        // titled with its X vector's type on both axes.
+        const dvec *v = rec.traces      ? FindPlotVariable(rec.traces->name, index)
+                        : rec.shownPlot ? rec.shownPlot->pl_scale
+                                        : nullptr;
         rec.yTitle = orEmpty(v ? ft_typenames(v->v_type) : nullptr);
         const char *unit =
             KindBits(rec) & akDecibelsY ? "dB" : orEmpty(v ? ft_typabbrev(v->v_type) : nullptr);
@@ -383,11 +381,6 @@ void drawTitles(HDC dc, PlotWindow &rec, int index)
     TextOut(dc, l + (r - l) / 2 - (int)x.size() * PlotFonts.PlotFontWidth / 2, b + 2, x.c_str(),
             (int)x.size());
     std::string y = yTitleText(rec, index);
-    if (y.empty()) {
-        SelectObject(dc, old);
-        DeleteObject(font);
-        return;
-    }
     HFONT turned = CreateFontIndirect(&Drawing.hFontDevices90);
     SelectObject(dc, turned);
     TextOut(dc, l - PlotFonts.PlotFontHeight,

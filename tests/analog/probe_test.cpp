@@ -7,6 +7,7 @@
 #include "../schematic/sheetfix.h"
 
 #include "analog/analysis.h"
+#include "plot/plotdraw.h"
 #include "plot/plotscale.h"
 #include "plot/plotinput.h"
 #include "plot/plotwin.h"
@@ -19,6 +20,7 @@
 #include "schematic/colors.h"
 #include "schematic/nodenum.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <set>
@@ -116,6 +118,29 @@ TEST_F(Probing, WiresShowTheirVoltagesShiftAddsAndRemoves)
     ProbeAt(outWire);
     EXPECT_EQ(TraceNames(kAc), std::vector<std::string>{NodeName(out)});
     EXPECT_EQ(TraceNames(kTran), std::vector<std::string>{NodeName(out)});
+}
+
+// The only trace of the AC window taken away with Shift: the window is
+// titled with its X vector's type on both axes, as its X title is.
+TEST_F(Probing, AWindowLeftWithoutTracesTitlesBothAxesWithItsXVector)
+{
+    run();
+    current(kAc);
+    POINT outWire = MiddleOf(WireOn(out));
+    ProbeAt(outWire);
+    ASSERT_EQ(TraceNames(kAc), std::vector<std::string>{NodeName(out)});
+    ProbeAt(outWire, true);
+    ASSERT_TRUE(TraceNames(kAc).empty());
+    PlotWindow &w = Plots.WindowList[kAc];
+    RecordingDC dc;
+    RECT client;
+    GetClientRect(w.window, &client);
+    DrawPlotGrid(w.window, dc.dc, &client, 0, 1, 0, 0);
+    const std::vector<std::string> &texts = dc.record.texts;
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Ref=Ground  X=frequency(Hz)"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Y=frequency(Hz)"), texts.end());
+    EXPECT_STREQ(w.yTitle, "frequency");
+    EXPECT_TRUE(plat_message_boxes().empty());
 }
 
 TEST_F(Probing, ASourcePinShowsItsBranchCurrent)

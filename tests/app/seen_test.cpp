@@ -8,6 +8,7 @@
 #include "btndeck.h"
 #include "model/records.h"
 #include "model/shared.h"
+#include "model/words.h"
 #include "plat.h"
 #include "schematic/colors.h"
 #include "schematic/copypaste.h"
@@ -706,4 +707,27 @@ TEST_F(StartedEditor, ExportedPictureHoldsTheWholeCircuitAtEveryZoom)
                 << "the same picture as at 100 %";
     }
     EXPECT_NE(View.CircuitScale, 50) << "F4 zoomed";
+}
+
+// The seven-segment displays placed from the library show nothing before a
+// run: the common-anode one lights a segment whose input is Low, and a
+// placed display's input copies start Unknown, not Low.
+TEST_F(StartedEditor, PlacedSevenSegmentDisplaysAreDark)
+{
+    ObjListNode *anode = PlaceLikeMenu("7-Segment CA", 300, 250);
+    ObjListNode *cathode = PlaceLikeMenu("7-Segment CC", 500, 250);
+    ASSERT_TRUE(anode && cathode);
+    repaint();
+    COLORREF lit = RGBColor(Drawing.DefinedColors[ciSevenSeg]);
+    const POINT middle[8] = {{5, -37}, {16, -20}, {16, 12}, {5, 28},
+                             {-7, 12}, {-7, -20}, {5, -5},  {23, 28}};
+    for (ObjListNode *d : {anode, cathode}) {
+        EXPECT_EQ(d->pins[pwColour], Drawing.DefinedColors[ciSevenSeg]);
+        for (const POINT &m : middle) {
+            POINT p = onScreen(d->x + m.x, d->y + m.y);
+            EXPECT_NE(plat_screen_color(p.x, p.y), lit) << d->lib->name << " " << m.x << "," << m.y;
+            EXPECT_NE(plat_screen_color(p.x, p.y), RGBColor(Drawing.DefinedColors[ciCircuitBkgnd]))
+                << "the dark segment is drawn";
+        }
+    }
 }

@@ -11,7 +11,11 @@
 #include "plat.h"
 #include "schematic/select.h"
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -38,15 +42,9 @@ std::vector<std::string> editDeviceData(std::vector<std::function<void(HWND)>> s
 
 } // namespace
 
-// OK needs both prefixes; the AND of the library has no netlist prefix.
 class DeviceDataTest : public DialogTest {
 protected:
-    ObjListNode *placeGate(const char *name = "AND")
-    {
-        ObjListNode *d = PlaceSelected(name, 100, 100);
-        if (d && !d->s.zirovPrefix) d->s.zirovPrefix = 'X';
-        return d;
-    }
+    ObjListNode *placeGate(const char *name = "AND") { return PlaceSelected(name, 100, 100); }
 };
 
 TEST_F(DeviceDataTest, BusDataIsCheckedAndStoredWithoutBlanks)
@@ -130,10 +128,11 @@ TEST_F(DeviceDataTest, DesignationPrefixMustStartWithALetterAndKeepsFour)
     int32_t changes = Circuit.Changes;
     std::vector<std::string> boxes = editDeviceData({
         [](HWND w) {
-            SetText(w, idDesigPrefix, "");
+            SetText(w, idDesigPrefix, "1AB");
             Click(w, IDOK);
         },
         [](HWND w) {
+            EXPECT_EQ(GetFocus(), GetDlgItem(w, idDesigPrefix));
             SetText(w, idDesigPrefix, "ABCDEF");
             Click(w, IDOK);
         },
@@ -142,6 +141,84 @@ TEST_F(DeviceDataTest, DesignationPrefixMustStartWithALetterAndKeepsFour)
     EXPECT_EQ(boxes[0], "First character\nmust be alphabetic");
     EXPECT_STREQ(d->s.desigPrefix, "ABCD");
     EXPECT_EQ(Circuit.Changes, changes + 1) << "OK counts one change";
+
+    // Emptied, the field is taken and the device keeps no prefix.
+    plat_clear_message_boxes();
+    boxes = editDeviceData({[](HWND w) {
+        SetText(w, idDesigPrefix, "");
+        Click(w, IDOK);
+    }});
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_STREQ(d->s.desigPrefix, "");
+}
+
+// The AND gate of counter.cir has no netlist prefix: OK on its data as shown
+// closes the dialog and changes nothing; an edited label is kept; a prefix
+// typed in either field must still begin with a letter.
+TEST_F(DeviceDataTest, AGateWithoutANetlistPrefixTakesOK)
+{
+    fs::copy_file(std::string(PKG_SOURCE_DIR) + "/examples/counter.cir", "counter.cir");
+    ASSERT_EQ(LoadFrom("counter.cir"), "");
+    Pump();
+    ObjListNode *gate = nullptr;
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
+        if (std::strcmp(d->lib->name, "AND") == 0) gate = d;
+    ASSERT_NE(gate, nullptr);
+    ASSERT_EQ(gate->s.zirovPrefix, 0);
+    int32_t changes = Circuit.Changes;
+    // A double-click on the gate opens its data, as the user opens it.
+    auto doubleClick = [&](std::vector<std::function<void(HWND)>> steps) {
+        Script run = OnDialog("Edit Device Data", steps);
+        DoubleClickDevice(gate);
+        EXPECT_EQ(run.done, steps.size());
+        // A dialog left open after the last step waits again (and is
+        // cancelled by the window layer).
+        EXPECT_EQ(std::count(run.seen.begin(), run.seen.end(), "Edit Device Data"),
+                  (long)steps.size())
+            << "the last OK closed the dialog";
+        std::vector<std::string> boxes = BoxTexts();
+        plat_clear_message_boxes();
+        DeselectActiveItems();
+        return boxes;
+    };
+    EXPECT_TRUE(doubleClick({[](HWND w) {
+                    EXPECT_EQ(GetText(w, idZirovPrefix), "");
+                    Click(w, IDOK);
+                }}).empty());
+    EXPECT_EQ(Circuit.Changes, changes) << "nothing changed";
+
+    EXPECT_TRUE(doubleClick({[](HWND w) {
+                    SetText(w, idLabel, "enable");
+                    Click(w, IDOK);
+                }}).empty());
+    EXPECT_STREQ(GetDeviceLabel(gate), "enable");
+    EXPECT_EQ(gate->s.zirovPrefix, 0) << "still no netlist prefix";
+    EXPECT_EQ(Circuit.Changes, changes + 1);
+
+    std::vector<std::string> boxes = doubleClick({
+        [](HWND w) {
+            SetText(w, idZirovPrefix, "1X");
+            Click(w, IDOK);
+        },
+        [](HWND w) {
+            EXPECT_EQ(GetFocus(), GetDlgItem(w, idZirovPrefix));
+            SetText(w, idZirovPrefix, "");
+            SetText(w, idDesigPrefix, " U");
+            Click(w, IDOK);
+        },
+        [](HWND w) {
+            EXPECT_EQ(GetFocus(), GetDlgItem(w, idDesigPrefix));
+            SetText(w, idDesigPrefix, "");
+            SetText(w, idLabel, "gate");
+            Click(w, IDOK);
+        },
+    });
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0], "First character\nmust be alphabetic");
+    EXPECT_EQ(boxes[1], "First character\nmust be alphabetic");
+    EXPECT_STREQ(GetDeviceLabel(gate), "gate");
+    EXPECT_EQ(gate->s.zirovPrefix, 0);
+    EXPECT_STREQ(gate->s.desigPrefix, "");
 }
 
 TEST_F(DeviceDataTest, StringsAndFlagsAreStoredOnOKAndCancelChangesNothing)

@@ -109,3 +109,17 @@ void DialogTest::Command(int id)
 {
     SendMessage(App.MainhWnd, WM_COMMAND, (WPARAM)id, 0);
 }
+
+void DoubleClickDevice(const ObjListNode *d)
+{
+    POINT p{d->x - View.XOffset, d->y - View.YOffset};
+    ClientToScreen(Sheet.MainWnd, &p);
+    for (int i = 0; i < 2; i++) {
+        plat_input_mouse_move(p.x, p.y);
+        plat_input_mouse_button(0, TRUE);
+        plat_input_mouse_button(0, FALSE);
+        // Past the arrow tool's drag test, within the double-click time.
+        plat_clock_advance(300);
+    }
+    plat_run_until_idle();
+}

@@ -48,6 +48,9 @@ void ClickRow(HWND dialog, int id, int row);
 void TypeKey(char key);
 // The texts of the message boxes shown since the last clear.
 std::vector<std::string> BoxTexts();
+// A double-click with the arrow tool on a device's position, as a user opens
+// its dialog; the loop runs until idle.
+void DoubleClickDevice(const ObjListNode *d);
 
 // The editor started, with a fresh circuit window.
 class DialogTest : public StartedEditor {

@@ -217,17 +217,8 @@ TEST_F(DialogTest, ADoubleClickOnADeviceOpensItsDialog)
     for (auto &c : cases) {
         ObjListNode *d = PlaceDevice(c.device, x += 150, 300);
         Pump();
-        POINT p{d->x - View.XOffset, d->y - View.YOffset};
-        ClientToScreen(Sheet.MainWnd, &p);
         Script script({{c.caption, [](HWND w) { Click(w, IDCANCEL); }}});
-        for (int i = 0; i < 2; i++) {
-            plat_input_mouse_move(p.x, p.y);
-            plat_input_mouse_button(0, TRUE);
-            plat_input_mouse_button(0, FALSE);
-            // Past the arrow tool's drag test, within the double-click time.
-            plat_clock_advance(300);
-        }
-        plat_run_until_idle();
+        DoubleClickDevice(d);
         EXPECT_EQ(script.done, 1u) << c.device;
         DeselectActiveItems();
     }

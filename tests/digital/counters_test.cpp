@@ -181,6 +181,53 @@ TEST_F(CounterTest, SingleClockUpDownCounters)
     EXPECT_EQ(b.Number(14, 11), 15);
 }
 
+// The decade up/down counters take only 9 to 0 counting up: a loaded 12
+// counts to 13, a loaded 15 to 16, which the four outputs show as 0 and the
+// next count reads as 0.
+TEST_F(CounterTest, DecadeUpDownCountersCountOnFromAboveNine)
+{
+    struct UpDown {
+        const char *name;
+        int16_t type;
+        int pins, a, load, clock, first, last, word;
+        std::vector<std::pair<int, NodeState>> counting; // enables and direction
+    };
+    const UpDown counters[] = {
+        {"74LS190", 134, 14, 8, 3, 2, 14, 11, 50, {{1, L}, {4, L}}},
+        {"74LS168", 8, 14, 7, 8, 3, 14, 11, 30, {{1, L}, {2, L}, {9, H}}},
+        {"74LS568",
+         161,
+         18,
+         10,
+         6,
+         4,
+         18,
+         15,
+         50,
+         {{1, H}, {2, L}, {3, L}, {5, H}, {11, H}, {12, L}}},
+    };
+    const struct {
+        int loaded, once, word, twice;
+    } counts[] = {{12, 13, 13, 14}, {15, 0, 16, 1}};
+    for (const UpDown &u : counters)
+        for (auto n : counts) {
+            Chip c(u.type, u.pins);
+            Reset();
+            for (auto [pin, v] : u.counting)
+                c.in.Set(c.d, pin, v);
+            PutData(c, u.a, n.loaded);
+            c.Set({{u.load, L}});
+            c.Rise(u.clock);
+            EXPECT_EQ(c.Number(u.first, u.last), n.loaded) << u.name;
+            c.Set({{u.load, H}});
+            c.Rise(u.clock);
+            EXPECT_EQ(c.Number(u.first, u.last), n.once) << u.name << " from " << n.loaded;
+            EXPECT_EQ(c.d->pins[u.word], n.word) << u.name << " from " << n.loaded;
+            c.Rise(u.clock);
+            EXPECT_EQ(c.Number(u.first, u.last), n.twice) << u.name << " from " << n.loaded;
+        }
+}
+
 TEST_F(CounterTest, ThreeStateUpDownCounter)
 {
     Chip c(161, 18); // '568

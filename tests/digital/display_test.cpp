@@ -1,6 +1,7 @@
 // Display models: LEDs drawn only on change and kept through a repaint, the
 // hexadecimal and ASCII displays, the opto-isolator, latched bar displays,
-// sound devices, and drawings shorter than the shapes a model skips.
+// seven-segment displays lit by the decoder drivers, sound devices, and
+// drawings shorter than the shapes a model skips.
 #include "rig.h"
 
 #include "digital/drawdev.h"
@@ -105,6 +106,73 @@ TEST_F(DisplaySheet, LatchedBarDisplayRedrawsOnlyWhileItsLatchIsLow)
     in->pins[10] = 0;
     Ticks(3);
     EXPECT_NE(SheetPixel(300, 160), kMark);
+}
+
+// The four decoder drivers, each fed by four logic switches and wired
+// segment by segment to a seven-segment display: the common-anode one
+// (segments lit Low) behind the '47 and '247, the common-cathode one (lit
+// High) behind the '48 and '248. Stepped through 0 to 9, each display lights
+// the segments of the driver's table, on the sheet and in its words.
+TEST_F(DisplaySheet, DecoderDriversLightTheSevenSegmentDisplays)
+{
+    // Segments a..g as bits 0..6, lit for the digits 0 to 9; the '247 and
+    // '248 add the tails a on 6 and d on 9.
+    const int plain[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7C, 0x07, 0x7F, 0x67};
+    const int tails[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
+    struct Pair {
+        const char *driver, *display;
+        NodeState lit;
+        const int *table;
+        ObjListNode *d = nullptr, *shown = nullptr;
+        ObjListNode *bits[4] = {};
+    };
+    Pair pairs[] = {{"74LS47", "7-Segment CA", L, plain},
+                    {"74LS48", "7-Segment CC", H, plain},
+                    {"74LS247", "7-Segment CA", L, tails},
+                    {"74LS248", "7-Segment CC", H, tails}};
+    for (int k = 0; k < 4; k++) {
+        Pair &p = pairs[k];
+        int ox = 480 * (k % 2), oy = 330 * (k / 2);
+        p.d = Put(p.driver, ox + 200, oy + 150);
+        p.shown = Put(p.display, ox + 380, oy + 150);
+        ASSERT_EQ(p.shown->type, k % 2 ? dtBarH : dtBar) << p.display;
+        for (int bit = 0; bit < 4; bit++) { // A on pin 4 .. D on pin 1
+            p.bits[bit] = Put("Logic Switch", ox + 40, oy + 120 + 20 * bit);
+            Wire(p.bits[bit], 1, p.d, 4 - bit);
+        }
+        for (int seg = 0; seg < 7; seg++) // a on pin 13 .. g on pin 7
+            Wire(p.d, 13 - seg, p.shown, 1 + seg);
+    }
+    // Dark segments are filled with the stock dark grey brush.
+    const COLORREF kDark = RGB(0x40, 0x40, 0x40);
+    // The middle of each segment, from the display's position.
+    const POINT middle[7] = {{5, -37}, {16, -20}, {16, 12}, {5, 28}, {-7, 12}, {-7, -20}, {5, -5}};
+    RunClick();
+    for (int digit = 0; digit <= 9; digit++) {
+        for (Pair &p : pairs)
+            for (int bit = 0; bit < 4; bit++)
+                p.bits[bit]->pins[10] = (int16_t)((digit >> bit) & 1);
+        Ticks(4);
+        for (Pair &p : pairs) {
+            COLORREF lit = RGBColor(p.shown->pins[0]);
+            EXPECT_EQ(lit, ItemRGB(ciSevenSeg)) << p.display;
+            for (int seg = 0; seg < 7; seg++) {
+                bool on = (p.table[digit] >> seg) & 1;
+                EXPECT_EQ(p.shown->pins[10 + seg] == p.lit, on)
+                    << p.driver << " digit " << digit << " segment "
+                    << "abcdefg"[seg];
+                COLORREF pixel = SheetPixel(p.shown->x + middle[seg].x, p.shown->y + middle[seg].y);
+                if (on)
+                    EXPECT_EQ(pixel, lit) << p.driver << " digit " << digit << " segment "
+                                          << "abcdefg"[seg];
+                else
+                    EXPECT_EQ(pixel, kDark) << p.driver << " digit " << digit << " segment "
+                                            << "abcdefg"[seg];
+            }
+            // The point's pin is not wired: never lit.
+            EXPECT_EQ(SheetPixel(p.shown->x + 23, p.shown->y + 28), kDark);
+        }
+    }
 }
 
 TEST_F(DisplaySheet, ShortDrawingsStopAtTheirLastShape)
