@@ -693,10 +693,10 @@ uint32_t AvailableDiskSpace(const char *path)
 {
     std::string dir = path && *path ? path : ".";
     struct statvfs vfs;
-    while (statvfs(dir.c_str(), &vfs) != 0) {
+    while (EDITOR_CALL(statvfs, ::statvfs)(dir.c_str(), &vfs) != 0) {
         size_t slash = dir.rfind('/');
         if (slash == std::string::npos) {
-            if (statvfs(".", &vfs) != 0) return 0;
+            if (EDITOR_CALL(statvfs, ::statvfs)(".", &vfs) != 0) return 0;
             break;
         }
         dir.erase(slash == 0 ? 1 : slash);

@@ -438,7 +438,7 @@ TEST_F(Libraries, LibraryThatCannotBeCreatedIsReportedByItsPath)
     SetReplyPath(&lib, path.c_str());
     DefineMacro("AMP");
     EXPECT_EQ(MacroLibraryText(RewriteMacroLibrary(&lib, false, false, "")),
-              "Could not create/open '" + path + "'. ");
+              "Could not create/open '" + path + "': it is not a regular file. ");
     EXPECT_TRUE(TemporaryFiles(dir).empty());
     EXPECT_TRUE(FileExists(path + "/keep"));
 }
