@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <sys/prctl.h>
@@ -217,6 +218,33 @@ void makeFolder(const std::string &dir)
     ASSERT_TRUE(writeLongRun(dir + "/longrun.cir")) << "lowpass.cir's transient has changed";
 }
 
+// The folder of a test of the editor with the long run, a private X server
+// and a connection to it; orphans below the test come to it.
+class RunEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!XServer::installed()) GTEST_SKIP() << "no virtual X server";
+        scratch = std::make_unique<ScratchDir>(
+            "app_runend_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir = scratch->path();
+        ASSERT_NO_FATAL_FAILURE(makeFolder(dir));
+        ASSERT_TRUE(x.start()) << x.failure;
+        connection = std::make_unique<Connection>(x.display);
+        display = connection->display;
+        ASSERT_NE(display, nullptr);
+        ASSERT_TRUE(subreaper.made);
+    }
+
+    std::unique_ptr<ScratchDir> scratch;
+    std::string dir;
+    XServer x;
+    std::unique_ptr<Connection> connection;
+    Display *display = nullptr;
+    Subreaper subreaper;
+};
+
 } // namespace
 
 // The editor runs the long transient (F10) and is killed with -9: the
@@ -224,20 +252,8 @@ void makeFolder(const std::string &dir)
 // that stops (its exit code 143), and its message file says the run was
 // stopped, and why (the program that started it had ended), so that an
 // editor that opens the circuit later takes nothing it left for results.
-TEST(RunEnd, TheSimulatorEndsWithTheEditorKilled)
+TEST_F(RunEnd, TheSimulatorEndsWithTheEditorKilled)
 {
-    if (!XServer::installed()) GTEST_SKIP() << "no virtual X server";
-    ScratchDir scratch("app_runend");
-    const std::string dir = scratch.path();
-    ASSERT_NO_FATAL_FAILURE(makeFolder(dir));
-    XServer x;
-    ASSERT_TRUE(x.start()) << x.failure;
-    Connection connection(x.display);
-    Display *display = connection.display;
-    ASSERT_NE(display, nullptr);
-    Subreaper subreaper;
-    ASSERT_TRUE(subreaper.made);
-
     Program editor;
     pid_t simulator = -1;
     ASSERT_NO_FATAL_FAILURE(runCircuit(editor, x, display, dir, "longrun.cir", true, &simulator));
@@ -270,20 +286,8 @@ TEST(RunEnd, TheSimulatorEndsWithTheEditorKilled)
 // does) it stays stopped, its SIGTERM waiting. A second editor runs the
 // circuit again to its end; the old simulator, continued later, ends with
 // 143 and leaves every byte of the newer run's files as they were.
-TEST(RunEnd, AStoppedSimulatorContinuedLeavesANewerRunsFilesAlone)
+TEST_F(RunEnd, AStoppedSimulatorContinuedLeavesANewerRunsFilesAlone)
 {
-    if (!XServer::installed()) GTEST_SKIP() << "no virtual X server";
-    ScratchDir scratch("app_runend_newer");
-    const std::string dir = scratch.path();
-    ASSERT_NO_FATAL_FAILURE(makeFolder(dir));
-    XServer x;
-    ASSERT_TRUE(x.start()) << x.failure;
-    Connection connection(x.display);
-    Display *display = connection.display;
-    ASSERT_NE(display, nullptr);
-    Subreaper subreaper;
-    ASSERT_TRUE(subreaper.made);
-
     Program first;
     pid_t old = -1;
     ASSERT_NO_FATAL_FAILURE(runCircuit(first, x, display, dir, "longrun.cir", true, &old));

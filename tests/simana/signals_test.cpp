@@ -286,30 +286,38 @@ TEST(Signals, ALimitOnCpuTimeEndsTheRunWithItsFilesWhole)
     expect_stopped_in_the_transient(f, SIGXCPU, finish(pid));
 }
 
+// The program started on a chain of that many resistors, standard error
+// into the file stderr, and sent SIGTERM while it still reads the netlist,
+// where it cannot stop yet: *pid once the program has taken the signal, so
+// that another sent now is not merged into it.
+void signalled_while_reading(const Folder &f, int resistors, pid_t *pid)
+{
+    {
+        std::ofstream deck(f.file("deck.net"));
+        deck << "many resistors\nv1 1 0 1\n";
+        for (int i = 1; i <= resistors; i++)
+            deck << "r" << i << " " << i << " " << i + 1 << " 1k\n";
+        deck << "r0 " << resistors + 1 << " 0 1k\n.op\n.end\n";
+    }
+    int errfd = open(f.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(errfd, 0);
+    *pid = start(f.scratch.path(), errfd);
+    close(errfd);
+    ASSERT_GT(*pid, 0);
+    // The message file is made before the netlist is read.
+    ASSERT_TRUE(wait_for(*pid, [&] { return file_size(f.file("deck.ERR")) >= 0; }));
+    ASSERT_EQ(kill(*pid, SIGTERM), 0);
+    ASSERT_TRUE(wait_for(*pid, [&] { return !signal_pending(*pid, SIGTERM); }));
+}
+
 // A second signal while the run is still reading a large netlist, where it
 // cannot stop yet: it ends at once with 128 + the signal, the message file
 // and the listing ending with the reason, and standard error saying it.
 TEST(Signals, ASecondSignalEndsARunThatCannotStopYet)
 {
     Folder f;
-    {
-        std::ofstream deck(f.file("deck.net"));
-        deck << "many resistors\nv1 1 0 1\n";
-        for (int i = 1; i <= 400000; i++)
-            deck << "r" << i << " " << i << " " << i + 1 << " 1k\n";
-        deck << "r0 400001 0 1k\n.op\n.end\n";
-    }
-    int errfd = open(f.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(errfd, 0);
-    pid_t pid = start(f.scratch.path(), errfd);
-    close(errfd);
-    ASSERT_GT(pid, 0);
-    // The message file is made before the netlist is read.
-    ASSERT_TRUE(wait_for(pid, [&] { return file_size(f.file("deck.ERR")) >= 0; }));
-    // The second signal is sent once the program has taken the first, so
-    // that the two are not merged into one.
-    ASSERT_EQ(kill(pid, SIGTERM), 0);
-    ASSERT_TRUE(wait_for(pid, [&] { return !signal_pending(pid, SIGTERM); }));
+    pid_t pid = -1;
+    ASSERT_NO_FATAL_FAILURE(signalled_while_reading(f, 400000, &pid));
     ASSERT_EQ(kill(pid, SIGTERM), 0);
     int status = finish(pid);
     ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << status;
@@ -382,21 +390,8 @@ TEST(Signals, AStoppedRunLeavesTheFilesOfANewerRunAlone)
 TEST(Signals, TimeStoppedIsNoneOfTheTimeToReachAPoint)
 {
     Folder f;
-    {
-        std::ofstream deck(f.file("deck.net"));
-        deck << "many resistors\nv1 1 0 1\n";
-        for (int i = 1; i <= 50000; i++)
-            deck << "r" << i << " " << i << " " << i + 1 << " 1k\n";
-        deck << "r0 50001 0 1k\n.op\n.end\n";
-    }
-    int errfd = open(f.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(errfd, 0);
-    pid_t pid = start(f.scratch.path(), errfd);
-    close(errfd);
-    ASSERT_GT(pid, 0);
-    ASSERT_TRUE(wait_for(pid, [&] { return file_size(f.file("deck.ERR")) >= 0; }));
-    ASSERT_EQ(kill(pid, SIGTERM), 0);
-    ASSERT_TRUE(wait_for(pid, [&] { return !signal_pending(pid, SIGTERM); }));
+    pid_t pid = -1;
+    ASSERT_NO_FATAL_FAILURE(signalled_while_reading(f, 50000, &pid));
     ASSERT_EQ(kill(pid, SIGSTOP), 0);
     ASSERT_TRUE(wait_for(pid, [&] { return state_of(pid) == 'T'; }));
     // Stopped while still reading: the run has not said where it stopped.
