@@ -296,7 +296,8 @@ std::string MacroLibraryText(const LibraryRewrite &rewrite)
     const char *path = rewrite.library.c_str();
     switch (rewrite.problem) {
     case 0: return "";
-    case mlNotOpened: return FormatMessageText("Could not open '%s'. ", path);
+    case mlNotOpened:
+        return FormatMessageText("Could not open '%s': %s. ", path, rewrite.reason.c_str());
     case mlNotCreated:
         if (rewrite.reason.empty()) return FormatMessageText("Could not create/open '%s'. ", path);
         return FormatMessageText("Could not create/open '%s': %s. ", path, rewrite.reason.c_str());
@@ -390,9 +391,9 @@ LibraryRewrite rewriteLocked(const char *path, const MacroChange &change, std::s
         FSClose(temp);
         return problem;
     };
-    if (FSOpen(path, &in) != noErr) {
+    if (OSErr err = FSOpen(path, &in)) {
         in = -1;
-        if (deleteMode) return abandon({mlNotOpened, path});
+        if (deleteMode) return abandon({mlNotOpened, path, OSErrToStr(err)});
     }
     // The count is put right once the entries are written.
     out.err = WriteI16(out.ref, MacroOutputFileVersion);

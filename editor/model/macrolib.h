@@ -19,7 +19,7 @@ OSErr PassMacroEntry(int16_t refNum, const ObjLibNode &lib);
 
 // What a rewrite of a user macro library came to (LibraryRewrite.problem;
 // library names the file). reason holds the system's or the reader's why
-// for mlNoRoom, mlNotCreated, mlNotSaved, mlFailed and mlReread, the
+// for mlNoRoom, mlNotOpened, mlNotCreated, mlNotSaved, mlFailed and mlReread, the
 // macro's name for mlNameTaken, and the whole text for mlNoMacro and
 // mlHoldsItself.
 enum MacroLibraryProblem {
