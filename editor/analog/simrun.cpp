@@ -71,7 +71,10 @@ UINT StartSimulator(const char *netlist, const char *rawFile, RunOutcome *run, S
     // The simulator never outlives the editor: however the editor ends, a
     // kill -9 too, the system sends it SIGTERM, which stops its run at its
     // next point with its files whole and its message file saying it was
-    // stopped, so that no editor later takes what it left for a result.
+    // stopped, so that no editor later takes what it left for a result. One
+    // stopped (SIGSTOP) takes the signal only once continued; a run of the
+    // circuit started meanwhile gets files of its own at the names, as the
+    // old one still holds its files locked, and keeps them.
     const char *argv[] = {"SIMANA", netlist, rawFile, nullptr};
     UINT started = WinExecVChild(argv, SW_SHOWMINIMIZED);
     if (started < 32) return started;

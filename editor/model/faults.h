@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 // EDITOR_CALL(slot, call) names the call a site makes: the table's slot
@@ -24,6 +25,9 @@ struct EditorFaultTable {
     // that holds the lock puts in one that returns at once, so that the
     // wait runs out without taking its seconds.
     int (*lockPause)(useconds_t microseconds) = ::usleep;
+    // The room a file system has left (AvailableDiskSpace), which a save
+    // checks before it writes: a test shows a full disk.
+    int (*statvfs)(const char *path, struct statvfs *room) = ::statvfs;
 };
 inline EditorFaultTable EditorFaults;
 #define EDITOR_CALL(slot, call) EditorFaults.slot

@@ -402,6 +402,7 @@ OSErr saveErrCode(SfileResult result, int system)
     case SF_DENIED: return permErr;
     case SF_DISK_FULL: return system == EFBIG ? fTooBigErr : dskFulErr;
     case SF_OWNER: return ownerErr;
+    case SF_STOPPED: return stoppedErr;
     default: return system == EROFS ? permErr : ioErr;
     }
 }
@@ -440,6 +441,9 @@ OSErr FSOpenTemp(const char *target, int16_t *refNum, std::string *reason)
         return ioErr;
     }
     save.callerCloses = true; // the stream closes it
+    // A termination signal ends the save before its next step that waits on
+    // the disk: the editor ends then, not once a slow disk has taken it all.
+    save.stop = plat_termination_signal;
     int16_t ref;
     std::string canon = save.temp.empty() ? std::string() : canonical(save.temp.c_str());
     if (OSErr err = takeSlot(f, canon, &ref)) { // closes the stream
@@ -460,7 +464,9 @@ OSErr FSCommitTemp(int16_t refNum, OSErr err, std::string *reason)
         FSClose(refNum);
         return err ? err : ioErr; // not a save's temporary file
     }
-    if (!err) err = FSFlush(refNum);
+    // The stream's bytes go to the file; sfile_End puts them on the disk.
+    errno = 0;
+    if (!err && (std::fflush(s->stream) != 0 || std::ferror(s->stream))) err = writeErrCode(s);
     if (!err && FSIsOpen(s->save.target.c_str())) err = dupFNErr; // the target is in use
     // The file is moved while its stream is still open, then closed.
     SfileSave save = std::move(s->save);
@@ -693,10 +699,10 @@ uint32_t AvailableDiskSpace(const char *path)
 {
     std::string dir = path && *path ? path : ".";
     struct statvfs vfs;
-    while (statvfs(dir.c_str(), &vfs) != 0) {
+    while (EDITOR_CALL(statvfs, ::statvfs)(dir.c_str(), &vfs) != 0) {
         size_t slash = dir.rfind('/');
         if (slash == std::string::npos) {
-            if (statvfs(".", &vfs) != 0) return 0;
+            if (EDITOR_CALL(statvfs, ::statvfs)(".", &vfs) != 0) return 0;
             break;
         }
         dir.erase(slash == 0 ? 1 : slash);

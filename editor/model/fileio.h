@@ -36,7 +36,7 @@ constexpr OSErr notFileErr = 20; // the path names a folder, a device or a pipe
 constexpr OSErr pathLenErr = 21; // the path is longer than a FileReply holds
 constexpr OSErr ownerErr = 22;   // a save cannot keep the file's owner or group
 constexpr OSErr fTooBigErr = 23; // a write past the limit on file sizes (no full disk)
-constexpr OSErr stoppedErr = 24; // a wait ended by a termination signal
+constexpr OSErr stoppedErr = 24; // a wait or a save ended by a termination signal
 
 constexpr int kFileSlots = 25;
 constexpr int kPathMax = 256;
@@ -118,7 +118,10 @@ bool FSReadOnly(const char *path);
 OSErr FSOpenTemp(const char *target, int16_t *refNum, std::string *reason = nullptr);
 // Ends a save through a temporary file: when err is 0 the file is flushed,
 // closed and moved over its target; otherwise (or when that fails) it is
-// closed and deleted, and the target stays as it was. The first error, or 0.
+// closed and deleted, and the target stays as it was. A termination signal
+// ends it before its next step that waits on the disk (putting the bytes on
+// the disk, naming the file, moving it), with stoppedErr and the target as
+// it was. The first error, or 0.
 OSErr FSCommitTemp(int16_t refNum, OSErr err, std::string *reason = nullptr);
 // Writes bytes as the whole of the temporary file open at refNum (FSOpenTemp)
 // and ends the save (FSCommitTemp). The first error, or 0.

@@ -296,10 +296,14 @@ std::string MacroLibraryText(const LibraryRewrite &rewrite)
     const char *path = rewrite.library.c_str();
     switch (rewrite.problem) {
     case 0: return "";
-    case mlNoRoom: return "Insufficient disk space.";
-    case mlNotOpened: return FormatMessageText("Could not open '%s'. ", path);
-    case mlNotCreated: return FormatMessageText("Could not create/open '%s'. ", path);
+    case mlNotOpened:
+        return FormatMessageText("Could not open '%s': %s. ", path, rewrite.reason.c_str());
+    case mlNotCreated:
+        if (rewrite.reason.empty()) return FormatMessageText("Could not create/open '%s'. ", path);
+        return FormatMessageText("Could not create/open '%s': %s. ", path, rewrite.reason.c_str());
+    case mlNoRoom:
     case mlNotSaved:
+    case mlFailed:
         return FormatMessageText("Could not save '%s': %s. ", path, rewrite.reason.c_str());
     case mlNameTaken:
         return FormatMessageText("The macro '%s' is not saved: another program saved a macro of "
@@ -361,7 +365,11 @@ LibraryRewrite rewriteLocked(const char *path, const MacroChange &change, std::s
     int64_t size = fileSize(path);
     if (size > 0) {
         int64_t need = size + (deleteMode ? 0 : CircuitInfo(nullptr, 0));
-        if (need > (int64_t)AvailableDiskSpace(path)) return {mlNoRoom, path};
+        int64_t room = AvailableDiskSpace(path);
+        if (need > room)
+            return {mlNoRoom, path,
+                    "the disk is full (" + std::to_string(need) + " bytes needed, " +
+                        std::to_string(room) + " free)"};
     }
     // The new library is written whole beside the old one and replaces it in
     // one step, so there is no moment without a library. Its temporary file
@@ -369,8 +377,8 @@ LibraryRewrite rewriteLocked(const char *path, const MacroChange &change, std::s
     // anything is read.
     int16_t temp;
     if (OSErr err = FSOpenTemp(path, &temp, &why))
-        return err == notFileErr ? LibraryRewrite{mlNotCreated, path}
-                                 : LibraryRewrite{mlNotSaved, path, FSFailureReason(err, why)};
+        return LibraryRewrite{err == notFileErr ? mlNotCreated : mlNotSaved, path,
+                              FSFailureReason(err, why)};
     LibOut out;
     if (OSErr err = FSOpenBytes(&out.ref)) {
         FSClose(temp); // the temporary file goes with it
@@ -383,9 +391,9 @@ LibraryRewrite rewriteLocked(const char *path, const MacroChange &change, std::s
         FSClose(temp);
         return problem;
     };
-    if (FSOpen(path, &in) != noErr) {
+    if (OSErr err = FSOpen(path, &in)) {
         in = -1;
-        if (deleteMode) return abandon({mlNotOpened, path});
+        if (deleteMode) return abandon({mlNotOpened, path, OSErrToStr(err)});
     }
     // The count is put right once the entries are written.
     out.err = WriteI16(out.ref, MacroOutputFileVersion);
@@ -443,8 +451,8 @@ LibraryRewrite rewriteLocked(const char *path, const MacroChange &change, std::s
     chainEntries(bytes, out.entries);
     // A library that did not exist yet is made by this last step.
     if (OSErr err = FSCommitBytes(temp, bytes.data(), bytes.size(), &why))
-        return newLibrary ? LibraryRewrite{mlNotCreated, path}
-                          : LibraryRewrite{mlNotSaved, path, FSFailureReason(err, why)};
+        return LibraryRewrite{newLibrary ? mlNotCreated : mlNotSaved, path,
+                              FSFailureReason(err, why)};
     return {};
 }
 

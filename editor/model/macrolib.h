@@ -19,8 +19,9 @@ OSErr PassMacroEntry(int16_t refNum, const ObjLibNode &lib);
 
 // What a rewrite of a user macro library came to (LibraryRewrite.problem;
 // library names the file). reason holds the system's or the reader's why
-// for mlNotSaved, mlFailed and mlReread, the macro's name for mlNameTaken,
-// and the whole text for mlNoMacro and mlHoldsItself.
+// for mlNoRoom, mlNotOpened, mlNotCreated, mlNotSaved, mlFailed and mlReread, the
+// macro's name for mlNameTaken, and the whole text for mlNoMacro and
+// mlHoldsItself.
 enum MacroLibraryProblem {
     mlNoMacro = 1, // save mode without a macro under definition
     mlHoldsItself, // the macro's circuit uses the macro

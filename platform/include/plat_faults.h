@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <unistd.h>
 
 // How long a print job waits on its PDF writer when nothing passes between
 // them, in milliseconds, before it ends the writer (README, printing).
@@ -24,6 +25,11 @@ struct PlatFaultTable {
     // the instant between the save's check of that name and the move.
     int (*renameat2)(int fromDir, const char *from, int toDir, const char *to,
                      unsigned flags) = ::renameat2;
+    // The other steps of a save that wait on the disk: its file put on the
+    // disk, and the name it is given beside the target before the move. A
+    // test's own may take its time, as a slow network disk does.
+    int (*fsync)(int fd) = ::fsync;
+    int (*linkat)(int fromDir, const char *from, int toDir, const char *to, int flags) = ::linkat;
     // The print spooler's answer to a page being ended (EndPage): an EndPage
     // failure code (SP_OUTOFDISK, SP_OUTOFMEMORY, SP_ERROR, SP_APPABORT)
     // refuses the page, and the layer ends the job as for any failure; null

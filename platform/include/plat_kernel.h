@@ -89,6 +89,8 @@ enum SfileResult {
     SF_FAILED,    // any other failure
     SF_OWNER,     // the target's owner or group cannot be given to the new
                   // file (the system refuses this user the change): kept
+    SF_STOPPED,   // the save's stop asked it to end (a termination signal):
+                  // it ended before its next step, the target as it was
 };
 
 struct stat;
@@ -103,6 +105,12 @@ struct SfileSave {
     uint64_t device = 0, inode = 0; // the temporary file's identity
     SfileResult result = SF_OK;     // the first failure
     int reason = 0;                 // the system's error number of it, 0 where none
+    // Asked before each step of sfile_End that may take long on a slow disk
+    // (the flush to the disk, the naming of the file, its move into the
+    // target's place): non-zero ends the save there with SF_STOPPED, the
+    // target as it was. The program's check for a termination signal, filled
+    // in by the caller; null asks nothing.
+    int (*stop)() = nullptr;
 };
 
 // Whether target may be replaced by a save (a missing one may): SF_OK,

@@ -102,9 +102,10 @@ SfileResult giveName(SfileSave *save)
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", save->fd);
     for (int tries = 0; tries < 100; tries++) {
         std::string name = tempName(*save);
-        int linked = linkat(AT_FDCWD, self, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+        auto link = PLAT_CALL(linkat, ::linkat);
+        int linked = link(AT_FDCWD, self, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
         if (linked != 0 && errno == ENOENT) // no /proc: the privileged way
-            linked = linkat(save->fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
+            linked = link(save->fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
         if (linked == 0) {
             save->temp = name;
             return SF_OK;
@@ -240,6 +241,16 @@ bool sfile_Write(SfileSave *save, const void *bytes, size_t size)
 
 namespace {
 
+// Whether the save is to end before its next step: its stop asks it to.
+// The target is then as it was.
+bool stopped(SfileSave *save)
+{
+    if (save->result || !save->stop || !save->stop()) return false;
+    save->result = SF_STOPPED;
+    save->reason = 0;
+    return true;
+}
+
 // Whether the name holds the file this save made (not a link, not another's).
 bool holdsOurs(const SfileSave &save, const std::string &name)
 {
@@ -279,7 +290,7 @@ SfileResult renewTemp(SfileSave *save)
         else
             r = fresh.result;
     }
-    if (!r && fsync(fresh.fd) != 0) {
+    if (!r && PLAT_CALL(fsync, ::fsync)(fresh.fd) != 0) {
         fresh.reason = errno;
         r = writeFailure(errno);
     }
@@ -338,11 +349,21 @@ SfileResult putInPlace(SfileSave *save)
 {
     constexpr int kTries = 16;
     std::string kept; // the file the target held, while something else is there
+    // The save's stop is asked before each step that waits on the disk: a
+    // save that ends there puts back the file first displaced.
+    auto stopHere = [&]() {
+        if (!stopped(save)) return false;
+        if (!kept.empty()) rename(kept.c_str(), save->target.c_str());
+        return true;
+    };
     for (int tries = 0; tries < kTries; tries++) {
+        if (tries > 0 && stopHere()) return SF_STOPPED;
         if (tries > 0)
             if (SfileResult r = renewTemp(save)) return r;
+        if (save->temp.empty() && stopHere()) return SF_STOPPED;
         if (save->temp.empty())
             if (SfileResult r = giveName(save)) return r;
+        if (stopHere()) return SF_STOPPED;
         // What stands at the name otherwise was put there by someone else
         // and is left alone.
         if (!holdsOurs(*save, save->temp)) {
@@ -383,7 +404,7 @@ SfileResult sfile_End(SfileSave *save, bool keep)
 {
     if (!keep && !save->result) save->result = SF_FAILED;
     if (!save->result && save->fd < 0) save->result = SF_FAILED;
-    if (!save->result && fsync(save->fd) != 0) {
+    if (!stopped(save) && !save->result && PLAT_CALL(fsync, ::fsync)(save->fd) != 0) {
         save->reason = errno;
         save->result = writeFailure(errno);
     }
@@ -396,7 +417,7 @@ SfileResult sfile_End(SfileSave *save, bool keep)
         if (save->result == SF_DENIED || save->result == SF_FAILED) save->reason = errno;
     }
     if (!save->result && S_ISREG(st.st_mode)) save->result = takeOwner(save, st);
-    if (!save->result) save->result = putInPlace(save);
+    if (!stopped(save) && !save->result) save->result = putInPlace(save);
     if (!save->temp.empty()) {
         // A failed save removes its temporary file, but only its own.
         if (holdsOurs(*save, save->temp)) unlink(save->temp.c_str());
@@ -458,6 +479,7 @@ std::string sfile_Reason(const char *target, SfileResult result, int reason)
                         groupName(st.st_gid) + ") cannot be kept");
         return with("its owner and group cannot be kept");
     case SF_DISK_FULL: return why.empty() ? "the disk is full" : why;
+    case SF_STOPPED: return "a termination signal ended the save";
     default: return why.empty() ? "it could not be written" : why;
     }
 }

@@ -252,9 +252,28 @@ void ft_out_of_memory(const char *detail);
 void ft_drop_raw_output();
 // Takes away a file that was not written whole: a file is removed, and the
 // file a link names is emptied (the link stays); a device such as /dev/full
-// stays as it is. Nothing is said: the failure has been. It makes only calls
+// stays as it is, and so does a file another run put at the name since
+// (ft_owns_name). Nothing is said: the failure has been. It makes only calls
 // a signal handler may make.
 void ft_drop_cut_file(const char *name);
+
+/* ---------------------------------------------------------------- the run's own files
+ * (ownfile.cpp) */
+
+// Readies a name the run is about to write a file at: a regular file there
+// that another run still holds (a run that is stopped, say, its editor gone)
+// stays that run's, and the name gets a new empty file with its permission
+// bits, so that nothing that run writes later lands in this run's file.
+// Anything else at the name is left as it is. ft_fopen_text does this.
+void ft_claim_name(const char *path);
+// Marks the file the run opened for writing at path as its own: a regular
+// file is locked for as long as the run holds it open, and which file it is
+// is noted. ft_fopen_text does this.
+void ft_own_file(FILE *file, const char *path);
+// Whether the file at path is still the one the run opened there, not one
+// another run put in its place; true for a name the run did not open. It
+// makes only calls a signal handler may make.
+bool ft_owns_name(const char *path);
 // Reasons on standard error. Writes "simana: " and the text as one line
 // there; every reason the program gives goes this way. Only the first is
 // written: a run says one line, and what fails after it follows from it.
@@ -282,6 +301,11 @@ void ft_catch_signals();
 int ft_stop_signal();
 // "SIGTERM" and the like, for the signals above.
 const char *ft_signal_name(int sig);
+// Why the signal came, as the run's files add it after where the run
+// stopped: "; the program that started it had ended" when the process that
+// started the run had ended by then (the signal the system sends the run
+// when its editor ends), else "".
+const char *ft_signal_cause();
 // The listing and message streams (ft_fopen_text's) the last resort writes
 // its reason to; null for none.
 void ft_signal_files(FILE *listing, FILE *messages);

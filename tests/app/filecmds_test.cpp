@@ -768,6 +768,89 @@ TEST_F(FileCommands, ASaveThatGivesUpLeavesTheOldFileInPlace)
     EXPECT_FALSE(FileExists(planted));
 }
 
+namespace {
+
+// The steps of a save that wait on the disk, each slowed as on a slow
+// network disk (through the layer's table of calls), with SIGTERM sent
+// during the chosen one: what the save does after it is counted.
+enum SlowStep { inSync, inLink, inMove };
+class SlowDisk {
+public:
+    explicit SlowDisk(SlowStep at)
+    {
+        signalAt = at;
+        signalled = false;
+        begunAfter = 0;
+        PlatFaults.fsync = [](int fd) { return step(inSync, [fd] { return ::fsync(fd); }); };
+        PlatFaults.linkat = [](int fd, const char *from, int toFd, const char *to, int flags) {
+            return step(inLink, [&] { return ::linkat(fd, from, toFd, to, flags); });
+        };
+        PlatFaults.renameat2 = [](int fd, const char *from, int toFd, const char *to,
+                                  unsigned flags) {
+            return step(inMove, [&] { return ::renameat2(fd, from, toFd, to, flags); });
+        };
+    }
+    ~SlowDisk()
+    {
+        PlatFaults.fsync = ::fsync;
+        PlatFaults.linkat = ::linkat;
+        PlatFaults.renameat2 = ::renameat2;
+    }
+    SlowDisk(const SlowDisk &) = delete;
+    SlowDisk &operator=(const SlowDisk &) = delete;
+
+    static inline SlowStep signalAt;
+    static inline bool signalled;
+    static inline int begunAfter; // steps begun after the signal came
+
+private:
+    template <class Call> static int step(SlowStep which, Call call)
+    {
+        if (signalled) begunAfter++;
+        if (which == signalAt && !signalled) {
+            signalled = true;
+            raise(SIGTERM);
+        }
+        usleep(100000);
+        return call();
+    }
+};
+
+class SignalInASlowSave : public FileCommands, public ::testing::WithParamInterface<SlowStep> {};
+
+} // namespace
+
+// File > Save (Ctrl+S) of a changed circuit whose disk takes its time over
+// each step, a SIGTERM coming during one: the save begins no step after
+// it, and the editor ends with 128 + SIGTERM. The circuit file is the old
+// one whole when the signal came before the move into its place (while the
+// bytes were put on the disk, or the file was named), the new one whole
+// when it came during the move; no temporary file is left.
+TEST_P(SignalInASlowSave, EndsTheEditorAtTheSavesNextStep)
+{
+    const std::vector<EditorSave> saves = EditorSaves(dir);
+    const std::string real = dir + "/real.cir";
+    const std::vector<uint8_t> before = ReadFileBytes(real);
+    {
+        SlowDisk disk(GetParam());
+        saves[0].save();
+        EXPECT_TRUE(SlowDisk::signalled);
+        EXPECT_EQ(SlowDisk::begunAfter, 0);
+    }
+    const std::vector<uint8_t> after = ReadFileBytes(real);
+    if (GetParam() == inMove) {
+        EXPECT_TRUE(after != before) << "the new file is in place";
+        EXPECT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, real.c_str()), "")
+            << "the new file is whole";
+    } else {
+        EXPECT_TRUE(after == before) << "the old file is in place";
+    }
+    EXPECT_TRUE(TemporaryFiles(dir).empty());
+    EXPECT_EQ(EditorMessageLoop(), 128 + SIGTERM);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, SignalInASlowSave, ::testing::Values(inSync, inLink, inMove));
+
 // Root saving the files of another user keeps their owner, group and mode:
 // none becomes root's, and the owner can still read them.
 TEST_F(FileCommands, ASaveKeepsTheOwnerAndGroupOfEveryFileTheEditorWrites)

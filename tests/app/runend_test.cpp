@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <sys/prctl.h>
@@ -174,31 +175,14 @@ struct Connection {
     }
 };
 
-} // namespace
-
-// The editor runs the long transient (F10) and is killed with -9: the
-// simulator it started is gone within a second, ended by SIGTERM as a run
-// that stops (its exit code 143), and its message file says the run was
-// stopped, so that an editor that opens the circuit later takes nothing it
-// left for results.
-TEST(RunEnd, TheSimulatorEndsWithTheEditorKilled)
+// Starts the editor on the circuit in the folder and runs it (F10), as a
+// user does: the simulator the editor started in *simulator, once the run's
+// raw data file has its first plot (with firstPlot) or at once.
+void runCircuit(Program &editor, const XServer &x, Display *display, const std::string &dir,
+                const char *circuit, bool firstPlot, pid_t *simulator)
 {
-    if (!XServer::installed()) GTEST_SKIP() << "no virtual X server";
-    ScratchDir scratch("app_runend");
-    const std::string dir = scratch.path();
-    for (const char *file : {"DEVICE.LIB", "USER.LIB", "SCHEMTRX.DAT", "MODEL.DAT", "OPAMP.SUB"})
-        fs::copy_file(kBin + "/" + file, dir + "/" + file);
-    ASSERT_TRUE(writeLongRun(dir + "/longrun.cir")) << "lowpass.cir's transient has changed";
-    XServer x;
-    ASSERT_TRUE(x.start()) << x.failure;
-    Connection connection(x.display);
-    Display *display = connection.display;
-    ASSERT_NE(display, nullptr);
-    Subreaper subreaper;
-    ASSERT_TRUE(subreaper.made);
-
-    Program editor;
-    ASSERT_TRUE(editor.start({kBin + "/schemtrx_demo", "longrun.cir"},
+    *simulator = -1;
+    ASSERT_TRUE(editor.start({kBin + "/schemtrx_demo", circuit},
                              {"DISPLAY=" + x.display, "PLATFORM_HEADLESS", "WAYLAND_DISPLAY"}, dir,
                              dir + "/stderr.txt"));
     // The window shown and the editor seen waiting for input once: a second
@@ -213,17 +197,66 @@ TEST(RunEnd, TheSimulatorEndsWithTheEditorKilled)
     ASSERT_NE(window, 0u) << slurp(dir + "/stderr.txt");
     ASSERT_TRUE(waited) << "the editor never waited for input";
     pressKey(display, window, XK_F10);
-    pid_t simulator = -1;
-    for (int i = 0; i < 600 && simulator < 0; i++) {
+    for (int i = 0; i < 600 && *simulator < 0; i++) {
         sleepMs(50);
         for (pid_t child : childrenOf(editor.pid))
-            if (slurp("/proc/" + std::to_string(child) + "/comm") == "simana\n") simulator = child;
+            if (slurp("/proc/" + std::to_string(child) + "/comm") == "simana\n") *simulator = child;
     }
-    ASSERT_GT(simulator, 0) << "no run started";
+    ASSERT_GT(*simulator, 0) << "no run started";
     // The run is under way: its raw data file has its first plots.
-    for (int i = 0;
-         i < 600 && head(dir + "/longrun.RAW", 65536).find("Transient") == std::string::npos; i++)
+    std::string raw = dir + "/" + std::string(circuit).substr(0, std::strlen(circuit) - 4) + ".RAW";
+    for (int i = 0; firstPlot && i < 600 && head(raw, 65536).find("Transient") == std::string::npos;
+         i++)
         sleepMs(50);
+}
+
+// The folder of a test of the editor: the editor's files and the long run.
+void makeFolder(const std::string &dir)
+{
+    for (const char *file : {"DEVICE.LIB", "USER.LIB", "SCHEMTRX.DAT", "MODEL.DAT", "OPAMP.SUB"})
+        fs::copy_file(kBin + "/" + file, dir + "/" + file);
+    ASSERT_TRUE(writeLongRun(dir + "/longrun.cir")) << "lowpass.cir's transient has changed";
+}
+
+// The folder of a test of the editor with the long run, a private X server
+// and a connection to it; orphans below the test come to it.
+class RunEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!XServer::installed()) GTEST_SKIP() << "no virtual X server";
+        scratch = std::make_unique<ScratchDir>(
+            "app_runend_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir = scratch->path();
+        ASSERT_NO_FATAL_FAILURE(makeFolder(dir));
+        ASSERT_TRUE(x.start()) << x.failure;
+        connection = std::make_unique<Connection>(x.display);
+        display = connection->display;
+        ASSERT_NE(display, nullptr);
+        ASSERT_TRUE(subreaper.made);
+    }
+
+    std::unique_ptr<ScratchDir> scratch;
+    std::string dir;
+    XServer x;
+    std::unique_ptr<Connection> connection;
+    Display *display = nullptr;
+    Subreaper subreaper;
+};
+
+} // namespace
+
+// The editor runs the long transient (F10) and is killed with -9: the
+// simulator it started is gone within a second, ended by SIGTERM as a run
+// that stops (its exit code 143), and its message file says the run was
+// stopped, and why (the program that started it had ended), so that an
+// editor that opens the circuit later takes nothing it left for results.
+TEST_F(RunEnd, TheSimulatorEndsWithTheEditorKilled)
+{
+    Program editor;
+    pid_t simulator = -1;
+    ASSERT_NO_FATAL_FAILURE(runCircuit(editor, x, display, dir, "longrun.cir", true, &simulator));
 
     const auto killed = std::chrono::steady_clock::now();
     ASSERT_EQ(kill(editor.pid, SIGKILL), 0);
@@ -244,4 +277,69 @@ TEST(RunEnd, TheSimulatorEndsWithTheEditorKilled)
         messages.rfind("Error: the run was stopped by SIGTERM in the plot Transient Analysis", 0),
         0u)
         << messages;
+    EXPECT_NE(messages.find("; the program that started it had ended\r\n"), std::string::npos)
+        << messages;
+}
+
+// The simulator of a run stopped (SIGSTOP) and its editor killed with -9:
+// under a process that takes in orphans (this test, as a session manager
+// does) it stays stopped, its SIGTERM waiting. A second editor runs the
+// circuit again to its end; the old simulator, continued later, ends with
+// 143 and leaves every byte of the newer run's files as they were.
+TEST_F(RunEnd, AStoppedSimulatorContinuedLeavesANewerRunsFilesAlone)
+{
+    Program first;
+    pid_t old = -1;
+    ASSERT_NO_FATAL_FAILURE(runCircuit(first, x, display, dir, "longrun.cir", true, &old));
+    ASSERT_EQ(kill(old, SIGSTOP), 0);
+    for (int i = 0; i < 200 && slurp("/proc/" + std::to_string(old) + "/stat").find(") T ") ==
+                                   std::string::npos;
+         i++)
+        sleepMs(10);
+    ASSERT_EQ(kill(first.pid, SIGKILL), 0);
+    first.wait(20);
+    sleepMs(300);
+    ASSERT_FALSE(ended(old)) << "the stopped simulator ended with its editor";
+
+    // The circuit as shipped, a run of a moment, under the same name.
+    fs::copy_file(std::string(PKG_SOURCE_DIR) + "/examples/lowpass.cir", dir + "/longrun.cir",
+                  fs::copy_options::overwrite_existing);
+    Program second;
+    pid_t newer = -1;
+    ASSERT_NO_FATAL_FAILURE(runCircuit(second, x, display, dir, "longrun.cir", false, &newer));
+    for (int i = 0; i < 1200 && !ended(newer); i++)
+        sleepMs(50);
+    ASSERT_TRUE(ended(newer)) << "the newer run did not end";
+    bool idle = false;
+    for (int i = 0; i < 600 && !idle; i++) {
+        sleepMs(50);
+        idle = waitsForInput(second.pid);
+    }
+    ASSERT_TRUE(idle) << "the editor never took up the newer run's results";
+    std::vector<std::pair<std::string, std::string>> files;
+    std::vector<std::string> absent;
+    for (const char *ext : {".RAW", ".SIM", ".ERR"}) {
+        if (fs::exists(dir + "/longrun" + ext))
+            files.emplace_back(ext, slurp(dir + "/longrun" + ext));
+        else
+            absent.push_back(ext);
+    }
+    ASSERT_FALSE(files.empty());
+    ASSERT_EQ(files[0].first, ".RAW") << "the newer run left no results";
+
+    ASSERT_EQ(kill(old, SIGCONT), 0);
+    int status = 0;
+    const auto continued = std::chrono::steady_clock::now();
+    while (!ended(old) && std::chrono::steady_clock::now() - continued < std::chrono::seconds(10))
+        sleepMs(10);
+    if (!ended(old)) kill(old, SIGKILL);
+    EXPECT_EQ(waitpid(old, &status, 0), old);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM)
+        << Program::describe(status);
+    for (const auto &[ext, bytes] : files) {
+        const std::string now = slurp(dir + "/longrun" + ext);
+        EXPECT_TRUE(now == bytes) << ext << ": " << bytes.size() << " bytes became " << now.size();
+    }
+    for (const std::string &ext : absent)
+        EXPECT_FALSE(fs::exists(dir + "/longrun" + ext)) << ext << " made by the old run";
 }

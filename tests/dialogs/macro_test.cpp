@@ -377,6 +377,42 @@ TEST_F(MacroTest, SaveMacroIntoALibraryAnotherProgramIsRewritingKeepsTheMacro)
     EXPECT_TRUE(EmptyCircuit());
 }
 
+// Save Macro on a disk without room for the new library: the box names
+// USER.LIB and why (the bytes the library needs, the old one's and the
+// macro's, and the bytes free); the library is left as it was and the
+// macro stays in the work area.
+TEST_F(MacroTest, SaveMacroOnAFullDiskNamesTheLibraryAndTheReason)
+{
+    const std::string lib = Files.UserLibReply.path;
+    const std::vector<uint8_t> bytes = ReadFileBytes(lib);
+    DefineMacro("Delta");
+    Place("AND", 150, 150);
+    IndicateChange();
+    const int64_t need = (int64_t)bytes.size() + CircuitInfo(nullptr, 0);
+    struct Full {
+        Full()
+        {
+            EditorFaults.statvfs = [](const char *, struct statvfs *room) {
+                *room = {};
+                room->f_bsize = room->f_frsize = 4096;
+                room->f_bavail = 0;
+                return 0;
+            };
+        }
+        ~Full() { EditorFaults.statvfs = ::statvfs; }
+    };
+    {
+        Full full;
+        USERMenuCommand(App.MainhWnd, 4049);
+    }
+    EXPECT_EQ(BoxTexts(),
+              std::vector<std::string>{"Could not save '" + lib + "': the disk is full (" +
+                                       std::to_string(need) + " bytes needed, 0 free). "});
+    EXPECT_EQ(ReadFileBytes(lib), bytes);
+    ASSERT_NE(Circuit.MacroObjListPtr, nullptr) << "the macro stays in the work area";
+    EXPECT_STREQ(Circuit.MacroObjListPtr->name, "Delta");
+}
+
 // A termination signal while Save Macro waits for the lock of USER.LIB that
 // another program keeps: the wait ends at once, not after its ten seconds
 // (no pause follows the signal), the library is left as it was, and the
@@ -406,9 +442,10 @@ TEST_F(MacroTest, ASignalEndsTheWaitForTheLibrarysLock)
 
 // A macro whose circuit cannot be written into USER.LIB (a text longer than
 // its record can count): the warning that says why, and the box that says
-// the save failed, wait for the user with the library's lock free, so that
-// another editor's rewrite meanwhile goes on rather than giving up. The
-// library stays as it was and the macro in the work area.
+// the save failed (naming the library), wait for the user with the
+// library's lock free, so that another editor's rewrite meanwhile goes on
+// rather than giving up. The library stays as it was and the macro in the
+// work area.
 TEST_F(MacroTest, TheBoxesOfAMacroNotWrittenWaitWithTheLibrarysLockFree)
 {
     const std::string lib = Files.UserLibReply.path;
@@ -421,7 +458,8 @@ TEST_F(MacroTest, TheBoxesOfAMacroNotWrittenWaitWithTheLibrarysLockFree)
     plat_set_modal_hook([&](HWND) { lockFree.push_back(AnotherEditorTakesTheLock(lib)); });
     USERMenuCommand(App.MainhWnd, 4049);
     plat_set_modal_hook(nullptr);
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Bad file parameter", "I/O error"}));
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Bad file parameter",
+                                                    "Could not save '" + lib + "': I/O error. "}));
     EXPECT_EQ(lockFree, (std::vector<bool>{true, true}));
     EXPECT_EQ(ReadFileBytes(lib), bytes);
     ASSERT_NE(Circuit.MacroObjListPtr, nullptr) << "the macro stays in the work area";

@@ -323,6 +323,18 @@ TEST_F(Libraries, DeletingMacrosDownToNone)
     EXPECT_TRUE(TemporaryFiles(dir).empty());
 }
 
+// A library removed since the editor read it: deleting a macro from it
+// names the library and why, and makes no library.
+TEST_F(Libraries, DeletingFromALibraryRemovedMeanwhileNamesItAndWhy)
+{
+    SaveMacro("AMP", "Resistor~");
+    ASSERT_EQ(unlink((dir + "/USER.LIB").c_str()), 0);
+    EXPECT_EQ(MacroLibraryText(RewriteMacroLibrary(&Files.UserLibReply, false, true, "AMP")),
+              "Could not open '" + std::string(Files.UserLibReply.path) + "': File not found. ");
+    EXPECT_FALSE(FileExists(dir + "/USER.LIB"));
+    EXPECT_TRUE(TemporaryFiles(dir).empty());
+}
+
 TEST_F(Libraries, SaveWithoutAMacroBeingDefinedIsRefused)
 {
     EXPECT_EQ(MacroLibraryText(RewriteMacroLibrary(&Files.UserLibReply, false, false, "")),
@@ -438,7 +450,7 @@ TEST_F(Libraries, LibraryThatCannotBeCreatedIsReportedByItsPath)
     SetReplyPath(&lib, path.c_str());
     DefineMacro("AMP");
     EXPECT_EQ(MacroLibraryText(RewriteMacroLibrary(&lib, false, false, "")),
-              "Could not create/open '" + path + "'. ");
+              "Could not create/open '" + path + "': it is not a regular file. ");
     EXPECT_TRUE(TemporaryFiles(dir).empty());
     EXPECT_TRUE(FileExists(path + "/keep"));
 }

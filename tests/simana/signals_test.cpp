@@ -286,40 +286,125 @@ TEST(Signals, ALimitOnCpuTimeEndsTheRunWithItsFilesWhole)
     expect_stopped_in_the_transient(f, SIGXCPU, finish(pid));
 }
 
+// The program started on a chain of that many resistors, standard error
+// into the file stderr, and sent SIGTERM while it still reads the netlist,
+// where it cannot stop yet: *pid once the program has taken the signal, so
+// that another sent now is not merged into it.
+void signalled_while_reading(const Folder &f, int resistors, pid_t *pid)
+{
+    {
+        std::ofstream deck(f.file("deck.net"));
+        deck << "many resistors\nv1 1 0 1\n";
+        for (int i = 1; i <= resistors; i++)
+            deck << "r" << i << " " << i << " " << i + 1 << " 1k\n";
+        deck << "r0 " << resistors + 1 << " 0 1k\n.op\n.end\n";
+    }
+    int errfd = open(f.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(errfd, 0);
+    *pid = start(f.scratch.path(), errfd);
+    close(errfd);
+    ASSERT_GT(*pid, 0);
+    // The message file is made before the netlist is read.
+    ASSERT_TRUE(wait_for(*pid, [&] { return file_size(f.file("deck.ERR")) >= 0; }));
+    ASSERT_EQ(kill(*pid, SIGTERM), 0);
+    ASSERT_TRUE(wait_for(*pid, [&] { return !signal_pending(*pid, SIGTERM); }));
+}
+
 // A second signal while the run is still reading a large netlist, where it
 // cannot stop yet: it ends at once with 128 + the signal, the message file
 // and the listing ending with the reason, and standard error saying it.
 TEST(Signals, ASecondSignalEndsARunThatCannotStopYet)
 {
     Folder f;
-    {
-        std::ofstream deck(f.file("deck.net"));
-        deck << "many resistors\nv1 1 0 1\n";
-        for (int i = 1; i <= 400000; i++)
-            deck << "r" << i << " " << i << " " << i + 1 << " 1k\n";
-        deck << "r0 400001 0 1k\n.op\n.end\n";
-    }
-    int errfd = open(f.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(errfd, 0);
-    pid_t pid = start(f.scratch.path(), errfd);
-    close(errfd);
-    ASSERT_GT(pid, 0);
-    // The message file is made before the netlist is read.
-    ASSERT_TRUE(wait_for(pid, [&] { return file_size(f.file("deck.ERR")) >= 0; }));
-    // The second signal is sent once the program has taken the first, so
-    // that the two are not merged into one.
-    ASSERT_EQ(kill(pid, SIGTERM), 0);
-    ASSERT_TRUE(wait_for(pid, [&] { return !signal_pending(pid, SIGTERM); }));
+    pid_t pid = -1;
+    ASSERT_NO_FATAL_FAILURE(signalled_while_reading(f, 400000, &pid));
     ASSERT_EQ(kill(pid, SIGTERM), 0);
     int status = finish(pid);
     ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
-    const std::string why =
-        "the run was stopped by SIGTERM and came to no point where it could stop within 5 seconds";
+    const std::string why = "the run was stopped by SIGTERM and then by SIGTERM before it came "
+                            "to a point where it could stop";
     EXPECT_TRUE(ends_with(slurp(f.file("deck.ERR")), "Error: " + why + "\r\n"));
     EXPECT_TRUE(ends_with(slurp(f.file("deck.SIM")), why + "\r\n"));
     EXPECT_EQ(slurp(f.file("stderr")), "simana: " + why + "\n");
     EXPECT_EQ(file_size(f.file("deck.raw")), -1);
+}
+
+// The state letter of a process as the system shows it ('T' stopped, 'R'
+// running, ...); 0 when it is gone.
+char state_of(pid_t pid)
+{
+    std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
+    size_t close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() ? 0 : stat[close + 2];
+}
+
+// A run stopped (SIGSTOP) mid-run, and a newer run of the circuit made and
+// ended while it is stopped: the old run, continued and ended by SIGTERM
+// (as when its editor has gone), writes nothing over the newer run's files,
+// which keep every byte, nor takes away its raw data file.
+TEST(Signals, AStoppedRunLeavesTheFilesOfANewerRunAlone)
+{
+    Folder f;
+    std::ofstream(f.file("deck.net")) << long_deck;
+    int errfd = open(f.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(errfd, 0);
+    pid_t old = start(f.scratch.path(), errfd);
+    ASSERT_GT(old, 0);
+    ASSERT_TRUE(wait_for(old, [&] { return file_size(f.file("deck.raw")) > 100000; }));
+    ASSERT_EQ(kill(old, SIGSTOP), 0);
+    ASSERT_TRUE(wait_for(old, [&] { return state_of(old) == 'T'; }));
+
+    std::ofstream(f.file("deck.net"), std::ios::trunc)
+        << "newer\nv1 1 0 1\nr1 1 2 1k\nr2 2 0 3k\n.op\n.end\n";
+    pid_t newer = start(f.scratch.path(), errfd);
+    close(errfd);
+    ASSERT_GT(newer, 0);
+    int status = finish(newer);
+    ASSERT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::string raw = slurp(f.file("deck.raw")), listing = slurp(f.file("deck.SIM")),
+                      messages = slurp(f.file("deck.ERR"));
+    // The newer run's operating point: v(2) = 1 V * 3k / 4k.
+    ASSERT_NE(raw.find("\t7.500000000000000e-001\r\n"), std::string::npos) << raw;
+
+    ASSERT_EQ(kill(old, SIGTERM), 0);
+    ASSERT_EQ(kill(old, SIGCONT), 0);
+    status = finish(old);
+    ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+    // Compared whole, the sizes shown: the old run's late writes would land
+    // at its own offsets, far past the newer run's ends.
+    for (auto [name, bytes] :
+         {std::pair{"deck.raw", &raw}, {"deck.SIM", &listing}, {"deck.ERR", &messages}}) {
+        const std::string now = slurp(f.file(name));
+        EXPECT_TRUE(now == *bytes)
+            << name << ": " << bytes->size() << " bytes became " << now.size();
+    }
+}
+
+// A run stopped (SIGSTOP) after a signal came and before it reached a point
+// where it could stop, kept stopped past the time it has to reach one, then
+// continued: the time stopped counts for nothing, and the run stops at its
+// point as any run a signal stops, its files saying where, not that it came
+// to no point in time.
+TEST(Signals, TimeStoppedIsNoneOfTheTimeToReachAPoint)
+{
+    Folder f;
+    pid_t pid = -1;
+    ASSERT_NO_FATAL_FAILURE(signalled_while_reading(f, 50000, &pid));
+    ASSERT_EQ(kill(pid, SIGSTOP), 0);
+    ASSERT_TRUE(wait_for(pid, [&] { return state_of(pid) == 'T'; }));
+    // Stopped while still reading: the run has not said where it stopped.
+    ASSERT_EQ(slurp(f.file("deck.ERR")).find("stopped"), std::string::npos)
+        << "the netlist was read before the stop";
+    sleep(6);
+    ASSERT_EQ(kill(pid, SIGCONT), 0);
+    int status = finish(pid);
+    ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+    const std::string why = "the run was stopped by SIGTERM before its analyses";
+    EXPECT_EQ(last_line(slurp(f.file("deck.ERR"))), "Error: " + why);
+    EXPECT_EQ(slurp(f.file("stderr")), "simana: " + why + "\n");
 }
 
 // SIGTERM while the netlist is read: the run stops before its analyses,

@@ -22,6 +22,8 @@ const char *rawfileName = nullptr;
 
 void ft_drop_cut_file(const char *name)
 {
+    // A file another run put at the name since is that run's.
+    if (!ft_owns_name(name)) return;
     struct stat st;
     if (lstat(name, &st) == 0 && S_ISREG(st.st_mode)) {
         unlink(name);
@@ -141,8 +143,8 @@ void ft_drop_raw_output()
 
 void ft_stopped_by_signal(const char *place)
 {
-    const std::string why =
-        std::string("the run was stopped by ") + ft_signal_name(ft_stop_signal()) + place;
+    const std::string why = std::string("the run was stopped by ") +
+                            ft_signal_name(ft_stop_signal()) + place + ft_signal_cause();
     cp_error("%s", why.c_str());
     ft_say("%s", why.c_str());
     std::string note = "T" + why.substr(1);

@@ -232,7 +232,7 @@ int run_program(int argc, const char *const *argv)
     // program the signal ended; one that came before the files were open,
     // or after the run, still gets its line on standard error.
     if (int sig = ft_stop_signal()) {
-        ft_say("the run was stopped by %s", ft_signal_name(sig));
+        ft_say("the run was stopped by %s%s", ft_signal_name(sig), ft_signal_cause());
         code = 128 + sig;
     }
     // Every failed run says why on standard error: a run that has not

@@ -22,6 +22,23 @@ volatile sig_atomic_t stopSignal = 0;
 // last resort below ends the process.
 constexpr unsigned GRACE_SECONDS = 5;
 
+// The process that started the run, and whether it had ended when a signal
+// came (the signal the system sends the run when its editor ends, say):
+// the run's files then say so, for no one is left to ask why it stopped.
+pid_t startParent = 0;
+volatile sig_atomic_t parentGone = 0;
+// The time the run has to reach its point begins at the signal, and again
+// when the run is continued after being stopped (SIGSTOP, a suspended job):
+// time stopped is none the run had. An alarm that came while it was stopped
+// is then waiting still, and is passed over.
+volatile sig_atomic_t staleAlarm = 0;
+
+bool is_pending(int sig)
+{
+    sigset_t pending;
+    return sigpending(&pending) == 0 && sigismember(&pending, sig) == 1;
+}
+
 // What the last resort needs, kept where a handler can read it: the files
 // under the listing and message streams (-1 while they are not open, or
 // when they take the raw data), and the raw data file being written.
@@ -89,15 +106,15 @@ void append_line(int fd, const char *line, size_t size)
 }
 
 // The process ends here, with only what a handler may do: the run did not
-// come to a point where it could stop, or got a second signal. The raw data
-// file, cut anywhere, goes as a file not written whole does (the file a
-// link names is emptied); the message and listing files get the reason as
-// their last line, standard error its one line. Once the run gave its
-// reason (where it stopped), all three say that.
-[[noreturn]] void last_resort(int sig)
+// come to a point where it could stop, or got a second signal (second, 0
+// for none). The raw data file, cut anywhere, goes as a file not written
+// whole does (the file a link names is emptied); the message and listing
+// files get the reason as their last line, standard error its one line.
+// Once the run gave its reason (where it stopped), all three say that.
+[[noreturn]] void last_resort(int sig, int second)
 {
     if (const char *path = rawPath.load()) ft_drop_cut_file(path);
-    char why[sizeof keptReason + 100];
+    char why[sizeof keptReason + 200];
     size_t used = 0;
     if (reasonKept.load()) {
         append(why, sizeof why - 1, &used, keptReason);
@@ -105,9 +122,15 @@ void append_line(int fd, const char *line, size_t size)
         append(why, sizeof why - 1, &used, "the run was stopped by ");
         append(why, sizeof why - 1, &used, ft_signal_name(sig));
         static_assert(GRACE_SECONDS == 5, "the text below says how long the run had");
-        if (!settled.load())
+        if (!settled.load() && second) {
+            append(why, sizeof why - 1, &used, " and then by ");
+            append(why, sizeof why - 1, &used, ft_signal_name(second));
+            append(why, sizeof why - 1, &used, " before it came to a point where it could stop");
+        } else if (!settled.load()) {
             append(why, sizeof why - 1, &used,
                    " and came to no point where it could stop within 5 seconds");
+        }
+        append(why, sizeof why - 1, &used, ft_signal_cause());
     }
     if (rawPath.load()) append(why, sizeof why - 1, &used, "; its raw data file was removed");
     why[used] = '\0';
@@ -138,15 +161,32 @@ void on_signal(int sig, siginfo_t *info, void *)
     // files do not depend on standard error). Only one sent by another
     // process ends the run.
     if (sig == SIGPIPE && info && info->si_code == SI_USER && info->si_pid == getpid()) return;
+    if (sig == SIGCONT) {
+        // Continued after a stop: the run has its whole time again.
+        if (stopSignal && !settled.load()) {
+            alarm(GRACE_SECONDS);
+            if (is_pending(SIGALRM)) staleAlarm = 1;
+        }
+        return;
+    }
     if (sig == SIGALRM) {
-        if (stopSignal && !settled.load()) last_resort(stopSignal);
+        // An alarm that came while the run was stopped is none: the SIGCONT
+        // held off here is still to come and starts the time again, or came
+        // first and did.
+        if (is_pending(SIGCONT)) return;
+        if (staleAlarm) {
+            staleAlarm = 0;
+            return;
+        }
+        if (stopSignal && !settled.load()) last_resort(stopSignal, 0);
         return;
     }
     // Past its limit on CPU time the system sends SIGXCPU again every
     // second of it: the run is stopping already, and the deadline stands.
     if (sig == SIGXCPU && stopSignal && info && info->si_code == SI_KERNEL) return;
+    if (getppid() != startParent) parentGone = 1;
     // A second signal does not wait for the run any longer.
-    if (stopSignal) last_resort(stopSignal);
+    if (stopSignal) last_resort(stopSignal, sig);
     stopSignal = sig;
     if (!settled.load()) alarm(GRACE_SECONDS);
 }
@@ -155,12 +195,13 @@ void on_signal(int sig, siginfo_t *info, void *)
 
 void ft_catch_signals()
 {
+    startParent = getppid();
     struct sigaction sa = {};
     sa.sa_sigaction = on_signal;
     sa.sa_flags = SA_SIGINFO | SA_RESTART;
     sigemptyset(&sa.sa_mask);
     // The handler runs with each of the signals it takes held off.
-    constexpr int taken[] = {SIGINT, SIGHUP, SIGTERM, SIGXCPU, SIGPIPE, SIGALRM};
+    constexpr int taken[] = {SIGINT, SIGHUP, SIGTERM, SIGXCPU, SIGPIPE, SIGALRM, SIGCONT};
     for (int sig : taken)
         sigaddset(&sa.sa_mask, sig);
     for (int sig : taken)
@@ -170,6 +211,11 @@ void ft_catch_signals()
 int ft_stop_signal()
 {
     return stopSignal;
+}
+
+const char *ft_signal_cause()
+{
+    return parentGone ? "; the program that started it had ended" : "";
 }
 
 const char *ft_signal_name(int sig)
