@@ -81,6 +81,12 @@ int AnalysisWindowIndex(int32_t lowBits, int32_t highBits)
     return -1;
 }
 
+const char *PlotTitle(const plot *p)
+{
+    if (p && p->pl_kind == pkDcSweep) return "DC Analysis";
+    return p && p->pl_name ? p->pl_name : "";
+}
+
 int DeterminePlotWindowIndex(HWND window)
 {
     if (!window) return -1;

@@ -76,6 +76,26 @@ int atodims(const char *text, int32_t *dims, int *count)
 }
 
 /* ---------------------------------------------------------------------------
+ * Plot kinds
+ * ------------------------------------------------------------------------- */
+
+PlotKind PlotKindOfName(const char *name)
+{
+    static const struct {
+        const char *name;
+        PlotKind kind;
+    } kinds[] = {
+        {"Operating Point", pkOperatingPoint},
+        {"Transient Analysis", pkTransient},
+        {"AC Analysis", pkAcSweep},
+        {"DC transfer characteristic", pkDcSweep},
+    };
+    for (const auto &k : kinds)
+        if (name && strcasecmp(name, k.name) == 0) return k.kind;
+    return pkOther;
+}
+
+/* ---------------------------------------------------------------------------
  * Freeing
  * ------------------------------------------------------------------------- */
 
@@ -407,6 +427,7 @@ void Reader::newPlot(const std::string &name)
     pl->pl_title = copy(title);
     pl->pl_date = copy(date);
     pl->pl_name = copy(name);
+    pl->pl_kind = PlotKindOfName(name.c_str());
     flags = VF_PERMANENT;
     nvars = npoints = 0;
     pointsSeen = false;

@@ -47,11 +47,21 @@ struct dvec {
     dvec *v_scale; // the vector named by scale=, or null
 };
 
+// The analysis a plot holds.
+enum PlotKind : int {
+    pkOther,
+    pkOperatingPoint,
+    pkDcSweep,
+    pkAcSweep,
+    pkTransient,
+};
+
 // One plot of the file.
 struct plot {
     char *pl_title;
     char *pl_date;
-    char *pl_name; // "Transient Analysis" and the like
+    char *pl_name;    // "Transient Analysis" and the like, as the file has it
+    PlotKind pl_kind; // told by the name when the plot is read
     char *pl_typename;
     dvec *pl_dvecs; // in file order
     dvec *pl_scale; // the first vector, the reference column
@@ -85,6 +95,8 @@ plot *raw_read(const char *path);
 // is valid; 1 for a syntax error and 2 for more than MAXDIMS dimensions, the
 // count then 0. A null text is an empty list.
 int atodims(const char *text, int32_t *dims, int *count);
+// The kind of analysis a plot of this name holds (any case).
+PlotKind PlotKindOfName(const char *name);
 // Frees a plot list with everything it holds.
 void FreePlots(plot *list);
 
