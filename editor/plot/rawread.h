@@ -78,6 +78,9 @@ enum RawReadStatus {
     rawJunkAfter,   // whole plots, then bytes that begin no plot, left unread
     rawDamaged,     // an error was written to the error stream
     rawHeaderCut,   // the file ends inside a plot's header; that plot is left out
+    rawUnfinished,  // a plot counts no points, yet points follow: the run that
+                    // writes the file is still at it, or left it so; nothing
+                    // was returned
     rawOutOfMemory, // memory ran out; nothing was returned
     rawStopped,     // a termination signal ended the read; nothing was returned
 };
@@ -90,6 +93,9 @@ enum RawReadStatus {
 // that do not end the reading there, the plots before them kept. A plot
 // whose header the file ends in, or that such bytes break off, is left out.
 // A termination signal (plat_termination_signal) ends the reading at once.
+// A file that a run is still writing gives nothing: the simulator holds it
+// locked meanwhile, and counts a plot's points when the plot ends (0 till
+// then), so a plot that counts none with points after it is unfinished.
 plot *raw_read(const char *path);
 // Parses a dimension list ("2,3" or "[2][3]"): 0 and the dimensions when it
 // is valid; 1 for a syntax error and 2 for more than MAXDIMS dimensions, the
