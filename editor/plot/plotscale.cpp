@@ -381,6 +381,17 @@ void SetVarFlags(int index)
                               (yFailed ? gfNoLogY : 0));
 }
 
+void FitLogAxes(PlotWindow &rec)
+{
+    if ((rec.gridFlags & gfLogX) && CanDisplayLogScale(rec, nullptr))
+        rec.gridFlags = (int16_t)((rec.gridFlags & ~gfLogX) | gfNoLogX);
+    bool yFails = false;
+    for (const TraceNode *t = rec.traces; t && !yFails; t = t->next)
+        yFails = CanDisplayLogScale(rec, t->name) != 0;
+    if ((rec.gridFlags & gfLogY) && yFails)
+        rec.gridFlags = (int16_t)((rec.gridFlags & ~gfLogY) | gfNoLogY);
+}
+
 /* ---------------------------------------------------------------------------
  * Mapping
  * ------------------------------------------------------------------------- */

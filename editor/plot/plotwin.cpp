@@ -106,9 +106,8 @@ void setUpRecord(PlotWindow &rec, plot *p)
     setKindBit(rec, akVisible | kindOfPlot(p), true);
     rec.gridFlags = gridOfPlot(p);
     // A logarithmic X that the X vector cannot show (a sweep from 0 Hz, a
-    // value that is no number) starts linear, its log choice barred.
-    if ((rec.gridFlags & gfLogX) && CanDisplayLogScale(rec, nullptr))
-        rec.gridFlags = (int16_t)((rec.gridFlags & ~gfLogX) | gfNoLogX);
+    // value that is no number) starts linear.
+    FitLogAxes(rec);
 }
 
 // The cursors at the ends of the ranges, once the window has its layout.

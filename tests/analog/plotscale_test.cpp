@@ -296,6 +296,27 @@ TEST_F(Scale, LogarithmicAxesNeedValuesAboveZero)
     EXPECT_EQ(CanDisplayLogScale(rec, "V(2)"), 4);
 }
 
+// A logarithmic axis its values cannot show (as a saved view of another
+// run's results may ask) goes linear with its log choice barred; one they
+// can show stays.
+TEST_F(Scale, LogarithmicAxesTheValuesCannotShowGoLinear)
+{
+    std::vector<double> zero{0, 0, 0};
+    Show(MakePlot("AC Analysis", {MakeVector("frequency", "frequency", {0, 10, 100}, &zero),
+                                  MakeVector("out", "voltage", {1, -1, 0.5}, &zero)}));
+    Trace("out");
+    rec.gridFlags = gfLogX | gfLogY | gfGrid;
+    FitLogAxes(rec);
+    EXPECT_EQ(rec.gridFlags, gfNoLogX | gfNoLogY | gfGrid);
+    FreePlots(shown);
+    TraceNode *t = rec.traces;
+    Show(Sweep(10, 1e3, 3));
+    rec.traces = t;
+    rec.gridFlags = gfLogX | gfLogY;
+    FitLogAxes(rec);
+    EXPECT_EQ(rec.gridFlags, gfLogX | gfLogY);
+}
+
 TEST_F(PlotTest, LogarithmicBarsFollowTheTracesAndTheXVector)
 {
     WriteRaw({TranPlot(11), AcPlot(2)});
