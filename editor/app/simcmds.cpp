@@ -252,9 +252,11 @@ void runAnalog(HWND window)
         ShowVisiblePlotWindows();
         // The marks of the current window's probes go on the sheet.
         repaintCircuit();
-    } else if (v > 0 && !Plots.tPlot && RawRead.RawStatus != rawStopped) {
+    } else if (v > 0 && !Plots.tPlot && RawRead.RawStatus != rawStopped &&
+               RawRead.RawStatus != rawUnfinished) {
         // A data file without a plot is no result to offer again; one whose
-        // reading a termination signal ended stays for the next editor.
+        // reading a termination signal ended stays for the next editor, and
+        // one that a run is still writing is that run's.
         FSDelete(raw.c_str());
     }
 }

@@ -217,8 +217,7 @@ void SelectAnalogWindow(int id)
     }
     for (int i = 0; i < kPlotWindows; i++) {
         PlotWindow &rec = Plots.WindowList[i];
-        if (!rec.window || !rec.shownPlot || !rec.shownPlot->pl_name ||
-            strcasecmp(rec.shownPlot->pl_name, name) != 0)
+        if (!rec.window || !rec.shownPlot || strcasecmp(PlotTitle(rec.shownPlot), name) != 0)
             continue;
         SetPlotWindowIndex(i);
         rec.windowFlags |= akVisible << 16;

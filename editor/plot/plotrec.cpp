@@ -81,6 +81,12 @@ int AnalysisWindowIndex(int32_t lowBits, int32_t highBits)
     return -1;
 }
 
+const char *PlotTitle(const plot *p)
+{
+    if (p && p->pl_kind == pkDcSweep) return "DC Analysis";
+    return p && p->pl_name ? p->pl_name : "";
+}
+
 int DeterminePlotWindowIndex(HWND window)
 {
     if (!window) return -1;
@@ -175,12 +181,17 @@ int InitAnalogPlots()
     if (read && RawRead.RawStatus == rawStopped) return 0;
     // A data file without one plot (empty, or a heading alone) means that
     // no results came back, which the user learns rather than seeing nothing;
-    // a file that ends inside its only plot's header was cut, as one that
-    // ends inside its values.
+    // a file that ends inside its only plot's header was cut, and nothing of
+    // it is shown; a run that has not finished writing its file gave no
+    // results yet.
     RawReadStatus status = RawRead.RawStatus;
     if (read && status == rawOutOfMemory)
         DisplayMessage(msgRawFileNoMemory, MB_OK | MB_ICONEXCLAMATION, raw);
-    else if (read && !Plots.tPlot && status != rawHeaderCut)
+    else if (read && status == rawUnfinished)
+        DisplayMessage(msgRawFileUnfinished, MB_OK | MB_ICONEXCLAMATION, raw);
+    else if (read && !Plots.tPlot && status == rawHeaderCut)
+        DisplayMessage(msgRawFileCutNothing, MB_OK | MB_ICONEXCLAMATION, raw);
+    else if (read && !Plots.tPlot)
         DisplayMessage(msgRawFileEmpty, MB_OK | MB_ICONEXCLAMATION, raw);
     else if (read && (status == rawDamaged || status == rawHeaderCut))
         DisplayMessage(msgRawFileCut, MB_OK | MB_ICONEXCLAMATION, raw);

@@ -153,6 +153,9 @@ void HidePlotWindows();
 // The first window (0..5) that exists and shares a low bit of its flags with
 // lowBits or a high bit with highBits; -1 when none.
 int AnalysisWindowIndex(int32_t lowBits, int32_t highBits);
+// The title a plot's window and its menu item show: "DC Analysis" for a DC
+// sweep, else the plot's name ("" for none).
+const char *PlotTitle(const plot *p);
 // The index of the record whose window it is, or -1.
 int DeterminePlotWindowIndex(HWND window);
 // The vector of the window's plot named so (any case), or null.

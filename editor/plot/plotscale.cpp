@@ -219,13 +219,36 @@ void widenSingle(double *min, double *max)
     }
 }
 
-// Decades of a logarithmic axis from the ratio of its ends.
+// Values beyond this size take no part in a range: the sums and spans of
+// the scaling stay finite with them at either end.
+constexpr double kReach = 1e300;
+
+// Whether a value takes part in the range of an axis: finite, within reach,
+// and above 0 on a logarithmic axis, which shows no other.
+bool inRange(double value, bool log)
+{
+    return std::fabs(value) <= kReach && (!log || value > 0);
+}
+
+// Decades of a logarithmic axis from the ratio of its ends, both above 0;
+// ends too far apart for their ratio take the difference of their
+// logarithms. At least 1, and at most 32000: so many leave cells of no
+// size, and nothing is drawn.
 int16_t decades(double min, double max, bool exactPowers)
 {
     double r = max / min;
-    if (!(r >= 1)) return 1;
-    double d = std::ceil(std::log10(exactPowers ? r - r / 1e10 : r));
-    return (int16_t)std::clamp(d, 0.0, 32000.0);
+    if (!(min > 0) || !(r >= 1)) return 1;
+    double d = std::isfinite(r) ? std::ceil(std::log10(exactPowers ? r - r / 1e10 : r))
+                                : std::ceil(std::log10(max) - std::log10(min));
+    return (int16_t)std::clamp(d, 1.0, 32000.0);
+}
+
+// The ends of an axis that no value reached: 1 to 10 on a logarithmic
+// axis, else the range of 0.
+void emptyRange(double *min, double *max, bool log)
+{
+    *min = log ? 1 : 0;
+    *max = log ? 10 : 0;
 }
 
 } // namespace
@@ -236,12 +259,16 @@ void GetMinMaxPlotVals(PlotWindow &rec, double *xMinOut, double *xMaxOut, double
     double xMin = kHuge, xMax = -kHuge, yMin = kHuge, yMax = -kHuge;
     const plot *p = rec.shownPlot;
     int count = p ? lengthOf(p->pl_dvecs) : 0;
+    bool logX = rec.gridFlags & gfLogX, logY = rec.gridFlags & gfLogY;
     // The values are read where they lie: no copy of a vector is made, so
-    // the ranges of a run of any length take no memory.
-    auto widen = [count](const ShownValues &values, double *min, double *max) {
+    // the ranges of a run of any length take no memory. Values an axis
+    // cannot show (NaN, infinite, not above 0 on a logarithmic axis) are
+    // left out of its range; their points are not drawn.
+    auto widen = [count](const ShownValues &values, bool log, double *min, double *max) {
         int n = std::min(values.size(), count);
         for (int i = 0; i < n; i++) {
             double value = values[i];
+            if (!inRange(value, log)) continue;
             *min = std::min(*min, value);
             *max = std::max(*max, value);
         }
@@ -249,22 +276,22 @@ void GetMinMaxPlotVals(PlotWindow &rec, double *xMinOut, double *xMaxOut, double
     if (p)
         for (const dvec *v = p->pl_dvecs; v; v = v->v_next)
             if (IsVarInPlotList(rec.traces, v->v_name))
-                widen(ShownTraceValues(rec, v), &yMin, &yMax);
-    widen(ShownXValues(rec), &xMin, &xMax);
-    if (!rec.traces) {
-        yMin = xMin;
-        yMax = xMax;
-    }
+                widen(ShownTraceValues(rec, v), logY, &yMin, &yMax);
+    widen(ShownXValues(rec), logX, &xMin, &xMax);
+    // Without traces Y takes the X values, as its own axis can show them.
+    if (!rec.traces) widen(ShownXValues(rec), logY, &yMin, &yMax);
+    if (xMin > xMax) emptyRange(&xMin, &xMax, logX);
+    if (yMin > yMax) emptyRange(&yMin, &yMax, logY);
     if (yMin == yMax)
         widenSingle(&yMin, &yMax);
-    else if (!(rec.gridFlags & gfLogY)) {
+    else if (!logY) {
         double margin = (yMax - yMin) / 25;
         yMin -= margin;
         yMax += margin;
     }
     if (xMin == xMax) widenSingle(&xMin, &xMax);
-    Plots.LogYSteps = rec.gridFlags & gfLogY ? decades(yMin, yMax, false) : 6;
-    Plots.LogXSteps = rec.gridFlags & gfLogX ? decades(xMin, xMax, true) : 6;
+    Plots.LogYSteps = logY ? decades(yMin, yMax, false) : 6;
+    Plots.LogXSteps = logX ? decades(xMin, xMax, true) : 6;
     rec.xMin = xMin;
     rec.xMax = xMax;
     rec.yMin = yMin;
@@ -352,6 +379,17 @@ void SetVarFlags(int index)
     bool xFailed = CanDisplayLogScale(rec, nullptr) != 0;
     rec.gridFlags = (int16_t)((rec.gridFlags & ~(gfNoLogX | gfNoLogY)) | (xFailed ? gfNoLogX : 0) |
                               (yFailed ? gfNoLogY : 0));
+}
+
+void FitLogAxes(PlotWindow &rec)
+{
+    if ((rec.gridFlags & gfLogX) && CanDisplayLogScale(rec, nullptr))
+        rec.gridFlags = (int16_t)((rec.gridFlags & ~gfLogX) | gfNoLogX);
+    bool yFails = false;
+    for (const TraceNode *t = rec.traces; t && !yFails; t = t->next)
+        yFails = CanDisplayLogScale(rec, t->name) != 0;
+    if ((rec.gridFlags & gfLogY) && yFails)
+        rec.gridFlags = (int16_t)((rec.gridFlags & ~gfLogY) | gfNoLogY);
 }
 
 /* ---------------------------------------------------------------------------

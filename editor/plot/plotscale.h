@@ -100,6 +100,9 @@ int GetThePlotInfoStruct(HWND window, PlotWindow &rec);
 int CanDisplayLogScale(const PlotWindow &rec, const char *name);
 // Sets or clears the gridFlags bits that bar a logarithmic axis.
 void SetVarFlags(int index);
+// Turns a logarithmic axis that the window's vectors cannot show (the X
+// vector, or a trace's on Y) linear, and bars the log choice of it.
+void FitLogAxes(PlotWindow &rec);
 
 /* ---------------------------------------------------------------------------
  * Mapping between values and pixels

@@ -74,16 +74,14 @@ void deleteFonts()
  * Building
  * ------------------------------------------------------------------------- */
 
-int32_t kindOfPlot(plot *p)
+int32_t kindOfPlot(const plot *p)
 {
-    const char *name = p->pl_name ? p->pl_name : "";
-    if (strcasecmp(name, "Operating Point") == 0) return akOperatingPoint;
-    if (strcasecmp(name, "Transient Analysis") == 0) return akTransient;
-    if (strcasecmp(name, "AC Analysis") == 0) return akAcSweep;
-    if (strcasecmp(name, "DC transfer characteristic") == 0) {
-        // The shorter title fits in the name's own buffer.
-        std::strcpy(p->pl_name, "DC Analysis");
-        return akDcSweep;
+    switch (p->pl_kind) {
+    case pkOperatingPoint: return akOperatingPoint;
+    case pkTransient: return akTransient;
+    case pkAcSweep: return akAcSweep;
+    case pkDcSweep: return akDcSweep;
+    case pkOther: break;
     }
     return 0;
 }
@@ -107,6 +105,9 @@ void setUpRecord(PlotWindow &rec, plot *p)
     rec.windowFlags = vmMagnitudeX | vmLineXa | vmLineXb | vmLineYa | vmLineYb;
     setKindBit(rec, akVisible | kindOfPlot(p), true);
     rec.gridFlags = gridOfPlot(p);
+    // A logarithmic X that the X vector cannot show (a sweep from 0 Hz, a
+    // value that is no number) starts linear.
+    FitLogAxes(rec);
 }
 
 // The cursors at the ends of the ranges, once the window has its layout.
@@ -397,7 +398,7 @@ int InitPlot(HINSTANCE instance)
         rec.settingsButton = makeButton(window, instance, kSettingsId, 0);
         rec.restoreButton = makeButton(window, instance, kRestoreId, kButtonStep);
     }
-    const char *name = rec.shownPlot && rec.shownPlot->pl_name ? rec.shownPlot->pl_name : "";
+    const char *name = PlotTitle(rec.shownPlot);
     appendMenuItem(n, name);
     char title[160];
     std::snprintf(title, sizeof title, "%s (%d)", op ? "OP" : name, n + 1);

@@ -349,6 +349,8 @@ void takeSavedView(PlotWindow &rec, const PlotWindow &saved)
     rec.refX = saved.refX;
     rec.refY = saved.refY;
     rec.gridFlags = saved.gridFlags;
+    // A saved logarithmic axis that these results cannot show goes linear.
+    FitLogAxes(rec);
     // The restore state bits belong to the first shadow record alone.
     const int32_t state = (akRestorePending | akShownAtSaving) << 16;
     rec.windowFlags = (saved.windowFlags & ~state) | (rec.windowFlags & state);

@@ -13,7 +13,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <cerrno>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -76,6 +78,26 @@ int atodims(const char *text, int32_t *dims, int *count)
 }
 
 /* ---------------------------------------------------------------------------
+ * Plot kinds
+ * ------------------------------------------------------------------------- */
+
+PlotKind PlotKindOfName(const char *name)
+{
+    static const struct {
+        const char *name;
+        PlotKind kind;
+    } kinds[] = {
+        {"Operating Point", pkOperatingPoint},
+        {"Transient Analysis", pkTransient},
+        {"AC Analysis", pkAcSweep},
+        {"DC transfer characteristic", pkDcSweep},
+    };
+    for (const auto &k : kinds)
+        if (name && strcasecmp(name, k.name) == 0) return k.kind;
+    return pkOther;
+}
+
+/* ---------------------------------------------------------------------------
  * Freeing
  * ------------------------------------------------------------------------- */
 
@@ -115,7 +137,9 @@ constexpr int32_t kFirstBlock = 1024; // points held before a vector first grows
 // between two plots. The simulator's are far shorter; a longer one, as a
 // line holding a NUL byte, is no text of a raw file.
 constexpr size_t kLineLimit = 65536;
-// Bytes taken one at a time between two looks for a termination signal.
+// The longest number the reader takes; the simulator's have 22 characters.
+constexpr size_t kNumberLimit = 512;
+// Bytes taken between two looks for a termination signal.
 constexpr int64_t kSignalStride = 4096;
 
 // The line keywords, tested in this order at the start of a line without
@@ -139,30 +163,6 @@ const char *const kKeywords[keyNone] = {
     "title:",      "date:",    "plotname:", "flags:",     "no. variables:", "no. points:",
     "dimensions:", "command:", "option:",   "variables:", "values:",        "binary:",
 };
-
-// What reading a line gave.
-enum Got {
-    gotLine, // a line, with its line end when it has one
-    gotEnd,  // the end of the file, or of the reading
-    gotJunk, // bytes that are no text of a raw file; the reading stops
-};
-
-// One column of the plot being read: its vector (null when its line was bad
-// and the column is skipped), the scale it names, the points its line
-// promises and the room it has. The vector's own length counts only the
-// points read, so a plot without values has empty vectors.
-struct Column {
-    dvec *v = nullptr;
-    std::string scaleName;
-    int32_t length = 0;
-    int32_t room = 0;
-};
-
-std::string stripLineEnd(const std::string &line)
-{
-    size_t end = line.find_last_not_of("\r\n");
-    return end == std::string::npos ? "" : line.substr(0, end + 1);
-}
 
 // White space as the C library's isspace tells it, without its call for
 // every byte of a long run.
@@ -242,32 +242,179 @@ int scanNumber(const std::string &word)
     return readCount(p);
 }
 
-struct Reader {
+int64_t product(const int32_t *d, int n)
+{
+    int64_t p = 1;
+    for (int i = 0; i < n; i++)
+        p = p * d[i] > INT32_MAX ? (int64_t)INT32_MAX + 1 : p * d[i];
+    return p;
+}
+
+// The file and where the reader stands in it. Every byte is taken here, one
+// at a time through the fault table's getc, and counted; the byte that ends
+// a word may be given back, to be taken again next. A termination signal, looked for every few
+// thousand bytes, ends the file there.
+struct Source {
+    static constexpr int kNothing = -2;
     FILE *fp = nullptr;
+    long long at = 0;                  // the offset of the next byte to be taken
+    int ahead = kNothing;              // the byte at `at`, given back
+    int64_t untilLook = kSignalStride; // bytes to read before the next look
+    bool signalled = false;
+    char text[kNumberLimit + 1]; // the word of the values last taken
+    size_t length = 0;           // its length
+
+    bool signal()
+    {
+        if (!signalled && plat_termination_signal()) signalled = true;
+        return signalled;
+    }
+    int fetch()
+    {
+        if (--untilLook == 0) {
+            untilLook = kSignalStride;
+            signal();
+        }
+        if (signalled) return EOF;
+        return EDITOR_CALL(rawGetc, getc_unlocked)(fp);
+    }
+    int take()
+    {
+        int c = ahead == kNothing ? fetch() : ahead;
+        ahead = kNothing;
+        at += c != EOF;
+        return c;
+    }
+    // Gives back the byte just taken: it is taken again next.
+    void putBack(int c)
+    {
+        ahead = c;
+        at -= c != EOF;
+    }
+    // Passes white space; false at the end of the file.
+    bool skipWhite()
+    {
+        int c;
+        while (isBlank(c = take())) {
+        }
+        putBack(c);
+        return c != EOF;
+    }
+    // A word of the values into text, up to white space, the end of the
+    // file, or a stop byte, which is left to be taken: false when it is
+    // longer than any number.
+    bool word(int stop)
+    {
+        length = 0;
+        for (int c;;) {
+            c = take();
+            if (c == EOF || c == stop || isBlank(c)) {
+                putBack(c);
+                break;
+            }
+            if (length >= kNumberLimit) return false;
+            text[length++] = (char)c;
+        }
+        text[length] = 0;
+        return true;
+    }
+    // A number written in text, after white space: the whole word up to the
+    // next white space or the stop byte.
+    bool number(double *value, int stop = EOF)
+    {
+        if (!skipWhite() || !word(stop) || length == 0) return false;
+        char *end = nullptr;
+        *value = std::strtod(text, &end);
+        return end == text + length;
+    }
+    // A point's number: digits, a sign before them allowed.
+    bool pointNumber()
+    {
+        if (!skipWhite() || !word(EOF)) return false;
+        size_t sign = text[0] == '+' || text[0] == '-';
+        return length > sign && std::strspn(text + sign, "0123456789") == length - sign;
+    }
+    // Eight bytes of a double in the binary form, least significant first.
+    bool binary(double *value)
+    {
+        uint64_t bits = 0;
+        for (int i = 0; i < 8; i++) {
+            int c = take();
+            if (c == EOF) return false;
+            bits |= (uint64_t)(unsigned char)c << (8 * i);
+        }
+        std::memcpy(value, &bits, sizeof bits);
+        return true;
+    }
+};
+
+// Where the reader stands among the plots.
+enum class Stage {
+    start,        // before the first plot's name
+    header,       // a plot's header, from its name
+    columns,      // a plot's header after its Variables: line
+    betweenPlots, // after a plot's values: each line must begin with a
+                  // keyword, or the bytes from it on begin no plot
+};
+
+// How the reading ended.
+enum class Outcome {
+    reading,     // it goes on
+    whole,       // the file ended after whole plots
+    cutValues,   // a value could not be read: the plot keeps its whole points
+    cutHeader,   // the file ended inside a plot's header: that plot is left out
+    tail,        // bytes after the plots begin no plot: the plots are kept
+    unfinished,  // a plot whose count was never written: the run is not done
+    signal,      // a termination signal came
+    refused,     // a line no raw file holds
+    outOfMemory, // memory ran out
+};
+
+// What reading a line gave.
+enum Got {
+    gotLine, // a line, with its line end when it has one
+    gotEnd,  // the end of the file, or of the reading
+};
+
+// One column of the plot being read: its vector (null when its line was bad
+// and the column is skipped), the scale it names, the points its line
+// promises and the room it has. The vector's own length counts only the
+// points read, so a plot without values has empty vectors.
+struct Column {
+    dvec *v = nullptr;
+    std::string scaleName;
+    int32_t length = 0;
+    int32_t room = 0;
+};
+
+struct Reader {
+    Source in;
+    Stage stage = Stage::start;
+    Outcome outcome = Outcome::reading;
+    bool damaged = false;  // an error was written, and the reading went on
+    long long tailAt = -1; // where bytes that begin no plot start
     plot *list = nullptr;
     plot *cur = nullptr;
     std::string title = "default title", date = "Today";
     bool padded = true;
-    bool stop = false, refused = false, outOfMemory = false, damaged = false;
-    bool stopped = false;  // a termination signal ended the reading
-    bool consumed = false; // a value of the present point was taken from the file
-    int64_t taken = 0;     // bytes taken one at a time
-    // After a plot's values, up to the next plot's name: each line must
-    // begin with a keyword, or the bytes from it on begin no plot.
-    bool betweenPlots = false;
-    long long junkAt = -1; // where bytes that are no raw file text begin
+    // The last line read was the Values: or Binary: line of a plot that
+    // counts no points: the simulator writes the count when its run ends.
+    bool uncounted = false;
     // Of the plot being read.
     int flags = 0;
     int32_t nvars = 0, npoints = 0;
     bool pointsSeen = false;
-    bool headerOpen = false;    // from its name up to its values
-    bool variablesSeen = false; // its Variables: line was read
     int ndims = 0;
     int32_t dims[MAXDIMS] = {};
     std::vector<Column> columns;
     dvec *lastVec = nullptr;
 
     FILE *err() { return cp_errstream(); }
+    bool reading() const { return outcome == Outcome::reading; }
+    void end(Outcome how)
+    {
+        if (reading()) outcome = how;
+    }
 
     void error(const char *format, const std::string &text = "")
     {
@@ -279,7 +426,7 @@ struct Reader {
     {
         void *block = EDITOR_CALL(rawRealloc, std::realloc)(nullptr, size);
         if (!block) {
-            outOfMemory = stop = true;
+            end(Outcome::outOfMemory);
             return nullptr;
         }
         std::memset(block, 0, size);
@@ -293,13 +440,10 @@ struct Reader {
         return c;
     }
 
-    bool signalled();
-    int next();
-    Got junk(size_t held);
-    Got readLine(std::string &line);
+    Got noText(size_t held);
+    Got restOfLine(std::string &line);
     Got nextLine(std::string &line);
     Got nextPlotLine(std::string &line);
-    bool skipWhite();
     void newPlot(const std::string &name);
     void flagsLine(const std::string &rest);
     void dimensionsLine(const std::string &rest);
@@ -311,61 +455,49 @@ struct Reader {
     bool grow(Column &column, int32_t point);
     bool readValue(Column &column, int32_t point, bool binary);
     void line(const std::string &text);
-    bool finish();
+    void read();
+    void finish();
 };
 
-bool Reader::signalled()
-{
-    if (plat_termination_signal()) stopped = stop = true;
-    return stopped;
-}
-
-// The next byte, or EOF at the end of the file or once a termination
-// signal has come.
-int Reader::next()
-{
-    if (++taken % kSignalStride == 0 && signalled()) return EOF;
-    return EDITOR_CALL(rawGetc, getc_unlocked)(fp);
-}
-
 // Bytes that are no raw file text, found with the held bytes of them
-// already taken: the reading stops, and where they begin is kept.
-Got Reader::junk(size_t held)
+// already taken: the reading stops, and where they begin is kept. After
+// the values of a plot whose points were never counted they are the
+// points of a run still being written, or left unfinished.
+Got Reader::noText(size_t held)
 {
-    junkAt = (long long)std::ftell(fp) - (long long)held;
-    stop = true;
-    return gotJunk;
+    tailAt = in.at - (long long)held;
+    end(uncounted ? Outcome::unfinished : Outcome::tail);
+    return gotEnd;
 }
 
 // Appends the rest of a line, up to its line end, to the line.
-Got Reader::readLine(std::string &line)
+Got Reader::restOfLine(std::string &line)
 {
-    for (int c; (c = next()) != EOF;) {
-        if (c == 0 || line.size() >= kLineLimit) return junk(line.size() + 1);
+    for (int c; (c = in.take()) != EOF;) {
+        if (c == 0 || line.size() >= kLineLimit) return noText(line.size() + 1);
         line += (char)c;
         if (c == '\n') return gotLine;
     }
-    return line.empty() || stopped ? gotEnd : gotLine;
+    return line.empty() || in.signalled ? gotEnd : gotLine;
 }
 
-// The next line that is not blank. Blank lines say nothing, and are passed
-// a byte at a time rather than taken as lines; the white space that begins
-// the line found stays with it.
+// The next line that is not blank. The white space that begins the line
+// found stays with it.
 Got Reader::nextLine(std::string &line)
 {
     int c;
-    while (isBlank(c = next())) {
+    while (isBlank(c = in.take())) {
         if (c == '\n')
             line.clear();
         else if (line.size() >= kLineLimit)
-            return junk(line.size() + 1);
+            return noText(line.size() + 1);
         else
             line += (char)c;
     }
     if (c == EOF) return gotEnd;
-    if (c == 0) return junk(line.size() + 1);
+    if (c == 0) return noText(line.size() + 1);
     line += (char)c;
-    return readLine(line);
+    return restOfLine(line);
 }
 
 // The next line after a plot's values: white space is passed, and the line
@@ -375,27 +507,17 @@ Got Reader::nextPlotLine(std::string &line)
 {
     size_t blanks = 0;
     int c;
-    while (isBlank(c = next()))
-        if (++blanks > kLineLimit) return junk(blanks);
-    for (; c != EOF; c = next()) {
+    while (isBlank(c = in.take()))
+        if (++blanks > kLineLimit) return noText(blanks);
+    for (; c != EOF; c = in.take()) {
         line += (char)c;
-        if (keyOf(line) != keyNone) return readLine(line);
+        if (keyOf(line) != keyNone) return restOfLine(line);
         if (!beginsKeyword(line)) break;
     }
-    if (line.empty() || stopped) return gotEnd;
-    return junk(line.size());
-}
-
-// Passes the white space before a value a byte at a time, so that a
-// termination signal is seen in a long run of it; false at the end of the
-// file.
-bool Reader::skipWhite()
-{
-    int c;
-    do
-        c = next();
-    while (isBlank(c));
-    return c != EOF && std::ungetc(c, fp) != EOF;
+    if (line.empty() || in.signalled) return gotEnd;
+    // A keyword the file ends in begins the next plot: points do not follow.
+    if (c == EOF) uncounted = false;
+    return noText(line.size());
 }
 
 void Reader::newPlot(const std::string &name)
@@ -407,12 +529,11 @@ void Reader::newPlot(const std::string &name)
     pl->pl_title = copy(title);
     pl->pl_date = copy(date);
     pl->pl_name = copy(name);
+    pl->pl_kind = PlotKindOfName(name.c_str());
+    stage = Stage::header;
     flags = VF_PERMANENT;
     nvars = npoints = 0;
     pointsSeen = false;
-    headerOpen = true;
-    variablesSeen = false;
-    betweenPlots = false;
     ndims = 0;
     columns.clear();
     lastVec = nullptr;
@@ -432,14 +553,6 @@ void Reader::flagsLine(const std::string &rest)
         else
             std::fprintf(err(), "Warning: unknown flag %s\n", t.c_str());
     }
-}
-
-int64_t product(const int32_t *d, int n)
-{
-    int64_t p = 1;
-    for (int i = 0; i < n; i++)
-        p = p * d[i] > INT32_MAX ? (int64_t)INT32_MAX + 1 : p * d[i];
-    return p;
 }
 
 void Reader::dimensionsLine(const std::string &rest)
@@ -466,10 +579,10 @@ void Reader::optionLine(const std::string &rest)
     wordlist *words = cp_lexer(rest.c_str());
     variable *vars = cp_setparse(words);
     wl_free(words);
-    variable **end = &cur->pl_env;
-    while (*end)
-        end = &(*end)->va_next;
-    *end = vars;
+    variable **last = &cur->pl_env;
+    while (*last)
+        last = &(*last)->va_next;
+    *last = vars;
 }
 
 void Reader::vectorParameter(dvec *v, Column &column, const std::string &word)
@@ -536,7 +649,7 @@ void Reader::columnLine(const std::string &text)
         name = std::string(abbrev ? abbrev : words[2]) + "(" + name + ")";
     }
     v->v_name = copy(name);
-    for (size_t i = 3; i < words.size() && !stop; i++)
+    for (size_t i = 3; i < words.size() && reading(); i++)
         vectorParameter(v, column, words[i]);
     if (!v->v_numdims) {
         v->v_numdims = ndims;
@@ -552,20 +665,20 @@ void Reader::variablesLine(const std::string &rest)
 {
     if (!cur) {
         error("Error: no plot name given\n");
-        refused = stop = true;
+        end(Outcome::refused);
         return;
     }
-    variablesSeen = true;
+    if (stage == Stage::header) stage = Stage::columns;
     if (!ndims) {
         ndims = 1;
         dims[0] = npoints;
     }
     std::string text = rest, raw;
-    for (int32_t i = 0; i < nvars && !stop; i++) {
+    for (int32_t i = 0; i < nvars && reading(); i++) {
         if (i > 0 || text.empty()) {
             raw.clear();
-            if (readLine(raw) != gotLine) return;
-            text = stripLineEnd(raw);
+            if (restOfLine(raw) != gotLine) return;
+            text = raw.substr(0, raw.find_last_not_of("\r\n") + 1);
         }
         columnLine(text);
     }
@@ -586,7 +699,7 @@ bool Reader::grow(Column &column, int32_t point)
                             : reinterpret_cast<void **>(&v->v_realdata);
     void *block = EDITOR_CALL(rawRealloc, std::realloc)(*data, size);
     if (!block) {
-        outOfMemory = stop = true;
+        end(Outcome::outOfMemory);
         return false;
     }
     *data = block;
@@ -595,6 +708,8 @@ bool Reader::grow(Column &column, int32_t point)
 }
 
 // Reads one value of a column for a point; false when it could not be read.
+// A complex value in text is its two parts with a comma right after the
+// first.
 bool Reader::readValue(Column &column, int32_t point, bool binary)
 {
     dvec *v = column.v;
@@ -604,12 +719,11 @@ bool Reader::readValue(Column &column, int32_t point, bool binary)
     double value[2];
     bool read;
     if (binary)
-        read = std::fread(value, sizeof(double), isComplex ? 2 : 1, fp) == (isComplex ? 2u : 1u);
+        read = in.binary(&value[0]) && (!isComplex || in.binary(&value[1]));
     else if (isComplex)
-        read = skipWhite() && std::fscanf(fp, "%lf, %lf", &value[0], &value[1]) == 2;
+        read = in.number(&value[0], ',') && in.take() == ',' && in.number(&value[1]);
     else
-        read = skipWhite() && std::fscanf(fp, "%lf", &value[0]) == 1;
-    consumed = consumed || read;
+        read = in.number(&value[0]);
     if (!read || !v || point >= length) return read;
     if (!grow(column, point)) return false;
     if (isComplex)
@@ -623,10 +737,9 @@ void Reader::valuesLine(bool binary)
 {
     if (!cur) {
         error("Error: no plot name given\n");
-        refused = stop = true;
+        end(Outcome::refused);
         return;
     }
-    headerOpen = false;
     for (Column &c : columns) {
         if (!c.v || c.scaleName.empty()) continue;
         for (Column &s : columns)
@@ -639,18 +752,24 @@ void Reader::valuesLine(bool binary)
     // A value that cannot be read ends the reading: the points read whole
     // are kept, and nothing is made up for the rest.
     int32_t complete = 0;
-    for (; complete < npoints && !stop && !signalled(); complete++) {
-        int number;
-        bool ok = binary || (skipWhite() && std::fscanf(fp, "%d", &number) == 1);
-        consumed = false;
+    for (; complete < npoints && reading(); complete++) {
+        if (in.signal()) {
+            end(Outcome::signal);
+            break;
+        }
+        long long from = in.at;
+        bool ok = binary || in.pointNumber();
         for (size_t c = 0; ok && c < columns.size(); c++)
             ok = readValue(columns[c], complete, binary);
         // A binary point without a column to read takes nothing from the
         // file, nor will any after it: the count is not run through.
-        if (ok && binary && !consumed) break;
+        if (ok && in.at == from) break;
         if (!ok) {
-            if (!outOfMemory && !stopped) error("Error: bad rawfile\n");
-            stop = true;
+            if (in.signalled)
+                end(Outcome::signal);
+            else if (reading())
+                error("Error: bad rawfile\n");
+            end(Outcome::cutValues);
             break;
         }
     }
@@ -662,13 +781,15 @@ void Reader::valuesLine(bool binary)
             c.v->v_dims[0] = complete;
         }
     }
-    betweenPlots = !stop;
+    stage = Stage::betweenPlots;
+    uncounted = pointsSeen && npoints == 0 && !columns.empty();
 }
 
 void Reader::line(const std::string &text)
 {
     Key key = keyOf(text);
     std::string rest = afterFirstWord(text);
+    uncounted = false;
     switch (key) {
     case keyTitle: title = rest; break;
     case keyDate: date = rest; break;
@@ -695,32 +816,85 @@ void Reader::line(const std::string &text)
     case keyNone:
         if (rest.find_first_not_of(" \t\f\v") != std::string::npos) {
             error("Error: strange line in rawfile;\n\t\"%s\"\nload aborted.\n", rest);
-            refused = stop = true;
+            end(Outcome::refused);
         }
         break;
     }
 }
 
-// The end of the reading: bytes that begin no plot are told of, and a plot
-// whose header was not read whole is left out (true). The simulator ends a
-// plot whose run gave no point after its Variables: line, with the count 0.
-bool Reader::finish()
+// Reads the file line by line up to its end or the outcome that ends it.
+void Reader::read()
 {
-    if (junkAt >= 0) {
-        struct stat st;
-        long long size = fstat(fileno(fp), &st) == 0 ? (long long)st.st_size : junkAt;
-        std::fprintf(err(), "Warning: %lld bytes from offset %lld begin no plot, ignored.\n",
-                     size - junkAt, junkAt);
+    std::string text;
+    while (reading()) {
+        text.clear();
+        Got got = stage == Stage::betweenPlots ? nextPlotLine(text) : nextLine(text);
+        // A last line that the file ends in before its line end is where the
+        // file was cut, and no strange line, unless a keyword begins it.
+        if (got == gotEnd || (text.back() != '\n' && keyOf(text) == keyNone)) break;
+        text.erase(text.find_last_not_of("\r\n") + 1);
+        line(text);
     }
-    if (!headerOpen || (npoints == 0 && variablesSeen)) return false;
-    std::fprintf(err(), "Error: the header of plot %s is cut short; plot left out.\n",
-                 cur->pl_name ? cur->pl_name : "");
-    damaged = true;
-    list = cur->pl_next;
-    cur->pl_next = nullptr;
-    FreePlots(cur);
-    cur = nullptr;
-    return true;
+    if (in.signalled) outcome = Outcome::signal;
+    // The simulator ends a plot whose run gave no point after its
+    // Variables: line, with the count 0: that header is whole. A header
+    // that bytes of no text break off is cut as well.
+    bool headerOpen = stage == Stage::header || (stage == Stage::columns && npoints != 0);
+    if (headerOpen && (reading() || outcome == Outcome::tail)) outcome = Outcome::cutHeader;
+    end(Outcome::whole);
+}
+
+// The end of the reading told in the error stream: bytes that begin no
+// plot, a plot left out because its header was not read whole, a run that
+// is not finished.
+void Reader::finish()
+{
+    bool told = outcome == Outcome::tail || outcome == Outcome::cutHeader;
+    if (told && tailAt >= 0) {
+        struct stat st;
+        long long size = fstat(fileno(in.fp), &st) == 0 ? (long long)st.st_size : tailAt;
+        std::fprintf(err(), "Warning: %lld bytes from offset %lld begin no plot, ignored.\n",
+                     size - tailAt, tailAt);
+    }
+    if (outcome == Outcome::cutHeader) {
+        std::fprintf(err(), "Error: the header of plot %s is cut short; plot left out.\n",
+                     cur->pl_name ? cur->pl_name : "");
+        list = cur->pl_next;
+        cur->pl_next = nullptr;
+        FreePlots(cur);
+        cur = nullptr;
+    } else if (outcome == Outcome::unfinished && !cur) {
+        std::fprintf(err(), "Error: a run is writing the file; nothing read.\n");
+    } else if (outcome == Outcome::unfinished) {
+        std::fprintf(err(),
+                     "Error: plot %s counts no points, yet points follow: its run is not "
+                     "finished; nothing read.\n",
+                     cur->pl_name ? cur->pl_name : "");
+    }
+}
+
+// Whether a run holds the file locked: the simulator does while it writes
+// its raw file.
+bool lockedByRun(FILE *fp)
+{
+    int fd = fileno(fp);
+    if (flock(fd, LOCK_SH | LOCK_NB) == 0) {
+        flock(fd, LOCK_UN);
+        return false;
+    }
+    return errno == EWOULDBLOCK;
+}
+
+RawReadStatus statusOf(Outcome outcome, bool damaged)
+{
+    switch (outcome) {
+    case Outcome::signal: return rawStopped;
+    case Outcome::outOfMemory: return rawOutOfMemory;
+    case Outcome::unfinished: return rawUnfinished;
+    case Outcome::cutHeader: return rawHeaderCut;
+    case Outcome::tail: return damaged ? rawDamaged : rawJunkAfter;
+    default: return damaged ? rawDamaged : rawComplete;
+    }
 }
 
 } // namespace
@@ -729,42 +903,33 @@ plot *raw_read(const char *path)
 {
     RawRead.RawStatus = rawComplete;
     Reader r;
-    r.fp = FSOpenRegular(path, "r");
-    if (!r.fp) return nullptr;
+    r.in.fp = FSOpenRegular(path, "r");
+    if (!r.in.fp) return nullptr;
     FILE *in = cp_curin, *out = cp_curout, *errs = cp_curerr;
     cp_curin = cp_in;
     cp_curout = cp_out;
     cp_curerr = cp_err;
-    std::string text;
-    while (!r.stop) {
-        text.clear();
-        if ((r.betweenPlots ? r.nextPlotLine(text) : r.nextLine(text)) != gotLine) break;
-        // A last line that the file ends in before its line end is where the
-        // file was cut, and no strange line, unless a keyword begins it.
-        if (text.back() != '\n' && keyOf(text) == keyNone) break;
-        text.erase(text.find_last_not_of("\r\n") + 1);
-        r.line(text);
-    }
-    bool cut = !r.refused && !r.outOfMemory && !r.stopped && r.finish();
+    if (lockedByRun(r.in.fp))
+        r.outcome = Outcome::unfinished;
+    else
+        r.read();
+    bool told = r.outcome != Outcome::signal && r.outcome != Outcome::refused &&
+                r.outcome != Outcome::outOfMemory;
+    if (told) r.finish();
     cp_curin = in;
     cp_curout = out;
     cp_curerr = errs;
-    std::fclose(r.fp);
-    if (r.stopped) {
-        RawRead.RawStatus = rawStopped;
-    } else if (r.outOfMemory) {
+    std::fclose(r.in.fp);
+    if (r.outcome == Outcome::outOfMemory)
         std::fprintf(cp_errstream(), "Error: out of memory, load abandoned.\n");
-        RawRead.RawStatus = rawOutOfMemory;
-    } else if (cut) {
-        RawRead.RawStatus = rawHeaderCut;
-    } else if (r.damaged) {
-        RawRead.RawStatus = rawDamaged;
-    } else if (r.junkAt >= 0) {
-        RawRead.RawStatus = rawJunkAfter;
+    RawRead.RawStatus = statusOf(r.outcome, r.damaged);
+    // Plots of a reading that did not come to its end, or whose run did not,
+    // are no results.
+    switch (r.outcome) {
+    case Outcome::signal:
+    case Outcome::refused:
+    case Outcome::outOfMemory:
+    case Outcome::unfinished: FreePlots(r.list); return nullptr;
+    default: return r.list;
     }
-    if (r.refused || r.outOfMemory || r.stopped) {
-        FreePlots(r.list);
-        return nullptr;
-    }
-    return r.list;
 }

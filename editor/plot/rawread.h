@@ -47,11 +47,21 @@ struct dvec {
     dvec *v_scale; // the vector named by scale=, or null
 };
 
+// The analysis a plot holds.
+enum PlotKind : int {
+    pkOther,
+    pkOperatingPoint,
+    pkDcSweep,
+    pkAcSweep,
+    pkTransient,
+};
+
 // One plot of the file.
 struct plot {
     char *pl_title;
     char *pl_date;
-    char *pl_name; // "Transient Analysis" and the like
+    char *pl_name;    // "Transient Analysis" and the like, as the file has it
+    PlotKind pl_kind; // told by the name when the plot is read
     char *pl_typename;
     dvec *pl_dvecs; // in file order
     dvec *pl_scale; // the first vector, the reference column
@@ -68,6 +78,9 @@ enum RawReadStatus {
     rawJunkAfter,   // whole plots, then bytes that begin no plot, left unread
     rawDamaged,     // an error was written to the error stream
     rawHeaderCut,   // the file ends inside a plot's header; that plot is left out
+    rawUnfinished,  // a plot counts no points, yet points follow: the run that
+                    // writes the file is still at it, or left it so; nothing
+                    // was returned
     rawOutOfMemory, // memory ran out; nothing was returned
     rawStopped,     // a termination signal ended the read; nothing was returned
 };
@@ -80,11 +93,16 @@ enum RawReadStatus {
 // that do not end the reading there, the plots before them kept. A plot
 // whose header the file ends in, or that such bytes break off, is left out.
 // A termination signal (plat_termination_signal) ends the reading at once.
+// A file that a run is still writing gives nothing: the simulator holds it
+// locked meanwhile, and counts a plot's points when the plot ends (0 till
+// then), so a plot that counts none with points after it is unfinished.
 plot *raw_read(const char *path);
 // Parses a dimension list ("2,3" or "[2][3]"): 0 and the dimensions when it
 // is valid; 1 for a syntax error and 2 for more than MAXDIMS dimensions, the
 // count then 0. A null text is an empty list.
 int atodims(const char *text, int32_t *dims, int *count);
+// The kind of analysis a plot of this name holds (any case).
+PlotKind PlotKindOfName(const char *name);
 // Frees a plot list with everything it holds.
 void FreePlots(plot *list);
 

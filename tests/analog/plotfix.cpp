@@ -166,6 +166,7 @@ plot *MakePlot(const char *name, std::vector<dvec *> vectors)
 {
     auto *p = (plot *)std::calloc(1, sizeof(plot));
     p->pl_name = strdup(name);
+    p->pl_kind = PlotKindOfName(name);
     p->pl_title = strdup("plots");
     p->pl_date = strdup("Today");
     for (size_t i = 0; i < vectors.size(); i++) {

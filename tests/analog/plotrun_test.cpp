@@ -9,6 +9,7 @@
 
 #include "analog/analysis.h"
 #include "analog/gendlg.h"
+#include "analog/netlist.h"
 #include "plot/plotscale.h"
 #include "plot/plotset.h"
 #include "plot/plotwin.h"
@@ -24,7 +25,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
 #include <tuple>
 
 namespace {
@@ -273,4 +279,79 @@ TEST_F(PlotRun, TheGeneratorAsPlacedDrivesAllThreeAnalyses)
     // The netlist the run read gives the generator its AC magnitude.
     const std::string netlist = ReadText(GetFileWithNewExt(".NET"));
     EXPECT_NE(netlist.find("SIN(0 1 1k) AC 1 0"), std::string::npos) << netlist;
+}
+
+namespace {
+
+// A simulator started as an editor's run starts it, ended at the latest
+// when the test ends.
+struct BackgroundRun {
+    pid_t pid = -1;
+    BackgroundRun(const std::string &netlist, const std::string &raw)
+    {
+        const std::string program = PKG_BINARY_DIR "/bin/simana";
+        char *argv[] = {const_cast<char *>("simana"), const_cast<char *>(netlist.c_str()),
+                        const_cast<char *>(raw.c_str()), nullptr};
+        if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) pid = -1;
+    }
+    // Killed with no chance to finish its file, as by a crash.
+    void Kill()
+    {
+        if (pid < 0) return;
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+    ~BackgroundRun() { Kill(); }
+};
+
+} // namespace
+
+// One editor runs a long transient of the example (20 ns steps to 0.2 s, ten
+// million points); a second opens the circuit while the simulator writes its
+// raw file, well into the transient: the box says the run is not finished,
+// and nothing of the file shows. Killed, the run leaves the file with its
+// transient's points uncounted: the next editor says the same, and the file
+// stays.
+TEST_F(PlotRun, ACircuitOpenedWhileItsRunWritesShowsTheRunUnfinished)
+{
+    const std::string circuit = dir + "/LOWPASS.CIR", raw = dir + "/LOWPASS.RAW";
+    std::filesystem::copy_file(kExample, circuit);
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), "");
+    plat_run_until_idle();
+    AnalysisSettings &a = Trailer.CircuitAnalysis;
+    SetAnalysisValue(a, afTranStep, 20e-9f);
+    SetAnalysisValue(a, afTranStop, 0.2f);
+    SetAnalysisValue(a, afTranMaxStep, 20e-9f);
+    ASSERT_EQ(SaveTo(circuit), "");
+    ASSERT_EQ(SaveNetlist(App.MainhWnd, 0), 1);
+    BackgroundRun run(dir + "/LOWPASS.NET", raw);
+    ASSERT_GT(run.pid, 0);
+    auto written = [&] {
+        std::error_code error;
+        uintmax_t size = std::filesystem::file_size(raw, error);
+        return error ? 0 : size;
+    };
+    for (int i = 0; i < 600 && written() < (1u << 20); i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_GE(written(), 1u << 20) << "the run writes its transient";
+    for (const char *why : {"a run is writing the file",
+                            "plot Transient Analysis counts no points, yet points follow"}) {
+        SCOPED_TRACE(why);
+        Restart();
+        plat_clear_message_boxes();
+        ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), "");
+        plat_run_until_idle();
+        ASSERT_EQ(plat_message_boxes().size(), 1u);
+        EXPECT_EQ(plat_message_boxes()[0].caption, "ERROR");
+        EXPECT_NE(plat_message_boxes()[0].text.find("is not finished: it is still running"),
+                  std::string::npos)
+            << plat_message_boxes()[0].text;
+        EXPECT_NE(plat_message_boxes()[0].text.find(raw), std::string::npos);
+        EXPECT_EQ(NumPlotWindows(), 0);
+        EXPECT_FALSE(Settings.AnalogWaves);
+        EXPECT_NE(ReadText("raw.txt").find(why), std::string::npos) << ReadText("raw.txt");
+        EXPECT_TRUE(std::filesystem::exists(raw));
+        run.Kill();
+    }
 }

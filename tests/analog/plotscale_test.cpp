@@ -1,6 +1,7 @@
 // Plot scaling: value modes, references, the X and Y ranges and decades, the
 // plot rectangle and cells, the mapping of values to pixels and back, and the
 // test whether an axis can be logarithmic.
+#include "analogfix.h"
 #include "plotfix.h"
 
 #include "plot/plotscale.h"
@@ -295,6 +296,27 @@ TEST_F(Scale, LogarithmicAxesNeedValuesAboveZero)
     EXPECT_EQ(CanDisplayLogScale(rec, "V(2)"), 4);
 }
 
+// A logarithmic axis its values cannot show (as a saved view of another
+// run's results may ask) goes linear with its log choice barred; one they
+// can show stays.
+TEST_F(Scale, LogarithmicAxesTheValuesCannotShowGoLinear)
+{
+    std::vector<double> zero{0, 0, 0};
+    Show(MakePlot("AC Analysis", {MakeVector("frequency", "frequency", {0, 10, 100}, &zero),
+                                  MakeVector("out", "voltage", {1, -1, 0.5}, &zero)}));
+    Trace("out");
+    rec.gridFlags = gfLogX | gfLogY | gfGrid;
+    FitLogAxes(rec);
+    EXPECT_EQ(rec.gridFlags, gfNoLogX | gfNoLogY | gfGrid);
+    FreePlots(shown);
+    TraceNode *t = rec.traces;
+    Show(Sweep(10, 1e3, 3));
+    rec.traces = t;
+    rec.gridFlags = gfLogX | gfLogY;
+    FitLogAxes(rec);
+    EXPECT_EQ(rec.gridFlags, gfLogX | gfLogY);
+}
+
 TEST_F(PlotTest, LogarithmicBarsFollowTheTracesAndTheXVector)
 {
     WriteRaw({TranPlot(11), AcPlot(2)});
@@ -349,4 +371,88 @@ TEST_F(PlotTest, LayoutOfAPlotWindow)
     rec.shownPlot->pl_dvecs->v_next->v_next->v_realdata[1] = 1e-300;
     GetThePlotInfoStruct(w, rec);
     EXPECT_NE(rec.windowFlags & vmTooSmall, 0);
+}
+
+// Raw files whose values a plot cannot take as they are, opened with their
+// circuit: each plot opens with a window whose ranges are finite, every
+// vector a trace, and is painted; an X that cannot be logarithmic (a sweep
+// from 0 Hz, a NaN) starts linear. A text file marked Binary: is read as
+// the bytes it holds.
+TEST_F(PlotTest, PlotsOfEveryKindOfValueScaleToFiniteRanges)
+{
+    const double inf = INFINITY, nan = NAN;
+    auto ac = [](std::vector<double> f, std::vector<double> out, const char *grid) {
+        RawPlot p{"AC Analysis",
+                  true,
+                  {{"frequency", "frequency", grid}, {"out", "voltage", ""}},
+                  {},
+                  {}};
+        for (size_t k = 0; k < f.size(); k++) {
+            p.values.push_back({f[k], out[k]});
+            p.imag.push_back({0.0, out[k] / 2});
+        }
+        return p;
+    };
+    auto tran = [](std::vector<double> v) {
+        RawPlot p{
+            "Transient Analysis", false, {{"time", "time", ""}, {"V(1)", "voltage", ""}}, {}, {}};
+        for (size_t k = 0; k < v.size(); k++)
+            p.values.push_back({k * 1e-3, v[k]});
+        return p;
+    };
+    const struct {
+        const char *what;
+        RawPlot plot;
+        bool binary;
+        int16_t grid; // the window's grid flags
+        double xMin, xMax;
+    } cases[] = {
+        {"AC from 0 Hz", ac({0, 10, 100, 1000}, {1, 1, 0.5, 0.1}, "grid=3"), false, gfNoLogX, 0,
+         1000},
+        {"a decade AC sweep", ac({10, 100, 1000}, {1, 0.5, 0.1}, "grid=3"), false, gfLogX, 10,
+         1000},
+        {"NaN, infinity and values below 0 on log axes",
+         ac({10, 100, inf, nan, 1000}, {1, -1, inf, nan, 0}, "grid=2"), false, gfNoLogX | gfLogY,
+         10, 1000},
+        {"Binary: over text", ac({10, 100, 1000}, {1, 0.5, 0.1}, "grid=3"), true, -1, 0, 0},
+        {"a single point", tran({2.5}), false, 0, -5, 5},
+        {"all points equal", tran({3, 3, 3, 3}), false, 0, 0, 3e-3},
+        {"values at the ends of the doubles", tran({1.7e308, -1.7e308, 1, -1}), false, 0, 0, 3e-3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        // The Waveforms command hides the last case's windows, which go.
+        if (Settings.AnalogWaves) ShowResults();
+        DeletePlotWindows();
+        plat_clear_message_boxes();
+        WriteRaw({c.plot});
+        if (c.binary) {
+            std::string text = ReadText("PLOTS.RAW");
+            text.replace(text.find("Values:"), 7, "Binary:");
+            WriteText("PLOTS.RAW", text);
+        }
+        int windows = ShowResults();
+        if (c.binary) {
+            // Three points of two complex columns take 96 bytes of the text
+            // as doubles; the rest of it begins no plot.
+            ASSERT_EQ(plat_message_boxes().size(), 1u);
+            EXPECT_NE(plat_message_boxes()[0].text.find("begin no plot"), std::string::npos);
+        } else {
+            EXPECT_TRUE(plat_message_boxes().empty());
+        }
+        ASSERT_EQ(windows, 1);
+        PlotWindow &rec = Plots.WindowList[0];
+        for (const dvec *v = rec.shownPlot->pl_dvecs; v; v = v->v_next)
+            AddTrace(0, v->v_name);
+        GetThePlotInfoStruct(rec.window, rec);
+        PaintNow(rec.window);
+        EXPECT_TRUE(std::isfinite(rec.xMin) && std::isfinite(rec.xMax)) << rec.xMin << rec.xMax;
+        EXPECT_TRUE(std::isfinite(rec.yMin) && std::isfinite(rec.yMax)) << rec.yMin << rec.yMax;
+        EXPECT_LT(rec.xMin, rec.xMax);
+        EXPECT_LT(rec.yMin, rec.yMax);
+        if (c.grid < 0) continue;
+        EXPECT_EQ(rec.gridFlags & (gfLogX | gfLogY | gfNoLogX), c.grid);
+        EXPECT_DOUBLE_EQ(rec.xMin, c.xMin);
+        EXPECT_DOUBLE_EQ(rec.xMax, c.xMax);
+    }
 }

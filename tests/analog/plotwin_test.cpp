@@ -114,7 +114,9 @@ TEST_F(PlotWindows, DcSweepIsNamedDcAnalysisAndAcStartsLogarithmic)
     int ac = WindowTitled("AC Analysis (2)"), dc = WindowTitled("DC Analysis (3)");
     ASSERT_EQ(ac, 0);
     ASSERT_EQ(dc, 1);
-    EXPECT_STREQ(Plots.WindowList[dc].shownPlot->pl_name, "DC Analysis");
+    // The plot keeps the name its file gave; the window shows the short title.
+    EXPECT_STREQ(Plots.WindowList[dc].shownPlot->pl_name, "DC transfer characteristic");
+    EXPECT_EQ(Plots.WindowList[dc].shownPlot->pl_kind, pkDcSweep);
     EXPECT_EQ(itemText(4102), "&3 DC Analysis\tALT+3");
     EXPECT_EQ(KindBits(Plots.WindowList[dc]) & 0x0FF0, akDcSweep);
     const dvec *sweep = Plots.WindowList[dc].shownPlot->pl_scale;

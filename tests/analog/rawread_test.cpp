@@ -14,7 +14,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sstream>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -591,19 +593,57 @@ TEST_F(RawTailTest, BytesAfterThePlotsThatBeginNoPlotAreLeftWithAWord)
     EXPECT_EQ(RawRead.RawStatus, rawComplete);
 }
 
-// A file that the simulator's run ended (the count never written) holds
-// more points than its plot declares: the plot is read as declared, and the
-// points after it are told of rather than refusing the file.
-TEST_F(RawTailTest, PointsBeyondTheDeclaredCountAreLeftWithAWord)
+// The simulator writes a plot's count when its run ends, and 0 till then:
+// a plot that counts no points with points after it is a run still being
+// written, or one that was killed; nothing of the file is a result, and the
+// word says the run is not finished. Its points in text or binary, cut
+// anywhere, alike. A plot whose run gave no point is followed by the next
+// plot, whole or cut in its first keyword, and is read.
+TEST_F(RawTailTest, APlotWhosePointsAreNotCountedIsAnUnfinishedRun)
 {
-    std::string head = "Plotname: Transient Analysis\nFlags: real\nNo. Variables: 1\n"
-                       "No. Points: 0       \nVariables:\n\t0\ttime\ttime\nValues:\n";
-    std::string points = "0\t\t0.0e+000\n1\t\t1.0e-006\n";
-    plot *p = Read(head + points);
-    ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p->pl_scale->v_length, 0);
-    EXPECT_EQ(messages, JunkWarning((long long)points.size(), (long long)head.size()));
-    EXPECT_EQ(RawRead.RawStatus, rawJunkAfter);
+    std::string first = TwoColumnPlot("Title: rc\n", 2);
+    std::string head = "Title: rc\nPlotname: Transient Analysis\nFlags: real\nNo. Variables: 2\n"
+                       "No. Points: 0       \nVariables:\n\t0\ttime\ttime\n\t1\tout\tvoltage\n";
+    std::string points = "0\t\t0.0e+000\n\t1.5e+000\n1\t\t1.0e-006\n\t2.5e-0";
+    const double binary[] = {0, 1.5, 1e-6};
+    std::string packed(reinterpret_cast<const char *>(binary), sizeof binary);
+    const std::string unfinished = "Error: plot Transient Analysis counts no points, yet points "
+                                   "follow: its run is not finished; nothing read.\n";
+    const struct {
+        const char *what;
+        std::string text;
+        int plots;
+        RawReadStatus status;
+        std::string messages;
+    } cases[] = {
+        {"text points", first + head + "Values:\n" + points, 0, rawUnfinished, unfinished},
+        {"one byte of a point", first + head + "Values:\n0", 0, rawUnfinished, unfinished},
+        {"binary points", first + head + "Binary:\n" + packed, 0, rawUnfinished, unfinished},
+        {"no point yet, the next plot", head + "Values:\n" + first, 2, rawComplete, ""},
+        {"no point yet, a keyword cut", head + "Values:\nTitl", 1, rawJunkAfter,
+         JunkWarning(4, (long long)(head.size() + 8))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        plot *p = Read(c.text);
+        EXPECT_EQ(CountPlots(p), c.plots);
+        EXPECT_EQ(RawRead.RawStatus, c.status);
+        EXPECT_EQ(messages, c.messages);
+    }
+
+    // The simulator holds its raw file locked while it writes it: a file
+    // so held is not read, however whole it looks, and is read once the
+    // lock is gone.
+    WriteText(dir + "/test.raw", first);
+    int fd = open((dir + "/test.raw").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(ReadFile(dir + "/test.raw"), nullptr);
+    EXPECT_EQ(RawRead.RawStatus, rawUnfinished);
+    EXPECT_EQ(messages, "Error: a run is writing the file; nothing read.\n");
+    close(fd);
+    EXPECT_EQ(CountPlots(ReadFile(dir + "/test.raw")), 1);
+    EXPECT_EQ(RawRead.RawStatus, rawComplete);
 }
 
 // A file that ends anywhere inside a plot's header, from its name on, gets

@@ -596,8 +596,8 @@ TEST_F(AnalogRun, ResultsOpenWithTheCircuitOnlyWhenTheyAreOfItsState)
 // Results beside the circuit that were damaged after their run open with
 // the circuit and their word: 64 MiB of NUL bytes after the plots leave the
 // three plots shown and the bytes unread but for the first; a file cut 200
-// bytes in, inside its first plot's header, gets the box of a cut file and
-// no plot window.
+// bytes in, inside its first plot's header, gets the box of a cut file that
+// says nothing could be shown, and no plot window.
 TEST_F(AnalogRun, DamagedResultsOpenWithTheirWord)
 {
     const std::string circuit = dir + "/my circuit.cir", raw = dir + "/my circuit.RAW";
@@ -608,11 +608,14 @@ TEST_F(AnalogRun, DamagedResultsOpenWithTheirWord)
     const struct {
         const char *what;
         off_t length;
-        const char *word;
+        const char *caption, *word;
         int windows;
     } cases[] = {
-        {"a tail of NUL bytes", size + (off_t(64) << 20), "that begin no plot", 3},
-        {"a cut in the header", 200, "could not be read whole", 0},
+        {"a tail of NUL bytes", size + (off_t(64) << 20), "WARNING", "that begin no plot", 3},
+        {"a cut in the header", 200, "ERROR",
+         "could not be read whole: it ends inside\rthe "
+         "header of its only plot, so nothing\rcould be shown",
+         0},
     };
     static off_t tailFrom;
     static long tailTaken;
@@ -632,8 +635,9 @@ TEST_F(AnalogRun, DamagedResultsOpenWithTheirWord)
         ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), "");
         Pump();
         ASSERT_EQ(plat_message_boxes().size(), 1u);
-        EXPECT_EQ(plat_message_boxes()[0].caption, "WARNING");
-        EXPECT_NE(plat_message_boxes()[0].text.find(c.word), std::string::npos);
+        EXPECT_EQ(plat_message_boxes()[0].caption, c.caption);
+        EXPECT_NE(plat_message_boxes()[0].text.find(c.word), std::string::npos)
+            << plat_message_boxes()[0].text;
         EXPECT_NE(plat_message_boxes()[0].text.find(raw), std::string::npos);
         EXPECT_EQ(NumPlotWindows(), c.windows);
         EXPECT_LE(tailTaken, 1);
