@@ -195,6 +195,15 @@ int ValidRawFile(int ask, const RunOutcome &run)
                 rawPath = GetFileWithNewExt(".RAW");
     const char *messages = messagesPath.c_str(), *listing = listingPath.c_str(),
                *raw = rawPath.c_str();
+    // A run of the circuit as it is that still writes its files keeps them:
+    // its messages are not judged nor its listing moved, and the reader says
+    // the results are not finished. A run of another state of the circuit
+    // is judged as any such results are.
+    if (FILE *f = FSOpenRegular(raw, "r")) {
+        bool held = FSHeldByWriter(f);
+        std::fclose(f);
+        if (held && resultsOfThisCircuit(raw)) return 1;
+    }
     // A failed run's raw file goes with its judgement, so later checks find
     // no results and need not remember the failure.
     bool errors = run.failed, warnings = false;

@@ -111,6 +111,16 @@ bool exists(const char *path)
 
 } // namespace
 
+bool FSHeldByWriter(FILE *file)
+{
+    int fd = fileno(file);
+    if (flock(fd, LOCK_SH | LOCK_NB) == 0) {
+        flock(fd, LOCK_UN);
+        return false;
+    }
+    return errno == EWOULDBLOCK;
+}
+
 FILE *FSOpenRegular(const char *path, const char *mode)
 {
     // Opened without waiting, so that a pipe with no writer (or no reader)

@@ -75,6 +75,9 @@ OSErr FSOpen(const char *path, int16_t *refNum);
 // waited on, opened nor emptied: null with errno EINVAL. For the files the
 // editor reads, writes or appends to outside the slots.
 FILE *FSOpenRegular(const char *path, const char *mode);
+// Whether another program holds the open file locked for writing, as the
+// simulator holds each file of a run while it writes it.
+bool FSHeldByWriter(FILE *file);
 OSErr FSRead(int16_t refNum, int32_t count, void *buffer);
 OSErr FSWrite(int16_t refNum, int32_t count, const void *buffer);
 OSErr FSClose(int16_t refNum);

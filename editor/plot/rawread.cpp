@@ -15,7 +15,6 @@
 #include <string>
 #include <cerrno>
 #include <strings.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -873,18 +872,6 @@ void Reader::finish()
     }
 }
 
-// Whether a run holds the file locked: the simulator does while it writes
-// its raw file.
-bool lockedByRun(FILE *fp)
-{
-    int fd = fileno(fp);
-    if (flock(fd, LOCK_SH | LOCK_NB) == 0) {
-        flock(fd, LOCK_UN);
-        return false;
-    }
-    return errno == EWOULDBLOCK;
-}
-
 RawReadStatus statusOf(Outcome outcome, bool damaged)
 {
     switch (outcome) {
@@ -909,7 +896,7 @@ plot *raw_read(const char *path)
     cp_curin = cp_in;
     cp_curout = cp_out;
     cp_curerr = cp_err;
-    if (lockedByRun(r.in.fp))
+    if (FSHeldByWriter(r.in.fp))
         r.outcome = Outcome::unfinished;
     else
         r.read();

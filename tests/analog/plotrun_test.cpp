@@ -352,6 +352,12 @@ TEST_F(PlotRun, ACircuitOpenedWhileItsRunWritesShowsTheRunUnfinished)
         EXPECT_FALSE(Settings.AnalogWaves);
         EXPECT_NE(ReadText("raw.txt").find(why), std::string::npos) << ReadText("raw.txt");
         EXPECT_TRUE(std::filesystem::exists(raw));
+        // The run that still writes keeps its message file and listing at
+        // their names: the open judges none of its files.
+        if (std::string(why) == "a run is writing the file") {
+            EXPECT_TRUE(std::filesystem::exists(dir + "/LOWPASS.ERR"));
+            EXPECT_TRUE(std::filesystem::exists(dir + "/LOWPASS.SIM"));
+        }
         run.Kill();
     }
 }

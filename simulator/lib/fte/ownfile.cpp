@@ -78,8 +78,9 @@ void ft_own_file(FILE *file, const char *path)
     struct stat st;
     int fd = file ? fileno(file) : -1;
     if (fd < 0 || fstat(fd, &st) != 0) return;
-    // The lock lasts as long as the run holds the file open; a device such
-    // as /dev/null is shared by every program and not locked.
+    // The lock lasts as long as the run holds the file open (an editor that
+    // finds the raw data file locked takes its results as not finished); a
+    // device such as /dev/null is shared by every program and not locked.
     if (S_ISREG(st.st_mode)) flock(fd, LOCK_EX | LOCK_NB);
     if (strlen(path) >= sizeof owned[0].path) return;
     // A name opened again takes its entry; a new one the next free entry,

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,29 +17,6 @@ namespace {
 FILE *rawfileFp = nullptr;
 // The raw data file's name while the run writes it into a file of its own.
 const char *rawfileName = nullptr;
-// A descriptor of the raw data file that holds a lock on it while the run
-// writes it: an editor that opens the circuit meanwhile learns from it
-// that the results are not finished. The system drops the lock when the
-// run ends, however it ends.
-int rawfileLock = -1;
-
-void lockRawFile(const char *name)
-{
-    int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat st;
-    if (fd >= 0 &&
-        (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flock(fd, LOCK_EX | LOCK_NB) != 0)) {
-        close(fd);
-        fd = -1;
-    }
-    rawfileLock = fd;
-}
-
-void unlockRawFile()
-{
-    if (rawfileLock >= 0) close(rawfileLock);
-    rawfileLock = -1;
-}
 
 } // namespace
 
@@ -99,7 +75,6 @@ static int dosim(const char *what, wordlist *wl)
         opened = true;
         rawfileName = name;
         ft_signal_rawfile(name);
-        lockRawFile(name);
     }
     // What the listing and message files hold so far is on the disk before
     // the analyses run: a signal's last resort adds its line after it.
@@ -149,7 +124,6 @@ static int dosim(const char *what, wordlist *wl)
         ft_perror("write the raw data file", name, strerror(error));
         result = 1;
     }
-    unlockRawFile();
     rawfileFp = nullptr;
     rawfileName = nullptr;
     ft_signal_rawfile(nullptr);
@@ -162,7 +136,6 @@ void ft_drop_raw_output()
     if (!rawfileName) return;
     fclose(rawfileFp);
     ft_drop_cut_file(rawfileName);
-    unlockRawFile();
     rawfileFp = nullptr;
     rawfileName = nullptr;
     ft_signal_rawfile(nullptr);
