@@ -50,8 +50,8 @@ inline bool ordinary(double x, int e)
 void boundTerms(const CKTcircuit *ckt, StepTerms &t)
 {
     const int n = t.n;
-    t.bounded = n <= 2 && ckt->CKTtrtol > 0 && ckt->CKTreltol >= 0 &&
-                ordinary(ckt->CKTabstol, 500) && ordinary(ckt->CKTdelta, 150);
+    t.bounded = n <= 2 && ckt->CKTopt.trtol > 0 && ckt->CKTopt.reltol >= 0 &&
+                ordinary(ckt->CKTopt.abstol, 500) && ordinary(ckt->CKTdelta, 150);
     for (int j = 0; j <= n && t.bounded; j++)
         for (int i = 0; i <= j; i++)
             t.bounded = t.bounded && ordinary(t.divisors[j][i], 150);
@@ -75,7 +75,7 @@ bool stepTerms(const CKTcircuit *ckt, StepTerms &t)
     t.n = ckt->CKTorder;
     const double *factors = trapCoeff;
     int orders = 2;
-    if (ckt->CKTintegrateMethod == METHOD_GEAR) {
+    if (ckt->CKTopt.integrateMethod == METHOD_GEAR) {
         factors = gearCoeff;
         orders = 6;
     }
@@ -145,17 +145,18 @@ bool quietTerms(const CKTcircuit *ckt, const StepTerms &t, double limit, QuietTe
         c.st[k] = ckt->CKTstates[k];
     for (int k = 0; k <= N; k++)
         c.weights[k] = both(t.weights[k]);
-    c.abstol = both(ckt->CKTabstol);
-    c.reltol = both(ckt->CKTreltol);
-    c.chgtol = both(ckt->CKTchgtol);
-    c.trtol = both(ckt->CKTtrtol);
+    c.abstol = both(ckt->CKTopt.abstol);
+    c.reltol = both(ckt->CKTopt.reltol);
+    c.chgtol = both(ckt->CKTopt.chgtol);
+    c.trtol = both(ckt->CKTopt.trtol);
     c.rdelta = both(t.rdelta);
     c.reach = both((N == 2 ? limit * limit : limit) * raised);
     // The test's trtol times tolerance of a charge that is not NaN is at
     // least this: the charge's part at chgtol, by the same operations in
     // the same order (each rounding is monotonic), and the currents only
     // raising the tolerance. Not finite, it shows nothing quiet.
-    const double least = ckt->CKTtrtol * (ckt->CKTreltol * ckt->CKTchgtol * t.rdelta * LOWERED);
+    const double least =
+        ckt->CKTopt.trtol * (ckt->CKTopt.reltol * ckt->CKTopt.chgtol * t.rdelta * LOWERED);
     c.least = both(least <= DBL_MAX ? least : -1.0);
     return true;
 }
@@ -265,10 +266,10 @@ double lanesStep(const CKTcircuit *ckt, const StepTerms &t, const int *qcaps, in
         for (int l = 0; l < lanes; l++)
             cur[k][l] = st[k][qcaps[l] + 1];
     for (int l = 0; l < lanes; l++) {
-        volttol[l] =
-            ckt->CKTabstol + ckt->CKTreltol * std::max(std::fabs(cur[0][l]), std::fabs(cur[1][l]));
+        volttol[l] = ckt->CKTopt.abstol +
+                     ckt->CKTopt.reltol * std::max(std::fabs(cur[0][l]), std::fabs(cur[1][l]));
         double chargetol = std::max(std::fabs(diff[0][l]), std::fabs(diff[1][l]));
-        chargeNum[l] = ckt->CKTreltol * std::max(chargetol, ckt->CKTchgtol);
+        chargeNum[l] = ckt->CKTopt.reltol * std::max(chargetol, ckt->CKTopt.chgtol);
     }
     if constexpr (N > 0)
         passesFrom<N>(diff, t);
@@ -277,7 +278,8 @@ double lanesStep(const CKTcircuit *ckt, const StepTerms &t, const int *qcaps, in
             lanesPass(diff, t.divisors[j], j);
     for (int l = 0; l < lanes; l++) {
         double tol = std::max(volttol[l], chargeNum[l] / ckt->CKTdelta);
-        del[l] = ckt->CKTtrtol * tol / std::max(ckt->CKTabstol, t.factor * std::fabs(diff[0][l]));
+        del[l] = ckt->CKTopt.trtol * tol /
+                 std::max(ckt->CKTopt.abstol, t.factor * std::fabs(diff[0][l]));
     }
     if (n > 2) {
         for (int l = 0; l < lanes; l++)

@@ -119,7 +119,7 @@ int TRANinit(CKTcircuit *ckt, JOB *anal)
     // The order steps between 1 and 2 and its error estimate reads state
     // vectors 0 to 3, which set-up allocates only for a highest order of 2 to
     // 6. The option refuses any other value; this guards the circuit record.
-    if (ckt->CKTmaxOrder < 2 || ckt->CKTmaxOrder > CKT_MAX_ORDER) {
+    if (ckt->CKTopt.maxOrder < 2 || ckt->CKTopt.maxOrder > CKT_MAX_ORDER) {
         return ERR_PARAMETER_VALUE;
     }
     // No step may exceed the largest step: a run whose largest step would
@@ -133,7 +133,7 @@ int TRANinit(CKTcircuit *ckt, JOB *anal)
     ckt->CKTmaxStep = job->TRJmaxStep;
     if (ckt->CKTmaxStep == 0.0)
         ckt->CKTmaxStep = std::min(ckt->CKTstep, (ckt->CKTfinalTime - ckt->CKTinitTime) / 50.0);
-    ckt->CKTdelmin = 1e-9 * ckt->CKTmaxStep;
+    ckt->CKTopt.delmin = 1e-9 * ckt->CKTmaxStep;
     ckt->CKTmode = job->TRJmode;
     // The run ends at its first point within the smallest distance between
     // breakpoints of its stop: a distance that reaches across the span the
@@ -141,11 +141,11 @@ int TRANinit(CKTcircuit *ckt, JOB *anal)
     // Such a distance is refused for this run, which derives its own as for
     // 0.
     double span = writtenSpan(ckt);
-    if (!(ckt->CKTminBreak < span)) {
+    if (!(ckt->CKTopt.minBreak < span)) {
         char range[96];
         std::snprintf(range, sizeof range, "lie below the transient's span of %g s", span);
         CKTrefuseOption("minbreak", range, "the transient derives its own");
-        ckt->CKTminBreak = 0.0;
+        ckt->CKTopt.minBreak = 0.0;
     }
     return 0;
 }
@@ -309,7 +309,7 @@ bool stalled(const CKTcircuit *ckt)
     if (++pace.points < PACE_WINDOW) return false;
     double each = (ckt->CKTtime - pace.from) / PACE_WINDOW;
     startPace(ckt);
-    return each <= PACE_STEPS * ckt->CKTdelmin &&
+    return each <= PACE_STEPS * ckt->CKTopt.delmin &&
            ckt->CKTfinalTime - ckt->CKTtime > ANAL_MAX_POINTS * each;
 }
 
@@ -320,7 +320,7 @@ bool stalled(const CKTcircuit *ckt)
 bool atStop(const CKTcircuit *ckt)
 {
     double toStop = ckt->CKTfinalTime - ckt->CKTtime;
-    return std::fabs(toStop) < ckt->CKTminBreak || toStop <= ckt->CKTdelmin;
+    return std::fabs(toStop) < ckt->CKTopt.minBreak || toStop <= ckt->CKTopt.delmin;
 }
 
 // The smallest distance between breakpoints, when the options leave it to
@@ -330,8 +330,8 @@ bool atStop(const CKTcircuit *ckt)
 // stop (a largest step of 99 s on a 5 ms run ended it at 51 us).
 void deriveMinBreak(CKTcircuit *ckt)
 {
-    if (ckt->CKTminBreak != 0.0) return;
-    ckt->CKTminBreak = 5e-5 * std::min(ckt->CKTmaxStep, writtenSpan(ckt));
+    if (ckt->CKTopt.minBreak != 0.0) return;
+    ckt->CKTopt.minBreak = 5e-5 * std::min(ckt->CKTmaxStep, writtenSpan(ckt));
 }
 
 int startRun(CKTcircuit *ckt, TRANjob *job, double *firstDelta)
@@ -400,7 +400,7 @@ int DCtran(CKTcircuit *ckt, int restart)
         ckt->CKTcurrentAnalysis = RUNNING_TRANSIENT;
 
         error = CKTop(ckt, useIc | MODE_TRANSIENT_OP | INIT_JUNCTION,
-                      useIc | MODE_TRANSIENT_OP | INIT_FLOAT, ckt->CKTdcMaxIter);
+                      useIc | MODE_TRANSIENT_OP | INIT_FLOAT, ckt->CKTopt.dcMaxIter);
         if (error) {
             CKTnoteStop(ckt, "transient analysis", "time", 0.0, 0.0);
             CKTnoteTrouble(ckt);
@@ -472,13 +472,13 @@ int DCtran(CKTcircuit *ckt, int restart)
         // ---- prepare the next step
         ckt->CKTdelta = std::min(ckt->CKTdelta, ckt->CKTmaxStep);
         if (ckt->CKTtime == ckt->CKTbreaks[0] ||
-            ckt->CKTbreaks[0] - ckt->CKTtime <= ckt->CKTdelmin) {
+            ckt->CKTbreaks[0] - ckt->CKTtime <= ckt->CKTopt.delmin) {
             ckt->CKTorder = 1;
             double mt = std::min(ckt->CKTsaveDelta, ckt->CKTbreaks[1] - ckt->CKTbreaks[0]);
             ckt->CKTdelta = std::min(ckt->CKTdelta, 0.1 * mt);
             if (firstTime) ckt->CKTdelta /= 10.0;
-            ckt->CKTdelta = std::max(ckt->CKTdelta, 2.0 * ckt->CKTdelmin);
-        } else if (ckt->CKTtime + ckt->CKTdelta >= ckt->CKTbreaks[0] - ckt->CKTdelmin) {
+            ckt->CKTdelta = std::max(ckt->CKTdelta, 2.0 * ckt->CKTopt.delmin);
+        } else if (ckt->CKTtime + ckt->CKTdelta >= ckt->CKTbreaks[0] - ckt->CKTopt.delmin) {
             // A step ending within delmin short of the breakpoint lands on it
             // too: such a point would count as on the breakpoint at the next
             // step, but the sources would not have seen it as one and would
@@ -505,7 +505,7 @@ int DCtran(CKTcircuit *ckt, int restart)
             // its 0 V of time 0 by the limiter's logarithmic steps): they are
             // allowed the operating point's iterations.
             bool guessed = firstTime && firstStart == NI_START_GUESSED;
-            int maxIter = guessed ? ckt->CKTdcMaxIter : ckt->CKTtranMaxIter;
+            int maxIter = guessed ? ckt->CKTopt.dcMaxIter : ckt->CKTopt.tranMaxIter;
             int converged =
                 NIiter(ckt, maxIter, {.start = firstTime ? firstStart : NI_START_SOLVED});
             ckt->CKTstat->STATtimePts += 1;
@@ -556,9 +556,9 @@ int DCtran(CKTcircuit *ckt, int restart)
             }
             noteCut(job->TRJcollapse, cutNode, cutElt, olddelta,
                     ckt->CKTdelta > 0 ? ckt->CKTdelta : olddelta / 8);
-            if (ckt->CKTdelta <= ckt->CKTdelmin) {
-                if (olddelta > ckt->CKTdelmin) {
-                    ckt->CKTdelta = ckt->CKTdelmin;
+            if (ckt->CKTdelta <= ckt->CKTopt.delmin) {
+                if (olddelta > ckt->CKTopt.delmin) {
+                    ckt->CKTdelta = ckt->CKTopt.delmin;
                 } else {
                     return stopTooSmall(ckt, job, ckt->CKTdelta, limit);
                 }
