@@ -218,9 +218,9 @@ template <int N> [[gnu::noinline]] bool runIsQuiet(const QuietTerms &c, const in
         chargesOf<N>(c, a, b, q);
         const Pair i0 = {c.st[0][a + 1], c.st[0][b + 1]}, i1 = {c.st[1][a + 1], c.st[1][b + 1]};
         Pair bound = boundOf<N>(c, q);
-        Pair volttol = c.abstol + c.reltol * max2(fabs2(i0), fabs2(i1));
+        Pair currentTol = c.abstol + c.reltol * max2(fabs2(i0), fabs2(i1));
         Pair chargeNum = c.reltol * max2(max2(fabs2(q[0]), fabs2(q[1])), c.chgtol);
-        Pair most = c.trtol * max2(volttol, chargeNum * c.rdelta * lowered);
+        Pair most = c.trtol * max2(currentTol, chargeNum * c.rdelta * lowered);
         // most must be finite as well: 1 / delta may overflow where / delta not.
         quiet &= (most >= max2(c.abstol, bound) * c.reach) & (most <= largest);
     }
@@ -258,7 +258,7 @@ double lanesStep(const CKTcircuit *ckt, const StepTerms &t, const int *qcaps, in
     const int n = N ? N : t.n;
     // The charges and currents are gathered first, so that every pass
     // below goes along the lanes in step.
-    double diff[8][LANES], cur[2][LANES], volttol[LANES], chargeNum[LANES], del[LANES];
+    double diff[8][LANES], cur[2][LANES], currentTol[LANES], chargeNum[LANES], del[LANES];
     for (int k = 0; k <= n + 1; k++)
         for (int l = 0; l < lanes; l++)
             diff[k][l] = st[k][qcaps[l]];
@@ -266,8 +266,8 @@ double lanesStep(const CKTcircuit *ckt, const StepTerms &t, const int *qcaps, in
         for (int l = 0; l < lanes; l++)
             cur[k][l] = st[k][qcaps[l] + 1];
     for (int l = 0; l < lanes; l++) {
-        volttol[l] = ckt->CKTopt.abstol +
-                     ckt->CKTopt.reltol * std::max(std::fabs(cur[0][l]), std::fabs(cur[1][l]));
+        currentTol[l] = ckt->CKTopt.abstol +
+                        ckt->CKTopt.reltol * std::max(std::fabs(cur[0][l]), std::fabs(cur[1][l]));
         double chargetol = std::max(std::fabs(diff[0][l]), std::fabs(diff[1][l]));
         chargeNum[l] = ckt->CKTopt.reltol * std::max(chargetol, ckt->CKTopt.chgtol);
     }
@@ -277,7 +277,7 @@ double lanesStep(const CKTcircuit *ckt, const StepTerms &t, const int *qcaps, in
         for (int j = n; j >= 0; j--)
             lanesPass(diff, t.divisors[j], j);
     for (int l = 0; l < lanes; l++) {
-        double tol = std::max(volttol[l], chargeNum[l] / ckt->CKTdelta);
+        double tol = std::max(currentTol[l], chargeNum[l] / ckt->CKTdelta);
         del[l] = ckt->CKTopt.trtol * tol /
                  std::max(ckt->CKTopt.abstol, t.factor * std::fabs(diff[0][l]));
     }
