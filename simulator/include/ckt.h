@@ -150,41 +150,52 @@ struct JOB {
     IFuid JOBname;
 };
 
+// The options of a run, each with the value it has before any options card
+// sets it: what the options card sets in a task (a row of OPTrows in
+// cktopt.cpp stores into the task's record), and what the circuit takes
+// whole from its task when a run begins (CKTcopyOptions). A new option is
+// a field here and its row there.
+struct CKToptions {
+    double temp = 300.15;    // kelvin
+    double nomTemp = 300.15; // kelvin
+    int maxOrder = 2;
+    int integrateMethod = METHOD_TRAPEZOIDAL;
+    int bypass = 1;
+    int dcMaxIter = 100;
+    int dcTrcvMaxIter = 50;
+    int tranMaxIter = 10;
+    int numSrcSteps = 10;
+    int numGminSteps = 10;
+    // The smallest distance between breakpoints; 0 lets the transient
+    // derive it.
+    double minBreak = 0;
+    double abstol = 1e-12;
+    double pivotAbsTol = 1e-13;
+    double pivotRelTol = 1e-3;
+    double reltol = 1e-3;
+    double chgtol = 1e-14;
+    double voltTol = 1e-6;
+    double gmin = 1e-12;
+    double delmin = 0;
+    double trtol = 7;
+    double defaultMosL = 1e-4;
+    double defaultMosW = 1e-4;
+    double defaultMosAD = 0;
+    double defaultMosAS = 0;
+    bool fixLimit = false;
+    bool noOpIter = false;
+    bool tryToCompact = false;
+    bool badMos3 = false;
+    bool keepOpInfo = false;
+};
+
 // A task: the options (the task is itself the job of type 0) and the jobs.
 struct TSKtask {
     JOB taskOptions;
     JOB *jobs; // newest first
     IFuid TSKname;
-    double TSKtemp;
-    double TSKnomTemp;
-    int TSKmaxOrder;
-    int TSKintegrateMethod;
+    CKToptions TSKopt;
     int TSKcurrentAnalysis;
-    int TSKbypass;
-    int TSKdcMaxIter;
-    int TSKdcTrcvMaxIter;
-    int TSKtranMaxIter;
-    int TSKnumSrcSteps;
-    int TSKnumGminSteps;
-    double TSKminBreak;
-    double TSKabstol;
-    double TSKpivotAbsTol;
-    double TSKpivotRelTol;
-    double TSKreltol;
-    double TSKchgtol;
-    double TSKvoltTol;
-    double TSKgmin;
-    double TSKdelmin;
-    double TSKtrtol;
-    double TSKdefaultMosL;
-    double TSKdefaultMosW;
-    double TSKdefaultMosAD;
-    double TSKdefaultMosAS;
-    unsigned TSKfixLimit : 1;
-    unsigned TSKnoOpIter : 1;
-    unsigned TSKtryToCompact : 1;
-    unsigned TSKbadMos3 : 1;
-    unsigned TSKkeepOpInfo : 1;
 };
 
 // The circuit being simulated. Device routines read and write it directly.
@@ -210,19 +221,16 @@ struct CKTstepProposal {
 };
 
 struct CKTcircuit {
+    CKToptions CKTopt;                // the run's options, taken whole from its task
     GENmodel *CKThead[CKT_MAX_TYPES]; // first model of each device type
     STATistics *CKTstat;
     double *CKTstates[CKT_MAX_STATES]; // [0] point being solved, [1] last accepted, ...
     double CKTtime;
     double CKTdelta;
     double CKTdeltaOld[7];
-    double CKTtemp;    // kelvin
-    double CKTnomTemp; // kelvin
     double CKTvt;
     double CKTag[7];
     int CKTorder;
-    int CKTmaxOrder;
-    int CKTintegrateMethod;
     SMPmatrix *CKTmatrix;
     int CKTniState;
     double *CKTrhs;    // rhs being assembled; after a solve the new solution
@@ -240,26 +248,12 @@ struct CKTcircuit {
     CKTnode *CKTlastNode;
     int CKTnumStates;
     int CKTmode;
-    int CKTbypass;
-    int CKTdcMaxIter;
-    int CKTdcTrcvMaxIter;
-    int CKTtranMaxIter;
     int CKTbreakSize;
     int CKTbreak;
     double CKTsaveDelta;
-    double CKTminBreak;
     double *CKTbreaks;
     int CKTbreakHead; // free entries of the table's allocation before CKTbreaks
     int CKTbreakRoom; // entries of that allocation; 0 when it holds just the table
-    double CKTabstol;
-    double CKTpivotAbsTol;
-    double CKTpivotRelTol;
-    double CKTreltol;
-    double CKTchgtol;
-    double CKTvoltTol;
-    double CKTgmin;
-    double CKTdelmin;
-    double CKTtrtol;
     double CKTfinalTime;
     double CKTstep;
     double CKTmaxStep;
@@ -274,16 +268,8 @@ struct CKTcircuit {
     // after each load; the convergence tests take it for abstol where it is
     // the larger (0 until the first load).
     double CKTcurrentFloor;
-    int CKTnumSrcSteps;
-    int CKTnumGminSteps;
     int CKTnoncon;
-    double CKTdefaultMosL;
-    double CKTdefaultMosW;
-    double CKTdefaultMosAD;
-    double CKTdefaultMosAS;
     unsigned CKThadNodeset : 1;
-    unsigned CKTfixLimit : 1;
-    unsigned CKTnoOpIter : 1;
     unsigned CKTisSetup : 1;
     JOB *CKTcurJob;
     void *CKTsenInfo; // kept NULL
@@ -292,13 +278,10 @@ struct CKTcircuit {
     int CKTtimeListSize;
     int CKTtimeIndex;
     int CKTsizeIncr;
-    unsigned CKTtryToCompact : 1;
-    unsigned CKTbadMos3 : 1;
     // Junctions start and limit their steps from the critical voltage of
     // their own temperature and size: set, as CKTsrcFact, by NIiter from its
     // modes (NImodes::ownVcrit) for the length of one solve; 0 outside.
     unsigned CKTownVcrit : 1;
-    unsigned CKTkeepOpInfo : 1;
     int CKTtroubleNode;
     GENinstance *CKTtroubleElt;
     // The element whose last load found no finite value (an expression at
@@ -346,7 +329,7 @@ struct CKTcircuit {
 // moves within the floor has converged as far as the arithmetic allows.
 inline double CKTcurrentAbsTol(const CKTcircuit *ckt)
 {
-    return ckt->CKTabstol < ckt->CKTcurrentFloor ? ckt->CKTcurrentFloor : ckt->CKTabstol;
+    return ckt->CKTopt.abstol < ckt->CKTcurrentFloor ? ckt->CKTcurrentFloor : ckt->CKTopt.abstol;
 }
 
 // ---------------------------------------------------------------------------

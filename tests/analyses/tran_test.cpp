@@ -479,7 +479,7 @@ TEST(Transient, MaxordOutsideTwoToSixIsRefusedByTheOption)
         EXPECT_EQ(testfe::countMessages("option maxord must lie between 2 and 6"), 1);
         tran(b, 1e-5, 1e-3, true);
         ASSERT_EQ(b.run(), 0) << "maxord " << order;
-        EXPECT_EQ(b.ckt->CKTmaxOrder, 2);
+        EXPECT_EQ(b.ckt->CKTopt.maxOrder, 2);
         const simtest::Run *run = b.find("TRAN");
         ASSERT_NE(run, nullptr);
         EXPECT_NEAR(re(*run, points(*run) - 1, "n1"), std::exp(-1.0), 2e-3);
@@ -545,7 +545,7 @@ TEST(Transient, MinbreakOfTheWholeSpanIsRefusedByTheRun)
             continue;
         }
         EXPECT_EQ(testfe::countMessages(refusal + k.span + derives), 1);
-        EXPECT_EQ(b.ckt->CKTminBreak, 5e-5 * 1e-5);
+        EXPECT_EQ(b.ckt->CKTopt.minBreak, 5e-5 * 1e-5);
         std::vector<double> written;
         for (double t : whole)
             if (t >= k.tstart) written.push_back(t);
@@ -570,7 +570,7 @@ TEST(Transient, DerivedMinbreakStaysWithinTheSpan)
         rcDischarge(b);
         tran(b, 1e-5, 1e-3, true, maxStep);
         ASSERT_EQ(b.run(), 0);
-        EXPECT_EQ(b.ckt->CKTminBreak, 5e-5 * 1e-3);
+        EXPECT_EQ(b.ckt->CKTopt.minBreak, 5e-5 * 1e-3);
         const simtest::Run *run = b.find("TRAN");
         ASSERT_NE(run, nullptr);
         ASSERT_GT(points(*run), 10u);
@@ -587,7 +587,7 @@ TEST(Transient, RunEndsOnItsStopWhateverTheBreakpointDistance)
 {
     Bench b;
     squareIntoRc(b, 0.0);
-    b.task->TSKminBreak = -1;
+    b.task->TSKopt.minBreak = -1;
     // Bounds the test should the run not end. (No two breakpoints merge, and
     // the run takes some 7000 points.)
     testfe::rec.pauseCountdown = 20000;
@@ -624,7 +624,7 @@ TEST(Transient, InitialStepsFollowThePrintStep)
     tran(b, 1e-5, 1e-3, true);
     ASSERT_EQ(b.run(), 0);
     EXPECT_DOUBLE_EQ(b.ckt->CKTmaxStep, 1e-5);
-    EXPECT_DOUBLE_EQ(b.ckt->CKTdelmin, 1e-14);
+    EXPECT_DOUBLE_EQ(b.ckt->CKTopt.delmin, 1e-14);
     const simtest::Run *run = b.find("TRAN");
     ASSERT_NE(run, nullptr);
     ASSERT_GT(run->refs.size(), 2u);

@@ -298,8 +298,8 @@ TEST_F(OpTest, BranchFailureNamesAVoltageOnlyWhereItMovedClearlyMost)
     for (const Case &k : cases) {
         for (int i = 0; i <= 4; i++)
             ckt->CKTrhsOld[i] = ckt->CKTrhs[i] = solution[i];
-        ckt->CKTrhs[2] += k.moved2 * (1e-3 * ckt->CKTrhs[2] + ckt->CKTvoltTol);
-        ckt->CKTrhs[3] += k.moved3 * (1e-3 * ckt->CKTrhs[3] + ckt->CKTvoltTol);
+        ckt->CKTrhs[2] += k.moved2 * (1e-3 * ckt->CKTrhs[2] + ckt->CKTopt.voltTol);
+        ckt->CKTrhs[3] += k.moved3 * (1e-3 * ckt->CKTrhs[3] + ckt->CKTopt.voltTol);
         ckt->CKTrhs[4] += branchMove;
         ckt->CKTcurrentFloor = k.floor;
         ckt->CKTtroubleNode = 0;

@@ -24,18 +24,18 @@ protected:
 TEST_F(TaskTest, DefaultsReachTheCircuitWhenTheRunStarts)
 {
     TSKtask *t = c.task;
-    EXPECT_EQ(t->TSKtemp, 300.15);
-    EXPECT_EQ(t->TSKnumSrcSteps, 10);
-    EXPECT_EQ(t->TSKnumGminSteps, 10);
-    EXPECT_EQ(t->TSKdcMaxIter, 100);
+    EXPECT_EQ(t->TSKopt.temp, 300.15);
+    EXPECT_EQ(t->TSKopt.numSrcSteps, 10);
+    EXPECT_EQ(t->TSKopt.numGminSteps, 10);
+    EXPECT_EQ(t->TSKopt.dcMaxIter, 100);
     EXPECT_EQ(c.option("itl1", integer(42)), 0);
     EXPECT_EQ(c.option("reltol", real(1e-4)), 0);
-    EXPECT_EQ(c.ckt->CKTdcMaxIter, 100); // not before the run
+    EXPECT_EQ(c.ckt->CKTopt.dcMaxIter, 100); // not before the run
     c.node("1");
     EXPECT_EQ(c.run(), 0);
-    EXPECT_EQ(c.ckt->CKTdcMaxIter, 42);
-    EXPECT_EQ(c.ckt->CKTreltol, 1e-4);
-    EXPECT_EQ(c.ckt->CKTnumSrcSteps, 10);
+    EXPECT_EQ(c.ckt->CKTopt.dcMaxIter, 42);
+    EXPECT_EQ(c.ckt->CKTopt.reltol, 1e-4);
+    EXPECT_EQ(c.ckt->CKTopt.numSrcSteps, 10);
 }
 
 TEST_F(TaskTest, OptionValuesAndRefusals)
@@ -59,13 +59,13 @@ TEST_F(TaskTest, OptionValuesAndRefusals)
     for (auto k : cases)
         EXPECT_EQ(c.option(k.keyword, k.value), k.code) << k.keyword;
     TSKtask *t = c.task;
-    EXPECT_EQ(t->TSKintegrateMethod, METHOD_TRAPEZOIDAL);
-    EXPECT_EQ(t->TSKmaxOrder, 6);
-    EXPECT_EQ(t->TSKnumSrcSteps, 3);
-    EXPECT_NEAR(t->TSKtemp, 300.15, 1e-12);
-    EXPECT_TRUE(t->TSKkeepOpInfo);
+    EXPECT_EQ(t->TSKopt.integrateMethod, METHOD_TRAPEZOIDAL);
+    EXPECT_EQ(t->TSKopt.maxOrder, 6);
+    EXPECT_EQ(t->TSKopt.numSrcSteps, 3);
+    EXPECT_NEAR(t->TSKopt.temp, 300.15, 1e-12);
+    EXPECT_TRUE(t->TSKopt.keepOpInfo);
     EXPECT_EQ(c.option("method", text("gear")), 0);
-    EXPECT_EQ(t->TSKintegrateMethod, METHOD_GEAR);
+    EXPECT_EQ(t->TSKopt.integrateMethod, METHOD_GEAR);
     // An id that no settable row has is a bad parameter.
     IFvalue v = integer(1);
     EXPECT_EQ(CKTsetOpt(c.ckt, &t->taskOptions, 21, &v), ERR_BAD_PARAMETER);
@@ -88,32 +88,32 @@ TEST_F(TaskTest, RealOptionsOutsideTheirRangesAreRefused)
         bool taken;
         const char *range;
     } cases[] = {
-        {"gmin", &t->TSKgmin, 1e-12, -1, false, "not be negative"},
-        {"gmin", &t->TSKgmin, 1e-12, nan, false, "not be negative"},
-        {"gmin", &t->TSKgmin, 1e-12, 0, true, nullptr},
-        {"gmin", &t->TSKgmin, 0, 1e300, true, nullptr},
-        {"reltol", &t->TSKreltol, 1e-3, 1e300, false, "lie above 0 and not above 1"},
-        {"reltol", &t->TSKreltol, 1e-3, 1.0000001, false, "lie above 0 and not above 1"},
-        {"reltol", &t->TSKreltol, 1e-3, 0, false, "lie above 0 and not above 1"},
-        {"reltol", &t->TSKreltol, 1e-3, 0.5, true, nullptr},
-        {"reltol", &t->TSKreltol, 0.5, -1e-3, false, "lie above 0 and not above 1"},
-        {"reltol", &t->TSKreltol, 0.5, 1, true, nullptr},
-        {"abstol", &t->TSKabstol, 1e-12, -1, false, "not be negative"},
-        {"abstol", &t->TSKabstol, 1e-12, 0, true, nullptr},
-        {"vntol", &t->TSKvoltTol, 1e-6, -1e-6, false, "not be negative"},
-        {"chgtol", &t->TSKchgtol, 1e-14, -1, false, "not be negative"},
-        {"trtol", &t->TSKtrtol, 7, 0, false, "lie above 0"},
-        {"trtol", &t->TSKtrtol, 7, 1e-12, true, nullptr},
-        {"pivtol", &t->TSKpivotAbsTol, 1e-13, -1, false, "not be negative"},
-        {"pivrel", &t->TSKpivotRelTol, 1e-3, 0, false, "lie above 0 and not above 1"},
-        {"pivrel", &t->TSKpivotRelTol, 1e-3, 1.5, false, "lie above 0 and not above 1"},
-        {"pivrel", &t->TSKpivotRelTol, 1e-3, 1, true, nullptr},
-        {"minbreak", &t->TSKminBreak, 0, -1, false, "not be negative"},
-        {"minbreak", &t->TSKminBreak, 0, -1e-9, false, "not be negative"},
-        {"minbreak", &t->TSKminBreak, 0, nan, false, "not be negative"},
-        {"minbreak", &t->TSKminBreak, 0, 1e-9, true, nullptr},
-        {"minbreak", &t->TSKminBreak, 1e-9, 0, true, nullptr},
-        {"minbreak", &t->TSKminBreak, 0, 1e300, true, nullptr},
+        {"gmin", &t->TSKopt.gmin, 1e-12, -1, false, "not be negative"},
+        {"gmin", &t->TSKopt.gmin, 1e-12, nan, false, "not be negative"},
+        {"gmin", &t->TSKopt.gmin, 1e-12, 0, true, nullptr},
+        {"gmin", &t->TSKopt.gmin, 0, 1e300, true, nullptr},
+        {"reltol", &t->TSKopt.reltol, 1e-3, 1e300, false, "lie above 0 and not above 1"},
+        {"reltol", &t->TSKopt.reltol, 1e-3, 1.0000001, false, "lie above 0 and not above 1"},
+        {"reltol", &t->TSKopt.reltol, 1e-3, 0, false, "lie above 0 and not above 1"},
+        {"reltol", &t->TSKopt.reltol, 1e-3, 0.5, true, nullptr},
+        {"reltol", &t->TSKopt.reltol, 0.5, -1e-3, false, "lie above 0 and not above 1"},
+        {"reltol", &t->TSKopt.reltol, 0.5, 1, true, nullptr},
+        {"abstol", &t->TSKopt.abstol, 1e-12, -1, false, "not be negative"},
+        {"abstol", &t->TSKopt.abstol, 1e-12, 0, true, nullptr},
+        {"vntol", &t->TSKopt.voltTol, 1e-6, -1e-6, false, "not be negative"},
+        {"chgtol", &t->TSKopt.chgtol, 1e-14, -1, false, "not be negative"},
+        {"trtol", &t->TSKopt.trtol, 7, 0, false, "lie above 0"},
+        {"trtol", &t->TSKopt.trtol, 7, 1e-12, true, nullptr},
+        {"pivtol", &t->TSKopt.pivotAbsTol, 1e-13, -1, false, "not be negative"},
+        {"pivrel", &t->TSKopt.pivotRelTol, 1e-3, 0, false, "lie above 0 and not above 1"},
+        {"pivrel", &t->TSKopt.pivotRelTol, 1e-3, 1.5, false, "lie above 0 and not above 1"},
+        {"pivrel", &t->TSKopt.pivotRelTol, 1e-3, 1, true, nullptr},
+        {"minbreak", &t->TSKopt.minBreak, 0, -1, false, "not be negative"},
+        {"minbreak", &t->TSKopt.minBreak, 0, -1e-9, false, "not be negative"},
+        {"minbreak", &t->TSKopt.minBreak, 0, nan, false, "not be negative"},
+        {"minbreak", &t->TSKopt.minBreak, 0, 1e-9, true, nullptr},
+        {"minbreak", &t->TSKopt.minBreak, 1e-9, 0, true, nullptr},
+        {"minbreak", &t->TSKopt.minBreak, 0, 1e300, true, nullptr},
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(std::string(k.keyword) + "=" + std::to_string(k.value));
@@ -140,7 +140,7 @@ TEST_F(TaskTest, RealOptionsOutsideTheirRangesAreRefused)
 // that may be set are these and no others.
 TEST_F(TaskTest, EverySettableOptionReachesItsOwnField)
 {
-    using Read = double (*)(const TSKtask *);
+    using Read = double (*)(const CKToptions *);
     const struct {
         const char *keyword;
         int type;
@@ -149,52 +149,52 @@ TEST_F(TaskTest, EverySettableOptionReachesItsOwnField)
         double want;
     } cases[] = {
         {"noopiter", PARM_FLAG, integer(1),
-         [](const TSKtask *t) -> double { return t->TSKnoOpIter; }, 1},
-        {"gmin", PARM_REAL, real(2e-12), [](const TSKtask *t) { return t->TSKgmin; }, 2e-12},
-        {"reltol", PARM_REAL, real(3e-3), [](const TSKtask *t) { return t->TSKreltol; }, 3e-3},
-        {"abstol", PARM_REAL, real(4e-12), [](const TSKtask *t) { return t->TSKabstol; }, 4e-12},
-        {"vntol", PARM_REAL, real(5e-6), [](const TSKtask *t) { return t->TSKvoltTol; }, 5e-6},
-        {"trtol", PARM_REAL, real(6), [](const TSKtask *t) { return t->TSKtrtol; }, 6},
-        {"chgtol", PARM_REAL, real(7e-14), [](const TSKtask *t) { return t->TSKchgtol; }, 7e-14},
-        {"pivtol", PARM_REAL, real(8e-13), [](const TSKtask *t) { return t->TSKpivotAbsTol; },
+         [](const CKToptions *o) -> double { return o->noOpIter; }, 1},
+        {"gmin", PARM_REAL, real(2e-12), [](const CKToptions *o) { return o->gmin; }, 2e-12},
+        {"reltol", PARM_REAL, real(3e-3), [](const CKToptions *o) { return o->reltol; }, 3e-3},
+        {"abstol", PARM_REAL, real(4e-12), [](const CKToptions *o) { return o->abstol; }, 4e-12},
+        {"vntol", PARM_REAL, real(5e-6), [](const CKToptions *o) { return o->voltTol; }, 5e-6},
+        {"trtol", PARM_REAL, real(6), [](const CKToptions *o) { return o->trtol; }, 6},
+        {"chgtol", PARM_REAL, real(7e-14), [](const CKToptions *o) { return o->chgtol; }, 7e-14},
+        {"pivtol", PARM_REAL, real(8e-13), [](const CKToptions *o) { return o->pivotAbsTol; },
          8e-13},
-        {"pivrel", PARM_REAL, real(9e-3), [](const TSKtask *t) { return t->TSKpivotRelTol; }, 9e-3},
-        {"tnom", PARM_REAL, real(10), [](const TSKtask *t) { return t->TSKnomTemp; }, 10 + 273.15},
-        {"temp", PARM_REAL, real(11), [](const TSKtask *t) { return t->TSKtemp; }, 11 + 273.15},
+        {"pivrel", PARM_REAL, real(9e-3), [](const CKToptions *o) { return o->pivotRelTol; }, 9e-3},
+        {"tnom", PARM_REAL, real(10), [](const CKToptions *o) { return o->nomTemp; }, 10 + 273.15},
+        {"temp", PARM_REAL, real(11), [](const CKToptions *o) { return o->temp; }, 11 + 273.15},
         {"itl1", PARM_INTEGER, integer(12),
-         [](const TSKtask *t) -> double { return t->TSKdcMaxIter; }, 12},
+         [](const CKToptions *o) -> double { return o->dcMaxIter; }, 12},
         {"itl2", PARM_INTEGER, integer(13),
-         [](const TSKtask *t) -> double { return t->TSKdcTrcvMaxIter; }, 13},
+         [](const CKToptions *o) -> double { return o->dcTrcvMaxIter; }, 13},
         {"itl4", PARM_INTEGER, integer(14),
-         [](const TSKtask *t) -> double { return t->TSKtranMaxIter; }, 14},
+         [](const CKToptions *o) -> double { return o->tranMaxIter; }, 14},
         {"itl6", PARM_INTEGER, integer(15),
-         [](const TSKtask *t) -> double { return t->TSKnumSrcSteps; }, 15},
+         [](const CKToptions *o) -> double { return o->numSrcSteps; }, 15},
         {"srcsteps", PARM_INTEGER, integer(16),
-         [](const TSKtask *t) -> double { return t->TSKnumSrcSteps; }, 16},
+         [](const CKToptions *o) -> double { return o->numSrcSteps; }, 16},
         {"gminsteps", PARM_INTEGER, integer(17),
-         [](const TSKtask *t) -> double { return t->TSKnumGminSteps; }, 17},
+         [](const CKToptions *o) -> double { return o->numGminSteps; }, 17},
         {"oldlimit", PARM_FLAG, integer(1),
-         [](const TSKtask *t) -> double { return t->TSKfixLimit; }, 1},
+         [](const CKToptions *o) -> double { return o->fixLimit; }, 1},
         {"method", PARM_STRING, text("gear"),
-         [](const TSKtask *t) -> double { return t->TSKintegrateMethod; }, METHOD_GEAR},
+         [](const CKToptions *o) -> double { return o->integrateMethod; }, METHOD_GEAR},
         {"maxord", PARM_INTEGER, integer(5),
-         [](const TSKtask *t) -> double { return t->TSKmaxOrder; }, 5},
-        {"defl", PARM_REAL, real(18e-6), [](const TSKtask *t) { return t->TSKdefaultMosL; }, 18e-6},
-        {"defw", PARM_REAL, real(19e-6), [](const TSKtask *t) { return t->TSKdefaultMosW; }, 19e-6},
-        {"minbreak", PARM_REAL, real(20e-12), [](const TSKtask *t) { return t->TSKminBreak; },
+         [](const CKToptions *o) -> double { return o->maxOrder; }, 5},
+        {"defl", PARM_REAL, real(18e-6), [](const CKToptions *o) { return o->defaultMosL; }, 18e-6},
+        {"defw", PARM_REAL, real(19e-6), [](const CKToptions *o) { return o->defaultMosW; }, 19e-6},
+        {"minbreak", PARM_REAL, real(20e-12), [](const CKToptions *o) { return o->minBreak; },
          20e-12},
-        {"defad", PARM_REAL, real(21e-12), [](const TSKtask *t) { return t->TSKdefaultMosAD; },
+        {"defad", PARM_REAL, real(21e-12), [](const CKToptions *o) { return o->defaultMosAD; },
          21e-12},
-        {"defas", PARM_REAL, real(22e-12), [](const TSKtask *t) { return t->TSKdefaultMosAS; },
+        {"defas", PARM_REAL, real(22e-12), [](const CKToptions *o) { return o->defaultMosAS; },
          22e-12},
         {"bypass", PARM_INTEGER, integer(0),
-         [](const TSKtask *t) -> double { return t->TSKbypass; }, 0},
+         [](const CKToptions *o) -> double { return o->bypass; }, 0},
         {"trytocompact", PARM_FLAG, integer(1),
-         [](const TSKtask *t) -> double { return t->TSKtryToCompact; }, 1},
-        {"badmos3", PARM_FLAG, integer(3), [](const TSKtask *t) -> double { return t->TSKbadMos3; },
+         [](const CKToptions *o) -> double { return o->tryToCompact; }, 1},
+        {"badmos3", PARM_FLAG, integer(3), [](const CKToptions *o) -> double { return o->badMos3; },
          1},
         {"keepopinfo", PARM_FLAG, integer(1),
-         [](const TSKtask *t) -> double { return t->TSKkeepOpInfo; }, 1},
+         [](const CKToptions *o) -> double { return o->keepOpInfo; }, 1},
     };
     const IFanalysis &options = analInfo[0]->public_;
     ASSERT_EQ(options.numParms, 58);
@@ -218,10 +218,14 @@ TEST_F(TaskTest, EverySettableOptionReachesItsOwnField)
         EXPECT_EQ(row->dataType & PARM_BASE_MASK, k.type) << k.keyword;
         EXPECT_EQ(c.option(k.keyword, k.value), 0) << k.keyword;
     }
-    // srcsteps, set after itl6, holds the value of both.
+    // Each value reaches the task's record, and the circuit's when a run
+    // starts; srcsteps, set after itl6, holds the value of both.
+    c.node("1");
+    c.run();
     for (const auto &k : cases) {
         double want = std::string(k.keyword) == "itl6" ? 16 : k.want;
-        EXPECT_EQ(k.read(c.task), want) << k.keyword;
+        EXPECT_EQ(k.read(&c.task->TSKopt), want) << k.keyword;
+        EXPECT_EQ(k.read(&c.ckt->CKTopt), want) << k.keyword;
     }
     EXPECT_TRUE(rec.messages.empty());
 }

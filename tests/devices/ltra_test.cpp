@@ -321,7 +321,7 @@ TEST_F(LossyLineSetup, CompactionOptionAndToleranceDefaults)
     ASSERT_EQ(runOp(), 0);
     EXPECT_EQ(m->LTRAinterp, LTRA_INTERP_LINEAR);
     EXPECT_EQ(testfe::countMessages("lmod: using linear interpolation because trytocompact"), 1);
-    EXPECT_EQ(m->LTRAcompactRel, b.ckt->CKTreltol);
+    EXPECT_EQ(m->LTRAcompactRel, b.ckt->CKTopt.reltol);
     EXPECT_EQ(testfe::countMessages("lmod: lossy line series inductance not given"), 1);
 
     simtest::Bench q;

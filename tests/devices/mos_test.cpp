@@ -771,7 +771,8 @@ TEST(MosConvergence, SameInstanceReportedAsOneAtATime)
             if (trial % 50 == 7) recs[trial % count].id = NAN;
             int want = -1;
             for (int k = 0; k < count && want < 0; k++)
-                if (int kind = movedAlone(recs[k], x, s0, type, ckt->CKTreltol, ckt->CKTabstol)) {
+                if (int kind =
+                        movedAlone(recs[k], x, s0, type, ckt->CKTopt.reltol, ckt->CKTopt.abstol)) {
                     want = k;
                     kinds[kind]++;
                 }

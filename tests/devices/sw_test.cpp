@@ -268,12 +268,12 @@ TEST(Switch, ModelDefaultsAndQueries)
         EXPECT_EQ(b.sim->askModelQuest(b.ckt, m, id, &v, nullptr), 0) << id;
         return v.rValue;
     };
-    EXPECT_EQ(modelValue(102), 1.0);                  // ron
-    EXPECT_EQ(modelValue(106), 1.0);                  // gon
-    EXPECT_EQ(modelValue(107), b.ckt->CKTgmin);       // goff
-    EXPECT_EQ(modelValue(103), 1.0 / b.ckt->CKTgmin); // roff
-    EXPECT_EQ(modelValue(104), 0.0);                  // vt
-    EXPECT_EQ(modelValue(105), 0.25);                 // vh as its magnitude
+    EXPECT_EQ(modelValue(102), 1.0);                      // ron
+    EXPECT_EQ(modelValue(106), 1.0);                      // gon
+    EXPECT_EQ(modelValue(107), b.ckt->CKTopt.gmin);       // goff
+    EXPECT_EQ(modelValue(103), 1.0 / b.ckt->CKTopt.gmin); // roff
+    EXPECT_EQ(modelValue(104), 0.0);                      // vt
+    EXPECT_EQ(modelValue(105), 0.25);                     // vh as its magnitude
     IFvalue v{};
     EXPECT_EQ(b.sim->askModelQuest(b.ckt, m, 101, &v, nullptr), ERR_BAD_PARAMETER);
     // On at 1 Ohm in series with 1 Ohm from 2 V: 1 A, 1 W.

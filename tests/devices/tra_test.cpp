@@ -209,7 +209,7 @@ TEST(LosslessLine, DelayTableKeepsWhatTheDelayNeeds)
     CKTcircuit *ckt = nullptr;
     ASSERT_EQ(CKTinit(&ckt), 0);
     ckt->CKTfinalTime = 1.0;
-    ckt->CKTminBreak = 1e-6;
+    ckt->CKTopt.minBreak = 1e-6;
     CKTfreeBreaks(ckt);
     ckt->CKTbreaks = TMALLOC<double>(2);
     ckt->CKTbreaks[0] = 0.0;
@@ -265,7 +265,7 @@ TEST(LosslessLine, DelayTableKeepsWhatTheDelayNeeds)
                 i++;
             want.erase(want.begin(), want.begin() + static_cast<long>(i - 2));
         }
-        if (t - want.back()[0] > ckt->CKTminBreak)
+        if (t - want.back()[0] > ckt->CKTopt.minBreak)
             want.push_back({t, rhs[2] + 50.0 * rhs[4], rhs[1] + 50.0 * rhs[3]});
         most = std::max(most, want.size());
 

@@ -61,11 +61,11 @@ IFfrontEnd bounded;
 void boundTask(TSKtask *task)
 {
     if (!task) return;
-    task->TSKdcMaxIter = std::clamp(task->TSKdcMaxIter, 1, 100);
-    task->TSKdcTrcvMaxIter = std::clamp(task->TSKdcTrcvMaxIter, 1, 50);
-    task->TSKtranMaxIter = std::clamp(task->TSKtranMaxIter, 1, 20);
-    task->TSKnumSrcSteps = std::clamp(task->TSKnumSrcSteps, 0, 10);
-    task->TSKnumGminSteps = std::clamp(task->TSKnumGminSteps, 0, 10);
+    task->TSKopt.dcMaxIter = std::clamp(task->TSKopt.dcMaxIter, 1, 100);
+    task->TSKopt.dcTrcvMaxIter = std::clamp(task->TSKopt.dcTrcvMaxIter, 1, 50);
+    task->TSKopt.tranMaxIter = std::clamp(task->TSKopt.tranMaxIter, 1, 20);
+    task->TSKopt.numSrcSteps = std::clamp(task->TSKopt.numSrcSteps, 0, 10);
+    task->TSKopt.numGminSteps = std::clamp(task->TSKopt.numGminSteps, 0, 10);
     for (JOB *job = task->jobs; job; job = job->JOBnextJob) {
         if (!isAnalysis(job, "NOISE")) continue;
         auto *noise = reinterpret_cast<NOISEAN *>(job);

@@ -19,7 +19,7 @@ struct Breaks : ::testing::Test {
         install();
         ASSERT_EQ(CKTinit(&ckt), 0);
         ckt->CKTfinalTime = 10.0;
-        ckt->CKTminBreak = 0.01;
+        ckt->CKTopt.minBreak = 0.01;
         table({0.0, 10.0});
     }
     void TearDown() override { CKTdestroy(ckt); }
@@ -64,7 +64,7 @@ TEST_F(Breaks, InsertionRules)
         {{5, 10}, 5.0000005, {5, 10}, 5.0},
         {{5, 10}, 5.005, {5, 10}, 4.0}, // the entry still ahead
     };
-    ckt->CKTdelmin = 1e-6;
+    ckt->CKTopt.delmin = 1e-6;
     for (const Case &k : cases) {
         table(k.before);
         ckt->CKTtime = k.now;
@@ -98,7 +98,7 @@ TEST_F(Breaks, ClearDropsTheFirstEntry)
 TEST_F(Breaks, ManyInsertionsKeepTheTableSorted)
 {
     ckt->CKTfinalTime = 1000.0;
-    ckt->CKTminBreak = 1e-6;
+    ckt->CKTopt.minBreak = 1e-6;
     table({0, 1000});
     for (int i = 999; i >= 1; i -= 2)
         ASSERT_EQ(CKTsetBreak(ckt, i), 0);
@@ -136,7 +136,7 @@ void referenceSet(std::vector<double> &t, double time, double minBreak, double n
 TEST_F(Breaks, LongMixedRunFollowsTheRules)
 {
     ckt->CKTfinalTime = 1e9;
-    ckt->CKTminBreak = 1e-3;
+    ckt->CKTopt.minBreak = 1e-3;
     table({0, 1e9});
     std::vector<double> want = {0, 1e9};
     unsigned seed = 7;
@@ -162,7 +162,7 @@ TEST_F(Breaks, LongMixedRunFollowsTheRules)
             }
             if (time < now) time = now;
             ASSERT_EQ(CKTsetBreak(ckt, time), 0);
-            referenceSet(want, time, ckt->CKTminBreak, now);
+            referenceSet(want, time, ckt->CKTopt.minBreak, now);
         }
         ASSERT_EQ(table(), want) << "operation " << op;
     }

@@ -25,7 +25,7 @@ double terrMany(CKTcircuit *ckt, const int *qcaps, int count, double limit)
 struct Terr : HandCircuit {
     double step(int method, int order, double proposed)
     {
-        ckt->CKTintegrateMethod = method;
+        ckt->CKTopt.integrateMethod = method;
         ckt->CKTorder = order;
         CKTstepProposal p;
         p.step = proposed;
@@ -90,10 +90,10 @@ double plainStep(const CKTcircuit *ckt, int q, double factor)
 {
     double *const *st = ckt->CKTstates;
     const int n = ckt->CKTorder;
-    double volttol = ckt->CKTabstol +
-                     ckt->CKTreltol * std::max(std::fabs(st[0][q + 1]), std::fabs(st[1][q + 1]));
+    double volttol = ckt->CKTopt.abstol + ckt->CKTopt.reltol * std::max(std::fabs(st[0][q + 1]),
+                                                                        std::fabs(st[1][q + 1]));
     double chargetol = std::max(std::fabs(st[0][q]), std::fabs(st[1][q]));
-    chargetol = ckt->CKTreltol * std::max(chargetol, ckt->CKTchgtol) / ckt->CKTdelta;
+    chargetol = ckt->CKTopt.reltol * std::max(chargetol, ckt->CKTopt.chgtol) / ckt->CKTdelta;
     double tol = std::max(volttol, chargetol);
     double diff[8], deltmp[8];
     for (int k = 0; k <= n + 1; k++)
@@ -106,7 +106,8 @@ double plainStep(const CKTcircuit *ckt, int q, double factor)
         for (int i = 0; i < j; i++)
             deltmp[i] = deltmp[i + 1] + ckt->CKTdeltaOld[i];
     }
-    double del = ckt->CKTtrtol * tol / std::max(ckt->CKTabstol, factor * std::fabs(diff[0]));
+    double del =
+        ckt->CKTopt.trtol * tol / std::max(ckt->CKTopt.abstol, factor * std::fabs(diff[0]));
     if (n == 2) return std::sqrt(del);
     return n > 2 ? std::exp(std::log(del) / n) : del;
 }
@@ -139,7 +140,7 @@ struct TerrMany : Terr {
     }
     double plain(int method, int order, double factor, double proposed)
     {
-        ckt->CKTintegrateMethod = method;
+        ckt->CKTopt.integrateMethod = method;
         ckt->CKTorder = order;
         for (int q : qcaps)
             proposed = std::min(proposed, plainStep(ckt, q, factor));
@@ -165,7 +166,7 @@ struct TerrMany : Terr {
     }
     void use(const Case &k)
     {
-        ckt->CKTintegrateMethod = k.method;
+        ckt->CKTopt.integrateMethod = k.method;
         ckt->CKTorder = k.order;
     }
     // The limit at, just above and just below the own step of every

@@ -14,7 +14,7 @@ using Integ = HandCircuit;
 
 TEST_F(Integ, TrapezoidalCoefficients)
 {
-    ckt->CKTintegrateMethod = METHOD_TRAPEZOIDAL;
+    ckt->CKTopt.integrateMethod = METHOD_TRAPEZOIDAL;
     constantSteps(0.25);
     ckt->CKTorder = 1;
     ASSERT_EQ(NIcomCof(ckt), 0);
@@ -39,7 +39,7 @@ TEST_F(Integ, GearCoefficientsForConstantSteps)
         {137.0 / 60, -5, 5, -10.0 / 3, 5.0 / 4, -1.0 / 5},
         {147.0 / 60, -6, 15.0 / 2, -20.0 / 3, 15.0 / 4, -6.0 / 5, 1.0 / 6},
     };
-    ckt->CKTintegrateMethod = METHOD_GEAR;
+    ckt->CKTopt.integrateMethod = METHOD_GEAR;
     constantSteps(h);
     for (int order = 1; order <= 6; order++) {
         for (double &a : ckt->CKTag)
@@ -58,7 +58,7 @@ TEST_F(Integ, GearCoefficientsForConstantSteps)
 // [1 1 1; 0 1 3; 0 1 9] x = [0 -1 0] gives 4/3, -3/2, 1/6.
 TEST_F(Integ, GearCoefficientsForVaryingSteps)
 {
-    ckt->CKTintegrateMethod = METHOD_GEAR;
+    ckt->CKTopt.integrateMethod = METHOD_GEAR;
     ckt->CKTorder = 2;
     ckt->CKTdelta = 1.0;
     ckt->CKTdeltaOld[0] = 1.0;
@@ -83,7 +83,7 @@ TEST_F(Integ, CoefficientsRejectOrdersAndMethodsOutsideTheTable)
     };
     constantSteps(1.0);
     for (const Case &k : cases) {
-        ckt->CKTintegrateMethod = k.method;
+        ckt->CKTopt.integrateMethod = k.method;
         ckt->CKTorder = k.order;
         EXPECT_EQ(NIcomCof(ckt), k.code) << k.method << " " << k.order;
         double geq = -1, ceq = -1;
@@ -109,7 +109,7 @@ TEST_F(Integ, IntegrateGivesCurrentAndCompanionModel)
     };
     for (const Case &k : cases) {
         constantSteps(0.5);
-        ckt->CKTintegrateMethod = k.method;
+        ckt->CKTopt.integrateMethod = k.method;
         ckt->CKTorder = k.order;
         ASSERT_EQ(NIcomCof(ckt), 0);
         states[0][2] = 2.0;
@@ -142,7 +142,7 @@ TEST_F(Integ, ManyChargesAsEachAlone)
     const std::vector<double> start = vec[0];
     const int cases[][2] = {{METHOD_TRAPEZOIDAL, 1}, {METHOD_TRAPEZOIDAL, 2}, {METHOD_GEAR, 2}};
     for (const auto &k : cases) {
-        ckt->CKTintegrateMethod = k[0];
+        ckt->CKTopt.integrateMethod = k[0];
         ckt->CKTorder = k[1];
         ckt->CKTdelta = 0.3e-9;
         ckt->CKTdeltaOld[1] = 0.7e-9;

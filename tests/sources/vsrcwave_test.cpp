@@ -160,7 +160,7 @@ struct Chain : ::testing::Test {
         ASSERT_EQ(CKTinit(&ckt), 0);
         ckt->CKTfinalTime = 20.0;
         ckt->CKTstep = 0.1;
-        ckt->CKTminBreak = 1e-9;
+        ckt->CKTopt.minBreak = 1e-9;
         freshTable();
         ckt->CKTmode = MODE_TRANSIENT | INIT_TRANSIENT;
     }
@@ -253,7 +253,7 @@ TEST_F(Chain, EdgeNoLongerThanTheSmallestStepRestartsTwoSmallestStepsOn)
 {
     using V = std::vector<double>;
     const double dm = 1.0 / 1024;
-    ckt->CKTdelmin = dm;
+    ckt->CKTopt.delmin = dm;
     // The breakpoints of a period from `at` with edges e: its start, the
     // rise's end, the fall's start and end; for a jump the restart in place
     // of each edge's end.

@@ -118,7 +118,7 @@ int CKTsmallSignalOp(CKTcircuit *ckt)
 {
     const int useIc = ckt->CKTmode & MODE_USE_IC;
     int error = CKTop(ckt, useIc | MODE_DC_OP | INIT_JUNCTION, useIc | MODE_DC_OP | INIT_FLOAT,
-                      ckt->CKTdcMaxIter);
+                      ckt->CKTopt.dcMaxIter);
     if (error) return error;
     // The devices store their small-signal values at this operating point,
     // so the loads that follow do not use those of an earlier run.
@@ -128,7 +128,7 @@ int CKTsmallSignalOp(CKTcircuit *ckt)
 
 int CKTopInfoRun(CKTcircuit *ckt, JOB *job, const char *title)
 {
-    if (!ckt->CKTkeepOpInfo) return 0;
+    if (!ckt->CKTopt.keepOpInfo) return 0;
     int numNames = 0;
     IFuid *nameList = nullptr;
     int error = CKTnames(ckt, &numNames, &nameList);
@@ -175,12 +175,13 @@ int NIacIter(CKTcircuit *ckt)
         if (error) return error;
         if (ckt->CKTniState & NI_AC_SHOULD_REORDER) {
             int ignored;
-            error = SMPcReorder(ckt->CKTmatrix, ckt->CKTpivotAbsTol, ckt->CKTpivotRelTol, &ignored);
+            error = SMPcReorder(ckt->CKTmatrix, ckt->CKTopt.pivotAbsTol, ckt->CKTopt.pivotRelTol,
+                                &ignored);
             ckt->CKTniState &= ~NI_AC_SHOULD_REORDER;
             if (error) return error;
             break;
         }
-        error = SMPcLUfac(ckt->CKTmatrix, ckt->CKTpivotAbsTol);
+        error = SMPcLUfac(ckt->CKTmatrix, ckt->CKTopt.pivotAbsTol);
         if (error == ERR_SINGULAR) {
             ckt->CKTniState |= NI_AC_SHOULD_REORDER;
             continue;
@@ -289,7 +290,7 @@ int ACan(CKTcircuit *ckt, int restart)
     }
 
     double freqTol;
-    if (!freqTolerance(job->ACJstepType, job->ACJfreqDelta, job->ACJstopFreq, ckt->CKTreltol,
+    if (!freqTolerance(job->ACJstepType, job->ACJfreqDelta, job->ACJstopFreq, ckt->CKTopt.reltol,
                        &freqTol))
         return ERR_BAD_PARAMETER;
     while (freq <= job->ACJstopFreq + freqTol) {

@@ -79,7 +79,7 @@ static int insertAt(CKTcircuit *ckt, int i, double time)
 // followed again).
 static bool mergesIntoPrevious(const CKTcircuit *ckt, double previous, double time)
 {
-    double distance = previous > ckt->CKTtime ? ckt->CKTminBreak : ckt->CKTdelmin;
+    double distance = previous > ckt->CKTtime ? ckt->CKTopt.minBreak : ckt->CKTopt.delmin;
     return time - previous <= distance;
 }
 
@@ -96,7 +96,7 @@ int CKTsetBreak(CKTcircuit *ckt, double time)
     int i = static_cast<int>(
         std::partition_point(breaks, breaks + size, [time](double b) { return b <= time; }) -
         breaks);
-    if (i < size && breaks[i] - time <= ckt->CKTminBreak) {
+    if (i < size && breaks[i] - time <= ckt->CKTopt.minBreak) {
         breaks[i] = time; // the earlier of the two survives
         return 0;
     }

@@ -17,9 +17,7 @@ int CKTinit(CKTcircuit **cktp)
     ckt->CKTmatrix = nullptr;
     ckt->CKTrecords = {tmalloc, txfree, nullptr, nullptr, 0, 0};
     // The tolerances, limits and flags start as a new task's options.
-    TSKtask defaults{};
-    CKTtaskDefaults(&defaults);
-    CKTcopyOptions(ckt, &defaults);
+    ckt->CKTopt = CKToptions{};
     ckt->CKTorder = 1;
     ckt->CKTsrcFact = 1;
     ckt->CKTisSetup = 0;

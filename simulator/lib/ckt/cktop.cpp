@@ -41,10 +41,10 @@ static int gminStepping(CKTcircuit *ckt, int firstMode, int continueMode, int ma
     ckt->CKTmode = firstMode;
     note(SEVERITY_NOTE, "starting Gmin stepping");
     NImodes stepped;
-    stepped.diagGmin = ckt->CKTgmin;
-    for (int i = 0; i < ckt->CKTnumGminSteps; i++)
+    stepped.diagGmin = ckt->CKTopt.gmin;
+    for (int i = 0; i < ckt->CKTopt.numGminSteps; i++)
         stepped.diagGmin *= 10;
-    for (int i = 0; i <= ckt->CKTnumGminSteps; i++) {
+    for (int i = 0; i <= ckt->CKTopt.numGminSteps; i++) {
         if (NIiter(ckt, maxIter, stepped)) {
             note(SEVERITY_WARNING, "Gmin step failed");
             break;
@@ -67,8 +67,8 @@ static int sourceStepping(CKTcircuit *ckt, int firstMode, int continueMode, int 
 {
     ckt->CKTmode = firstMode;
     note(SEVERITY_NOTE, "starting source stepping");
-    for (int i = 0; i <= ckt->CKTnumSrcSteps; i++) {
-        double srcFact = static_cast<double>(i) / ckt->CKTnumSrcSteps;
+    for (int i = 0; i <= ckt->CKTopt.numSrcSteps; i++) {
+        double srcFact = static_cast<double>(i) / ckt->CKTopt.numSrcSteps;
         int error = NIiter(ckt, maxIter, {.srcFact = srcFact});
         ckt->CKTmode = continueMode;
         if (error) {
@@ -168,7 +168,7 @@ static int adaptiveSourceStepping(CKTcircuit *ckt, int firstMode, int continueMo
 {
     constexpr double minStep = 1e-4;
     constexpr int FOLD_ITERATIONS = 10; // times the limit, to follow a latch over
-    const double maxStep = 1.0 / ckt->CKTnumSrcSteps;
+    const double maxStep = 1.0 / ckt->CKTopt.numSrcSteps;
     const long long budget = 20LL * maxIter + ckt->CKTstat->STATnumIter;
     const FailureTold told(ckt);
     ckt->CKTmode = firstMode;
@@ -223,7 +223,8 @@ static bool settledAt(const CKTcircuit *ckt, const std::vector<double> &anchor)
     for (CKTnode *node = ckt->CKTnodes; node; node = node->next) {
         if (node->number <= 0 || node->type != NODE_VOLTAGE) continue;
         double now = ckt->CKTrhsOld[node->number], before = anchor[node->number];
-        double tol = ckt->CKTreltol * std::max(std::fabs(now), std::fabs(before)) + ckt->CKTvoltTol;
+        double tol =
+            ckt->CKTopt.reltol * std::max(std::fabs(now), std::fabs(before)) + ckt->CKTopt.voltTol;
         if (!(std::fabs(now - before) <= tol)) return false;
     }
     return true;
@@ -273,7 +274,7 @@ static int relaxation(CKTcircuit *ckt, int firstMode, int continueMode, int maxI
     int error = NIiter(ckt, stepLimit, tied);
     ckt->CKTmode = continueMode;
     SolvedPoint last;
-    double untiedBelow = ckt->CKTgmin; // the tie under which a solve without ties is tried
+    double untiedBelow = ckt->CKTopt.gmin; // the tie under which a solve without ties is tried
     bool settled = false;
     while (error == 0) {
         last.keep(ckt);
@@ -318,22 +319,22 @@ int CKTop(CKTcircuit *ckt, int firstMode, int continueMode, int maxIter)
 {
     ckt->CKTmode = firstMode;
     int error = 1; // a skipped direct attempt counts as failed
-    if (!ckt->CKTnoOpIter) {
+    if (!ckt->CKTopt.noOpIter) {
         error = NIiter(ckt, maxIter);
         if (error == 0) return 0;
     }
-    if (ckt->CKTnumGminSteps > 1) {
+    if (ckt->CKTopt.numGminSteps > 1) {
         error = gminStepping(ckt, firstMode, continueMode, maxIter);
         if (error == 0) return 0;
     }
     int analysis = ckt->CKTcurrentAnalysis; // a failed source stepping changes it
-    if (ckt->CKTnumSrcSteps > 1) {
+    if (ckt->CKTopt.numSrcSteps > 1) {
         error = sourceStepping(ckt, firstMode, continueMode, maxIter);
         if (error == 0) return 0;
     }
     // With both steppings turned off no fall-back is wanted, nor any of the
     // attempts below; their own failures leave the code of the ways before.
-    const bool fallBacks = ckt->CKTnumGminSteps > 1 || ckt->CKTnumSrcSteps > 1;
+    const bool fallBacks = ckt->CKTopt.numGminSteps > 1 || ckt->CKTopt.numSrcSteps > 1;
     if (fallBacks) {
         if (ownVcritAttempt(ckt, firstMode, maxIter) == 0) {
             ckt->CKTcurrentAnalysis = analysis;
@@ -341,7 +342,7 @@ int CKTop(CKTcircuit *ckt, int firstMode, int continueMode, int maxIter)
         }
     }
     if (fallBacks && error == ERR_ITERATION_LIMIT &&
-        ((ckt->CKTnumSrcSteps > 1 &&
+        ((ckt->CKTopt.numSrcSteps > 1 &&
           adaptiveSourceStepping(ckt, firstMode, continueMode, maxIter) == 0) ||
          relaxation(ckt, firstMode, continueMode, maxIter) == 0)) {
         ckt->CKTcurrentAnalysis = analysis;
@@ -369,7 +370,7 @@ int DCop(CKTcircuit *ckt, int restart)
 
     int useIc = ckt->CKTmode & MODE_USE_IC;
     error = CKTop(ckt, useIc | MODE_DC_OP | INIT_JUNCTION, useIc | MODE_DC_OP | INIT_FLOAT,
-                  ckt->CKTdcMaxIter);
+                  ckt->CKTopt.dcMaxIter);
     if (error) {
         // The run was begun, so it is ended, empty.
         SPfrontEnd->OUTendPlot(plot);

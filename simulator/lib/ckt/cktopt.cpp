@@ -76,25 +76,25 @@ static constexpr int REAL_ASK = PARM_REAL | PARM_ASK;
     }
 // A real stored as given, within its range.
 #define OPT_REAL(keyword, id, field, range, description)                                           \
-    OPT_STORED(keyword, id, REAL_SET, &range, description, t->field = v->rValue)
+    OPT_STORED(keyword, id, REAL_SET, &range, description, t->TSKopt.field = v->rValue)
 // A temperature given in degrees Celsius, kept in kelvin; it can be asked.
 #define OPT_CELSIUS(keyword, id, field, description)                                               \
     OPT_STORED(keyword, id, PARM_REAL | PARM_ASK | PARM_SET, &anyValue, description,               \
-               t->field = v->rValue + 273.15)
+               t->TSKopt.field = v->rValue + 273.15)
 // An integer stored as given, within its range.
 #define OPT_INT(keyword, id, field, range, description)                                            \
-    OPT_STORED(keyword, id, INT_SET, &range, description, t->field = v->iValue)
+    OPT_STORED(keyword, id, INT_SET, &range, description, t->TSKopt.field = v->iValue)
 // A flag: bit 0 of the value.
 #define OPT_FLAG(keyword, id, field, description)                                                  \
-    OPT_STORED(keyword, id, FLAG_SET, nullptr, description, t->field = v->iValue & 1)
+    OPT_STORED(keyword, id, FLAG_SET, nullptr, description, t->TSKopt.field = v->iValue & 1)
 
 // "method": 1 when the text begins with "trap", 2 when it is "gear".
 static int storeMethod(TSKtask *task, const IFvalue *value)
 {
     if (value->sValue && std::strncmp(value->sValue, "trap", 4) == 0)
-        task->TSKintegrateMethod = METHOD_TRAPEZOIDAL;
+        task->TSKopt.integrateMethod = METHOD_TRAPEZOIDAL;
     else if (value->sValue && std::strcmp(value->sValue, "gear") == 0)
-        task->TSKintegrateMethod = METHOD_GEAR;
+        task->TSKopt.integrateMethod = METHOD_GEAR;
     else
         return ERR_BAD_METHOD;
     return 0;
@@ -107,32 +107,32 @@ static int storeNothing(TSKtask *, const IFvalue *)
 }
 
 static constexpr OPTrow OPTrows[] = {
-    OPT_FLAG("noopiter", 39, TSKnoOpIter, "Go directly to gmin stepping"),
-    OPT_REAL("gmin", 1, TSKgmin, notNegative, "Minimum conductance"),
-    OPT_REAL("reltol", 2, TSKreltol, aboveZeroUpToOne, "Relative error tolerence"),
-    OPT_REAL("abstol", 3, TSKabstol, notNegative, "Absolute error tolerence"),
-    OPT_REAL("vntol", 4, TSKvoltTol, notNegative, "Voltage error tolerence"),
-    OPT_REAL("trtol", 5, TSKtrtol, positive, "Truncation error overestimation factor"),
-    OPT_REAL("chgtol", 6, TSKchgtol, notNegative, "Charge error tolerence"),
-    OPT_REAL("pivtol", 7, TSKpivotAbsTol, notNegative, "Minimum acceptable pivot"),
-    OPT_REAL("pivrel", 8, TSKpivotRelTol, aboveZeroUpToOne, "Minimum acceptable ratio of pivot"),
-    OPT_CELSIUS("tnom", 9, TSKnomTemp, "Nominal temperature"),
-    OPT_CELSIUS("temp", 33, TSKtemp, "Operating temperature"),
-    OPT_INT("itl1", 10, TSKdcMaxIter, anyValue, "DC iteration limit"),
-    OPT_INT("itl2", 11, TSKdcTrcvMaxIter, anyValue, "DC transfer curve iteration limit"),
+    OPT_FLAG("noopiter", 39, noOpIter, "Go directly to gmin stepping"),
+    OPT_REAL("gmin", 1, gmin, notNegative, "Minimum conductance"),
+    OPT_REAL("reltol", 2, reltol, aboveZeroUpToOne, "Relative error tolerence"),
+    OPT_REAL("abstol", 3, abstol, notNegative, "Absolute error tolerence"),
+    OPT_REAL("vntol", 4, voltTol, notNegative, "Voltage error tolerence"),
+    OPT_REAL("trtol", 5, trtol, positive, "Truncation error overestimation factor"),
+    OPT_REAL("chgtol", 6, chgtol, notNegative, "Charge error tolerence"),
+    OPT_REAL("pivtol", 7, pivotAbsTol, notNegative, "Minimum acceptable pivot"),
+    OPT_REAL("pivrel", 8, pivotRelTol, aboveZeroUpToOne, "Minimum acceptable ratio of pivot"),
+    OPT_CELSIUS("tnom", 9, nomTemp, "Nominal temperature"),
+    OPT_CELSIUS("temp", 33, temp, "Operating temperature"),
+    OPT_INT("itl1", 10, dcMaxIter, anyValue, "DC iteration limit"),
+    OPT_INT("itl2", 11, dcTrcvMaxIter, anyValue, "DC transfer curve iteration limit"),
     {{"itl3", 12, PARM_INTEGER, "Lower transient iteration limit"}, nullptr, storeNothing},
-    OPT_INT("itl4", 13, TSKtranMaxIter, anyValue, "Upper transient iteration limit"),
+    OPT_INT("itl4", 13, tranMaxIter, anyValue, "Upper transient iteration limit"),
     {{"itl5", 14, PARM_INTEGER, "Total transient iteration limit"}, nullptr, storeNothing},
-    OPT_INT("itl6", 36, TSKnumSrcSteps, anyValue, "number of source steps"),
+    OPT_INT("itl6", 36, numSrcSteps, anyValue, "number of source steps"),
     {{"srcsteps", 36, INT_SET, "number of source steps"}},
-    OPT_INT("gminsteps", 37, TSKnumGminSteps, anyValue, "number of Gmin steps"),
+    OPT_INT("gminsteps", 37, numGminSteps, anyValue, "number of Gmin steps"),
     {{"acct", 0, PARM_FLAG, "Print accounting"}},
     {{"list", 0, PARM_FLAG, "Print a listing"}},
     {{"nomod", 0, PARM_FLAG, "Don't print a model summary"}},
     {{"nopage", 0, PARM_FLAG, "Don't insert page breaks"}},
     {{"node", 0, PARM_FLAG, "Print a node connection summary"}},
     {{"opts", 0, PARM_FLAG, "Print a list of the options"}},
-    OPT_FLAG("oldlimit", 34, TSKfixLimit, "use ZIROV2 MOSfet limiting"),
+    OPT_FLAG("oldlimit", 34, fixLimit, "use ZIROV2 MOSfet limiting"),
     {{"numdgt", 0, PARM_INTEGER, "Set number of digits printed"}},
     {{"cptime", 0, PARM_REAL, "Total cpu time in seconds"}},
     {{"limtim", 0, PARM_INTEGER, "Time to reserve for output"}},
@@ -140,16 +140,16 @@ static constexpr OPTrow OPTrows[] = {
     {{"lvlcod", 0, PARM_INTEGER, "Generate machine code"}},
     {{"lvltim", 0, PARM_INTEGER, "Type of timestep control"}},
     {{"method", 42, PARM_STRING | PARM_SET, "Integration method"}, nullptr, storeMethod},
-    OPT_INT("maxord", 20, TSKmaxOrder, integrationOrder, "Maximum integration order"),
-    OPT_REAL("defl", 15, TSKdefaultMosL, anyValue, "Default MOSfet length"),
-    OPT_REAL("defw", 16, TSKdefaultMosW, anyValue, "Default MOSfet width"),
+    OPT_INT("maxord", 20, maxOrder, integrationOrder, "Maximum integration order"),
+    OPT_REAL("defl", 15, defaultMosL, anyValue, "Default MOSfet length"),
+    OPT_REAL("defw", 16, defaultMosW, anyValue, "Default MOSfet width"),
     // 0 lets the transient derive the distance from its largest step or its
     // span (deriveMinBreak); a distance that swallows a transient's whole
     // span is refused there.
-    OPT_REAL("minbreak", 38, TSKminBreak, notNegative, "Minimum time between breakpoints"),
-    OPT_REAL("defad", 17, TSKdefaultMosAD, anyValue, "Default MOSfet area of drain"),
-    OPT_REAL("defas", 18, TSKdefaultMosAS, anyValue, "Default MOSfet area of source"),
-    OPT_INT("bypass", 19, TSKbypass, anyValue, "Allow bypass of unchanging elements"),
+    OPT_REAL("minbreak", 38, minBreak, notNegative, "Minimum time between breakpoints"),
+    OPT_REAL("defad", 17, defaultMosAD, anyValue, "Default MOSfet area of drain"),
+    OPT_REAL("defas", 18, defaultMosAS, anyValue, "Default MOSfet area of source"),
+    OPT_INT("bypass", 19, bypass, anyValue, "Allow bypass of unchanging elements"),
     {{"totiter", 21, INT_ASK, "Total iterations"}},
     {{"traniter", 22, INT_ASK, "Transient iterations"}},
     {{"equations", 40, INT_ASK, "Circuit Equations"}},
@@ -165,10 +165,9 @@ static constexpr OPTrow OPTrows[] = {
     {{"transolvetime", 32, REAL_ASK, "Transient solve time"}},
     {{"trancuriters", 35, INT_ASK, "Transient iters per point"}},
     {{"loadtime", 28, REAL_ASK, "Load time"}},
-    OPT_FLAG("trytocompact", 43, TSKtryToCompact, "Try compaction for LTRA lines"),
-    OPT_FLAG("badmos3", 44, TSKbadMos3, "use old mos3 model (discontinuous with respect to kappa)"),
-    OPT_FLAG("keepopinfo", 45, TSKkeepOpInfo,
-             "Record operating point for each small-signal analysis"),
+    OPT_FLAG("trytocompact", 43, tryToCompact, "Try compaction for LTRA lines"),
+    OPT_FLAG("badmos3", 44, badMos3, "use old mos3 model (discontinuous with respect to kappa)"),
+    OPT_FLAG("keepopinfo", 45, keepOpInfo, "Record operating point for each small-signal analysis"),
 };
 
 #undef OPT_STORED
@@ -265,8 +264,8 @@ int CKTacct(CKTcircuit *ckt, JOB *anal, int which, IFvalue *val)
     case 32: val->rValue = s->STATtranSolveTime; break;
     case 35: val->iValue = countValue(s->STATnumIter - s->STAToldIter); break;
     case 28: val->rValue = s->STATloadTime; break;
-    case 9: val->rValue = ckt->CKTnomTemp - 273.15; break;
-    case 33: val->rValue = ckt->CKTtemp - 273.15; break;
+    case 9: val->rValue = ckt->CKTopt.nomTemp - 273.15; break;
+    case 33: val->rValue = ckt->CKTopt.temp - 273.15; break;
     default: return ERR_BAD_PARAMETER; // as in CKTsetOpt: never the pause code
     }
     return 0;

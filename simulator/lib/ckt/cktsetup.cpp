@@ -28,7 +28,7 @@ template <typename Has, typename Fn> static int eachType(CKTcircuit *ckt, Has ha
 
 static int numStateVectors(const CKTcircuit *ckt)
 {
-    return std::clamp(ckt->CKTmaxOrder + 2, 0, CKT_MAX_STATES);
+    return std::clamp(ckt->CKTopt.maxOrder + 2, 0, CKT_MAX_STATES);
 }
 
 int CKTsetup(CKTcircuit *ckt)
@@ -81,7 +81,7 @@ int CKTunsetup(CKTcircuit *ckt)
 
 int CKTtemp(CKTcircuit *ckt)
 {
-    ckt->CKTvt = CONSTKoverQ * ckt->CKTtemp;
+    ckt->CKTvt = CONSTKoverQ * ckt->CKTopt.temp;
     return eachType(
         ckt, [](ZIROVdev *d) { return d->DEVtemperature != nullptr; },
         [&](ZIROVdev *d, GENmodel *m) { return d->DEVtemperature(m, ckt); });

@@ -29,30 +29,7 @@ int CKTnewTask(CKTcircuit *ckt, TSKtask **taskp, IFuid name)
 
 void CKTtaskDefaults(TSKtask *task)
 {
-    task->TSKtemp = 300.15;
-    task->TSKnomTemp = 300.15;
-    task->TSKmaxOrder = 2;
-    task->TSKintegrateMethod = METHOD_TRAPEZOIDAL;
-    task->TSKbypass = 1;
-    task->TSKdcMaxIter = 100;
-    task->TSKdcTrcvMaxIter = 50;
-    task->TSKtranMaxIter = 10;
-    task->TSKnumSrcSteps = 10;
-    task->TSKnumGminSteps = 10;
-    task->TSKminBreak = 0;
-    task->TSKabstol = 1e-12;
-    task->TSKpivotAbsTol = 1e-13;
-    task->TSKpivotRelTol = 1e-3;
-    task->TSKreltol = 1e-3;
-    task->TSKchgtol = 1e-14;
-    task->TSKvoltTol = 1e-6;
-    task->TSKgmin = 1e-12;
-    task->TSKdelmin = 0;
-    task->TSKtrtol = 7;
-    task->TSKdefaultMosL = 1e-4;
-    task->TSKdefaultMosW = 1e-4;
-    task->TSKdefaultMosAD = 0;
-    task->TSKdefaultMosAS = 0;
+    task->TSKopt = CKToptions{};
 }
 
 int CKTnewAnal(CKTcircuit *ckt, int type, IFuid name, JOB **jobp, TSKtask *task)
@@ -129,35 +106,7 @@ int CKTdelTask(TSKtask *task)
 
 void CKTcopyOptions(CKTcircuit *ckt, const TSKtask *task)
 {
-    ckt->CKTtemp = task->TSKtemp;
-    ckt->CKTnomTemp = task->TSKnomTemp;
-    ckt->CKTmaxOrder = task->TSKmaxOrder;
-    ckt->CKTintegrateMethod = task->TSKintegrateMethod;
-    ckt->CKTbypass = task->TSKbypass;
-    ckt->CKTdcMaxIter = task->TSKdcMaxIter;
-    ckt->CKTdcTrcvMaxIter = task->TSKdcTrcvMaxIter;
-    ckt->CKTtranMaxIter = task->TSKtranMaxIter;
-    ckt->CKTnumSrcSteps = task->TSKnumSrcSteps;
-    ckt->CKTnumGminSteps = task->TSKnumGminSteps;
-    ckt->CKTminBreak = task->TSKminBreak;
-    ckt->CKTabstol = task->TSKabstol;
-    ckt->CKTpivotAbsTol = task->TSKpivotAbsTol;
-    ckt->CKTpivotRelTol = task->TSKpivotRelTol;
-    ckt->CKTreltol = task->TSKreltol;
-    ckt->CKTchgtol = task->TSKchgtol;
-    ckt->CKTvoltTol = task->TSKvoltTol;
-    ckt->CKTgmin = task->TSKgmin;
-    ckt->CKTdelmin = task->TSKdelmin;
-    ckt->CKTtrtol = task->TSKtrtol;
-    ckt->CKTdefaultMosL = task->TSKdefaultMosL;
-    ckt->CKTdefaultMosW = task->TSKdefaultMosW;
-    ckt->CKTdefaultMosAD = task->TSKdefaultMosAD;
-    ckt->CKTdefaultMosAS = task->TSKdefaultMosAS;
-    ckt->CKTfixLimit = task->TSKfixLimit;
-    ckt->CKTnoOpIter = task->TSKnoOpIter;
-    ckt->CKTtryToCompact = task->TSKtryToCompact;
-    ckt->CKTbadMos3 = task->TSKbadMos3;
-    ckt->CKTkeepOpInfo = task->TSKkeepOpInfo;
+    ckt->CKTopt = task->TSKopt;
     ckt->CKTtroubleNode = 0;
     ckt->CKTtroubleElt = nullptr;
     ckt->CKTfailed.elt = nullptr;

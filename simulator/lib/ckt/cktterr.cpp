@@ -50,8 +50,8 @@ inline bool ordinary(double x, int e)
 void boundTerms(const CKTcircuit *ckt, StepTerms &t)
 {
     const int n = t.n;
-    t.bounded = n <= 2 && ckt->CKTtrtol > 0 && ckt->CKTreltol >= 0 &&
-                ordinary(ckt->CKTabstol, 500) && ordinary(ckt->CKTdelta, 150);
+    t.bounded = n <= 2 && ckt->CKTopt.trtol > 0 && ckt->CKTopt.reltol >= 0 &&
+                ordinary(ckt->CKTopt.abstol, 500) && ordinary(ckt->CKTdelta, 150);
     for (int j = 0; j <= n && t.bounded; j++)
         for (int i = 0; i <= j; i++)
             t.bounded = t.bounded && ordinary(t.divisors[j][i], 150);
@@ -75,7 +75,7 @@ bool stepTerms(const CKTcircuit *ckt, StepTerms &t)
     t.n = ckt->CKTorder;
     const double *factors = trapCoeff;
     int orders = 2;
-    if (ckt->CKTintegrateMethod == METHOD_GEAR) {
+    if (ckt->CKTopt.integrateMethod == METHOD_GEAR) {
         factors = gearCoeff;
         orders = 6;
     }
@@ -145,17 +145,18 @@ bool quietTerms(const CKTcircuit *ckt, const StepTerms &t, double limit, QuietTe
         c.st[k] = ckt->CKTstates[k];
     for (int k = 0; k <= N; k++)
         c.weights[k] = both(t.weights[k]);
-    c.abstol = both(ckt->CKTabstol);
-    c.reltol = both(ckt->CKTreltol);
-    c.chgtol = both(ckt->CKTchgtol);
-    c.trtol = both(ckt->CKTtrtol);
+    c.abstol = both(ckt->CKTopt.abstol);
+    c.reltol = both(ckt->CKTopt.reltol);
+    c.chgtol = both(ckt->CKTopt.chgtol);
+    c.trtol = both(ckt->CKTopt.trtol);
     c.rdelta = both(t.rdelta);
     c.reach = both((N == 2 ? limit * limit : limit) * raised);
     // The test's trtol times tolerance of a charge that is not NaN is at
     // least this: the charge's part at chgtol, by the same operations in
     // the same order (each rounding is monotonic), and the currents only
     // raising the tolerance. Not finite, it shows nothing quiet.
-    const double least = ckt->CKTtrtol * (ckt->CKTreltol * ckt->CKTchgtol * t.rdelta * LOWERED);
+    const double least =
+        ckt->CKTopt.trtol * (ckt->CKTopt.reltol * ckt->CKTopt.chgtol * t.rdelta * LOWERED);
     c.least = both(least <= DBL_MAX ? least : -1.0);
     return true;
 }
@@ -217,9 +218,9 @@ template <int N> [[gnu::noinline]] bool runIsQuiet(const QuietTerms &c, const in
         chargesOf<N>(c, a, b, q);
         const Pair i0 = {c.st[0][a + 1], c.st[0][b + 1]}, i1 = {c.st[1][a + 1], c.st[1][b + 1]};
         Pair bound = boundOf<N>(c, q);
-        Pair volttol = c.abstol + c.reltol * max2(fabs2(i0), fabs2(i1));
+        Pair currentTol = c.abstol + c.reltol * max2(fabs2(i0), fabs2(i1));
         Pair chargeNum = c.reltol * max2(max2(fabs2(q[0]), fabs2(q[1])), c.chgtol);
-        Pair most = c.trtol * max2(volttol, chargeNum * c.rdelta * lowered);
+        Pair most = c.trtol * max2(currentTol, chargeNum * c.rdelta * lowered);
         // most must be finite as well: 1 / delta may overflow where / delta not.
         quiet &= (most >= max2(c.abstol, bound) * c.reach) & (most <= largest);
     }
@@ -257,7 +258,7 @@ double lanesStep(const CKTcircuit *ckt, const StepTerms &t, const int *qcaps, in
     const int n = N ? N : t.n;
     // The charges and currents are gathered first, so that every pass
     // below goes along the lanes in step.
-    double diff[8][LANES], cur[2][LANES], volttol[LANES], chargeNum[LANES], del[LANES];
+    double diff[8][LANES], cur[2][LANES], currentTol[LANES], chargeNum[LANES], del[LANES];
     for (int k = 0; k <= n + 1; k++)
         for (int l = 0; l < lanes; l++)
             diff[k][l] = st[k][qcaps[l]];
@@ -265,10 +266,10 @@ double lanesStep(const CKTcircuit *ckt, const StepTerms &t, const int *qcaps, in
         for (int l = 0; l < lanes; l++)
             cur[k][l] = st[k][qcaps[l] + 1];
     for (int l = 0; l < lanes; l++) {
-        volttol[l] =
-            ckt->CKTabstol + ckt->CKTreltol * std::max(std::fabs(cur[0][l]), std::fabs(cur[1][l]));
+        currentTol[l] = ckt->CKTopt.abstol +
+                        ckt->CKTopt.reltol * std::max(std::fabs(cur[0][l]), std::fabs(cur[1][l]));
         double chargetol = std::max(std::fabs(diff[0][l]), std::fabs(diff[1][l]));
-        chargeNum[l] = ckt->CKTreltol * std::max(chargetol, ckt->CKTchgtol);
+        chargeNum[l] = ckt->CKTopt.reltol * std::max(chargetol, ckt->CKTopt.chgtol);
     }
     if constexpr (N > 0)
         passesFrom<N>(diff, t);
@@ -276,8 +277,9 @@ double lanesStep(const CKTcircuit *ckt, const StepTerms &t, const int *qcaps, in
         for (int j = n; j >= 0; j--)
             lanesPass(diff, t.divisors[j], j);
     for (int l = 0; l < lanes; l++) {
-        double tol = std::max(volttol[l], chargeNum[l] / ckt->CKTdelta);
-        del[l] = ckt->CKTtrtol * tol / std::max(ckt->CKTabstol, t.factor * std::fabs(diff[0][l]));
+        double tol = std::max(currentTol[l], chargeNum[l] / ckt->CKTdelta);
+        del[l] = ckt->CKTopt.trtol * tol /
+                 std::max(ckt->CKTopt.abstol, t.factor * std::fabs(diff[0][l]));
     }
     if (n > 2) {
         for (int l = 0; l < lanes; l++)

@@ -262,10 +262,10 @@ int DCtrCurv(CKTcircuit *ckt, int restart)
             while (i > 0)
                 setLevel(job, --i, 0);
             CKTrotateStates(ckt);
-            int error = NIiter(ckt, ckt->CKTdcTrcvMaxIter);
+            int error = NIiter(ckt, ckt->CKTopt.dcTrcvMaxIter);
             if (error) {
                 error = CKTop(ckt, useIc | MODE_DC_SWEEP | INIT_JUNCTION,
-                              useIc | MODE_DC_SWEEP | INIT_FLOAT, ckt->CKTdcMaxIter);
+                              useIc | MODE_DC_SWEEP | INIT_FLOAT, ckt->CKTopt.dcMaxIter);
                 if (error) {
                     std::string place = std::string("sweep value ") +
                                         (job->TRCVvName[0] ? job->TRCVvName[0] : "") + " =";

@@ -106,7 +106,7 @@ void NevalSrc(double *noise, double *lnNoise, CKTcircuit *ckt, int type, int nod
         *noise = 2.0 * gain * 1.6021918e-19 * std::fabs(param);
         *lnNoise = std::log(std::fmax(*noise, 1e-38));
         break;
-    case NOISE_THERMAL: thermal(noise, lnNoise, gain, ckt->CKTtemp, param); break;
+    case NOISE_THERMAL: thermal(noise, lnNoise, gain, ckt->CKTopt.temp, param); break;
     case NOISE_GAIN: *noise = gain; break;
     default: break;
     }
@@ -307,8 +307,8 @@ int noiseSweep(CKTcircuit *ckt, int restart)
 
     Ndata *data = noiseData;
     double freqTol = job->NstpType == STEP_LINEAR
-                         ? job->NfreqDelta * ckt->CKTreltol
-                         : job->NfreqDelta * job->NstopFreq * ckt->CKTreltol;
+                         ? job->NfreqDelta * ckt->CKTopt.reltol
+                         : job->NfreqDelta * job->NstopFreq * ckt->CKTopt.reltol;
     // A resumed run keeps the frequency before the pause as the previous
     // one, so the interval up to the first point it solves is integrated.
     if (!resumed) data->lstFreq = data->freq;

@@ -117,7 +117,7 @@ int TFanal(CKTcircuit *ckt, int restart)
         return refused;
     int useIc = ckt->CKTmode & MODE_USE_IC;
     int error = CKTop(ckt, useIc | MODE_DC_OP | INIT_JUNCTION, useIc | MODE_DC_OP | INIT_FLOAT,
-                      ckt->CKTdcMaxIter);
+                      ckt->CKTopt.dcMaxIter);
     if (error) return error;
 
     // The input: a current source, else a voltage source.

@@ -159,7 +159,7 @@ int TRANinit(CKTcircuit *ckt, JOB *anal)
     // The order steps between 1 and 2 and its error estimate reads state
     // vectors 0 to 3, which set-up allocates only for a highest order of 2 to
     // 6. The option refuses any other value; this guards the circuit record.
-    if (ckt->CKTmaxOrder < 2 || ckt->CKTmaxOrder > CKT_MAX_ORDER) {
+    if (ckt->CKTopt.maxOrder < 2 || ckt->CKTopt.maxOrder > CKT_MAX_ORDER) {
         return ERR_PARAMETER_VALUE;
     }
     // No step may exceed the largest step: a run whose largest step would
@@ -172,7 +172,7 @@ int TRANinit(CKTcircuit *ckt, JOB *anal)
     ckt->CKTinitTime = job->TRJinitTime;
     ckt->CKTmaxStep =
         largestStep(job->TRJstep, job->TRJfinalTime, job->TRJinitTime, job->TRJmaxStep);
-    ckt->CKTdelmin = 1e-9 * ckt->CKTmaxStep;
+    ckt->CKTopt.delmin = 1e-9 * ckt->CKTmaxStep;
     ckt->CKTmode = job->TRJmode;
     if (int refused = checkSources(ckt, anal)) return refused;
     // Breakpoints closer than the smallest distance merge into one: a
@@ -181,11 +181,11 @@ int TRANinit(CKTcircuit *ckt, JOB *anal)
     // longer kept apart. Such a distance is refused for this run, which
     // derives its own as for 0.
     double span = writtenSpan(ckt);
-    if (!(ckt->CKTminBreak < span)) {
+    if (!(ckt->CKTopt.minBreak < span)) {
         char range[96];
         std::snprintf(range, sizeof range, "lie below the transient's span of %g s", span);
         CKTrefuseOption("minbreak", range, "the transient derives its own");
-        ckt->CKTminBreak = 0.0;
+        ckt->CKTopt.minBreak = 0.0;
     }
     return 0;
 }
@@ -349,7 +349,7 @@ bool stalled(const CKTcircuit *ckt)
     if (++pace.points < PACE_WINDOW) return false;
     double each = (ckt->CKTtime - pace.from) / PACE_WINDOW;
     startPace(ckt);
-    return each <= PACE_STEPS * ckt->CKTdelmin &&
+    return each <= PACE_STEPS * ckt->CKTopt.delmin &&
            ckt->CKTfinalTime - ckt->CKTtime > ANAL_MAX_POINTS * each;
 }
 
@@ -360,7 +360,7 @@ bool stalled(const CKTcircuit *ckt)
 // between breakpoints.
 bool atStop(const CKTcircuit *ckt)
 {
-    return ckt->CKTfinalTime - ckt->CKTtime <= ckt->CKTdelmin;
+    return ckt->CKTfinalTime - ckt->CKTtime <= ckt->CKTopt.delmin;
 }
 
 // The breakpoint the next step must not pass: the first of the table, or
@@ -378,8 +378,8 @@ double nextBreak(const CKTcircuit *ckt)
 // run writes (largestStep).
 void deriveMinBreak(CKTcircuit *ckt)
 {
-    if (ckt->CKTminBreak != 0.0) return;
-    ckt->CKTminBreak = 5e-5 * ckt->CKTmaxStep;
+    if (ckt->CKTopt.minBreak != 0.0) return;
+    ckt->CKTopt.minBreak = 5e-5 * ckt->CKTmaxStep;
 }
 
 int startRun(CKTcircuit *ckt, TRANjob *job, double *firstDelta)
@@ -448,7 +448,7 @@ int DCtran(CKTcircuit *ckt, int restart)
         ckt->CKTcurrentAnalysis = RUNNING_TRANSIENT;
 
         error = CKTop(ckt, useIc | MODE_TRANSIENT_OP | INIT_JUNCTION,
-                      useIc | MODE_TRANSIENT_OP | INIT_FLOAT, ckt->CKTdcMaxIter);
+                      useIc | MODE_TRANSIENT_OP | INIT_FLOAT, ckt->CKTopt.dcMaxIter);
         if (error) {
             CKTnoteStop(ckt, "transient analysis", "time", 0.0, 0.0);
             CKTnoteTrouble(ckt);
@@ -520,13 +520,13 @@ int DCtran(CKTcircuit *ckt, int restart)
         // ---- prepare the next step
         ckt->CKTdelta = std::min(ckt->CKTdelta, ckt->CKTmaxStep);
         if (ckt->CKTtime == ckt->CKTbreaks[0] ||
-            ckt->CKTbreaks[0] - ckt->CKTtime <= ckt->CKTdelmin) {
+            ckt->CKTbreaks[0] - ckt->CKTtime <= ckt->CKTopt.delmin) {
             ckt->CKTorder = 1;
             double mt = std::min(ckt->CKTsaveDelta, ckt->CKTbreaks[1] - ckt->CKTbreaks[0]);
             ckt->CKTdelta = std::min(ckt->CKTdelta, 0.1 * mt);
             if (firstTime) ckt->CKTdelta /= 10.0;
-            ckt->CKTdelta = std::max(ckt->CKTdelta, 2.0 * ckt->CKTdelmin);
-        } else if (ckt->CKTtime + ckt->CKTdelta >= nextBreak(ckt) - ckt->CKTdelmin) {
+            ckt->CKTdelta = std::max(ckt->CKTdelta, 2.0 * ckt->CKTopt.delmin);
+        } else if (ckt->CKTtime + ckt->CKTdelta >= nextBreak(ckt) - ckt->CKTopt.delmin) {
             // A step ending within delmin short of the breakpoint lands on it
             // too: such a point would count as on the breakpoint at the next
             // step, but the sources would not have seen it as one and would
@@ -553,7 +553,7 @@ int DCtran(CKTcircuit *ckt, int restart)
             // its 0 V of time 0 by the limiter's logarithmic steps): they are
             // allowed the operating point's iterations.
             bool guessed = firstTime && firstStart == NI_START_GUESSED;
-            int maxIter = guessed ? ckt->CKTdcMaxIter : ckt->CKTtranMaxIter;
+            int maxIter = guessed ? ckt->CKTopt.dcMaxIter : ckt->CKTopt.tranMaxIter;
             int converged =
                 NIiter(ckt, maxIter, {.start = firstTime ? firstStart : NI_START_SOLVED});
             ckt->CKTstat->STATtimePts += 1;
@@ -604,9 +604,9 @@ int DCtran(CKTcircuit *ckt, int restart)
             }
             noteCut(job->TRJcollapse, cutNode, cutElt, olddelta,
                     ckt->CKTdelta > 0 ? ckt->CKTdelta : olddelta / 8);
-            if (ckt->CKTdelta <= ckt->CKTdelmin) {
-                if (olddelta > ckt->CKTdelmin) {
-                    ckt->CKTdelta = ckt->CKTdelmin;
+            if (ckt->CKTdelta <= ckt->CKTopt.delmin) {
+                if (olddelta > ckt->CKTopt.delmin) {
+                    ckt->CKTdelta = ckt->CKTopt.delmin;
                 } else {
                     return stopTooSmall(ckt, job, ckt->CKTdelta, limit);
                 }

@@ -46,7 +46,7 @@ static void gearCoefficients(CKTcircuit *ckt, int n)
 
 int NIcomCof(CKTcircuit *ckt)
 {
-    switch (ckt->CKTintegrateMethod) {
+    switch (ckt->CKTopt.integrateMethod) {
     case METHOD_TRAPEZOIDAL:
         switch (ckt->CKTorder) {
         case 1:

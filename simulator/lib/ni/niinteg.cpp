@@ -21,7 +21,7 @@ template <class One> static inline void inFours(int count, One one)
 int NIstepOf(CKTcircuit *ckt, NIstep *step)
 {
     const int n = ckt->CKTorder;
-    switch (ckt->CKTintegrateMethod) {
+    switch (ckt->CKTopt.integrateMethod) {
     case METHOD_TRAPEZOIDAL:
         if (n != 1 && n != 2) return ERR_BAD_ORDER;
         step->kind = n == 1 ? NI_TRAP1 : NI_TRAP2;

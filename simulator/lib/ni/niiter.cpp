@@ -158,7 +158,7 @@ static int load(Newton &n)
 static int searchAndFactor(Newton &n, bool transientStart)
 {
     CKTcircuit *ckt = n.ckt;
-    double relTol = ckt->CKTpivotRelTol;
+    double relTol = ckt->CKTopt.pivotRelTol;
     bool fromOp = transientStart && !(ckt->CKTmode & MODE_USE_IC);
     // From the operating point the order is searched on the circuit's own
     // cells where the fill-ins can be dropped; a matrix that keeps them is
@@ -169,7 +169,7 @@ static int searchAndFactor(Newton &n, bool transientStart)
     if (fromOp || n.nodesetsLeft) relTol = std::max(relTol, BALANCE_PIVOT_REL);
     n.nodesetsLeft = false;
     std::uint64_t start = now();
-    int error = SMPreorder(ckt->CKTmatrix, ckt->CKTpivotAbsTol, relTol, n.modes.diagGmin);
+    int error = SMPreorder(ckt->CKTmatrix, ckt->CKTopt.pivotAbsTol, relTol, n.modes.diagGmin);
     ckt->CKTstat->STATticks[STAT_REORDER] += now() - start;
     if (error == ERR_SINGULAR && ckt->CKTfailed.elt) {
         // An element whose load found no finite value (an expression's
@@ -205,7 +205,7 @@ static int factor(Newton &n, bool *reload)
     if (ckt->CKTniState & NI_SHOULD_REORDER) return searchAndFactor(n, transientStart);
 
     std::uint64_t start = now();
-    int error = SMPluFac(ckt->CKTmatrix, ckt->CKTpivotAbsTol, n.modes.diagGmin);
+    int error = SMPluFac(ckt->CKTmatrix, ckt->CKTopt.pivotAbsTol, n.modes.diagGmin);
     ckt->CKTstat->STATticks[STAT_DECOMP] += now() - start;
     if (error == ERR_SINGULAR) {
         ckt->CKTniState |= NI_SHOULD_REORDER;
@@ -376,8 +376,8 @@ static int unconvergedNode(const CKTcircuit *ckt, int number, bool current)
     // std::max keeps the first when the second is NaN, as fmax does; a new
     // value that is NaN is caught below whatever tol is. Unlike fmax it is
     // no call, so the loop reads the circuit's fields once.
-    double tol = ckt->CKTreltol * std::max(std::fabs(newValue), std::fabs(oldValue)) +
-                 (current ? CKTcurrentAbsTol(ckt) : ckt->CKTvoltTol);
+    double tol = ckt->CKTopt.reltol * std::max(std::fabs(newValue), std::fabs(oldValue)) +
+                 (current ? CKTcurrentAbsTol(ckt) : ckt->CKTopt.voltTol);
     // A value that is not finite never agrees with anything (every
     // comparison with NaN is false, so it must be caught explicitly).
     if (!std::isfinite(newValue) || !(std::fabs(newValue - oldValue) <= tol)) return number;
@@ -402,8 +402,8 @@ static double movedBy(const CKTcircuit *ckt, int number)
 {
     if (number <= 0 || number > ckt->CKTvecSize) return 0;
     double newValue = ckt->CKTrhs[number], oldValue = ckt->CKTrhsOld[number];
-    double tol =
-        ckt->CKTreltol * std::max(std::fabs(newValue), std::fabs(oldValue)) + ckt->CKTvoltTol;
+    double tol = ckt->CKTopt.reltol * std::max(std::fabs(newValue), std::fabs(oldValue)) +
+                 ckt->CKTopt.voltTol;
     double moved = std::fabs(newValue - oldValue) / tol;
     return std::isfinite(moved) ? moved : 0;
 }

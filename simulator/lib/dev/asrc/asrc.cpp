@@ -71,7 +71,7 @@ bool pointOnStep(ASRCinstance *here, CKTcircuit *ckt, size_t n, double *value)
     auto within = [&](double t, double *f) {
         for (size_t i = 0; i < n; i++)
             asrc_vals[i] = last[i] + t * (guess[i] - last[i]);
-        return tree->IFeval(tree, ckt->CKTgmin, f, asrc_vals.data(), asrc_derivs.data()) == 0 &&
+        return tree->IFeval(tree, ckt->CKTopt.gmin, f, asrc_vals.data(), asrc_derivs.data()) == 0 &&
                std::fabs(*f - here->ASRCprevValue) <= allowed;
     };
     double lo = 0, hi = 1, f;
@@ -120,7 +120,7 @@ int evaluate(ASRCinstance *here, CKTcircuit *ckt, const double *x, double *value
         }
         asrc_vals[i] = x[here->ASRCvarEq[i]];
     }
-    int error = tree->IFeval(tree, ckt->CKTgmin, value, asrc_vals.data(), asrc_derivs.data());
+    int error = tree->IFeval(tree, ckt->CKTopt.gmin, value, asrc_vals.data(), asrc_derivs.data());
     if (error == ERR_PARAMETER_VALUE) {
         ckt->CKTnoncon++;
         CKTnoteFailure(ckt, inst, error, tree->IFreason);
@@ -361,7 +361,7 @@ int ASRCconvTest(GENmodel *models, CKTcircuit *ckt)
                                   double larger = std::max(std::fabs(f), std::fabs(prev));
                                   double tol;
                                   if (here->ASRCtype == ASRC_VOLTAGE) {
-                                      tol = ckt->CKTreltol * larger + ckt->CKTvoltTol;
+                                      tol = ckt->CKTopt.reltol * larger + ckt->CKTopt.voltTol;
                                   } else {
                                       // The slopes carry the rounding of the variables into the
                                       // value.

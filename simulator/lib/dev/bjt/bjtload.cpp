@@ -331,7 +331,7 @@ void stamp(CKTcircuit *ckt, const BJTmodel *m, BJTinstance *here, const Voltages
 // Currents and conductances at the voltages u.
 Eval evaluate(CKTcircuit *ckt, const BJTmodel *m, BJTinstance *here, const Voltages &u, double vt)
 {
-    const double area = here->BJTarea, gmin = ckt->CKTgmin;
+    const double area = here->BJTarea, gmin = ckt->CKTopt.gmin;
     const double csat = here->BJTtSatCur * area;
     const double c2 = here->BJTtBEleakCur * area, c4 = here->BJTtBCleakCur * area;
     const double rbpr = m->BJTminBaseResist / area;

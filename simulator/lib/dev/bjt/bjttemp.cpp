@@ -22,7 +22,7 @@ double inverse(bool given, double x)
 
 void modelValues(BJTmodel *m, CKTcircuit *ckt)
 {
-    if (!m->BJTtnomGiven) m->BJTtnom = ckt->CKTnomTemp;
+    if (!m->BJTtnomGiven) m->BJTtnom = ckt->CKTopt.nomTemp;
     if (!m->BJTleakBEcurrentGiven)
         m->BJTleakBEcurrent = m->BJTc2Given ? m->BJTc2 * m->BJTsatCur : 0;
     if (!m->BJTleakBCcurrentGiven)
@@ -99,7 +99,7 @@ int BJTtemp(GENmodel *models, CKTcircuit *ckt)
         if (int error = DEVrefuseTnom(reinterpret_cast<GENmodel *>(model), model->BJTtnom))
             return error;
         for (BJTinstance *here = model->BJTinstances; here; here = here->BJTnextInstance) {
-            if (!here->BJTtempGiven) here->BJTtemp = ckt->CKTtemp;
+            if (!here->BJTtempGiven) here->BJTtemp = ckt->CKTopt.temp;
             int error = DEVrefuseModel(DEVcheckTempArea(reinterpret_cast<GENinstance *>(here),
                                                         here->BJTtemp, here->BJTarea));
             if (error) return error;

@@ -184,7 +184,7 @@ int CSWnoise(int mode, int operation, GENmodel *models, CKTcircuit *ckt, Ndata *
     return each(models, [&](CSWmodel *model, CSWinstance *here) {
         double g = DEVswitchStateConductance(ckt, asGen(here), &model->CSWparms);
         return DEVnoiseConductance(mode, operation, ckt, data, outNoise, here->CSWname,
-                                   here->CSWposNode, here->CSWnegNode, g, ckt->CKTtemp,
+                                   here->CSWposNode, here->CSWnegNode, g, ckt->CKTopt.temp,
                                    &here->CSWsw.noise);
     });
 }

@@ -180,10 +180,10 @@ bool voltages(CKTcircuit *ckt, const DEVfetView &v, DEVfetOp *op, Hat *hat, int 
         {std::fabs(rhs[v.gate]), std::fabs(rhs[v.sourcePrime]), std::fabs(rhs[v.drainPrime])});
     hat->valid = true;
 
-    const double reltol = ckt->CKTreltol;
-    if (ckt->CKTbypass && !(mode & INIT_PREDICT) &&
-        within(vgs, s0[DEVFETvgs], reltol, ckt->CKTvoltTol) &&
-        within(vgd, s0[DEVFETvgd], reltol, ckt->CKTvoltTol) &&
+    const double reltol = ckt->CKTopt.reltol;
+    if (ckt->CKTopt.bypass && !(mode & INIT_PREDICT) &&
+        within(vgs, s0[DEVFETvgs], reltol, ckt->CKTopt.voltTol) &&
+        within(vgd, s0[DEVFETvgd], reltol, ckt->CKTopt.voltTol) &&
         DEVcurrentWithin(ckt, hat->cg, s0[DEVFETcg], hat->gGate, hat->volts) &&
         DEVcurrentWithin(ckt, hat->cd, s0[DEVFETcd], hat->gDrain, hat->volts)) {
         *op = stored(s0);
@@ -325,8 +325,8 @@ int loadInstance(CKTcircuit *ckt, const DEVfetLaw &law, const DEVfetView &v)
         stamp(ckt, v, op);
         return 0;
     }
-    junction(op.vgs, v, ckt->CKTgmin, &op.ggs, &op.cg);
-    junction(op.vgd, v, ckt->CKTgmin, &op.ggd, &op.cgd);
+    junction(op.vgs, v, ckt->CKTopt.gmin, &op.ggs, &op.cg);
+    junction(op.vgd, v, ckt->CKTopt.gmin, &op.ggd, &op.cgd);
     op.cg += op.cgd;
     law.drain(v, &op);
     op.cd -= op.cgd;
@@ -403,7 +403,7 @@ int DEVfetNoise(int mode, int operation, GENmodel *models, CKTcircuit *ckt, Ndat
             {DEV_NOISE_FLICKER, v.drainPrime, v.sourcePrime,
              DEVflickerCoeff(v.kf, v.af, s0[DEVFETcd])},
         };
-        double temp = v.temp > 0 ? v.temp : ckt->CKTtemp;
+        double temp = v.temp > 0 ? v.temp : ckt->CKTopt.temp;
         return DEVnoiseInstance(mode, operation, ckt, data, outNoise, v.inst->GENname, names, src,
                                 4, temp, v.nVar);
     });

@@ -23,7 +23,7 @@ constexpr int MAX_CUTS = 4;
 
 double landingTolerance(double step, const CKTcircuit *ckt)
 {
-    return std::max(LAND_FRACTION * step, LAND_DELMINS * ckt->CKTdelmin);
+    return std::max(LAND_FRACTION * step, LAND_DELMINS * ckt->CKTopt.delmin);
 }
 
 } // namespace
@@ -41,7 +41,7 @@ void DEVlandingCut(CKTcircuit *ckt, DEVlanding *landing, double f, double *timeS
     double delta = ckt->CKTdelta;
     if ((1.0 - f) * delta <= landingTolerance(delta, ckt)) return;
     double start = ckt->CKTtime - delta;
-    if (!(std::fabs(start - landing->cutFrom) <= ckt->CKTdelmin)) {
+    if (!(std::fabs(start - landing->cutFrom) <= ckt->CKTopt.delmin)) {
         landing->cutFrom = start;
         landing->cuts = 0;
     }
@@ -64,6 +64,6 @@ int DEVlandingBreak(CKTcircuit *ckt)
     int i = 0;
     while (i < ckt->CKTbreakSize && breaks[i] <= ckt->CKTtime)
         i++;
-    if (i < ckt->CKTbreakSize && breaks[i] - ckt->CKTtime <= ckt->CKTminBreak) return 0;
+    if (i < ckt->CKTbreakSize && breaks[i] - ckt->CKTtime <= ckt->CKTopt.minBreak) return 0;
     return CKTsetBreak(ckt, ckt->CKTtime);
 }

@@ -50,7 +50,7 @@ constexpr double DEV_ROUNDING_ULPS = 1024.0;
 // for instances tested side by side.
 template <typename T> T DEVcurrentTol(const CKTcircuit *ckt, T larger, T conductance, T volts)
 {
-    return ckt->CKTreltol * larger + CKTcurrentAbsTol(ckt) +
+    return ckt->CKTopt.reltol * larger + CKTcurrentAbsTol(ckt) +
            conductance * (volts * (DEV_ROUNDING_ULPS * DBL_EPSILON));
 }
 

@@ -58,9 +58,9 @@ void DEVswitchDefaults(DEVswitchModel *model, const CKTcircuit *ckt)
     }
     if (!(model->given & DEV_SW_ROFF_GIVEN)) {
         // Off is the circuit's conductance floor; a floor of 0 is an open.
-        model->goff = ckt->CKTgmin;
-        model->roff =
-            ckt->CKTgmin > 0.0 ? 1.0 / ckt->CKTgmin : std::numeric_limits<double>::infinity();
+        model->goff = ckt->CKTopt.gmin;
+        model->roff = ckt->CKTopt.gmin > 0.0 ? 1.0 / ckt->CKTopt.gmin
+                                             : std::numeric_limits<double>::infinity();
     }
 }
 

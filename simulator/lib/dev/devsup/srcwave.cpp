@@ -289,8 +289,8 @@ static int pwlSegmentEnd(const double *c, int n, double time, double *at)
 // distance it keeps from a breakpoint reached.
 static int setEdgeEnd(CKTcircuit *ckt, double end, double length, bool *jump)
 {
-    *jump = length <= ckt->CKTdelmin;
-    return CKTsetBreak(ckt, *jump ? ckt->CKTtime + 2.0 * ckt->CKTdelmin : end);
+    *jump = length <= ckt->CKTopt.delmin;
+    return CKTsetBreak(ckt, *jump ? ckt->CKTtime + 2.0 * ckt->CKTopt.delmin : end);
 }
 
 int SRCaccept(CKTcircuit *ckt, const SRCview &src)

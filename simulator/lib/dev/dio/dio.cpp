@@ -286,7 +286,7 @@ void matchBreakdown(DIOmodel *model, DIOinstance *here, double vt, CKTcircuit *c
         SPfrontEnd->IFerror(SEVERITY_WARNING, "with specified saturation current", nullptr);
         xbv = bv;
     } else {
-        double tol = ckt->CKTreltol * cbv;
+        double tol = ckt->CKTopt.reltol * cbv;
         xbv = bv - vt * std::log(1 + cbv / isat);
         double xcbv = 0;
         int iter;
@@ -347,7 +347,7 @@ void instanceTemp(DIOmodel *model, DIOinstance *here, double xfc, CKTcircuit *ck
 int DIOtemp(GENmodel *models, CKTcircuit *ckt)
 {
     for (DIOmodel *model = asModel(models); model; model = model->DIOnextModel) {
-        if (!model->DIOnomTempGiven) model->DIOnomTemp = ckt->CKTnomTemp;
+        if (!model->DIOnomTempGiven) model->DIOnomTemp = ckt->CKTopt.nomTemp;
         if (int error = DEVrefuseTnom(reinterpret_cast<GENmodel *>(model), model->DIOnomTemp))
             return error;
         clampModel(model);
@@ -355,7 +355,7 @@ int DIOtemp(GENmodel *models, CKTcircuit *ckt)
             model->DIOresistGiven && model->DIOresist != 0 ? 1 / model->DIOresist : 0;
         double xfc = std::log(1 - model->DIOdepletionCapCoeff);
         for (DIOinstance *here = model->DIOinstances; here; here = here->DIOnextInstance) {
-            if (!here->DIOtempGiven) here->DIOtemp = ckt->CKTtemp;
+            if (!here->DIOtempGiven) here->DIOtemp = ckt->CKTopt.temp;
             int error = DEVrefuseModel(DEVcheckTempArea(reinterpret_cast<GENinstance *>(here),
                                                         here->DIOtemp, here->DIOarea));
             if (error) return error;

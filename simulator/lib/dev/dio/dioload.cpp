@@ -92,7 +92,7 @@ void junctionCharge(const DIOmodel *model, const DIOinstance *here, double vd, d
 int DIOload(GENmodel *models, CKTcircuit *ckt)
 {
     const int mode = ckt->CKTmode;
-    const double gmin = ckt->CKTgmin;
+    const double gmin = ckt->CKTopt.gmin;
     const bool charges = (mode & (MODE_TRANSIENT | MODE_AC | INIT_SMALL_SIGNAL)) ||
                          ((mode & MODE_TRANSIENT_OP) && (mode & MODE_USE_IC));
     for (DIOmodel *model = asModel(models); model; model = model->DIOnextModel) {

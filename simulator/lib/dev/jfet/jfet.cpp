@@ -287,7 +287,7 @@ void instanceTemp(JFETmodel *model, JFETinstance *here, double xfc)
 int JFETtemp(GENmodel *models, CKTcircuit *ckt)
 {
     for (JFETmodel *model = asModel(models); model; model = model->JFETnextModel) {
-        if (!model->JFETtnomGiven) model->JFETtnom = ckt->CKTnomTemp;
+        if (!model->JFETtnomGiven) model->JFETtnom = ckt->CKTopt.nomTemp;
         if (int error = DEVrefuseTnom(reinterpret_cast<GENmodel *>(model), model->JFETtnom))
             return error;
         model->JFETdrainConduct = DEVconductance(model->JFETdrainResist);
@@ -307,7 +307,7 @@ int JFETtemp(GENmodel *models, CKTcircuit *ckt)
                                             : (1 - model->JFETb) /
                                                   (model->JFETgatePotential - model->JFETthreshold);
         for (JFETinstance *here = model->JFETinstances; here; here = here->JFETnextInstance) {
-            if (!here->JFETtempGiven) here->JFETtemp = ckt->CKTtemp;
+            if (!here->JFETtempGiven) here->JFETtemp = ckt->CKTopt.temp;
             int error = DEVrefuseModel(DEVcheckTempArea(reinterpret_cast<GENinstance *>(here),
                                                         here->JFETtemp, here->JFETin.area));
             if (error) return error;

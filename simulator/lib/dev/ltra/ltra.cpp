@@ -245,12 +245,12 @@ void defaults(LTRAmodel *model, CKTcircuit *ckt)
         report(SEVERITY_WARNING, "%s: lossy line series resistance not given, assumed zero", model);
         model->LTRAresistance = 0.0;
     }
-    if (model->LTRAcompactRel == 0.0) model->LTRAcompactRel = ckt->CKTreltol;
-    if (model->LTRAcompactAbs == 0.0) model->LTRAcompactAbs = ckt->CKTabstol;
+    if (model->LTRAcompactRel == 0.0) model->LTRAcompactRel = ckt->CKTopt.reltol;
+    if (model->LTRAcompactAbs == 0.0) model->LTRAcompactAbs = ckt->CKTopt.abstol;
     int interp = model->LTRAinterp;
     if (interp != LTRA_INTERP_LINEAR && interp != LTRA_INTERP_QUADRATIC &&
         interp != LTRA_INTERP_MIXED) {
-        if (ckt->CKTtryToCompact) {
+        if (ckt->CKTopt.tryToCompact) {
             model->LTRAinterp = LTRA_INTERP_LINEAR;
             report(SEVERITY_WARNING,
                    "%s: using linear interpolation because trytocompact option specified", model);

@@ -49,7 +49,7 @@ bool waveBends(const LTRAmodel *model, const CKTcircuit *ckt, const double w[3],
         return false;
     double lo = std::min({w[0], w[1], w[2]}), hi = std::max({w[0], w[1], w[2]});
     double mean = (w[0] + w[1] + w[2]) / 3.0;
-    return lo <= hi - 50.0 * std::fabs(ckt->CKTreltol * mean + ckt->CKTabstol);
+    return lo <= hi - 50.0 * std::fabs(ckt->CKTopt.reltol * mean + ckt->CKTopt.abstol);
 }
 
 // Whether the wave A (v + Z i) leaving a port bends at the newest points.
@@ -84,7 +84,7 @@ int acceptInstance(LTRAmodel *model, LTRAinstance *here, CKTcircuit *ckt, bool *
     here->LTRAi1Hist[n] = v[here->LTRAbranch1];
     here->LTRAi2Hist[n] = v[here->LTRAbranch2];
 
-    if (ckt->CKTtryToCompact && n >= 2 && *compactable) {
+    if (ckt->CKTopt.tryToCompact && n >= 2 && *compactable) {
         for (double **x : hist)
             if (*compactable && !straight(model, ckt, *x)) *compactable = false;
     }
@@ -127,7 +127,7 @@ int LTRAaccept(CKTcircuit *ckt, GENmodel *models)
             if (error) return error;
         }
     }
-    if (ckt->CKTtryToCompact && n >= 2 && compactable) compact(models, ckt);
+    if (ckt->CKTopt.tryToCompact && n >= 2 && compactable) compact(models, ckt);
     return 0;
 }
 

@@ -242,7 +242,7 @@ int loadModel(LTRAmodel *model, CKTcircuit *ckt)
     }
     for (LTRAinstance *here = model->LTRAinstances; here; here = here->LTRAnextInstance) {
         if (dc || kind == LTRA_LINE_RG) {
-            stampDc(model, here, ckt->CKTgmin);
+            stampDc(model, here, ckt->CKTopt.gmin);
             here->LTRAinput1 = here->LTRAinput2 = 0.0;
             continue;
         }
@@ -305,7 +305,7 @@ int LTRAacLoad(GENmodel *models, CKTcircuit *ckt)
         case LTRA_LINE_RG:
             rgConstants(model);
             for (LTRAinstance *h = model->LTRAinstances; h; h = h->LTRAnextInstance)
-                stampDc(model, h, ckt->CKTgmin);
+                stampDc(model, h, ckt->CKTopt.gmin);
             continue;
         default: return ERR_BAD_PARAMETER;
         }

@@ -129,9 +129,9 @@ inline Load loadOf(CKTcircuit *ckt, const MOSlevel &lev)
     l.s2 = ckt->CKTstates[2];
     l.rhsOld = ckt->CKTrhsOld;
     l.rhs = ckt->CKTrhs;
-    l.gmin = ckt->CKTgmin;
-    l.fixLimit = ckt->CKTfixLimit;
-    l.badMos3 = ckt->CKTbadMos3;
+    l.gmin = ckt->CKTopt.gmin;
+    l.fixLimit = ckt->CKTopt.fixLimit;
+    l.badMos3 = ckt->CKTopt.badMos3;
     l.later = mode & (INIT_FLOAT | INIT_SMALL_SIGNAL | INIT_TRANSIENT | INIT_PREDICT);
     l.initFix = mode & INIT_FIX;
     l.predict = mode & (INIT_TRANSIENT | INIT_PREDICT);

@@ -283,7 +283,7 @@ void instanceDefaults(MOSinstance *here, const CKTcircuit *ckt, const MOSlevel &
     if (!(g & MOS_ICVGS_GIVEN)) here->MOSicVGS = 0;
     if (!(g & MOS_NRD_GIVEN)) here->MOSnrd = 1;
     if (!(g & MOS_NRS_GIVEN)) here->MOSnrs = 1;
-    if (lev.level == 3 && !(g & MOS_AD_GIVEN)) here->MOSad = ckt->CKTdefaultMosAD;
+    if (lev.level == 3 && !(g & MOS_AD_GIVEN)) here->MOSad = ckt->CKTopt.defaultMosAD;
 }
 
 // Where each stamp position of the load (the order in which it adds to the

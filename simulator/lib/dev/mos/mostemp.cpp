@@ -92,7 +92,7 @@ int modelTemp(MOSmodel *m, const CKTcircuit *ckt, const MOSlevel &lev)
 {
     m->MOSmjRecip = exactRecip(1 - m->MOSmj);
     m->MOSmjswRecip = exactRecip(1 - m->MOSmjsw);
-    if (!MOSgiven(m, MOSM_TNOM)) m->MOStnom = ckt->CKTnomTemp;
+    if (!MOSgiven(m, MOSM_TNOM)) m->MOStnom = ckt->CKTopt.nomTemp;
     if (int error = DEVrefuseTnom(reinterpret_cast<GENmodel *>(m), m->MOStnom)) return error;
     double vtnom = m->MOStnom * CONSTKoverQ;
     if (oxide(m, lev) && MOSgiven(m, MOSM_NSUB)) {
@@ -130,10 +130,10 @@ void junctionCaps(const MOSmodel *m, const MOSinstance *h, double czb, double cz
 void geometryDefaults(MOSinstance *h, const CKTcircuit *ckt, const MOSlevel &lev)
 {
     // Level 3 takes the drain area's default in set-up.
-    if (lev.level != 3 && !(h->MOSgiven & MOS_AD_GIVEN)) h->MOSad = ckt->CKTdefaultMosAD;
-    if (!(h->MOSgiven & MOS_L_GIVEN)) h->MOSl = ckt->CKTdefaultMosL;
-    if (!(h->MOSgiven & MOS_AS_GIVEN)) h->MOSas = ckt->CKTdefaultMosAS;
-    if (!(h->MOSgiven & MOS_W_GIVEN)) h->MOSw = ckt->CKTdefaultMosW;
+    if (lev.level != 3 && !(h->MOSgiven & MOS_AD_GIVEN)) h->MOSad = ckt->CKTopt.defaultMosAD;
+    if (!(h->MOSgiven & MOS_L_GIVEN)) h->MOSl = ckt->CKTopt.defaultMosL;
+    if (!(h->MOSgiven & MOS_AS_GIVEN)) h->MOSas = ckt->CKTopt.defaultMosAS;
+    if (!(h->MOSgiven & MOS_W_GIVEN)) h->MOSw = ckt->CKTopt.defaultMosW;
 }
 
 // Saturation currents, junction potential and capacitances at temperature.
@@ -212,7 +212,7 @@ void loadConstants(const MOSmodel *m, MOSinstance *h, double vt)
 int instanceTemp(const MOSmodel *m, MOSinstance *h, const CKTcircuit *ckt, const MOSlevel &lev,
                  double vtnom, double egfet1, double pbfact1)
 {
-    if (!(h->MOSgiven & MOS_TEMP_GIVEN)) h->MOStemp = ckt->CKTtemp;
+    if (!(h->MOSgiven & MOS_TEMP_GIVEN)) h->MOStemp = ckt->CKTopt.temp;
     MOSloadRec *r = MOSrecOf(h);
     if (lev.level == 2 && r) {
         r->mode = 1;

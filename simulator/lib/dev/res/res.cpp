@@ -111,7 +111,7 @@ double &resistanceOf(RESinstance *here)
 // temperature, the model's default width and no length.
 double temperatureOf(const RESinstance *here, const CKTcircuit *ckt)
 {
-    return here->RESgiven & RES_TEMP_GIVEN ? here->RESsized->temperature : ckt->CKTtemp;
+    return here->RESgiven & RES_TEMP_GIVEN ? here->RESsized->temperature : ckt->CKTopt.temp;
 }
 
 double widthOf(const RESinstance *here)
@@ -321,7 +321,7 @@ int REStemp(GENmodel *models, CKTcircuit *ckt)
 {
     for (RESmodel *model = asModel(models); model; model = model->RESnextModel) {
         int mg = model->RESmodGiven;
-        if (!(mg & RES_TNOM_GIVEN)) model->RESnomTemp = ckt->CKTnomTemp;
+        if (!(mg & RES_TNOM_GIVEN)) model->RESnomTemp = ckt->CKTopt.nomTemp;
         if (!(mg & RES_SHEETRES_GIVEN)) model->RESsheetRes = 0;
         if (!(mg & RES_DEFWIDTH_GIVEN)) model->RESdefWidth = 1e-5;
         if (!(mg & RES_TC1_GIVEN)) model->REStc1 = 0;

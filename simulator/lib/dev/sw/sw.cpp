@@ -192,7 +192,7 @@ int SWnoise(int mode, int operation, GENmodel *models, CKTcircuit *ckt, Ndata *d
     return each(models, [&](SWmodel *model, SWinstance *here) {
         double g = DEVswitchStateConductance(ckt, asGen(here), &model->SWparms);
         return DEVnoiseConductance(mode, operation, ckt, data, outNoise, here->SWname,
-                                   here->SWposNode, here->SWnegNode, g, ckt->CKTtemp,
+                                   here->SWposNode, here->SWnegNode, g, ckt->CKTopt.temp,
                                    &here->SWsw.noise);
     });
 }

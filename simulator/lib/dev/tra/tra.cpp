@@ -402,7 +402,7 @@ int TRAload(GENmodel *models, CKTcircuit *ckt)
         stampCommon(here);
         if (mode & (MODE_DC_OP | MODE_TRANSIENT_OP | MODE_DC_SWEEP)) {
             // A through connection: each branch row ties its port to the other.
-            stampCoupling(here, 1.0, 0.0, (1.0 - ckt->CKTgmin) * here->TRAz0, false);
+            stampCoupling(here, 1.0, 0.0, (1.0 - ckt->CKTopt.gmin) * here->TRAz0, false);
             return 0;
         }
         bool load = true;
@@ -499,7 +499,7 @@ int TRAaccept(CKTcircuit *ckt, GENmodel *models)
 {
     return each(models, [&](TRAinstance *here) {
         trim(here, ckt->CKTtime);
-        if (ckt->CKTtime - entryTime(here, here->TRAlastDelay) <= ckt->CKTminBreak) return 0;
+        if (ckt->CKTtime - entryTime(here, here->TRAlastDelay) <= ckt->CKTopt.minBreak) return 0;
         append(here, ckt);
         // A corner at the previous point reaches the other port one delay later.
         if (here->TRAlastDelay >= 2 && bentAtPrevious(here, ckt))
