@@ -109,9 +109,6 @@ const SweepRow kPrimary = {kPrimarySource, kPrimaryStart, kPrimaryStop, kPrimary
 const SweepRow kSecondary = {kSecondarySource, kSecondaryStart, kSecondaryStop, kSecondaryStep,
                              afDcSource2,      afDcStart2,      afDcStop2,      afDcStep2};
 
-// The controls of the analyses dialog as it was filled.
-std::string analysesShown;
-
 struct ValueField {
     int id;
     AnalysisField at;
@@ -163,7 +160,7 @@ void startAnalyses(HWND dialog)
                                   : kLinear);
     showTransient(dialog, a);
     CenterWindow(dialog);
-    analysesShown = DialogControls(dialog);
+    AnalogDialogs.analysesShown = DialogControls(dialog);
 }
 
 void defaultSetup(HWND dialog)
@@ -239,7 +236,7 @@ bool okAnalyses(HWND dialog)
 {
     // Nothing changed: the record stays as it was, .PROBE request and all,
     // and the circuit counts no change.
-    if (DialogControls(dialog) == analysesShown) return true;
+    if (DialogControls(dialog) == AnalogDialogs.analysesShown) return true;
     bool primaryName, secondaryName;
     AnalysisSettings a = Trailer.CircuitAnalysis;
     if (!readAnalyses(dialog, a, &primaryName, &secondaryName)) return false;
