@@ -93,7 +93,7 @@ void startRevert(HWND dialog)
 
 void applyRevert(HWND)
 {
-    ChangeUndo(18);
+    ChangeUndo(usNothing);
     // The changes are noted before the circuit window goes: its destruction
     // disposes of the circuit, which clears the change counter.
     bool dropResults = Circuit.Changes > 0 && Circuit.SimChanges > 0;

@@ -27,8 +27,6 @@ DigitalRunState DigitalRun;
 
 namespace {
 
-// The undo state that commits what is pending (nothing to undo afterwards).
-constexpr int kCommitUndo = 18;
 // The Reset button stays pressed at least this long.
 constexpr DWORD kResetShownMs = 300;
 
@@ -147,7 +145,7 @@ void traceWires()
 int InitializeSimulation()
 {
     HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    ChangeUndo(kCommitUndo);
+    ChangeUndo(usNothing);
     Session.SimCount = 0;
     DigitalRun.SimInProgress = 1;
     showToolButton(cmdReset, TRUE);

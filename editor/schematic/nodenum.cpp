@@ -23,7 +23,6 @@ namespace {
 
 constexpr int kNameListLimit = 1024; // a name list holds at most 1023 characters
 constexpr int kPowerNameLimit = 30;  // longer supply names are not joined by name
-constexpr int kNoUndo = 18;
 constexpr int kEndOfPins = -99;
 
 bool isPower(int type)
@@ -340,7 +339,7 @@ bool SetWireNodes(int count)
 
 int FillPinToNode()
 {
-    ChangeUndo(kNoUndo);
+    ChangeUndo(usNothing);
     NameList powerNames, connectorNames;
     devicePass(powerNames, connectorNames);
     Sheet.NextNodeNumber = 2;

@@ -332,7 +332,7 @@ void cancelWire(WiringState *ws)
 
 void joinPartners(const WiringState &ws, const Partners &partners)
 {
-    if (ws.wasAttached) ChangeUndo(18);
+    if (ws.wasAttached) ChangeUndo(usNothing);
     WireListNode *n = ws.wire;
     int atStart = 0;
     if (partners.start) atStart = StartWireSeg(&n, partners.start, partners.startEnd);
