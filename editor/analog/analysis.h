@@ -6,8 +6,11 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct ObjListNode;
+struct GeneratorPage;
 
 /* ---------------------------------------------------------------------------
  * The analysis record (CircuitAnalysis, model/shared.h), field by field
@@ -69,6 +72,15 @@ constexpr int kSignalValues = 20;
  * The analog dialogs' state
  * ------------------------------------------------------------------------- */
 
+// What the reading of a card found beyond the rows' values: the word each
+// row took (by row), the rows as the reading left them, and the words no
+// row knows, in order.
+struct CardWords {
+    std::vector<std::string> taken;
+    std::vector<std::string> rowsRead;
+    std::vector<std::string> unknown;
+};
+
 struct AnalogDialogState {
     // The generator dialog's values: index 0 the AC magnitude (0: no AC
     // source), 1 the frequency, 2..19 the waveform's parameters.
@@ -90,10 +102,38 @@ struct AnalogDialogState {
     // followed by a blank.
     int ModelEdited = 0;
     std::string FlagWords;
+    // What the card of the model being edited held beyond its rows' values.
+    CardWords cardRead;
+    // The controls of the analyses dialog as it was filled, and its number
+    // fields' texts then: a field still showing its text keeps the value the
+    // record holds, whatever its text reads as.
+    std::string analysesShown;
+    std::vector<std::pair<int, std::string>> valuesShown;
+
+    // The signal generator's editing: the generator being edited, for all
+    // pages (null outside EditSignalGen), and the page being shown.
+    ObjListNode *currentGen = nullptr;
+    const GeneratorPage *openPage = nullptr;
+    // The user changed something in a dialog of this editing: OK without
+    // any change leaves the generator, and the circuit's change count, as
+    // they were.
+    bool edited = false;
+    // The controls of the open page as it was filled, and whether it opened
+    // on the defaults of another waveform; whether its OK found a change.
+    std::string pageShown;
+    bool pageFresh = false, pageChanged = false;
+    // The controls of the waveform selection as it was filled.
+    std::string selectionShown;
+    // The AC source the user confirmed in the selection during this editing:
+    // a change of waveform starts the generator again from its kept copy,
+    // and takes this magnitude and phase with it rather than the kept ones.
+    bool acTaken = false;
+    float acTakenMagnitude = 0;
+    int16_t acTakenPhase = 0;
 };
 extern AnalogDialogState AnalogDialogs;
-// The analog front end's record to its start values, as the program has it
-// before start-up. The hook table has its own reset (AnalogResetShell).
+// Every record of the analog front end to its start values, as the program
+// has it before start-up. The hook table has its own reset (AnalogResetShell).
 void AnalogResetState();
 
 // The generator keeps its values as 32-bit floats in pin entries 16 to 55,

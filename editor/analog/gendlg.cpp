@@ -39,7 +39,9 @@ struct PageField {
     float value; // default
 };
 
-struct Page {
+} // namespace
+
+struct GeneratorPage {
     int kind;
     const char *dialog;
     const char *label; // what the symbol's label reads for the waveform
@@ -49,6 +51,10 @@ struct Page {
     int order[7]; // the values the template takes, in order
     int orderCount;
 };
+
+namespace {
+
+using Page = GeneratorPage;
 
 constexpr int kVolts = 10268, kAmps = 10269;
 constexpr int kWave = 10507;
@@ -194,26 +200,6 @@ const WaveButton kWaveButtons[] = {
 
 constexpr int kAcSource = 10411, kAcMagnitude = 10412, kAcPhase = 10413;
 
-// The generator being edited, for all pages; null outside EditSignalGen.
-ObjListNode *currentGen = nullptr;
-// The page being shown.
-const Page *openPage = nullptr;
-// The user changed something in a dialog of this editing: OK without any
-// change leaves the generator, and the circuit's change count, as they were.
-bool edited = false;
-// The controls of the open page as it was filled, and whether it opened on
-// the defaults of another waveform; whether its OK found a change.
-std::string pageShown;
-bool pageFresh = false, pageChanged = false;
-// The controls of the waveform selection as it was filled.
-std::string selectionShown;
-// The AC source the user confirmed in the selection during this editing:
-// a change of waveform starts the generator again from its kept copy, and
-// takes this magnitude and phase with it rather than the kept ones.
-bool acTaken = false;
-float acTakenMagnitude = 0;
-int16_t acTakenPhase = 0;
-
 std::string compact(float value)
 {
     return EngText(value, 2);
@@ -351,12 +337,13 @@ bool GetSignalGenValue(HWND dialog, int id, int index)
 
 char GetSignalGenUnits(HWND dialog)
 {
-    char unit = (char)currentGen->pins[seUnit];
+    char unit = (char)AnalogDialogs.currentGen->pins[seUnit];
     // A generator whose output word was never set reads its output from its
     // netlist prefix, so that OK does not turn a voltage source into a
     // current source.
     if (unit != 'V' && unit != 'A')
-        unit = std::toupper((unsigned char)currentGen->s.zirovPrefix) == 'I' ? 'A' : 'V';
+        unit =
+            std::toupper((unsigned char)AnalogDialogs.currentGen->s.zirovPrefix) == 'I' ? 'A' : 'V';
     CheckRadioButton(dialog, kVolts, kAmps, unit == 'V' ? kVolts : kAmps);
     CenterWindow(dialog);
     return unit;
@@ -365,17 +352,18 @@ char GetSignalGenUnits(HWND dialog)
 void SetSignalGenOutput(HWND dialog)
 {
     bool volts = IsDlgButtonChecked(dialog, kVolts) == BST_CHECKED;
-    currentGen->pins[seUnit] = volts ? 'V' : 'A';
-    std::memset(currentGen->s.desigPrefix, 0, sizeof currentGen->s.desigPrefix);
-    currentGen->s.desigPrefix[0] = volts ? 'V' : 'I';
-    currentGen->s.zirovPrefix = volts ? 'V' : 'I';
+    AnalogDialogs.currentGen->pins[seUnit] = volts ? 'V' : 'A';
+    std::memset(AnalogDialogs.currentGen->s.desigPrefix, 0,
+                sizeof AnalogDialogs.currentGen->s.desigPrefix);
+    AnalogDialogs.currentGen->s.desigPrefix[0] = volts ? 'V' : 'I';
+    AnalogDialogs.currentGen->s.zirovPrefix = volts ? 'V' : 'I';
 }
 
 void showPage(HWND dialog, const Page &page)
 {
     // Another waveform starts from its defaults; the AC source is no part of
     // the waveform and stays as the generator has it.
-    if (currentGen->pins[seKind] != page.kind) {
+    if (AnalogDialogs.currentGen->pins[seKind] != page.kind) {
         float acMagnitude = AnalogDialogs.SignalValues[0];
         LoadSignalDefaults(page.kind, AnalogDialogs.SignalValues);
         AnalogDialogs.SignalValues[0] = acMagnitude;
@@ -418,7 +406,9 @@ bool readPage(HWND dialog, const Page &page)
 const char *waveformLabel(const Page &page)
 {
     const char *label =
-        currentGen->s.labelOffset ? DeviceString(currentGen->s, currentGen->s.labelOffset) : "";
+        AnalogDialogs.currentGen->s.labelOffset
+            ? DeviceString(AnalogDialogs.currentGen->s, AnalogDialogs.currentGen->s.labelOffset)
+            : "";
     if (std::strcmp(label, page.label) == 0) return nullptr;
     for (const Page *p : kPages)
         if (strcasecmp(label, p->label) == 0) return page.label;
@@ -429,27 +419,27 @@ const char *waveformLabel(const Page &page)
 void applyPage(HWND dialog, const Page &page)
 {
     const char *label = waveformLabel(page);
-    currentGen->pins[seKind] = (int16_t)page.kind;
+    AnalogDialogs.currentGen->pins[seKind] = (int16_t)page.kind;
     SetSignalGenOutput(dialog);
     int points = 8;
     if (page.kind == skPulse) {
         AnalogDialogs.SignalValues[1] = 1 / AnalogDialogs.SignalValues[8];
-        PulseShape(AnalogDialogs.SignalValues, &currentGen->pins[seRiseShape],
-                   &currentGen->pins[seFallShape]);
+        PulseShape(AnalogDialogs.SignalValues, &AnalogDialogs.currentGen->pins[seRiseShape],
+                   &AnalogDialogs.currentGen->pins[seFallShape]);
     } else if (page.kind == skPieceWise) {
         int bad;
         float largest;
         points = PieceWisePoints(AnalogDialogs.SignalValues, &bad, &largest);
-        currentGen->pins[sePwlCount] = (int16_t)(points + 1);
+        AnalogDialogs.currentGen->pins[sePwlCount] = (int16_t)(points + 1);
         for (int i = 2 * points + 2; i <= 17; i++)
             AnalogDialogs.SignalValues[i] = 0;
         // A waveform whose times are all 0 has no period to take a
         // frequency from.
         AnalogDialogs.SignalValues[1] = largest > 0 ? 1 / largest : 0;
     }
-    SaveSignalValues(AnalogDialogs.SignalValues, currentGen);
+    SaveSignalValues(AnalogDialogs.SignalValues, AnalogDialogs.currentGen);
     std::string text = SignalTemplate(page.kind, AnalogDialogs.SignalValues, points);
-    SaveDeviceData(currentGen, label, nullptr, nullptr, nullptr, text.c_str());
+    SaveDeviceData(AnalogDialogs.currentGen, label, nullptr, nullptr, nullptr, text.c_str());
     // The old label's text goes from the sheet with the whole picture.
     if (label) RepaintCircuit();
 }
@@ -462,7 +452,7 @@ int runNetlist(HWND owner, UINT message, UINT id, UINT lo, UINT hi)
     const int32_t changes = Circuit.Changes;
     int code = RunDeviceDataDialog(owner, message, id, lo, hi);
     if (Circuit.Changes != changes) {
-        edited = true;
+        AnalogDialogs.edited = true;
         Circuit.Changes = changes;
         if (changes == 0) UpdateCircuitTitle();
     }
@@ -473,24 +463,26 @@ const SubDialog kNetlistButton = {idAnalogNetlist, runNetlist};
 
 void startPage(HWND dialog)
 {
-    pageFresh = currentGen->pins[seKind] != openPage->kind;
-    showPage(dialog, *openPage);
-    pageShown = DialogControls(dialog);
+    AnalogDialogs.pageFresh =
+        AnalogDialogs.currentGen->pins[seKind] != AnalogDialogs.openPage->kind;
+    showPage(dialog, *AnalogDialogs.openPage);
+    AnalogDialogs.pageShown = DialogControls(dialog);
 }
 
 bool acceptPage(HWND dialog)
 {
-    pageChanged = pageFresh || DialogControls(dialog) != pageShown;
-    return readPage(dialog, *openPage);
+    AnalogDialogs.pageChanged =
+        AnalogDialogs.pageFresh || DialogControls(dialog) != AnalogDialogs.pageShown;
+    return readPage(dialog, *AnalogDialogs.openPage);
 }
 
 // A page left as it was shown writes nothing: its template is not made
 // anew from the numbers it shows.
 void applyOpenPage(HWND dialog)
 {
-    if (!pageChanged) return;
-    edited = true;
-    applyPage(dialog, *openPage);
+    if (!AnalogDialogs.pageChanged) return;
+    AnalogDialogs.edited = true;
+    applyPage(dialog, *AnalogDialogs.openPage);
 }
 
 BOOL pageCommand(HWND dialog, int id, int)
@@ -512,11 +504,11 @@ BOOL pageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 int runPage(HWND owner, const Page &page, DLGPROC proc)
 {
     // A page edits the generator of EditSignalGen and no other.
-    if (!currentGen) return IDCANCEL;
-    const Page *outer = openPage;
-    openPage = &page;
+    if (!AnalogDialogs.currentGen) return IDCANCEL;
+    const Page *outer = AnalogDialogs.openPage;
+    AnalogDialogs.openPage = &page;
     int result = BLDRunDialog(owner, page.dialog, proc);
-    openPage = outer;
+    AnalogDialogs.openPage = outer;
     return result;
 }
 
@@ -527,14 +519,16 @@ int runPage(HWND owner, const Page &page, DLGPROC proc)
 void showSelection(HWND dialog)
 {
     float values[kSignalValues];
-    GetSignalValues(values, currentGen);
+    GetSignalValues(values, AnalogDialogs.currentGen);
     if (values[0] != 0) {
         CheckDlgButton(dialog, kAcSource, BST_CHECKED);
-        SetAnalysisValue(dialog, kAcMagnitude, values[0], (char)currentGen->pins[seUnit], nullptr);
-        SetDlgItemInt(dialog, kAcPhase, (UINT)(uint16_t)currentGen->pins[sePhase], FALSE);
+        SetAnalysisValue(dialog, kAcMagnitude, values[0],
+                         (char)AnalogDialogs.currentGen->pins[seUnit], nullptr);
+        SetDlgItemInt(dialog, kAcPhase, (UINT)(uint16_t)AnalogDialogs.currentGen->pins[sePhase],
+                      FALSE);
     }
     CenterWindow(dialog);
-    selectionShown = DialogControls(dialog);
+    AnalogDialogs.selectionShown = DialogControls(dialog);
 }
 
 // Takes the AC settings of the selection (its OK, or a waveform button):
@@ -543,7 +537,7 @@ void showSelection(HWND dialog)
 // later Cancel leaves the circuit as unchanged as it finds it.
 bool okSelection(HWND dialog)
 {
-    if (DialogControls(dialog) == selectionShown) return true;
+    if (DialogControls(dialog) == AnalogDialogs.selectionShown) return true;
     // Each refusal says what is wrong with what was typed. An empty phase is
     // 0; text that is no whole number of degrees (1.5, 90deg), and a whole
     // number outside the range however large or negative, are refused.
@@ -563,15 +557,15 @@ bool okSelection(HWND dialog)
         DisplayErrorMessage(dialog, nullptr, msgAcMagnitude, kAcMagnitude);
         return false;
     }
-    edited = true;
-    GetSignalValues(AnalogDialogs.SignalValues, currentGen);
+    AnalogDialogs.edited = true;
+    GetSignalValues(AnalogDialogs.SignalValues, AnalogDialogs.currentGen);
     AnalogDialogs.SignalValues[0] = magnitude;
-    SaveSignalValues(AnalogDialogs.SignalValues, currentGen);
-    currentGen->pins[sePhase] = source ? (int16_t)phase : 0;
-    acTaken = true;
-    acTakenMagnitude = magnitude;
-    acTakenPhase = currentGen->pins[sePhase];
-    selectionShown = DialogControls(dialog);
+    SaveSignalValues(AnalogDialogs.SignalValues, AnalogDialogs.currentGen);
+    AnalogDialogs.currentGen->pins[sePhase] = source ? (int16_t)phase : 0;
+    AnalogDialogs.acTaken = true;
+    AnalogDialogs.acTakenMagnitude = magnitude;
+    AnalogDialogs.acTakenPhase = AnalogDialogs.currentGen->pins[sePhase];
+    AnalogDialogs.selectionShown = DialogControls(dialog);
     return true;
 }
 
@@ -583,11 +577,12 @@ BOOL waveButton(HWND dialog, int id, int)
     for (const WaveButton &b : kWaveButtons) {
         if (b.id != id) continue;
         if (!okSelection(dialog)) return TRUE;
-        int shown = openPage ? openPage->kind : currentGen->pins[seKind];
+        int shown = AnalogDialogs.openPage ? AnalogDialogs.openPage->kind
+                                           : AnalogDialogs.currentGen->pins[seKind];
         if (shown == b.kind) {
             EndDialog(dialog, IDOK);
         } else {
-            currentGen->pins[seKind] = (int16_t)b.kind;
+            AnalogDialogs.currentGen->pins[seKind] = (int16_t)b.kind;
             EndDialog(dialog, 0);
         }
         return TRUE;
@@ -635,7 +630,7 @@ int BLD_EditSignalGeneratoDlgFunc(HWND owner, UINT, UINT, UINT, UINT)
 {
     // From the menu, outside the editing of a generator: the whole editing,
     // so the selection never works on a generator that is not being edited.
-    if (!currentGen) {
+    if (!AnalogDialogs.currentGen) {
         EditSignalGen();
         return IDOK;
     }
@@ -682,9 +677,9 @@ void acSourceFromTemplate(ObjListNode *gen)
     float magnitude = 0;
     int phase = 0;
     AcPart(zirov, &magnitude, &phase);
-    if (acTaken) {
-        magnitude = acTakenMagnitude;
-        phase = acTakenPhase;
+    if (AnalogDialogs.acTaken) {
+        magnitude = AnalogDialogs.acTakenMagnitude;
+        phase = AnalogDialogs.acTakenPhase;
     }
     values[0] = magnitude;
     SaveSignalValues(values, gen);
@@ -720,9 +715,9 @@ void EditSignalGen()
     ObjListNode keptData{};
     CopyListDeviceData(&keptData, gen);
     const int16_t keptFlags = gen->flags;
-    currentGen = gen;
-    edited = false;
-    acTaken = false;
+    AnalogDialogs.currentGen = gen;
+    AnalogDialogs.edited = false;
+    AnalogDialogs.acTaken = false;
     for (;;) {
         int kind = gen->pins[seKind];
         std::memcpy(gen->pins, kept, sizeof kept);
@@ -730,11 +725,11 @@ void EditSignalGen()
         GetSignalValues(AnalogDialogs.SignalValues, gen);
         int code = runKind(owner, kind);
         if (code != -1 && (code == 0 || gen->pins[seKind] != kind)) continue;
-        if (code != IDOK || !edited) {
+        if (code != IDOK || !AnalogDialogs.edited) {
             // Cancel, a page that could not be made, or OK without a change:
             // the generator as it was.
             std::memcpy(gen->pins, kept, sizeof kept);
-            if (edited) {
+            if (AnalogDialogs.edited) {
                 CopyListDeviceData(gen, &keptData);
                 gen->flags = keptFlags;
                 RepaintCircuit();
@@ -749,5 +744,5 @@ void EditSignalGen()
         break;
     }
     std::free(keptData.s.data);
-    currentGen = nullptr;
+    AnalogDialogs.currentGen = nullptr;
 }

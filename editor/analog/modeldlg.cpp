@@ -29,9 +29,6 @@ constexpr int kModelList = 10402, kEdit = 10399, kDelete = 10400, kSelect = 1054
 constexpr int kNameField = 10406, kDescriptionField = 10410;
 constexpr size_t kNameLimit = 15;
 
-// What the card of the model being edited held beyond its rows' values.
-CardWords cardRead;
-
 // The word of a line that starts at or after from; from moves past it.
 std::string nextWord(const std::string &line, size_t &from)
 {
@@ -355,7 +352,7 @@ BOOL BLD_SELECTEDITMODELDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM
 int startEditor(HWND dialog)
 {
     AnalogDialogs.ModelEdited = 0;
-    cardRead = CardWords{};
+    AnalogDialogs.cardRead = CardWords{};
     if (!AnalogDialogs.SelectedModel[0]) return msgTakesNoModel;
     FILE *library = OpenModelLib();
     if (!library) return 0;
@@ -368,9 +365,9 @@ int startEditor(HWND dialog)
     std::string line;
     if (FindModel(library, nullptr, line, AnalogDialogs.ModelDescription,
                   FullModelName().c_str())) {
-        UpdateListBox(dialog, line, true, &cardRead);
+        UpdateListBox(dialog, line, true, &AnalogDialogs.cardRead);
         while (ReadTextLine(library, line) && line[0] == '+')
-            UpdateListBox(dialog, line, false, &cardRead);
+            UpdateListBox(dialog, line, false, &AnalogDialogs.cardRead);
         if (std::strcmp(AnalogDialogs.SelectedModel, "DEFAULT") != 0)
             SetDlgItemText(dialog, kDescriptionField,
                            descriptionText(AnalogDialogs.ModelDescription).c_str());
@@ -404,7 +401,8 @@ bool saveModel(HWND dialog)
     // A new model takes its description as the model it was made from
     // wrote its own, "* small-signal ..." with its blank.
     std::string lead = description.empty() ? "" : descriptionLead(AnalogDialogs.ModelDescription);
-    std::string text = ModelText(lead + description, header, ListRows(dialog), cardRead);
+    std::string text =
+        ModelText(lead + description, header, ListRows(dialog), AnalogDialogs.cardRead);
     ModelLibraryRewrite rewrite = ChangeModelLibrary(FullModelName(), text.c_str());
     if (rewrite.problem) {
         if (rewrite.problem == msgModelLibraryKept)

@@ -144,12 +144,6 @@ const SweepRow kPrimary = {kPrimarySource, kPrimaryStart, kPrimaryStop, kPrimary
 const SweepRow kSecondary = {kSecondarySource, kSecondaryStart, kSecondaryStop, kSecondaryStep,
                              afDcSource2,      afDcStart2,      afDcStop2,      afDcStep2};
 
-// The controls of the analyses dialog as it was filled.
-std::string analysesShown;
-// The number fields' texts as the dialog was filled: a field still showing
-// its text keeps the value the record holds, whatever its text reads as.
-std::vector<std::pair<int, std::string>> valuesShown;
-
 struct ValueField {
     int id;
     AnalysisField at;
@@ -201,20 +195,20 @@ void startAnalyses(HWND dialog)
                                   : kLinear);
     showTransient(dialog, a);
     CenterWindow(dialog);
-    analysesShown = DialogControls(dialog);
-    valuesShown.clear();
+    AnalogDialogs.analysesShown = DialogControls(dialog);
+    AnalogDialogs.valuesShown.clear();
     for (const SweepRow &row : {kPrimary, kSecondary})
         for (int id : {row.start, row.stop, row.step})
-            valuesShown.emplace_back(id, FieldText(dialog, id));
+            AnalogDialogs.valuesShown.emplace_back(id, FieldText(dialog, id));
     for (int id : {kAcStart, kAcStop})
-        valuesShown.emplace_back(id, FieldText(dialog, id));
+        AnalogDialogs.valuesShown.emplace_back(id, FieldText(dialog, id));
     for (const ValueField &f : kTranFields)
-        valuesShown.emplace_back(f.id, FieldText(dialog, f.id));
+        AnalogDialogs.valuesShown.emplace_back(f.id, FieldText(dialog, f.id));
 }
 
 bool unchanged(HWND dialog, int id)
 {
-    for (const auto &[shownId, text] : valuesShown)
+    for (const auto &[shownId, text] : AnalogDialogs.valuesShown)
         if (shownId == id) return FieldText(dialog, id) == text;
     return false;
 }
@@ -294,7 +288,7 @@ bool okAnalyses(HWND dialog)
 {
     // Nothing changed: the record stays as it was, .PROBE request and all,
     // and the circuit counts no change.
-    if (DialogControls(dialog) == analysesShown) return true;
+    if (DialogControls(dialog) == AnalogDialogs.analysesShown) return true;
     bool primaryName, secondaryName;
     AnalysisSettings a = Trailer.CircuitAnalysis;
     if (!readAnalyses(dialog, a, &primaryName, &secondaryName)) return false;

@@ -4,6 +4,7 @@
 // text built back from the rows.
 #pragma once
 
+#include "analog/analysis.h"
 #include "model/winapi.h"
 
 #include <string>
@@ -51,14 +52,6 @@ float ParameterNumber(const std::string &text);
 // The same number before its rounding to a single.
 double CardNumber(const std::string &text);
 
-// What the reading of a card found beyond the rows' values: the word each
-// row took (by row), the rows as the reading left them, and the words no
-// row knows, in order.
-struct CardWords {
-    std::vector<std::string> taken;
-    std::vector<std::string> rowsRead;
-    std::vector<std::string> unknown;
-};
 // Writes the parameters of one line of a card into the rows that still
 // carry the marker; a parameter goes to the row of exactly its key (any
 // case). With cardStart the line is the card's first (its keyword, name and

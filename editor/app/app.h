@@ -17,6 +17,18 @@ struct FileReply;
  * Shell state
  * ------------------------------------------------------------------------- */
 
+// The analog run in progress: the editor keeps painting and the user may
+// stop the run (Run or Escape); closing the circuit or leaving the program
+// stops it first.
+struct AnalogRunState {
+    bool active = false;
+    bool stop = false;              // the user asked to stop the run
+    bool closeAfter = false;        // close the frame once the run has stopped
+    bool closeCircuitAfter = false; // close the circuit once the run has stopped
+    bool quitAfter = false;         // WM_QUIT came meanwhile: it is posted again
+    int quitCode = 0;
+};
+
 struct AppState {
     HINSTANCE hInst = nullptr;   // the program instance
     HWND MainhWnd = nullptr;     // the frame window
@@ -40,6 +52,8 @@ struct AppState {
     // The analog probe symbol the plot code draws its probes with.
     ObjLibNode AnalogLibNode{};
     ShapeNode AnalogShapeNode{};
+    AnalogRunState analogRun;
+    bool frameCleanedUp = false; // the destroy clean-up ran (WM_DESTROY may come more than once)
 };
 extern AppState App;
 
@@ -52,8 +66,9 @@ constexpr int kToolBoxTools = 8;
 
 // Every piece of the editor's module state to its start value, as the
 // program has it before start-up: the hook tables neutral, and the records of
-// every layer (listed by layer where it is defined) at their start values,
-// with the memory they hold freed; handles of the window layer are forgotten,
+// every layer at their start values through the layer's own reset (each
+// record is named once, where its layer's reset assigns it), with the memory
+// they hold freed; handles of the window layer are forgotten,
 // not destroyed (the layer frees its objects when it stops). Start-up begins
 // with it, and each test of the started editor starts from it.
 void ResetEditorState();

@@ -20,6 +20,7 @@ namespace {
 
 enum : int { idItems = 10145, idColorName = 10537, idDefaults = 10151, idSave = 10152 };
 constexpr int kAllItems = 32;
+static_assert(kAllItems == kColorItems, "the working colours hold every item and All Items");
 
 struct ColorButton {
     int16_t code;
@@ -64,15 +65,10 @@ const char *const kItemNames[kAllItems + 1] = {
     "Symbol Text", "Wave Y-Cursor", "All Items",
 };
 
-// The working colours (0..31 the items, 32 "All Items"), the item chosen in
-// the list, the item that stands for the selection and its first device.
-int16_t working[kAllItems + 1];
-int currentItem, specialItem, chosenColor;
-SelNode *specialDevice;
-
 void showChosen(HWND dialog)
 {
-    if (chosenColor >= 0) SetDlgItemText(dialog, idColorName, NameOfColor(chosenColor));
+    if (AppDialogs.chosenColor >= 0)
+        SetDlgItemText(dialog, idColorName, NameOfColor(AppDialogs.chosenColor));
 }
 
 // A colour chosen now (-1 for none) goes to the current item, or for
@@ -80,11 +76,12 @@ void showChosen(HWND dialog)
 void takeColor(HWND dialog, int color)
 {
     if (color >= 0) {
-        chosenColor = color;
-        if (currentItem >= 0 && currentItem <= kAllItems) working[currentItem] = (int16_t)color;
-        if (currentItem == kAllItems)
+        AppDialogs.chosenColor = color;
+        if (AppDialogs.currentItem >= 0 && AppDialogs.currentItem <= kAllItems)
+            AppDialogs.working[AppDialogs.currentItem] = (int16_t)color;
+        if (AppDialogs.currentItem == kAllItems)
             for (int i = 0; i < kColorItems; i++)
-                if (i != ciCircuitBkgnd && i != ciWaveBkgnd) working[i] = (int16_t)color;
+                if (i != ciCircuitBkgnd && i != ciWaveBkgnd) AppDialogs.working[i] = (int16_t)color;
     }
     showChosen(dialog);
 }
@@ -95,43 +92,47 @@ void listSelection(HWND dialog)
     LRESULT row = SendMessage(list, LB_GETCURSEL, 0, 0);
     if (row < 0 || row > kAllItems) return;
     std::string text = ListRow(list, (int)row);
-    currentItem = kAllItems;
+    AppDialogs.currentItem = kAllItems;
     for (int i = 0; i < kColorItems; i++)
-        if (text == NameOfItem(i, specialItem)) {
-            currentItem = i;
+        if (text == NameOfItem(i, AppDialogs.specialItem)) {
+            AppDialogs.currentItem = i;
             break;
         }
-    takeColor(dialog, currentItem < kColorItems ? working[currentItem] : -1);
+    takeColor(dialog, AppDialogs.currentItem < kColorItems
+                          ? AppDialogs.working[AppDialogs.currentItem]
+                          : -1);
 }
 
 void startColors(HWND dialog)
 {
-    currentItem = specialItem = chosenColor = -1;
-    specialDevice = nullptr;
+    AppDialogs.currentItem = AppDialogs.specialItem = AppDialogs.chosenColor = -1;
+    AppDialogs.specialDevice = nullptr;
     int traceColor = -1;
     for (SelNode *n = Selection.selObjectList; n; n = n->next) {
         int item = TypeColourItem(static_cast<ObjListNode *>(n->item)->type);
         if (item >= 0) {
-            specialItem = item;
-            specialDevice = n;
+            AppDialogs.specialItem = item;
+            AppDialogs.specialDevice = n;
             break;
         }
     }
-    if (specialItem < 0 && Session.PlotWindowIndex >= 0 && (traceColor = SelectedTraceColor()) >= 0)
-        specialItem = ciWaveform;
+    if (AppDialogs.specialItem < 0 && Session.PlotWindowIndex >= 0 &&
+        (traceColor = SelectedTraceColor()) >= 0)
+        AppDialogs.specialItem = ciWaveform;
     for (int i = 0; i < kColorItems; i++)
-        working[i] = Drawing.DefinedColors[i];
-    working[kAllItems] = 0;
-    if (specialItem >= 0)
-        working[specialItem] =
-            traceColor >= 0 ? (int16_t)traceColor
-                            : static_cast<ObjListNode *>(specialDevice->item)->pins[pwColour];
+        AppDialogs.working[i] = Drawing.DefinedColors[i];
+    AppDialogs.working[kAllItems] = 0;
+    if (AppDialogs.specialItem >= 0)
+        AppDialogs.working[AppDialogs.specialItem] =
+            traceColor >= 0
+                ? (int16_t)traceColor
+                : static_cast<ObjListNode *>(AppDialogs.specialDevice->item)->pins[pwColour];
     HWND list = GetDlgItem(dialog, idItems);
     for (int i = 0; i <= kAllItems; i++)
-        SendMessage(list, LB_ADDSTRING, 0, (LPARAM)NameOfItem(i, specialItem));
-    if (specialItem >= 0) {
+        SendMessage(list, LB_ADDSTRING, 0, (LPARAM)NameOfItem(i, AppDialogs.specialItem));
+    if (AppDialogs.specialItem >= 0) {
         for (int row = 0; row < kColorItems; row++)
-            if (ListRow(list, row) == NameOfItem(specialItem, specialItem)) {
+            if (ListRow(list, row) == NameOfItem(AppDialogs.specialItem, AppDialogs.specialItem)) {
                 SendMessage(list, LB_SETCURSEL, (WPARAM)row, 0);
                 SendMessage(dialog, WM_COMMAND, idItems, MAKELPARAM((UINT_PTR)list, LBN_SELCHANGE));
                 break;
@@ -144,15 +145,15 @@ void applyColors(HWND)
 {
     bool waveChanged = false;
     for (int item : {ciWaveXCursor, ciWaveGrid, ciWaveText, ciWaveBkgnd, ciWaveYCursor})
-        waveChanged = waveChanged || working[item] != Drawing.DefinedColors[item];
+        waveChanged = waveChanged || AppDialogs.working[item] != Drawing.DefinedColors[item];
     for (int item = 0; item < kColorItems; item++) {
-        if (item != specialItem || specialItem == ciWaveform) {
-            Drawing.DefinedColors[item] = working[item];
+        if (item != AppDialogs.specialItem || AppDialogs.specialItem == ciWaveform) {
+            Drawing.DefinedColors[item] = AppDialogs.working[item];
             continue;
         }
-        for (SelNode *n = specialDevice; n; n = n->next) {
+        for (SelNode *n = AppDialogs.specialDevice; n; n = n->next) {
             auto *d = static_cast<ObjListNode *>(n->item);
-            if (TypeColourItem(d->type) >= 0) d->pins[pwColour] = working[item];
+            if (TypeColourItem(d->type) >= 0) d->pins[pwColour] = AppDialogs.working[item];
         }
     }
     if (waveChanged) {
@@ -172,13 +173,14 @@ BOOL colorsCommand(HWND dialog, int id, int)
     switch (id) {
     case idItems: listSelection(dialog); return TRUE;
     case idDefaults:
-        GetDefaultColors(working);
-        takeColor(dialog,
-                  currentItem >= 0 && currentItem < kColorItems ? working[currentItem] : -1);
+        GetDefaultColors(AppDialogs.working);
+        takeColor(dialog, AppDialogs.currentItem >= 0 && AppDialogs.currentItem < kColorItems
+                              ? AppDialogs.working[AppDialogs.currentItem]
+                              : -1);
         return TRUE;
     case idSave:
         // The file first: when it cannot be rewritten the dialog stays open.
-        if (SaveSettingsColors(working)) {
+        if (SaveSettingsColors(AppDialogs.working)) {
             EndDialog(dialog, IDOK);
             applyColors(dialog);
         }

@@ -88,10 +88,6 @@ void setCheck(HWND dialog, int id, bool on)
  * EDITDEVICEDATA
  * ------------------------------------------------------------------------- */
 
-ObjListNode *dataDevice; // the device edited
-bool saveToLibrary;      // "Save..." was confirmed
-std::string dataShown;   // the controls as they were filled
-
 struct StringField {
     int id, size; // size: characters kept + 1
 };
@@ -116,9 +112,9 @@ std::string prefixText(char prefix)
 
 void startDeviceData(HWND dialog)
 {
-    saveToLibrary = false;
-    dataDevice = FirstSelectedDevice();
-    ObjListNode *d = dataDevice;
+    AppDialogs.saveToLibrary = false;
+    AppDialogs.dataDevice = FirstSelectedDevice();
+    ObjListNode *d = AppDialogs.dataDevice;
     if (!d || !d->lib) {
         EndDialog(dialog, IDCANCEL);
         return;
@@ -147,7 +143,7 @@ void startDeviceData(HWND dialog)
     SetDlgItemText(dialog, idZirovPrefix, prefixText(d->s.zirovPrefix).c_str());
     SetDlgItemText(dialog, idDesigPrefix, d->s.desigPrefix);
     CenterWindow(dialog);
-    dataShown = DialogControls(dialog);
+    AppDialogs.dataShown = DialogControls(dialog);
 }
 
 // The bus data with every white-space character removed.
@@ -210,7 +206,7 @@ bool takeDeviceData(HWND dialog, bool toLibrary)
 {
     std::string bus = withoutBlanks(DlgText(dialog, idBus, 64));
     if (!bus.empty()) {
-        std::string error = busDataError(dataDevice, bus);
+        std::string error = busDataError(AppDialogs.dataDevice, bus);
         if (!error.empty()) {
             FieldError(dialog, idBus, error.c_str());
             return false;
@@ -226,7 +222,7 @@ bool takeDeviceData(HWND dialog, bool toLibrary)
         }
     }
     // OK on the data as it was shown changes nothing.
-    if (toLibrary || DialogControls(dialog) != dataShown) IndicateChange();
+    if (toLibrary || DialogControls(dialog) != AppDialogs.dataShown) IndicateChange();
     SetDlgItemText(dialog, idBus, bus.c_str());
     return true;
 }
@@ -273,7 +269,7 @@ char prefixFromText(const std::string &text)
 
 void applyDeviceData(HWND dialog)
 {
-    ObjListNode *d = dataDevice;
+    ObjListNode *d = AppDialogs.dataDevice;
     DrawDeviceInWindow(d, dmErase);
     std::string text[5];
     for (int i = 0; i < 5; i++)
@@ -286,7 +282,7 @@ void applyDeviceData(HWND dialog)
     std::memset(d->s.desigPrefix, 0, sizeof d->s.desigPrefix);
     if (isLetter(prefix[0]))
         std::snprintf(d->s.desigPrefix, sizeof d->s.desigPrefix, "%s", prefix.c_str());
-    if (saveToLibrary) SaveLibDeviceData(d->lib, d);
+    if (AppDialogs.saveToLibrary) SaveLibDeviceData(d->lib, d);
     DrawDeviceInWindow(d, dmSelected);
 }
 
@@ -297,7 +293,7 @@ BOOL deviceDataCommand(HWND dialog, int id, int)
     if (id != idSave) return FALSE;
     if (DisplayMessage(msgLibraryDataChanged, MB_YESNO | MB_ICONEXCLAMATION) != IDYES) return TRUE;
     if (!takeDeviceData(dialog, true)) return TRUE;
-    saveToLibrary = true;
+    AppDialogs.saveToLibrary = true;
     EndDialog(dialog, IDOK);
     applyDeviceData(dialog);
     return TRUE;
@@ -312,45 +308,42 @@ const DialogWork kDeviceData = {
  * EDITDEVICEPINDATA
  * ------------------------------------------------------------------------- */
 
-ObjListNode *pinDevice;
-int pinRow = -1; // the row being typed into
-
 constexpr int kPinRowMax = 15, kPinNumberAt = 14;
 
 void fillPinRows(HWND dialog, const int16_t *numbers)
 {
     HWND list = GetDlgItem(dialog, idPinList);
     SendMessage(list, LB_RESETCONTENT, 0, 0);
-    for (int pin = 1; pin <= 63 && sidePin(pinDevice->lib, pin); pin++) {
+    for (int pin = 1; pin <= 63 && sidePin(AppDialogs.pinDevice->lib, pin); pin++) {
         char row[48];
-        std::snprintf(row, sizeof row, "   %-6s\t-   %02d", pinDevice->lib->pinTable[pin].name,
-                      (int)numbers[pin]);
+        std::snprintf(row, sizeof row, "   %-6s\t-   %02d",
+                      AppDialogs.pinDevice->lib->pinTable[pin].name, (int)numbers[pin]);
         SendMessage(list, LB_ADDSTRING, 0, (LPARAM)row);
     }
 }
 
 void startPins(HWND dialog)
 {
-    pinRow = -1;
-    pinDevice = FirstSelectedDevice();
-    if (!pinDevice || !pinDevice->lib) {
+    AppDialogs.pinRow = -1;
+    AppDialogs.pinDevice = FirstSelectedDevice();
+    if (!AppDialogs.pinDevice || !AppDialogs.pinDevice->lib) {
         EndDialog(dialog, IDCANCEL);
         return;
     }
-    SetDlgItemText(dialog, idName, StrMinusTildeAndMinus(pinDevice->lib->name));
-    setCheck(dialog, idPinNames, pinDevice->flags & ifShowPinNames);
-    setCheck(dialog, idPinNumbers, pinDevice->flags & ifShowPinNumbers);
-    fillPinRows(dialog, pinDevice->s.pinNumbers);
+    SetDlgItemText(dialog, idName, StrMinusTildeAndMinus(AppDialogs.pinDevice->lib->name));
+    setCheck(dialog, idPinNames, AppDialogs.pinDevice->flags & ifShowPinNames);
+    setCheck(dialog, idPinNumbers, AppDialogs.pinDevice->flags & ifShowPinNumbers);
+    fillPinRows(dialog, AppDialogs.pinDevice->s.pinNumbers);
 }
 
 BOOL pinsCommand(HWND dialog, int id, int)
 {
     if (id == idPinList) {
-        pinRow = RememberRow(GetDlgItem(dialog, idPinList), pinRow);
+        AppDialogs.pinRow = RememberRow(GetDlgItem(dialog, idPinList), AppDialogs.pinRow);
         return TRUE;
     }
     if (id == idDefaultPins) {
-        fillPinRows(dialog, pinDevice->lib->s.pinNumbers);
+        fillPinRows(dialog, AppDialogs.pinDevice->lib->s.pinNumbers);
         return TRUE;
     }
     return FALSE;
@@ -361,14 +354,15 @@ BOOL pinsKey(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
     if (message != WM_VKEYTOITEM) return FALSE;
     int key = LOWORD(wParam);
-    if (pinRow < 0 || key < '0' || key > '9') return FALSE;
-    TypeIntoRow(GetDlgItem(dialog, idPinList), pinRow, (char)key, kPinRowMax, kPinNumberAt);
+    if (AppDialogs.pinRow < 0 || key < '0' || key > '9') return FALSE;
+    TypeIntoRow(GetDlgItem(dialog, idPinList), AppDialogs.pinRow, (char)key, kPinRowMax,
+                kPinNumberAt);
     return -2;
 }
 
 void applyPins(HWND dialog)
 {
-    ObjListNode *d = pinDevice;
+    ObjListNode *d = AppDialogs.pinDevice;
     DrawDeviceInWindow(d, dmErase);
     SetObjFlags(IsDlgButtonChecked(dialog, idPinNames), TRUE, &d->flags, ifShowPinNames);
     SetObjFlags(IsDlgButtonChecked(dialog, idPinNumbers), TRUE, &d->flags, ifShowPinNumbers);

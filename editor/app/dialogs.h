@@ -3,6 +3,74 @@
 #pragma once
 
 #include "dialog/dlgskel.h"
+#include "schematic/colors.h"
+
+#include <cstdint>
+#include <string>
+
+struct ObjListNode;
+struct WireListNode;
+struct SelNode;
+
+// The pulser's values between its dialog's start and OK: words 6, 7, 8 and
+// 11.
+struct PulserValues {
+    int16_t inverted, low, high, trigger;
+};
+
+// What the application's dialogs hold between a dialog's start and its end:
+// the device or wire each edits and the values as filled or typed.
+struct AppDialogState {
+    // Colours: the working colours (0..31 the items, 32 "All Items"), the
+    // item chosen in the list, the item that stands for the selection and
+    // its first device.
+    int16_t working[kColorItems + 1] = {};
+    int currentItem = 0, specialItem = 0, chosenColor = 0;
+    SelNode *specialDevice = nullptr;
+    // Device data: the device edited, whether "Save..." was confirmed and the
+    // controls as they were filled; the pins' device and the row being typed
+    // into.
+    ObjListNode *dataDevice = nullptr;
+    bool saveToLibrary = false;
+    std::string dataShown;
+    ObjListNode *pinDevice = nullptr;
+    int pinRow = -1;
+    // Macros: the new macro's package style, name and its Show box; the
+    // utilities' macro; the copier's libraries and whether the first was
+    // read; the symbol named and its names; the connector named.
+    int16_t packageStyle = 0;
+    std::string newMacroName;
+    bool showNewName = false;
+    std::string utilityName;
+    std::string fromName, toName;
+    bool fromLoaded = false;
+    ObjListNode *symbol = nullptr;
+    std::string symbolName, symbolBare;
+    ObjListNode *connector = nullptr;
+    // Options: run speed and step, grid, print scale, circuit scale and its
+    // step (and whether the step was read).
+    long runSpeed = 0, runStep = 0;
+    long gridX = 0, gridY = 0;
+    long printScale = 0;
+    long newScale = 0, newStep = 0;
+    bool stepRead = false;
+    // Device parameters: the delay, the pulser, the data row being typed
+    // into, the sequencer and its addresses, the PROM, the scope and its
+    // name, the bus wire and its value, the vehicle and its travel.
+    long delayValue = 0;
+    PulserValues pulser = {};
+    int dataRow = -1;
+    ObjListNode *sequencer = nullptr;
+    long seqPresent = 0, seqStart = 0, seqStop = 0, seqIncrement = 0;
+    ObjListNode *prom = nullptr;
+    ObjListNode *scope = nullptr;
+    std::string scopeName;
+    WireListNode *busWire = nullptr;
+    long busValue = 0;
+    ObjListNode *vehicle = nullptr;
+    long travel = 0;
+};
+extern AppDialogState AppDialogs;
 
 /* ---------------------------------------------------------------------------
  * Runners (DialogRunner): 1 after OK, 2 after Cancel, -1 when not created.

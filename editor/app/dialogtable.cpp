@@ -13,6 +13,8 @@
 
 #include <iterator>
 
+AppDialogState AppDialogs;
+
 namespace {
 
 struct DialogCommand {

@@ -32,8 +32,6 @@
 
 namespace {
 
-bool frameCleanedUp; // the destroy clean-up ran (WM_DESTROY may come more than once)
-
 void paint(HWND frame)
 {
     PAINTSTRUCT ps;
@@ -172,7 +170,7 @@ void destroyFrame(HWND frame)
 // Start-up arms the clean-up of the frame it creates.
 void ArmFrameCleanUp()
 {
-    frameCleanedUp = false;
+    App.frameCleanedUp = false;
 }
 
 LRESULT BLDMAINWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -183,8 +181,8 @@ LRESULT BLDMAINWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         if (!AnalogRunTakesClose()) closeFrame(window);
         return 0;
     case WM_DESTROY:
-        if (!frameCleanedUp) {
-            frameCleanedUp = true;
+        if (!App.frameCleanedUp) {
+            App.frameCleanedUp = true;
             destroyFrame(window);
         }
         break;

@@ -71,13 +71,10 @@ void warn(const char *text)
  * ------------------------------------------------------------------------- */
 
 constexpr int kFirstStyle = 3;
-int16_t packageStyle;
-std::string newMacroName;
-bool showNewName;
 
 void startNewMacro(HWND dialog)
 {
-    packageStyle = 0;
+    AppDialogs.packageStyle = 0;
     CheckDlgButton(dialog, idShowNew, 1);
     CheckRadioButton(dialog, idFirstStyle, idUserDefined, idFirstStyle);
     EnableWindow(GetDlgItem(dialog, idUserDefined), TRUE);
@@ -103,7 +100,7 @@ bool acceptNewMacro(HWND dialog)
 {
     for (int id = idFirstStyle; id <= idUserDefined; id++)
         if (IsDlgButtonChecked(dialog, id)) {
-            packageStyle = (int16_t)(kFirstStyle + id - idFirstStyle);
+            AppDialogs.packageStyle = (int16_t)(kFirstStyle + id - idFirstStyle);
             break;
         }
     if (IsDlgButtonChecked(dialog, idUserDefined)) BLD_ImportExportDlgFunc(dialog, 0, 0, 0, 0);
@@ -121,8 +118,8 @@ bool acceptNewMacro(HWND dialog)
         FieldErrorId(dialog, idNewName, userMacro(l) ? msgMacroNameExists : msgMacroNameIsDevice);
         return false;
     }
-    newMacroName = name;
-    showNewName = IsDlgButtonChecked(dialog, idShowNew) != 0;
+    AppDialogs.newMacroName = name;
+    AppDialogs.showNewName = IsDlgButtonChecked(dialog, idShowNew) != 0;
     return true;
 }
 
@@ -132,9 +129,9 @@ bool acceptNewMacro(HWND dialog)
 void defineNewMacro()
 {
     UpdateWindow(App.MainhWnd);
-    std::string name = newMacroName;
-    if (!showNewName) name += '~';
-    if (const char *error = DefineNewMacroDevice(packageStyle, name.c_str())) {
+    std::string name = AppDialogs.newMacroName;
+    if (!AppDialogs.showNewName) name += '~';
+    if (const char *error = DefineNewMacroDevice(AppDialogs.packageStyle, name.c_str())) {
         warn(error);
         return;
     }
@@ -142,7 +139,7 @@ void defineNewMacro()
     // mouse) defines nothing: the open circuit keeps its file name and title.
     if (!Library.MacroNotSavedPtr || EmptyCircuit()) return;
     EnableMenuItem(FrameMenu(), cmdDefineMacro, MF_BYCOMMAND | MF_GRAYED);
-    SetReplyPath(&Files.FileName, newMacroName.c_str());
+    SetReplyPath(&Files.FileName, AppDialogs.newMacroName.c_str());
     UpdateCircuitTitle();
     SetOpenDim();
 }
@@ -188,17 +185,15 @@ bool clearWorkArea(bool ask)
  * MACROUTILITIES
  * ------------------------------------------------------------------------- */
 
-std::string utilityName;
-
 void enableUtilities(HWND dialog)
 {
-    EnableWindow(GetDlgItem(dialog, idUtilExpand), !utilityName.empty());
-    EnableWindow(GetDlgItem(dialog, idUtilDelete), !utilityName.empty());
+    EnableWindow(GetDlgItem(dialog, idUtilExpand), !AppDialogs.utilityName.empty());
+    EnableWindow(GetDlgItem(dialog, idUtilDelete), !AppDialogs.utilityName.empty());
 }
 
 void startUtilities(HWND dialog)
 {
-    utilityName.clear();
+    AppDialogs.utilityName.clear();
     if (App.fSaveMacro) {
         HWND save = GetDlgItem(dialog, idUtilSaveMacro);
         SendMessage(dialog, WM_COMMAND, idUtilSaveMacro, MAKELPARAM((UINT_PTR)save, BN_CLICKED));
@@ -210,7 +205,8 @@ void startUtilities(HWND dialog)
         if (userMacro(l) && !DeletedDefiningMacroObjLibNode(l) && l != defining)
             SendMessage(list, LB_ADDSTRING, 0, (LPARAM)bareName(l->name).c_str());
     ObjListNode *first = FirstSelectedDevice();
-    if (first && userMacro(first->lib)) utilityName = std::string(first->name).substr(0, kNameLen);
+    if (first && userMacro(first->lib))
+        AppDialogs.utilityName = std::string(first->name).substr(0, kNameLen);
     enableUtilities(dialog);
     EnableWindow(GetDlgItem(dialog, idUtilSaveMacro), Circuit.MacroObjListPtr != nullptr);
 }
@@ -249,8 +245,8 @@ void saveMacro(HWND dialog)
     if (Circuit.Changes == 0 &&
         DisplayMessage(msgMacroUnchanged, MB_YESNO | MB_ICONQUESTION) == IDYES)
         IndicateChange();
-    if (AskSaveChanges(Sheet.IsMainWnd ? Sheet.MainWnd : App.MainhWnd, utilityName.c_str()) ==
-        IDYES) {
+    if (AskSaveChanges(Sheet.IsMainWnd ? Sheet.MainWnd : App.MainhWnd,
+                       AppDialogs.utilityName.c_str()) == IDYES) {
         SetReplyPath(&Files.FileName, "UNTITLED.CIR");
         UpdateCircuitTitle();
     }
@@ -277,9 +273,9 @@ bool onSheet(const char *name)
 // refusal keeps the macro and its row.
 void deleteMacro(HWND dialog)
 {
-    if (utilityName.empty()) return;
+    if (AppDialogs.utilityName.empty()) return;
     HWND owner = Sheet.IsMainWnd ? Sheet.MainWnd : App.MainhWnd;
-    const char *name = utilityName.c_str();
+    const char *name = AppDialogs.utilityName.c_str();
     std::string uses;
     if (MacroUser(Circuit.ObjListHead->next, name, nullptr)) {
         uses = FormatMessageText("The circuit in the work area uses the macro '%s':\r", name) +
@@ -308,15 +304,16 @@ void deleteMacro(HWND dialog)
     Library.MacroNotSavedPtr = nullptr;
     clearWorkArea(false);
     if (std::string error = MacroLibraryText(
-            RewriteMacroLibrary(&Files.UserLibReply, true, true, utilityName.c_str()));
+            RewriteMacroLibrary(&Files.UserLibReply, true, true, AppDialogs.utilityName.c_str()));
         !error.empty()) {
         warn(error.c_str());
         return;
     }
     HWND list = GetDlgItem(dialog, idUtilList);
-    LRESULT row = SendMessage(list, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)utilityName.c_str());
+    LRESULT row =
+        SendMessage(list, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)AppDialogs.utilityName.c_str());
     if (row != LB_ERR) SendMessage(list, LB_DELETESTRING, (WPARAM)row, 0);
-    utilityName.clear();
+    AppDialogs.utilityName.clear();
     enableUtilities(dialog);
 }
 
@@ -332,12 +329,12 @@ BOOL utilitiesCommand(HWND dialog, int id, int)
     switch (id) {
     case idUtilList: {
         std::string name = rowName(GetDlgItem(dialog, idUtilList));
-        if (!name.empty()) utilityName = name;
+        if (!name.empty()) AppDialogs.utilityName = name;
         enableUtilities(dialog);
         return TRUE;
     }
     case idUtilExpand:
-        if (ExpandMacroDevice(dialog, &Files.UserLibReply, utilityName.c_str(), nullptr))
+        if (ExpandMacroDevice(dialog, &Files.UserLibReply, AppDialogs.utilityName.c_str(), nullptr))
             EndDialog(dialog, IDOK);
         return TRUE;
     case idUtilSaveMacro: saveMacro(dialog); return TRUE;
@@ -366,19 +363,17 @@ BOOL utilitiesProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
  * MACROCOPIER
  * ------------------------------------------------------------------------- */
 
-std::string fromName, toName;
-bool fromLoaded;
-
 void copierButtons(HWND dialog)
 {
-    EnableWindow(GetDlgItem(dialog, idCopy), Files.MacroToLib.path[0] && !fromName.empty());
+    EnableWindow(GetDlgItem(dialog, idCopy),
+                 Files.MacroToLib.path[0] && !AppDialogs.fromName.empty());
 }
 
 void startCopier(HWND dialog)
 {
-    fromName.clear();
-    toName.clear();
-    fromLoaded = false;
+    AppDialogs.fromName.clear();
+    AppDialogs.toName.clear();
+    AppDialogs.fromLoaded = false;
     Files.MacroFromLib.path[0] = Files.MacroToLib.path[0] = 0;
     copierButtons(dialog);
 }
@@ -391,7 +386,7 @@ void reloadLibrary(FileReply *macroLib)
 
 void openFrom(HWND dialog)
 {
-    fromName.clear();
+    AppDialogs.fromName.clear();
     if (!GetMacroFile(dialog, &Files.MacroFromLib, idFromName, idFromList, true)) return;
     if (!clearWorkArea(true)) {
         // Refused: the library list stays as it is, so this side has no file.
@@ -400,22 +395,23 @@ void openFrom(HWND dialog)
         SendDlgItemMessage(dialog, idFromList, LB_RESETCONTENT, 0, 0);
         return;
     }
-    fromLoaded = true;
+    AppDialogs.fromLoaded = true;
     reloadLibrary(&Files.MacroFromLib);
 }
 
 void openTo(HWND dialog, bool open)
 {
-    toName.clear();
+    AppDialogs.toName.clear();
     if (!GetMacroFile(dialog, &Files.MacroToLib, idToName, idToList, open))
         Files.MacroToLib.path[0] = 0;
 }
 
 void copyMacro(HWND dialog)
 {
-    if (!ExpandMacroDevice(dialog, &Files.MacroFromLib, fromName.c_str(), nullptr)) return;
+    if (!ExpandMacroDevice(dialog, &Files.MacroFromLib, AppDialogs.fromName.c_str(), nullptr))
+        return;
     if (std::string error =
-            SaveMacroCircuit(dialog, false, &Files.MacroToLib, false, toName.c_str());
+            SaveMacroCircuit(dialog, false, &Files.MacroToLib, false, AppDialogs.toName.c_str());
         !error.empty())
         warn(error.c_str());
     else
@@ -434,12 +430,12 @@ BOOL copierCommand(HWND dialog, int id, int)
     case idToNew: openTo(dialog, false); break;
     case idFromList: {
         std::string name = rowName(GetDlgItem(dialog, idFromList));
-        if (!name.empty()) fromName = name;
+        if (!name.empty()) AppDialogs.fromName = name;
         break;
     }
     case idToList: {
         std::string name = rowName(GetDlgItem(dialog, idToList));
-        if (!name.empty()) toName = name;
+        if (!name.empty()) AppDialogs.toName = name;
         break;
     }
     case idCopy: copyMacro(dialog); break;
@@ -451,11 +447,11 @@ BOOL copierCommand(HWND dialog, int id, int)
 
 void exitCopier(HWND)
 {
-    if (fromLoaded) {
+    if (AppDialogs.fromLoaded) {
         // Whatever the work area holds came from the copier's library.
         clearWorkArea(false);
         reloadLibrary(&Files.UserLibReply);
-        fromLoaded = false;
+        AppDialogs.fromLoaded = false;
     }
     SetOpenDim();
 }
@@ -469,35 +465,37 @@ const DialogWork kCopier = {kCopierSubs,   1,          startCopier, nullptr, nul
  * ------------------------------------------------------------------------- */
 
 enum : int { idMacroName = 10123, idShowMacroName = 10122 };
-ObjListNode *symbol;
-std::string symbolName, symbolBare;
 
 void startMacroName(HWND dialog)
 {
-    symbol = FirstSelectedDevice();
+    AppDialogs.symbol = FirstSelectedDevice();
     char name[kNameLen + 1];
-    StrMinusTildeCpy(name, symbol->lib->name);
+    StrMinusTildeCpy(name, AppDialogs.symbol->lib->name);
     SetDlgItemText(dialog, idMacroName, name);
-    CheckDlgButton(dialog, idShowMacroName, NameEndsWith(symbol->lib->name, '~') ? 0 : 1);
+    CheckDlgButton(dialog, idShowMacroName,
+                   NameEndsWith(AppDialogs.symbol->lib->name, '~') ? 0 : 1);
     MoveWndToXY(dialog);
 }
 
 bool acceptMacroName(HWND dialog)
 {
-    symbolBare = DlgText(dialog, idMacroName, kMacroNameMax + 1);
-    if (symbolBare.empty()) {
+    AppDialogs.symbolBare = DlgText(dialog, idMacroName, kMacroNameMax + 1);
+    if (AppDialogs.symbolBare.empty()) {
         FieldError(dialog, idMacroName, "A macro name must be entered.");
         return false;
     }
-    symbolName = symbolBare + (IsDlgButtonChecked(dialog, idShowMacroName) ? "" : "~");
-    if (StrMinusTildeCmp(symbolName.c_str(), symbol->lib->name) == 0) return true;
-    if (ObjLibNode *l = libraryNamed(symbolBare, symbol->lib)) {
+    AppDialogs.symbolName =
+        AppDialogs.symbolBare + (IsDlgButtonChecked(dialog, idShowMacroName) ? "" : "~");
+    if (StrMinusTildeCmp(AppDialogs.symbolName.c_str(), AppDialogs.symbol->lib->name) == 0)
+        return true;
+    if (ObjLibNode *l = libraryNamed(AppDialogs.symbolBare, AppDialogs.symbol->lib)) {
         const char *format =
             userMacro(l) ? "'%s' already exists. It must be deleted before\na new macro with the "
                            "same name can "
                            "be created."
                          : "The name '%s' is already being\nused for a non-user defined device.";
-        FieldError(dialog, idMacroName, FormatMessageText(format, symbolBare.c_str()).c_str());
+        FieldError(dialog, idMacroName,
+                   FormatMessageText(format, AppDialogs.symbolBare.c_str()).c_str());
         return false;
     }
     return true;
@@ -505,14 +503,16 @@ bool acceptMacroName(HWND dialog)
 
 void applyMacroName(HWND)
 {
-    if (symbolName != symbol->lib->name) {
+    if (AppDialogs.symbolName != AppDialogs.symbol->lib->name) {
         IndicateChange();
-        SetReplyPath(&Files.FileName, symbolBare.c_str());
+        SetReplyPath(&Files.FileName, AppDialogs.symbolBare.c_str());
         UpdateCircuitTitle();
-        std::snprintf(symbol->lib->name, sizeof symbol->lib->name, "%s", symbolName.c_str());
-        std::snprintf(symbol->name, sizeof symbol->name, "%s", symbolName.c_str());
+        std::snprintf(AppDialogs.symbol->lib->name, sizeof AppDialogs.symbol->lib->name, "%s",
+                      AppDialogs.symbolName.c_str());
+        std::snprintf(AppDialogs.symbol->name, sizeof AppDialogs.symbol->name, "%s",
+                      AppDialogs.symbolName.c_str());
     }
-    DrawDeviceInWindow(symbol, dmSelected);
+    DrawDeviceInWindow(AppDialogs.symbol, dmSelected);
 }
 
 const SubDialog kMacroNameSubs[] = {{idAnalogNetlist, BLD_EditDeviceDataDlgFunc}};
@@ -566,7 +566,6 @@ const DialogWork kMacroPin = {nullptr,       0,       startMacroPin, nullptr,
  * ------------------------------------------------------------------------- */
 
 constexpr int idInOutName = 10165, kNameWord = 10, kNameWords = 8;
-ObjListNode *connector;
 
 std::string connectorName(const ObjListNode *d)
 {
@@ -579,12 +578,12 @@ std::string connectorName(const ObjListNode *d)
 
 void startInOutPin(HWND dialog)
 {
-    connector = FirstSelectedDevice();
-    if (!connector || !TypeHas(connector->type, tfMacroPin)) {
+    AppDialogs.connector = FirstSelectedDevice();
+    if (!AppDialogs.connector || !TypeHas(AppDialogs.connector->type, tfMacroPin)) {
         EndDialog(dialog, IDCANCEL);
         return;
     }
-    SetDlgItemText(dialog, idInOutName, connectorName(connector).c_str());
+    SetDlgItemText(dialog, idInOutName, connectorName(AppDialogs.connector).c_str());
     MoveWndToXY(dialog);
 }
 
@@ -592,13 +591,13 @@ void applyInOutPin(HWND dialog)
 {
     char name[kNameWords + 1];
     GetDlgTextOnly(dialog, idInOutName, name, sizeof name);
-    if (connectorName(connector) == name) return;
+    if (connectorName(AppDialogs.connector) == name) return;
     IndicateChange();
-    DrawDeviceInWindow(connector, dmErase);
+    DrawDeviceInWindow(AppDialogs.connector, dmErase);
     size_t length = std::strlen(name);
     for (int i = 0; i < kNameWords; i++)
-        connector->pins[kNameWord + i] = (int16_t)(i < (int)length ? name[i] : ' ');
-    DrawDeviceInWindow(connector, dmSelected);
+        AppDialogs.connector->pins[kNameWord + i] = (int16_t)(i < (int)length ? name[i] : ' ');
+    DrawDeviceInWindow(AppDialogs.connector, dmSelected);
     SetSimVarsToStopped();
     IndicateChange();
 }

@@ -93,7 +93,7 @@ void startRevert(HWND dialog)
 
 void applyRevert(HWND)
 {
-    ChangeUndo(18);
+    ChangeUndo(usNothing);
     // The changes are noted before the circuit window goes: its destruction
     // disposes of the circuit, which clears the change counter.
     bool dropResults = Circuit.Changes > 0 && Circuit.SimChanges > 0;
@@ -124,7 +124,6 @@ enum : int {
     idStepSpin = 10121,
 };
 const Spin kRunSpins[] = {{idSpeedSpin, idSpeed, 1, 10}, {idStepSpin, idStepSize, 1, 100}};
-long runSpeed, runStep;
 
 void startRunOptions(HWND dialog)
 {
@@ -137,14 +136,16 @@ void startRunOptions(HWND dialog)
 
 bool acceptRunOptions(HWND dialog)
 {
-    return fieldIn(dialog, idStepSize, 1, 100, "Step Size must be\nfrom %d to %d", &runStep) &&
-           fieldIn(dialog, idSpeed, 1, 10, "Simulation Speed must\nbe from %d to %d", &runSpeed);
+    return fieldIn(dialog, idStepSize, 1, 100, "Step Size must be\nfrom %d to %d",
+                   &AppDialogs.runStep) &&
+           fieldIn(dialog, idSpeed, 1, 10, "Simulation Speed must\nbe from %d to %d",
+                   &AppDialogs.runSpeed);
 }
 
 void applyRunOptions(HWND dialog)
 {
-    SetStepSize(runStep);
-    Settings.SimulationSpeed = (int16_t)runSpeed;
+    SetStepSize(AppDialogs.runStep);
+    Settings.SimulationSpeed = (int16_t)AppDialogs.runSpeed;
     Scopes.andBreak = IsDlgButtonChecked(dialog, idAnd) ? 1 : 0;
     Scopes.levelBreak = IsDlgButtonChecked(dialog, idLevel) ? 1 : 0;
     DigitalRun.cycleStep = IsDlgButtonChecked(dialog, idCycles) ? 1 : 0;
@@ -196,7 +197,6 @@ enum : int {
 };
 const Spin kGridSpins[] = {{idHorizontalSpin, idHorizontal, 2, 100},
                            {idVerticalSpin, idVertical, 2, 100}};
-long gridX, gridY;
 
 void startGrid(HWND dialog)
 {
@@ -209,14 +209,14 @@ void startGrid(HWND dialog)
 bool acceptGrid(HWND dialog)
 {
     const char *message = "Increment must be\nfrom %d to %d";
-    return fieldIn(dialog, idHorizontal, 2, 100, message, &gridX) &&
-           fieldIn(dialog, idVertical, 2, 100, message, &gridY);
+    return fieldIn(dialog, idHorizontal, 2, 100, message, &AppDialogs.gridX) &&
+           fieldIn(dialog, idVertical, 2, 100, message, &AppDialogs.gridY);
 }
 
 void applyGrid(HWND dialog)
 {
-    View.gratsX = (int16_t)gridX;
-    View.gratsY = (int16_t)gridY;
+    View.gratsX = (int16_t)AppDialogs.gridX;
+    View.gratsY = (int16_t)AppDialogs.gridY;
     Settings.Grid = IsDlgButtonChecked(dialog, idShowGrid) ? 1 : 0;
     Sheet.SnapToGrid = IsDlgButtonChecked(dialog, idSnap) ? 1 : 0;
     RepaintCircuit();
@@ -235,7 +235,6 @@ const DialogWork kGrid = {nullptr, 0, startGrid, acceptGrid, applyGrid, nullptr,
 
 enum : int { idPrintScale = 10162, idBW = 10163, idColor = 10164, idRange = 10172 };
 constexpr int kScaleMin = 10, kScaleMax = 2000;
-long printScale;
 
 void startPrintScale(HWND dialog)
 {
@@ -249,15 +248,16 @@ void startPrintScale(HWND dialog)
 bool acceptPrintScale(HWND dialog)
 {
     BOOL read = FALSE;
-    printScale = (long)GetDlgItemInt(dialog, idPrintScale, &read, FALSE);
-    if (read && printScale >= kScaleMin && printScale <= kScaleMax) return true;
+    AppDialogs.printScale = (long)GetDlgItemInt(dialog, idPrintScale, &read, FALSE);
+    if (read && AppDialogs.printScale >= kScaleMin && AppDialogs.printScale <= kScaleMax)
+        return true;
     FieldError(dialog, idPrintScale, nullptr);
     return false;
 }
 
 void applyPrintScale(HWND dialog)
 {
-    Print.PrintScaling = 100.0f / (float)printScale * 100.0f;
+    Print.PrintScaling = 100.0f / (float)AppDialogs.printScale * 100.0f;
     Print.PrintColor = IsDlgButtonChecked(dialog, idColor) ? 1 : 0;
 }
 
@@ -269,8 +269,6 @@ const DialogWork kPrintScale = {nullptr,         0,       startPrintScale, accep
  * ------------------------------------------------------------------------- */
 
 enum : int { idScale = 10166, idScaleStep = 10167, idAutoStep = 10241 };
-long newScale, newStep;
-bool stepRead;
 
 void startCircuitScale(HWND dialog)
 {
@@ -290,20 +288,22 @@ BOOL circuitScaleCommand(HWND dialog, int id, int)
 
 bool acceptCircuitScale(HWND dialog)
 {
-    if (!fieldIn(dialog, idScale, kScaleMin, kScaleMax, nullptr, &newScale)) return false;
+    if (!fieldIn(dialog, idScale, kScaleMin, kScaleMax, nullptr, &AppDialogs.newScale))
+        return false;
     if (IsDlgButtonChecked(dialog, idAutoStep)) {
-        stepRead = DlgNumber(dialog, idScaleStep, &newStep);
+        AppDialogs.stepRead = DlgNumber(dialog, idScaleStep, &AppDialogs.newStep);
         return true;
     }
-    return stepRead = fieldIn(dialog, idScaleStep, kScaleMin, kScaleMax, nullptr, &newStep);
+    return AppDialogs.stepRead =
+               fieldIn(dialog, idScaleStep, kScaleMin, kScaleMax, nullptr, &AppDialogs.newStep);
 }
 
 void applyCircuitScale(HWND dialog)
 {
-    if (stepRead) View.ScaleStep = (int16_t)newStep;
+    if (AppDialogs.stepRead) View.ScaleStep = (int16_t)AppDialogs.newStep;
     View.fAutoStep = IsDlgButtonChecked(dialog, idAutoStep) ? 1 : 0;
-    if (newScale == View.CircuitScale) return;
-    SetCircuitScale(newScale);
+    if (AppDialogs.newScale == View.CircuitScale) return;
+    SetCircuitScale(AppDialogs.newScale);
     UpdateCircuitTitle();
     RepaintCircuit();
 }

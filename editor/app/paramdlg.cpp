@@ -63,7 +63,6 @@ ObjListNode *deviceOfType(HWND dialog, int16_t type, int16_t other, int message)
 enum : int { idDelay = 10117, idDelaySpin = 10118 };
 constexpr int kDelayMin = 1, kDelayMax = 14;
 const Spin kDelaySpin[] = {{idDelaySpin, idDelay, kDelayMin, kDelayMax}};
-long delayValue;
 
 void startDelay(HWND dialog)
 {
@@ -75,14 +74,14 @@ bool acceptDelay(HWND dialog)
 {
     return numberIn(dialog, idDelay, kDelayMin, kDelayMax,
                     rangeText("Delay must be\nfrom %d to %d", kDelayMin, kDelayMax).c_str(),
-                    &delayValue);
+                    &AppDialogs.delayValue);
 }
 
 void applyDelay(HWND)
 {
     for (SelNode *n = Selection.selObjectList; n; n = n->next) {
         auto *d = static_cast<ObjListNode *>(n->item);
-        if (DelayDevice(d)) d->delay = (int16_t)(delayValue - 1);
+        if (DelayDevice(d)) d->delay = (int16_t)(AppDialogs.delayValue - 1);
     }
     if (!Sheet.IsMainWnd) return;
     HDC dc;
@@ -116,11 +115,6 @@ constexpr int kPulseMin = 1, kPulseMax = 100;
 const Spin kPulserSpins[] = {{idHighSpin, idHigh, kPulseMin, kPulseMax},
                              {idLowSpin, idLow, kPulseMin, kPulseMax}};
 
-// The pulser's values between the start and OK: words 6, 7, 8 and 11.
-struct PulserValues {
-    int16_t inverted, low, high, trigger;
-} pulser;
-
 ObjListNode *firstPulser()
 {
     for (SelNode *n = Selection.selObjectList; n; n = n->next)
@@ -131,20 +125,20 @@ ObjListNode *firstPulser()
 
 void startPulser(HWND dialog)
 {
-    pulser = {0, 5, 5, 0};
+    AppDialogs.pulser = {0, 5, 5, 0};
     if (ObjListNode *d = firstPulser())
-        pulser = {d->pins[pwPulserInverted], d->pins[pwPulserLow], d->pins[pwPulserHigh],
-                  d->pins[pwPulserTrigger]};
-    SetDlgItemInt(dialog, idHigh, (UINT)pulser.high, TRUE);
-    SetDlgItemInt(dialog, idLow, (UINT)pulser.low, TRUE);
-    CheckRadioButton(dialog, idNormal, idInvert, pulser.inverted ? idInvert : idNormal);
-    CheckDlgButton(dialog, idTrigger, pulser.trigger ? 1 : 0);
+        AppDialogs.pulser = {d->pins[pwPulserInverted], d->pins[pwPulserLow], d->pins[pwPulserHigh],
+                             d->pins[pwPulserTrigger]};
+    SetDlgItemInt(dialog, idHigh, (UINT)AppDialogs.pulser.high, TRUE);
+    SetDlgItemInt(dialog, idLow, (UINT)AppDialogs.pulser.low, TRUE);
+    CheckRadioButton(dialog, idNormal, idInvert, AppDialogs.pulser.inverted ? idInvert : idNormal);
+    CheckDlgButton(dialog, idTrigger, AppDialogs.pulser.trigger ? 1 : 0);
 }
 
 BOOL pulserCommand(HWND dialog, int id, int)
 {
     if (id != idNormal && id != idInvert) return FALSE;
-    pulser.inverted = id == idInvert;
+    AppDialogs.pulser.inverted = id == idInvert;
     CheckRadioButton(dialog, idNormal, idInvert, id);
     return TRUE;
 }
@@ -156,9 +150,9 @@ bool acceptPulser(HWND dialog)
     if (!numberIn(dialog, idHigh, kPulseMin, kPulseMax, message.c_str(), &high) ||
         !numberIn(dialog, idLow, kPulseMin, kPulseMax, message.c_str(), &low))
         return false;
-    pulser.high = (int16_t)high;
-    pulser.low = (int16_t)low;
-    pulser.trigger = IsDlgButtonChecked(dialog, idTrigger) ? 1 : 0;
+    AppDialogs.pulser.high = (int16_t)high;
+    AppDialogs.pulser.low = (int16_t)low;
+    AppDialogs.pulser.trigger = IsDlgButtonChecked(dialog, idTrigger) ? 1 : 0;
     return true;
 }
 
@@ -167,10 +161,10 @@ void applyPulser(HWND)
     for (SelNode *n = Selection.selObjectList; n; n = n->next) {
         auto *d = static_cast<ObjListNode *>(n->item);
         if (d->type != dtPulser) continue;
-        d->pins[pwPulserInverted] = pulser.inverted;
-        d->pins[pwPulserLow] = pulser.low;
-        d->pins[pwPulserHigh] = pulser.high;
-        d->pins[pwPulserTrigger] = pulser.trigger;
+        d->pins[pwPulserInverted] = AppDialogs.pulser.inverted;
+        d->pins[pwPulserLow] = AppDialogs.pulser.low;
+        d->pins[pwPulserHigh] = AppDialogs.pulser.high;
+        d->pins[pwPulserTrigger] = AppDialogs.pulser.trigger;
     }
 }
 
@@ -188,7 +182,6 @@ const DialogWork kPulser = {kNetlistSub,   1,       startPulser, acceptPulser, a
  * ------------------------------------------------------------------------- */
 
 constexpr int kDataRowMax = 13, kDataAt = 11;
-int dataRow = -1; // the row being typed into
 
 void fillDataRows(HWND list, const uint8_t *memory, int first, int last)
 {
@@ -228,9 +221,9 @@ BOOL dataListKey(HWND dialog, int listId, WPARAM wParam)
     int key = LOWORD(wParam);
     if (key >= 'a' && key <= 'z') key -= 'a' - 'A';
     bool letter = key >= 'A' && key <= 'Z', digit = key >= '0' && key <= '9';
-    if (dataRow < 0 || (!letter && !digit)) return FALSE;
+    if (AppDialogs.dataRow < 0 || (!letter && !digit)) return FALSE;
     if (letter && key > 'F') return -2;
-    TypeIntoRow(GetDlgItem(dialog, listId), dataRow, (char)key, kDataRowMax, kDataAt);
+    TypeIntoRow(GetDlgItem(dialog, listId), AppDialogs.dataRow, (char)key, kDataRowMax, kDataAt);
     return -2;
 }
 
@@ -249,50 +242,52 @@ enum : int {
 };
 constexpr int kLastAddress = 1024;
 const Spin kIncrementSpin[] = {{idIncrementSpin, idIncrement, 1, 99}};
-ObjListNode *sequencer;
-long seqPresent, seqStart, seqStop, seqIncrement;
 
 void startDataSeq(HWND dialog)
 {
-    dataRow = -1;
-    if (!(sequencer = deviceOfType(dialog, dtSequencer, dtSequencer, msgNoSequencer))) return;
-    const int16_t *w = sequencer->pins;
+    AppDialogs.dataRow = -1;
+    if (!(AppDialogs.sequencer = deviceOfType(dialog, dtSequencer, dtSequencer, msgNoSequencer)))
+        return;
+    const int16_t *w = AppDialogs.sequencer->pins;
     SetDlgItemInt(dialog, idPresent, (UINT)w[11], TRUE);
     SetDlgItemInt(dialog, idStart, (UINT)w[12], TRUE);
     SetDlgItemInt(dialog, idStop, (UINT)w[13], TRUE);
     SetDlgItemInt(dialog, idIncrement, (UINT)w[14], TRUE);
     CheckDlgButton(dialog, idSeqTrigger, w[16] ? 1 : 0);
-    fillDataRows(GetDlgItem(dialog, idSeqList), sequencer->memory, 1, kLastAddress);
+    fillDataRows(GetDlgItem(dialog, idSeqList), AppDialogs.sequencer->memory, 1, kLastAddress);
 }
 
 bool acceptDataSeq(HWND dialog)
 {
-    return numberIn(dialog, idStart, 1, kLastAddress, "START be from 1 to 1024.", &seqStart) &&
-           numberIn(dialog, idStop, seqStart, kLastAddress, "STOP must be from START to 1024",
-                    &seqStop) &&
-           numberIn(dialog, idPresent, seqStart, seqStop, "PRESENT must be from START to STOP",
-                    &seqPresent) &&
-           numberIn(dialog, idIncrement, 1, 99, "INCREMENT must be from 1 to 99", &seqIncrement);
+    return numberIn(dialog, idStart, 1, kLastAddress, "START be from 1 to 1024.",
+                    &AppDialogs.seqStart) &&
+           numberIn(dialog, idStop, AppDialogs.seqStart, kLastAddress,
+                    "STOP must be from START to 1024", &AppDialogs.seqStop) &&
+           numberIn(dialog, idPresent, AppDialogs.seqStart, AppDialogs.seqStop,
+                    "PRESENT must be from START to STOP", &AppDialogs.seqPresent) &&
+           numberIn(dialog, idIncrement, 1, 99, "INCREMENT must be from 1 to 99",
+                    &AppDialogs.seqIncrement);
 }
 
 void applyDataSeq(HWND dialog)
 {
-    int16_t *w = sequencer->pins;
+    int16_t *w = AppDialogs.sequencer->pins;
     int16_t trigger = IsDlgButtonChecked(dialog, idSeqTrigger) ? 1 : 0;
-    if (seqStart != w[12] || seqStop != w[13] || seqIncrement != w[14] || trigger != w[16])
+    if (AppDialogs.seqStart != w[12] || AppDialogs.seqStop != w[13] ||
+        AppDialogs.seqIncrement != w[14] || trigger != w[16])
         IndicateChange();
-    w[11] = (int16_t)seqPresent;
-    w[12] = (int16_t)seqStart;
-    w[13] = (int16_t)seqStop;
-    if (seqIncrement != w[14]) w[14] = w[15] = (int16_t)seqIncrement;
+    w[11] = (int16_t)AppDialogs.seqPresent;
+    w[12] = (int16_t)AppDialogs.seqStart;
+    w[13] = (int16_t)AppDialogs.seqStop;
+    if (AppDialogs.seqIncrement != w[14]) w[14] = w[15] = (int16_t)AppDialogs.seqIncrement;
     w[16] = trigger;
-    storeDataRows(sequencer, GetDlgItem(dialog, idSeqList), 1);
+    storeDataRows(AppDialogs.sequencer, GetDlgItem(dialog, idSeqList), 1);
 }
 
 BOOL dataSeqCommand(HWND dialog, int id, int)
 {
     if (id != idSeqList) return FALSE;
-    dataRow = RememberRow(GetDlgItem(dialog, idSeqList), dataRow);
+    AppDialogs.dataRow = RememberRow(GetDlgItem(dialog, idSeqList), AppDialogs.dataRow);
     return TRUE;
 }
 
@@ -312,24 +307,23 @@ const DialogWork kDataSeq = {kDataSeqSubs,   2,       startDataSeq, acceptDataSe
  * ------------------------------------------------------------------------- */
 
 constexpr int idPromList = 10134, kPromBytes = 32;
-ObjListNode *prom;
 
 void startProm(HWND dialog)
 {
-    dataRow = -1;
-    if ((prom = deviceOfType(dialog, dtPROM, dtPROM, msgNoPROM)))
-        fillDataRows(GetDlgItem(dialog, idPromList), prom->memory, 0, kPromBytes - 1);
+    AppDialogs.dataRow = -1;
+    if ((AppDialogs.prom = deviceOfType(dialog, dtPROM, dtPROM, msgNoPROM)))
+        fillDataRows(GetDlgItem(dialog, idPromList), AppDialogs.prom->memory, 0, kPromBytes - 1);
 }
 
 void applyProm(HWND dialog)
 {
-    storeDataRows(prom, GetDlgItem(dialog, idPromList), 0);
+    storeDataRows(AppDialogs.prom, GetDlgItem(dialog, idPromList), 0);
 }
 
 BOOL promCommand(HWND dialog, int id, int)
 {
     if (id != idPromList) return FALSE;
-    dataRow = RememberRow(GetDlgItem(dialog, idPromList), dataRow);
+    AppDialogs.dataRow = RememberRow(GetDlgItem(dialog, idPromList), AppDialogs.dataRow);
     return TRUE;
 }
 
@@ -348,43 +342,42 @@ const DialogWork kProm = {kPromSubs, 2,           startProm, nullptr,
  * ------------------------------------------------------------------------- */
 
 constexpr int idScopeName = 10051;
-ObjListNode *scope;
-std::string scopeName;
 
 void startScopeName(HWND dialog)
 {
-    if (!(scope = deviceOfType(dialog, dtScope, dtNamedScope, msgNoScope))) return;
-    SetDlgItemText(dialog, idScopeName, GetDeviceLabel(scope));
+    if (!(AppDialogs.scope = deviceOfType(dialog, dtScope, dtNamedScope, msgNoScope))) return;
+    SetDlgItemText(dialog, idScopeName, GetDeviceLabel(AppDialogs.scope));
     MoveWndToXY(dialog);
 }
 
 bool acceptScopeName(HWND dialog)
 {
     char name[16];
-    GetDlgTextOnly(dialog, idScopeName, name, scope->type == dtScope ? 6 : 9);
+    GetDlgTextOnly(dialog, idScopeName, name, AppDialogs.scope->type == dtScope ? 6 : 9);
     if (!name[0]) {
         FieldErrorId(dialog, idScopeName, msgNameNeeded);
         return false;
     }
-    if (std::strcmp(name, GetDeviceLabel(scope)) != 0 && !UniqueDeviceLabel(name)) {
+    if (std::strcmp(name, GetDeviceLabel(AppDialogs.scope)) != 0 && !UniqueDeviceLabel(name)) {
         FieldErrorId(dialog, idScopeName, msgLabelUsed);
         return false;
     }
-    scopeName = name;
+    AppDialogs.scopeName = name;
     return true;
 }
 
 void applyScopeName(HWND)
 {
-    if (scopeName != scope->lib->name) {
+    if (AppDialogs.scopeName != AppDialogs.scope->lib->name) {
         IndicateChange();
-        SaveDeviceData(scope, scopeName.c_str(), nullptr, nullptr, nullptr, nullptr);
-        if (scope->type == dtScope && Settings.Waves && Wave.WaveWindow) {
+        SaveDeviceData(AppDialogs.scope, AppDialogs.scopeName.c_str(), nullptr, nullptr, nullptr,
+                       nullptr);
+        if (AppDialogs.scope->type == dtScope && Settings.Waves && Wave.WaveWindow) {
             InvalidateRect(Wave.WaveWindow, nullptr, TRUE);
             SendMessage(Wave.WaveWindow, WM_PAINT, 0, 0);
         }
     }
-    DrawDeviceInWindow(scope, dmSelected);
+    DrawDeviceInWindow(AppDialogs.scope, dmSelected);
 }
 
 const DialogWork kScopeName = {kNetlistSub,    1,       startScopeName, acceptScopeName,
@@ -396,8 +389,6 @@ const DialogWork kScopeName = {kNetlistSub,    1,       startScopeName, acceptSc
 
 enum : int { idBusLine = 10168, idBusText = 10170, idAngle = 10171, idBusNumber = 10169 };
 constexpr int16_t kAngleFlag = 0x0040;
-WireListNode *busWire;
-long busValue;
 
 int16_t busNumberAt(const WireListNode *bus)
 {
@@ -406,7 +397,7 @@ int16_t busNumberAt(const WireListNode *bus)
 
 bool startBusDialog(HWND dialog)
 {
-    if ((busWire = FirstSelectedWire())) return true;
+    if ((AppDialogs.busWire = FirstSelectedWire())) return true;
     Sheet.fCancelBusWire = 1;
     EndDialog(dialog, IDCANCEL);
     return false;
@@ -415,7 +406,7 @@ bool startBusDialog(HWND dialog)
 void startBusWire(HWND dialog)
 {
     if (!startBusDialog(dialog)) return;
-    WireListNode *w = busWire;
+    WireListNode *w = AppDialogs.busWire;
     CheckDlgButton(dialog, idAngle, w->flags & kAngleFlag ? 1 : 0);
     char text[64] = "not connected";
     int line = 0;
@@ -461,7 +452,7 @@ void wireChanged(WireListNode *w, int16_t start, int16_t end, int16_t flags)
 
 bool acceptBusNumber(HWND dialog, int id)
 {
-    if (!numberIn(dialog, id, 1, 32767, nullptr, &busValue)) return false;
+    if (!numberIn(dialog, id, 1, 32767, nullptr, &AppDialogs.busValue)) return false;
     Sheet.fCancelBusWire = 0;
     return true;
 }
@@ -473,10 +464,10 @@ bool acceptBusWire(HWND dialog)
 
 void applyBusWire(HWND dialog)
 {
-    WireListNode *w = busWire;
+    WireListNode *w = AppDialogs.busWire;
     int connection = BusWireConnection(w);
-    int16_t start = connection & 1 ? (int16_t)busValue : w->startPin;
-    int16_t end = connection & 2 ? (int16_t)busValue : w->endPin;
+    int16_t start = connection & 1 ? (int16_t)AppDialogs.busValue : w->startPin;
+    int16_t end = connection & 2 ? (int16_t)AppDialogs.busValue : w->endPin;
     int16_t flags = IsDlgButtonChecked(dialog, idAngle) ? (int16_t)(w->flags | kAngleFlag)
                                                         : (int16_t)(w->flags & ~kAngleFlag);
     if (start != w->startPin || end != w->endPin || flags != w->flags)
@@ -494,8 +485,9 @@ const DialogWork kBusWire = {nullptr,      0,       startBusWire, acceptBusWire,
 void startBusNumber(HWND dialog)
 {
     if (!startBusDialog(dialog)) return;
-    SetDlgItemInt(dialog, idBusNumber,
-                  busWire->flags & ifBusOrDigital ? (UINT)busWire->startPin : 0, TRUE);
+    SetDlgItemInt(
+        dialog, idBusNumber,
+        AppDialogs.busWire->flags & ifBusOrDigital ? (UINT)AppDialogs.busWire->startPin : 0, TRUE);
     MoveWndToXY(dialog);
 }
 
@@ -506,9 +498,9 @@ bool acceptBusNumberField(HWND dialog)
 
 void applyBusNumber(HWND)
 {
-    WireListNode *w = busWire;
-    if ((w->flags & ifBusOrDigital) && busValue != w->startPin)
-        wireChanged(w, (int16_t)busValue, w->endPin, w->flags);
+    WireListNode *w = AppDialogs.busWire;
+    if ((w->flags & ifBusOrDigital) && AppDialogs.busValue != w->startPin)
+        wireChanged(w, (int16_t)AppDialogs.busValue, w->endPin, w->flags);
 }
 
 const DialogWork kBusNumber = {nullptr,        0,       startBusNumber, acceptBusNumberField,
@@ -519,29 +511,31 @@ const DialogWork kBusNumber = {nullptr,        0,       startBusNumber, acceptBu
  * ------------------------------------------------------------------------- */
 
 constexpr int idTravel = 10245, kTravelWord = 20;
-ObjListNode *vehicle;
-long travel;
 
 void startTravel(HWND dialog)
 {
-    if (!(vehicle = firstDevice())) {
+    if (!(AppDialogs.vehicle = firstDevice())) {
         EndDialog(dialog, IDCANCEL);
         return;
     }
-    SetDlgItemInt(dialog, idTravel, (UINT)std::abs((int)vehicle->pins[kTravelWord]), TRUE);
+    SetDlgItemInt(dialog, idTravel, (UINT)std::abs((int)AppDialogs.vehicle->pins[kTravelWord]),
+                  TRUE);
     MoveWndToXY(dialog);
 }
 
 bool acceptTravel(HWND dialog)
 {
-    if (DlgNumber(dialog, idTravel, &travel) && travel >= 1 && travel <= 1000) return true;
+    if (DlgNumber(dialog, idTravel, &AppDialogs.travel) && AppDialogs.travel >= 1 &&
+        AppDialogs.travel <= 1000)
+        return true;
     FieldErrorId(dialog, idTravel, msgTravelRange);
     return false;
 }
 
 void applyTravel(HWND)
 {
-    vehicle->pins[kTravelWord] = (int16_t)(vehicle->type == dtRocket ? -travel : travel);
+    AppDialogs.vehicle->pins[kTravelWord] =
+        (int16_t)(AppDialogs.vehicle->type == dtRocket ? -AppDialogs.travel : AppDialogs.travel);
 }
 
 const DialogWork kTravel = {kNetlistSub, 1,       startTravel, acceptTravel,

@@ -113,18 +113,6 @@ void showPlots()
 
 /* ---- While the simulator runs ---------------------------------------------- */
 
-// The analog run in progress: the editor keeps painting and the user may
-// stop the run (Run or Escape); closing the circuit or leaving the program
-// stops it first.
-struct AnalogRun {
-    bool active = false;
-    bool stop = false;              // the user asked to stop the run
-    bool closeAfter = false;        // close the frame once the run has stopped
-    bool closeCircuitAfter = false; // close the circuit once the run has stopped
-    bool quitAfter = false;         // WM_QUIT came meanwhile: it is posted again
-    int quitCode = 0;
-} analogRun;
-
 constexpr DWORD kRunLookMs = 20; // how often the run is looked at, at most
 
 // Input aimed at the circuit window, which would edit the circuit.
@@ -152,12 +140,12 @@ bool closeKey(const MSG &msg)
 void duringRun(MSG &msg)
 {
     if (msg.message == WM_QUIT) {
-        analogRun.stop = analogRun.quitAfter = true;
-        analogRun.quitCode = (int)msg.wParam;
+        App.analogRun.stop = App.analogRun.quitAfter = true;
+        App.analogRun.quitCode = (int)msg.wParam;
         return;
     }
     if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
-        analogRun.stop = true;
+        App.analogRun.stop = true;
         return;
     }
     if (BLDKeyTranslation(&msg)) return;
@@ -176,10 +164,10 @@ bool waitForUser()
 {
     if (MsgWaitForMultipleObjects(0, nullptr, FALSE, kRunLookMs, QS_ALLINPUT) == WAIT_OBJECT_0) {
         MSG msg;
-        while (!analogRun.stop && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+        while (!App.analogRun.stop && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
             duringRun(msg);
     }
-    return !analogRun.stop;
+    return !App.analogRun.stop;
 }
 
 // The menus and tools as the run's state has them.
@@ -193,21 +181,21 @@ void showRunState()
 // how the run ended in *run and *stopped set when the user stopped it.
 UINT runSimulator(const char *netlist, const char *raw, RunOutcome *run, bool *stopped)
 {
-    analogRun = AnalogRun{};
-    analogRun.active = true;
+    App.analogRun = AnalogRunState{};
+    App.analogRun.active = true;
     showRunState();
     HCURSOR toolCursor = Drawing.hMainCursor;
     Drawing.hMainCursor = LoadCursor(nullptr, IDC_WAIT);
     SetCursor(Drawing.hMainCursor);
     UINT started = StartSimulator(netlist, raw, run, waitForUser, stopped);
     Drawing.hMainCursor = toolCursor;
-    analogRun.active = false;
+    App.analogRun.active = false;
     showRunState();
-    if (analogRun.closeAfter)
+    if (App.analogRun.closeAfter)
         PostMessage(App.MainhWnd, WM_CLOSE, 0, 0);
-    else if (analogRun.closeCircuitAfter)
+    else if (App.analogRun.closeCircuitAfter)
         PostMessage(App.MainhWnd, WM_COMMAND, cmdClose, 0);
-    if (analogRun.quitAfter) PostQuitMessage(analogRun.quitCode);
+    if (App.analogRun.quitAfter) PostQuitMessage(App.analogRun.quitCode);
     return started;
 }
 
@@ -403,15 +391,15 @@ void RunSimulationCmd(HWND window)
 
 bool AnalogRunTakesCommand(int id)
 {
-    if (!analogRun.active) return false;
+    if (!App.analogRun.active) return false;
     if (!AnalogRunOffers(id)) {
         MessageBeep(MB_ICONEXCLAMATION);
         return true;
     }
     switch (id) {
-    case cmdRun: analogRun.stop = true; break;
-    case cmdClose: analogRun.stop = analogRun.closeCircuitAfter = true; break;
-    case cmdExit: analogRun.stop = analogRun.closeAfter = true; break;
+    case cmdRun: App.analogRun.stop = true; break;
+    case cmdClose: App.analogRun.stop = App.analogRun.closeCircuitAfter = true; break;
+    case cmdExit: App.analogRun.stop = App.analogRun.closeAfter = true; break;
     // What only shows goes on as usual.
     default: return false;
     }
@@ -420,7 +408,7 @@ bool AnalogRunTakesCommand(int id)
 
 bool AnalogRunActive()
 {
-    return analogRun.active;
+    return App.analogRun.active;
 }
 
 bool AnalogRunOffers(int id)
@@ -438,8 +426,8 @@ bool AnalogRunOffers(int id)
 
 bool AnalogRunTakesClose()
 {
-    if (!analogRun.active) return false;
-    analogRun.stop = analogRun.closeAfter = true;
+    if (!App.analogRun.active) return false;
+    App.analogRun.stop = App.analogRun.closeAfter = true;
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "app/app.h"
 #include "app/commands.h"
 #include "app/devcheck.h"
+#include "app/dialogs.h"
 #include "app/libmenus.h"
 #include "app/menustate.h"
 #include "app/settings.h"
@@ -143,6 +144,7 @@ void screenMeasures()
 // shown as unknown until a run gives them a state.
 void startSettings()
 {
+    Settings.fToolBar = 1;
     Settings.fAutoDesignation = 1;
     Settings.BusLabels = 1;
     Settings.PinDots = 1;
@@ -188,13 +190,14 @@ void ResetEditorState()
     // The records from the top layer down, so that what names a lower
     // layer's records is freed before them.
     App = {};
+    AppDialogs = {};
     LibMenus = {};
-    PlotResetState();      // Plots, PlotFonts, RawRead
-    AnalogResetState();    // AnalogDialogs
-    DigitalResetState();   // DigitalRun, Scopes, Stimulus, Wave
-    SheetResetState();     // Sheet, Print, Drawing, Selection, Rotation, Clipboard, Edit, TextEdit
-    NodeStateResetState(); // NodeRing and the node table
-    ModelResetState();     // View, Settings, Session, Circuit, Trailer, FileHeader, Files, Library
+    PlotResetState();
+    AnalogResetState();
+    DigitalResetState();
+    SheetResetState();
+    NodeStateResetState();
+    ModelResetState();
 }
 
 void InitTools(HWND frame)
@@ -226,8 +229,6 @@ void InitTools(HWND frame)
     App.IDC_PinTool = cursor(curPinTool);
     App.IDC_NameTool = cursor(curNameTool);
     Drawing.IDC_Blank = cursor(curBlank);
-    Settings.fToolBox = 0;
-    Settings.fToolBar = 1;
     CheckMenuItem(App.hMainMenu, cmdToolBar, MF_BYCOMMAND | MF_CHECKED);
     if (App.hToolBar) ENABLETOOL(App.hToolBar, cmdPinToolbox, FALSE);
     EnableMenuItem(App.hMainMenu, cmdPinToolbox, MF_BYCOMMAND | MF_GRAYED);
@@ -250,7 +251,6 @@ LibraryRead InitApps()
     FillFontRecords();
     CheckMarkOptions();
     if (const char *err = InitializeUndoVars()) return {err, ""};
-    SetOpenDim();
     screenMeasures();
     defaultTextFont();
     InitDefaultPrinter();
@@ -293,10 +293,9 @@ bool StartEditor(HINSTANCE instance, HINSTANCE previous, int show, std::string *
     if (!WaveWindowInit(instance)) DisplayMessage(msgNoWaveClass, MB_OK | MB_ICONEXCLAMATION);
     BLDInitMainMenu(App.MainhWnd);
     App.hAccelKeys = LoadAccelerators(instance, "ACCEL_KEYS");
+    // The menus as the state now stands: the printer, the windows and the
+    // library read.
     SetOpenDim();
-    SetSimVarsToStopped();
-    Settings.Trace = 0;
-    Scopes.ScopeProbePtr = nullptr;
     // From here on a command that runs out of memory ends with the memory
     // message and the editor goes on; before, the start fails as a whole.
     plat_set_memory_report(ReportOutOfMemory);

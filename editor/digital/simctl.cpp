@@ -27,11 +27,6 @@ DigitalRunState DigitalRun;
 
 namespace {
 
-// Ticks since the driver's last pause.
-int pauseCounter;
-
-// The undo state that commits what is pending (nothing to undo afterwards).
-constexpr int kCommitUndo = 18;
 // The Reset button stays pressed at least this long.
 constexpr DWORD kResetShownMs = 300;
 
@@ -150,7 +145,7 @@ void traceWires()
 int InitializeSimulation()
 {
     HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    ChangeUndo(kCommitUndo);
+    ChangeUndo(usNothing);
     Session.SimCount = 0;
     DigitalRun.SimInProgress = 1;
     showToolButton(cmdReset, TRUE);
@@ -241,9 +236,9 @@ void simCircuit()
 {
     DoSimulationTick();
     if (DigitalRun.simRunning || DigitalRun.StepCount > 0) {
-        if (++pauseCounter >= Settings.SimulationSpeed) {
+        if (++DigitalRun.pauseCounter >= Settings.SimulationSpeed) {
             if (Settings.SimulationSpeed < 10) Delay(1);
-            pauseCounter = 0;
+            DigitalRun.pauseCounter = 0;
         }
     } else {
         DigitalRun.StepCount = -1;
@@ -301,7 +296,6 @@ void DigitalResetState()
     Scopes = {};
     Stimulus = {};
     Wave = {};
-    pauseCounter = 0;
 }
 
 /* ---------------------------------------------------------------------------

@@ -19,6 +19,7 @@ struct DigitalRunState {
     int16_t stepSize = 1;       // length of a step, 1..100
     BOOL cycleStep = FALSE;     // a step counts cycles of 10 ticks
     BOOL breakPointSet = FALSE; // a scope had a break mode when the run or step started
+    int pauseCounter = 0;       // ticks since the driver's last pause
 };
 extern DigitalRunState DigitalRun;
 // Sets the length of a step, kept to 1..100; the only writer of stepSize.
@@ -37,11 +38,10 @@ void RunClick();
 void StepClick();
 // Stops the simulation so that the next Run or Step resets it.
 void SetSimVarsToStopped();
-// DigitalRun, Scopes (digital/scope.h), Stimulus (digital/stimulus.h) and
-// Wave (digital/wave.h) to their start values, as the program has them
-// before start-up, and the run's throttle at its start: the scope list is
-// freed with its head, the window and cursors forgotten (the window layer
-// frees them when it stops). The hook table simShell is put back apart.
+// Every record of the digital simulator to its start values, as the
+// program has it before start-up: the scope list is freed with its head,
+// the window and cursors forgotten (the window layer frees them when it
+// stops). The hook table simShell is put back apart.
 void DigitalResetState();
 
 // Fills the data model's and the sheet's hooks that the simulator serves

@@ -16,6 +16,9 @@ struct WaveState {
     int16_t waveHeight = 11;   // height unit of a trace
     int16_t CCWidth = 7;       // widest character of the trace names' font
     int16_t CCHeight = 11;     // ascent of the trace names' font
+    // The brush the window class paints its background with, made from the
+    // Wave Bkgnd colour when the window is made.
+    HBRUSH waveBrush = nullptr;
 };
 extern WaveState Wave;
 

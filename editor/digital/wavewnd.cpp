@@ -23,10 +23,6 @@ WaveState Wave;
 
 namespace {
 
-// The brush the window class paints its background with, made from the
-// Wave Bkgnd colour when the window is made.
-HBRUSH waveBrush;
-
 // The names take the left nine characters of the window.
 int namesWidth()
 {
@@ -295,8 +291,8 @@ void maximize(HWND w, UINT message, WPARAM wp, LPARAM lp)
 void destroyed(HWND w)
 {
     SetClassWord(w, GCW_HBRBACKGROUND, (UINT_PTR)GetStockObject(WHITE_BRUSH));
-    if (waveBrush) DeleteObject(waveBrush);
-    waveBrush = nullptr;
+    if (Wave.waveBrush) DeleteObject(Wave.waveBrush);
+    Wave.waveBrush = nullptr;
     checkWaveformsItem(false);
     Settings.Waves = 0;
     simShell.CheckToolButton(cmdWaveforms, FALSE);
@@ -363,8 +359,9 @@ int16_t WaveWindowMake(HINSTANCE instance)
         return 0;
     }
     Wave.WaveWindow = w;
-    HBRUSH old = (HBRUSH)SetClassWord(
-        w, GCW_HBRBACKGROUND, (UINT_PTR)(waveBrush = CreateSolidBrush(itemColor(ciWaveBkgnd))));
+    HBRUSH old =
+        (HBRUSH)SetClassWord(w, GCW_HBRBACKGROUND,
+                             (UINT_PTR)(Wave.waveBrush = CreateSolidBrush(itemColor(ciWaveBkgnd))));
     if (old && old != (HBRUSH)GetStockObject(WHITE_BRUSH)) DeleteObject(old);
     ShowWindow(w, SW_SHOW);
     BringWindowToTop(w);

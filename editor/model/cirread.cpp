@@ -37,13 +37,12 @@ const char *const kCutShort = "The file ends before the circuit does:\rit may ha
 // every instance, so macros nested many deep and wide could otherwise make a
 // small file expand without practical end.
 constexpr int64_t kReadBudget = 2000000;
-int64_t readBudget;
 
 // Takes n records from the budget; false when it is spent.
 bool spend(int64_t n)
 {
-    readBudget -= n;
-    return readBudget >= 0;
+    Circuit.readBudget -= n;
+    return Circuit.readBudget >= 0;
 }
 
 } // namespace
@@ -483,7 +482,7 @@ bool ReadCircuit(ReadMessages &messages, FileReply *macroLib, bool place, int16_
     int32_t levelOnEntry = Circuit.MacroLevel;
     if (Circuit.MacroLevel == 0) {
         Library.UserLibRefNum = -999;
-        readBudget = kReadBudget;
+        Circuit.readBudget = kReadBudget;
     }
     Circuit.MacroLevel++;
     bool macroBody = macroName && *macroName;

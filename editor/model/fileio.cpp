@@ -37,21 +37,6 @@ bool SetReplyPath(FileReply *reply, const char *path)
 
 namespace {
 
-enum class LastOp { none, read, write };
-
-struct Slot {
-    FILE *stream = nullptr;
-    std::string path; // canonical path of the open file
-    LastOp last = LastOp::none;
-    SfileSave save;  // a save's temporary file: what FSCommitTemp ends
-    int failure = 0; // the system's error number of its first failed write
-    // A slot of FSOpenBytes: the bytes its stream wrote, as far as flushed.
-    char *memory = nullptr;
-    size_t memorySize = 0;
-};
-
-Slot FilePtr[kFileSlots];
-
 // The canonical form of a path, also for files that do not exist yet, so that
 // two spellings of one file compare equal. Names keep their case.
 std::string canonical(const char *path)
@@ -64,7 +49,7 @@ std::string canonical(const char *path)
 
 bool pathIsOpen(const std::string &canon)
 {
-    for (const Slot &s : FilePtr)
+    for (const FileSlot &s : Files.FilePtr)
         if (s.stream && s.path == canon) return true;
     return false;
 }
@@ -72,31 +57,31 @@ bool pathIsOpen(const std::string &canon)
 int freeSlot()
 {
     for (int i = 0; i < kFileSlots; i++)
-        if (!FilePtr[i].stream) return i;
+        if (!Files.FilePtr[i].stream) return i;
     return -1;
 }
 
 // Checks a reference number: 0 and the slot, or the code for a bad one.
-OSErr slotOf(int16_t refNum, Slot **slot)
+OSErr slotOf(int16_t refNum, FileSlot **slot)
 {
     if (refNum < 0 || refNum >= kFileSlots) return rfNumErr;
-    if (!FilePtr[refNum].stream) return fnOpnErr;
-    *slot = &FilePtr[refNum];
+    if (!Files.FilePtr[refNum].stream) return fnOpnErr;
+    *slot = &Files.FilePtr[refNum];
     return noErr;
 }
 
 // C streams need a positioning call between a write and a following read
 // (and the other way round) on one stream.
-void switchTo(Slot *s, LastOp op)
+void switchTo(FileSlot *s, FileLastOp op)
 {
-    if (s->last != LastOp::none && s->last != op) std::fseek(s->stream, 0, SEEK_CUR);
+    if (s->last != FileLastOp::none && s->last != op) std::fseek(s->stream, 0, SEEK_CUR);
     s->last = op;
 }
 
 // The code of a failed write, flush or close: a file system out of room is
 // a full disk, a file past the size it may grow to is too large. The slot
 // keeps the system's reason, which a failed save gives in its words.
-OSErr writeErrCode(Slot *s)
+OSErr writeErrCode(FileSlot *s)
 {
     int error = errno ? errno : EIO;
     if (!s->failure) s->failure = error;
@@ -181,9 +166,9 @@ OSErr takeSlot(FILE *f, std::string canon, int16_t *refNum)
         std::fclose(f);
         return tmfoErr;
     }
-    FilePtr[slot].stream = f;
-    FilePtr[slot].path = std::move(canon);
-    FilePtr[slot].last = LastOp::none;
+    Files.FilePtr[slot].stream = f;
+    Files.FilePtr[slot].path = std::move(canon);
+    Files.FilePtr[slot].last = FileLastOp::none;
     *refNum = (int16_t)slot;
     return noErr;
 }
@@ -219,11 +204,11 @@ OSErr FSOpen(const char *path, int16_t *refNum)
 
 OSErr FSRead(int16_t refNum, int32_t count, void *buffer)
 {
-    Slot *s;
+    FileSlot *s;
     if (OSErr err = slotOf(refNum, &s)) return err;
     if (count < 0) return paramErr;
     if (count == 0) return noErr;
-    switchTo(s, LastOp::read);
+    switchTo(s, FileLastOp::read);
     size_t got = std::fread(buffer, 1, (size_t)count, s->stream);
     if (got == (size_t)count) return noErr;
     if (std::feof(s->stream)) return eofErr;
@@ -233,11 +218,11 @@ OSErr FSRead(int16_t refNum, int32_t count, void *buffer)
 
 OSErr FSWrite(int16_t refNum, int32_t count, const void *buffer)
 {
-    Slot *s;
+    FileSlot *s;
     if (OSErr err = slotOf(refNum, &s)) return err;
     if (count < 0) return paramErr;
     if (count == 0) return noErr;
-    switchTo(s, LastOp::write);
+    switchTo(s, FileLastOp::write);
     errno = 0;
     size_t put = std::fwrite(buffer, 1, (size_t)count, s->stream);
     if (put == (size_t)count) return noErr;
@@ -246,7 +231,7 @@ OSErr FSWrite(int16_t refNum, int32_t count, const void *buffer)
 
 OSErr FSClose(int16_t refNum)
 {
-    Slot *s;
+    FileSlot *s;
     if (OSErr err = slotOf(refNum, &s)) return err;
     errno = 0;
     int rc = std::fclose(s->stream);
@@ -254,7 +239,7 @@ OSErr FSClose(int16_t refNum)
     s->stream = nullptr;
     s->failure = 0;
     s->path.clear();
-    s->last = LastOp::none;
+    s->last = FileLastOp::none;
     // A save's temporary file closed without FSCommitTemp is abandoned.
     if (s->save.fd >= 0) sfile_End(&s->save, false);
     s->save = SfileSave{};
@@ -268,21 +253,21 @@ OSErr FSOpenBytes(int16_t *refNum)
 {
     int slot = freeSlot();
     if (slot < 0) return tmfoErr;
-    Slot &s = FilePtr[slot];
+    FileSlot &s = Files.FilePtr[slot];
     s.stream = open_memstream(&s.memory, &s.memorySize);
     if (!s.stream) {
         std::free(s.memory);
         s.memory = nullptr;
         return ioErr;
     }
-    s.last = LastOp::none;
+    s.last = FileLastOp::none;
     *refNum = (int16_t)slot;
     return noErr;
 }
 
 OSErr FSCloseBytes(int16_t refNum, std::string *bytes)
 {
-    Slot *s;
+    FileSlot *s;
     if (OSErr err = slotOf(refNum, &s)) return err;
     errno = 0;
     OSErr err = std::fflush(s->stream) != 0 || std::ferror(s->stream) ? writeErrCode(s) : noErr;
@@ -293,7 +278,7 @@ OSErr FSCloseBytes(int16_t refNum, std::string *bytes)
 
 OSErr FSFlush(int16_t refNum)
 {
-    Slot *s;
+    FileSlot *s;
     if (OSErr err = slotOf(refNum, &s)) return err;
     errno = 0;
     if (std::fflush(s->stream) != 0 || std::ferror(s->stream)) return writeErrCode(s);
@@ -324,7 +309,7 @@ OSErr MacRename(const char *oldPath, const char *newPath)
 
 OSErr GetFPos(int16_t refNum, int32_t *position)
 {
-    Slot *s;
+    FileSlot *s;
     if (OSErr err = slotOf(refNum, &s)) return err;
     long pos = std::ftell(s->stream);
     if (pos < 0 || pos > INT32_MAX) return ioErr;
@@ -334,7 +319,7 @@ OSErr GetFPos(int16_t refNum, int32_t *position)
 
 OSErr SetFPos(int16_t refNum, int16_t mode, int32_t offset)
 {
-    Slot *s;
+    FileSlot *s;
     if (OSErr err = slotOf(refNum, &s)) return err;
     int whence;
     switch (mode) {
@@ -345,15 +330,15 @@ OSErr SetFPos(int16_t refNum, int16_t mode, int32_t offset)
     default: return ioErr;
     }
     if (std::fseek(s->stream, offset, whence) != 0) return ioErr;
-    s->last = LastOp::none;
+    s->last = FileLastOp::none;
     return noErr;
 }
 
 OSErr GetEOF(int16_t refNum, int32_t *length)
 {
-    Slot *s;
+    FileSlot *s;
     if (OSErr err = slotOf(refNum, &s)) return err;
-    if (s->last == LastOp::write) std::fflush(s->stream);
+    if (s->last == FileLastOp::write) std::fflush(s->stream);
     struct stat st;
     if (fstat(fileno(s->stream), &st) != 0 || st.st_size > INT32_MAX) return ioErr;
     *length = (int32_t)st.st_size;
@@ -460,7 +445,7 @@ OSErr FSOpenTemp(const char *target, int16_t *refNum, std::string *reason)
         sfile_End(&save, false);
         return err;
     }
-    FilePtr[ref].save = std::move(save);
+    Files.FilePtr[ref].save = std::move(save);
     *refNum = ref;
     return noErr;
 }
@@ -468,7 +453,7 @@ OSErr FSOpenTemp(const char *target, int16_t *refNum, std::string *reason)
 OSErr FSCommitTemp(int16_t refNum, OSErr err, std::string *reason)
 {
     if (reason) reason->clear();
-    Slot *s;
+    FileSlot *s;
     if (OSErr bad = slotOf(refNum, &s)) return bad;
     if (s->save.fd < 0) {
         FSClose(refNum);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "model/winapi.h"
+#include "plat_kernel.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -47,7 +48,21 @@ struct FileReply {
     char path[kPathMax];
 };
 
-// The files the editor works on.
+enum class FileLastOp { none, read, write };
+
+// One open file of the slot table (FSOpen and friends).
+struct FileSlot {
+    FILE *stream = nullptr;
+    std::string path; // canonical path of the open file
+    FileLastOp last = FileLastOp::none;
+    SfileSave save;  // a save's temporary file: what FSCommitTemp ends
+    int failure = 0; // the system's error number of its first failed write
+    // A slot of FSOpenBytes: the bytes its stream wrote, as far as flushed.
+    char *memory = nullptr;
+    size_t memorySize = 0;
+};
+
+// The files the editor works on, and the slot table of the open ones.
 struct FilesState {
     FileReply FileName{"UNTITLED.CIR"}; // the circuit file; "UNTITLED.CIR" when new
     FileReply DeviceLibReply{"DEVICE.LIB"};
@@ -56,6 +71,7 @@ struct FilesState {
     FileReply SubCircuitLib{};
     FileReply MacroFromLib{};
     FileReply MacroToLib{};
+    FileSlot FilePtr[kFileSlots];
 };
 extern FilesState Files;
 

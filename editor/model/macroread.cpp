@@ -13,19 +13,12 @@
 
 namespace {
 
-// Names of the macros whose bodies are being read, outermost first; a macro
-// met again inside itself is refused instead of expanded without end.
-std::vector<std::string> expanding;
-
-// The last number given to a body read for a macro device.
-int32_t bodiesRead;
-
 // Gives the parts of one macro device's body that no nested body claimed a
 // number of their own, so that the connectors of each copy of a macro, at any
 // depth, join by name only among themselves.
 void numberBody(ObjListNode *first, ObjListNode *head)
 {
-    int32_t body = ++bodiesRead;
+    int32_t body = ++Circuit.bodiesRead;
     for (ObjListNode *d = first; d != head; d = d->next)
         if (d->body == 0) d->body = body;
 }
@@ -65,7 +58,7 @@ bool findMacro(BodyRead &b, const char *macroName)
 
 bool MacroOpenBody(BodyRead &b, const char *macroName)
 {
-    for (const std::string &outer : expanding)
+    for (const std::string &outer : Circuit.expanding)
         if (StrMinusTildeCmp(outer.c_str(), macroName) == 0) {
             b.text = FormatMessageText("Macro '%s' contains itself and cannot be read.", macroName);
             return false;
@@ -83,13 +76,13 @@ bool MacroOpenBody(BodyRead &b, const char *macroName)
     b.ref = Library.UserLibRefNum;
     b.invalid = "Invalid USER.LIB file";
     if (!findMacro(b, macroName)) return false;
-    expanding.push_back(macroName);
+    Circuit.expanding.push_back(macroName);
     return true;
 }
 
 void MacroEndBody()
 {
-    expanding.pop_back();
+    Circuit.expanding.pop_back();
 }
 
 bool MacroExpandDevice(BodyRead &b, ObjListNode *device)

@@ -20,6 +20,10 @@ void ModelResetState()
     std::free(Circuit.TextListHead);
     std::free(Circuit.ObjLibListHead);
     ResetTrailer();
+    // A file a command left open is closed (a save's temporary file is
+    // abandoned).
+    for (int16_t slot = 0; slot < kFileSlots; slot++)
+        if (Files.FilePtr[slot].stream) FSClose(slot);
     View = {};
     Settings = {};
     Session = {};

@@ -2,11 +2,10 @@
 // program has it before start-up, with the memory the records hold freed.
 #pragma once
 
-// View, Settings, Session, Circuit (model/state.h), Trailer (model/shared.h),
-// FileHeader (model/cirfile.h), Files (model/fileio.h) and Library
-// (model/library.h) to their start values: the circuit's lists and the
-// library list are freed with their heads, the trailer as ResetTrailer frees
-// it. The hook table has its own reset (ModelResetHooks); freeing the library
-// list tells the sheet through it, so it goes first where the hooks may still
-// be those of an editor that has gone.
+// Every record of the data model to its start values: the circuit's lists
+// and the library list are freed with their heads, the trailer as
+// ResetTrailer frees it, the files left open are closed. The hook table has
+// its own reset (ModelResetHooks); freeing the library list tells the sheet
+// through it, so it goes first where the hooks may still be those of an
+// editor that has gone.
 void ModelResetState();

@@ -10,6 +10,8 @@
 #include "model/winapi.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct ObjListNode;
 struct WireListNode;
@@ -100,5 +102,11 @@ struct CircuitState {
     int32_t MacroNumber = 0;                // placed macro instance counter
     int32_t MacroLevel = 0;                 // nesting depth of the circuit reader
     ObjListNode *MacroObjListPtr = nullptr; // the macro device being defined or edited; else null
+    int64_t readBudget = 0; // records the outermost read in progress may still create
+    // Names of the macros whose bodies are being read, outermost first; a
+    // macro met again inside itself is refused instead of expanded without
+    // end.
+    std::vector<std::string> expanding;
+    int32_t bodiesRead = 0; // the last number given to a body read for a macro device
 };
 extern CircuitState Circuit;

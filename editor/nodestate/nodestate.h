@@ -47,7 +47,7 @@ extern const NodeState DeTSReg[5];
 
 // Sets the ring positions and rows to their start values.
 void InitNodeStateRing();
-// The ring record to its start values and every node of every row 0 (Low),
+// The layer's record to its start values and every node of every row 0 (Low),
 // as the program has them before start-up (which clears the nodes to
 // Unknown).
 void NodeStateResetState();

@@ -41,10 +41,6 @@ bool resultsShown()
  * The dialog
  * ------------------------------------------------------------------------- */
 
-ObjListNode *meter = nullptr;
-// The controls as the dialog was filled.
-std::string meterShown;
-
 void showResistance(HWND dialog, float ohms)
 {
     SetDlgItemText(dialog, kResistance, EngText(ohms, 1).c_str());
@@ -52,13 +48,13 @@ void showResistance(HWND dialog, float ohms)
 
 void startMeter(HWND dialog)
 {
-    meter = FirstSelectedDevice();
-    if (!meter || meter->type != dtMultimeter) {
+    Plots.meter = FirstSelectedDevice();
+    if (!Plots.meter || Plots.meter->type != dtMultimeter) {
         DisplayMessage(msgNoMultimeter, MB_OK | MB_ICONEXCLAMATION);
         EndDialog(dialog, IDCANCEL);
         return;
     }
-    int mode = meter->pins[mwMode];
+    int mode = Plots.meter->pins[mwMode];
     if (resultsShown()) {
         // The meter reads what the results hold; its kind stays as it was
         // made for them.
@@ -76,14 +72,14 @@ void startMeter(HWND dialog)
         for (int id : {kVoltage, kCurrent, kResistance})
             EnableWindow(GetDlgItem(dialog, id), FALSE);
     }
-    bool current = meter->s.zirovPrefix == 'V';
+    bool current = Plots.meter->s.zirovPrefix == 'V';
     CheckRadioButton(dialog, kVoltage, kCurrent, current ? kCurrent : kVoltage);
     CheckRadioButton(dialog, kAc, kOp, mode == 1 ? kDc : mode == 2 ? kAc : kOp);
-    const char *label = GetDeviceLabel(meter);
+    const char *label = GetDeviceLabel(Plots.meter);
     float ohms = *label ? engToFloat(label) : current ? kAmmeterOhms : kVoltmeterOhms;
     showResistance(dialog, ohms);
     MoveWndToXY(dialog);
-    meterShown = DialogControls(dialog);
+    Plots.meterShown = DialogControls(dialog);
 }
 
 BOOL meterCommand(HWND dialog, int id, int)
@@ -106,26 +102,27 @@ bool okMeter(HWND dialog)
     // A meter without its template (as placed from the library) is made
     // whole whatever it keeps, so its netlist lines exist; a whole one left
     // as shown stays as it was, its label-value as written.
-    bool made = meter->s.zirovOffset != 0 && *DeviceString(meter->s, meter->s.zirovOffset);
-    if (made && DialogControls(dialog) == meterShown) return true;
+    bool made = Plots.meter->s.zirovOffset != 0 &&
+                *DeviceString(Plots.meter->s, Plots.meter->s.zirovOffset);
+    if (made && DialogControls(dialog) == Plots.meterShown) return true;
     IndicateChange();
     bool current = IsDlgButtonChecked(dialog, kCurrent) == BST_CHECKED;
     char kind = current ? 'V' : 'R';
-    std::memset(meter->s.desigPrefix, 0, sizeof meter->s.desigPrefix);
-    meter->s.desigPrefix[0] = kind;
+    std::memset(Plots.meter->s.desigPrefix, 0, sizeof Plots.meter->s.desigPrefix);
+    Plots.meter->s.desigPrefix[0] = kind;
     int mode = IsDlgButtonChecked(dialog, kOp) == BST_CHECKED   ? 0
                : IsDlgButtonChecked(dialog, kAc) == BST_CHECKED ? 2
                                                                 : 1;
     std::string resistance = EngText(ohms, 1);
-    if (made && kind == meter->s.zirovPrefix && mode == meter->pins[mwMode]) {
-        SaveDeviceData(meter, resistance.c_str(), nullptr, nullptr, nullptr, nullptr);
+    if (made && kind == Plots.meter->s.zirovPrefix && mode == Plots.meter->pins[mwMode]) {
+        SaveDeviceData(Plots.meter, resistance.c_str(), nullptr, nullptr, nullptr, nullptr);
         return true;
     }
-    meter->s.zirovPrefix = kind;
-    meter->pins[mwMode] = (int16_t)mode;
+    Plots.meter->s.zirovPrefix = kind;
+    Plots.meter->pins[mwMode] = (int16_t)mode;
     std::string zirov = LoadText(current ? strAmmeterCard : strVoltmeterCard);
-    SaveDeviceData(meter, resistance.c_str(), nullptr, nullptr, nullptr, zirov.c_str());
-    UpdateMultiMeters(meter, 0);
+    SaveDeviceData(Plots.meter, resistance.c_str(), nullptr, nullptr, nullptr, zirov.c_str());
+    UpdateMultiMeters(Plots.meter, 0);
     return true;
 }
 

@@ -40,18 +40,16 @@ bool monochrome(int print)
  * Missing vectors, reported after painting
  * ------------------------------------------------------------------------- */
 
-std::vector<std::string> reportedTraces; // "index:name" of every trace reported
-bool reportPending[kPlotWindows];
-
 void noteBadTrace(const PlotWindow &rec, const TraceNode *trace)
 {
     int index = DeterminePlotWindowIndex(rec.window);
     if (index < 0) return;
     std::string key = std::to_string(index) + ":" + trace->name;
-    if (std::find(reportedTraces.begin(), reportedTraces.end(), key) != reportedTraces.end())
+    if (std::find(Plots.reportedTraces.begin(), Plots.reportedTraces.end(), key) !=
+        Plots.reportedTraces.end())
         return;
-    reportedTraces.push_back(key);
-    reportPending[index] = true;
+    Plots.reportedTraces.push_back(key);
+    Plots.reportPending[index] = true;
     PostMessage(rec.window, kReportBadTraces, 0, 0);
 }
 
@@ -571,13 +569,13 @@ void GetNextPlotLine(const TraceNode *traces, TraceNode *trace)
 void ReportBadTraces(HWND window)
 {
     int index = DeterminePlotWindowIndex(window);
-    if (index < 0 || !reportPending[index]) return;
-    reportPending[index] = false;
+    if (index < 0 || !Plots.reportPending[index]) return;
+    Plots.reportPending[index] = false;
     MessageBox(MessageOwner(window), kInvalidVariable, nullptr, MB_OK);
 }
 
 void ForgetBadTraces()
 {
-    reportedTraces.clear();
-    std::fill(std::begin(reportPending), std::end(reportPending), false);
+    Plots.reportedTraces.clear();
+    std::fill(std::begin(Plots.reportPending), std::end(Plots.reportPending), false);
 }

@@ -21,11 +21,6 @@ namespace {
 constexpr int kSmallestFrame = 10;
 constexpr int kMostZoom = 9999;
 
-// Pixels an arrow key moves: 1 on a fresh press, one more each repeat.
-int arrowKeyStep = 1;
-// The active cursor's rectangles at the fresh press, repainted at release.
-RECT keyLine, keyHandle;
-
 HWND frame()
 {
     return ModelFrameWindow();
@@ -167,7 +162,7 @@ void keyOnTrace(int index, UINT message, WPARAM key)
     }
     bool alongX = key == VK_LEFT || key == VK_RIGHT;
     int readout = alongX ? 7 : 8;
-    int step = key == VK_LEFT || key == VK_DOWN ? -arrowKeyStep : arrowKeyStep;
+    int step = key == VK_LEFT || key == VK_DOWN ? -Plots.arrowKeyStep : Plots.arrowKeyStep;
     DrawCursorVal(index, nullptr, 22, readout, 0, 0);
     if (alongX)
         trace->offsetX = (int16_t)(trace->offsetX + step);
@@ -183,8 +178,8 @@ void keyOnCursor(int index, UINT message, WPARAM key)
     int k = rec.activeCursor;
     if (message == WM_KEYUP) {
         InvalCursor(k, index, 0);
-        InvalidateRect(rec.window, &keyLine, FALSE);
-        InvalidateRect(rec.window, &keyHandle, FALSE);
+        InvalidateRect(rec.window, &Plots.keyLine, FALSE);
+        InvalidateRect(rec.window, &Plots.keyHandle, FALSE);
         return;
     }
     bool x = k == kCursorXa || k == kCursorXb;
@@ -193,7 +188,7 @@ void keyOnCursor(int index, UINT message, WPARAM key)
     DrawCursor(nullptr, rec.window, k, 1, lineOf(rec, k), 0);
     DrawCursorVal(index, nullptr, 22, k, 0, 0);
     DrawCursorVal(index, nullptr, 22, difference, 0, 0);
-    UpdateACursorValue(k, index, direction, arrowKeyStep);
+    UpdateACursorValue(k, index, direction, Plots.arrowKeyStep);
     DrawCursor(nullptr, rec.window, k, 1, lineOf(rec, k), 0);
     DrawCursorVal(index, nullptr, 0, k, 0, 0);
     DrawCursorVal(index, nullptr, 0, difference, 0, 0);
@@ -370,9 +365,9 @@ int HandleKeyDown(HWND window, UINT message, WPARAM key, LPARAM data)
             int k = rec.activeCursor;
             DrawCursor(nullptr, rec.window, k, 22, lineOf(rec, k), 0);
             DrawCursor(nullptr, rec.window, k, 1, lineOf(rec, k), 0);
-            GetCursorRect(index, k, &keyLine, &keyHandle);
+            GetCursorRect(index, k, &Plots.keyLine, &Plots.keyHandle);
         }
-        arrowKeyStep = fresh ? 1 : arrowKeyStep + 1;
+        Plots.arrowKeyStep = fresh ? 1 : Plots.arrowKeyStep + 1;
     }
     if (rec.selectedTrace)
         keyOnTrace(index, message, key);

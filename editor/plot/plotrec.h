@@ -7,10 +7,13 @@
 #include "model/winapi.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct plot;
 struct dvec;
 struct ProbeNode;
+struct ObjListNode;
 
 // AnalysisKind and the state bits of the high word of windowFlags.
 enum : int32_t {
@@ -100,6 +103,25 @@ struct PlotState {
     // axis, 6 on a linear one.
     int16_t LogXSteps = 6;
     int16_t LogYSteps = 6;
+
+    // Pixels an arrow key moves a cursor: 1 on a fresh press, one more each
+    // repeat; the active cursor's rectangles at the fresh press, repainted
+    // at release.
+    int arrowKeyStep = 1;
+    RECT keyLine = {}, keyHandle = {};
+    // The window the plot settings dialog works on, the current one when it
+    // opened.
+    int settingsIndex = -1;
+    // Traces whose vector is missing: "index:name" of every one reported,
+    // and the windows whose report waits for the end of their painting.
+    std::vector<std::string> reportedTraces;
+    bool reportPending[kPlotWindows] = {};
+    // The View menu item of window n (1..6), found by its text when deleted:
+    // the digital waveform window's item shares the id of window 1.
+    std::string itemTexts[kPlotWindows + 1];
+    // The multimeter its dialog edits, and the dialog's controls as filled.
+    ObjListNode *meter = nullptr;
+    std::string meterShown;
 };
 extern PlotState Plots;
 
@@ -134,10 +156,9 @@ int MakePlotWindows();
 void ClearPlots();
 // Frees the plots and destroys every plot window; no window is current.
 void DeletePlotWindows();
-// Plots, PlotFonts and RawRead (plot/rawread.h) to their start values, as
-// the program has them before start-up: the traces and the plots are freed
-// (ClearPlots), the windows and fonts forgotten (the window layer frees them
-// when it stops).
+// Every record of the plot windows to its start values, as the program has
+// it before start-up: the traces and the plots are freed (ClearPlots), the
+// windows and fonts forgotten (the window layer frees them when it stops).
 void PlotResetState();
 
 // The number of records whose window exists.

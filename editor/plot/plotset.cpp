@@ -18,15 +18,12 @@ namespace {
 constexpr int32_t kDecibelsYBit = akDecibelsY << 16;
 constexpr int32_t kKeptLowBits = vmTooSmall | vmLineXa | vmLineXb | vmLineYa | vmLineYb;
 
-// The window the dialog works on, the current one when it opened.
-int settingsIndex = -1;
-
 PlotWindow *settingsWindow()
 {
-    if (settingsIndex < 0 || settingsIndex >= kPlotWindows ||
-        !Plots.WindowList[settingsIndex].window)
+    if (Plots.settingsIndex < 0 || Plots.settingsIndex >= kPlotWindows ||
+        !Plots.WindowList[Plots.settingsIndex].window)
         return nullptr;
-    return &Plots.WindowList[settingsIndex];
+    return &Plots.WindowList[Plots.settingsIndex];
 }
 
 bool isOn(HWND dialog, int id)
@@ -107,7 +104,7 @@ void startSettings(HWND dialog)
         return;
     }
     fillVectors(dialog, *rec);
-    SetVarFlags(settingsIndex);
+    SetVarFlags(Plots.settingsIndex);
     bool complex = complexX(*rec);
     for (int id : {psXDecibels, psXDegrees, psXRadians, psYReal, psYImaginary, psYDecibels,
                    psYDegrees, psYRadians})
@@ -215,7 +212,7 @@ BOOL BLD_AnalogSettingsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
 
 int BLD_AnalogSettingsDlgFunc(HWND owner)
 {
-    settingsIndex = Session.PlotWindowIndex;
+    Plots.settingsIndex = Session.PlotWindowIndex;
     int result = BLDRunDialog(owner, "ANALOGSETTINGS", BLD_AnalogSettingsDlgProc);
     PlotWindow *rec = settingsWindow();
     if (result == IDOK && rec) {
@@ -224,6 +221,6 @@ int BLD_AnalogSettingsDlgFunc(HWND owner)
         GetClientRect(rec->window, &client);
         DrawPlotGrid(rec->window, nullptr, &client, 0, 1, 0, 0);
     }
-    settingsIndex = -1;
+    Plots.settingsIndex = -1;
     return result;
 }

@@ -31,10 +31,6 @@ constexpr int kViewMenu = 4; // "&View", the fifth popup of the frame's menu
 constexpr int kButtonWidth = 22, kButtonHeight = 20, kButtonStep = 23;
 constexpr int kSettingsId = 1, kRestoreId = 2;
 
-// The View menu item of window n (1..6), found by its text when deleted: the
-// digital waveform window's item shares the id of window 1.
-std::string itemTexts[kPlotWindows + 1];
-
 HWND frame()
 {
     return ModelFrameWindow();
@@ -193,7 +189,7 @@ void appendMenuItem(int n, const char *name)
     std::snprintf(text, sizeof text, "&%d %s\tALT+%d", n + 1, name, n + 1);
     AppendMenu(menu, MF_STRING, (UINT)(cmdCircuitWindow + n), text);
     DrawMenuBar(frame());
-    itemTexts[n] = text;
+    Plots.itemTexts[n] = text;
 }
 
 // Deletes the View menu item of window n by its position: the waveform
@@ -201,16 +197,16 @@ void appendMenuItem(int n, const char *name)
 void deleteMenuItem(int n)
 {
     HMENU menu = viewMenu();
-    if (!menu || itemTexts[n].empty()) return;
+    if (!menu || Plots.itemTexts[n].empty()) return;
     for (int i = GetMenuItemCount(menu) - 1; i >= 0; i--) {
         char text[160] = "";
         GetMenuString(menu, (UINT)i, text, sizeof text, MF_BYPOSITION);
-        if (GetMenuItemID(menu, i) == (UINT)(cmdCircuitWindow + n) && itemTexts[n] == text) {
+        if (GetMenuItemID(menu, i) == (UINT)(cmdCircuitWindow + n) && Plots.itemTexts[n] == text) {
             DeleteMenu(menu, (UINT)i, MF_BYPOSITION);
             break;
         }
     }
-    itemTexts[n].clear();
+    Plots.itemTexts[n].clear();
 }
 
 /* ---------------------------------------------------------------------------

@@ -26,8 +26,6 @@ namespace {
 constexpr char kClassName[] = "SchemtrxEdit";
 constexpr int kWindowMenu = 4; // the fifth popup of the frame menu
 
-HBRUSH classBrush; // the class background brush the window made
-
 LRESULT finish(HWND w, UINT m, WPARAM wp, LPARAM lp)
 {
     return SheetHooks.app.defWindowProc(w, m, wp, lp);
@@ -234,9 +232,9 @@ void placeOverFrame(HWND w)
 void destroyed(HWND w)
 {
     SetClassWord(w, GCW_HBRBACKGROUND, (UINT_PTR)GetStockObject(WHITE_BRUSH));
-    if (classBrush) {
-        DeleteObject(classBrush);
-        classBrush = nullptr;
+    if (Sheet.classBrush) {
+        DeleteObject(Sheet.classBrush);
+        Sheet.classBrush = nullptr;
     }
     DisposeOfCircuit();
     HWND frame = ModelFrameWindow();
@@ -323,8 +321,8 @@ int InitChild(HINSTANCE instance)
         return Sheet.IsMainWnd;
     }
     HBRUSH old = (HBRUSH)GetClassHandle(Sheet.MainWnd, GCW_HBRBACKGROUND);
-    classBrush = CreateSolidBrush(RGBColor(Drawing.DefinedColors[ciCircuitBkgnd]));
-    SetClassWord(Sheet.MainWnd, GCW_HBRBACKGROUND, (UINT_PTR)classBrush);
+    Sheet.classBrush = CreateSolidBrush(RGBColor(Drawing.DefinedColors[ciCircuitBkgnd]));
+    SetClassWord(Sheet.MainWnd, GCW_HBRBACKGROUND, (UINT_PTR)Sheet.classBrush);
     if (old) DeleteObject(old);
     Sheet.IsMainWnd = 1;
     ShowWindow(Sheet.MainWnd, SW_SHOW);

@@ -33,9 +33,6 @@ namespace {
 constexpr int kWindowSteps = 10000;
 constexpr int kRotaryShapes = 24; // shapes of a rotary switch drawn only in the library
 
-// Message times of the last single clicks, for double-clicks.
-DWORD deviceClickTime, pinClickTime, wireClickTime, textClickTime;
-
 void command(int id)
 {
     SendMessage(ModelFrameWindow(), WM_COMMAND, static_cast<WPARAM>(id), 0);
@@ -120,8 +117,8 @@ bool multimeterClick(POINT p, DWORD time)
 {
     ObjListNode *d;
     if (!ObjectAtXY(p.x, p.y, &d) || d->type != dtMultimeter) return false;
-    if (!WithinDoubleClick(deviceClickTime, time)) {
-        deviceClickTime = time;
+    if (!WithinDoubleClick(Selection.deviceClickTime, time)) {
+        Selection.deviceClickTime = time;
         return false;
     }
     DeselectItems();
@@ -173,20 +170,20 @@ void doubleClicks(POINT p, DWORD time, ObjListNode *firstDevice, WireListNode *f
     ObjListNode *d;
     if (ObjectAtXY(p.x, p.y, &d)) {
         if (symbolPinAt(p)) {
-            if (WithinDoubleClick(pinClickTime, time))
+            if (WithinDoubleClick(Selection.pinClickTime, time))
                 command(cmdEditMacroPin);
             else
-                pinClickTime = time;
-        } else if (d == firstDevice && WithinDoubleClick(deviceClickTime, time)) {
+                Selection.pinClickTime = time;
+        } else if (d == firstDevice && WithinDoubleClick(Selection.deviceClickTime, time)) {
             ObjectDoubleClick(d);
         } else {
-            deviceClickTime = time;
+            Selection.deviceClickTime = time;
         }
     } else if (WireListNode *w = wireAt(p)) {
-        if (w == firstWire && WithinDoubleClick(wireClickTime, time)) {
+        if (w == firstWire && WithinDoubleClick(Selection.wireClickTime, time)) {
             if (int id = busCommand(w)) command(id);
         } else {
-            wireClickTime = time;
+            Selection.wireClickTime = time;
         }
     } else {
         SelectKeyNode(nullptr);
@@ -207,10 +204,10 @@ void arrowClick(POINT p, DWORD time)
     if (t != Circuit.TextListHead) {
         if (t->flags & ifSelected) {
             DeselectField(t);
-        } else if (t == firstText && WithinDoubleClick(textClickTime, time)) {
+        } else if (t == firstText && WithinDoubleClick(Selection.textClickTime, time)) {
             IBeamClick(p);
         } else {
-            textClickTime = time;
+            Selection.textClickTime = time;
             SelectTextField(p, t);
         }
         return;
@@ -326,8 +323,6 @@ void pinToolClick(int tool)
 
 namespace {
 
-DWORD lastLabelClick; // message time of the last click on a device label
-
 bool labelShown(int16_t offset, BOOL show, BOOL hide, int16_t flags, int16_t flag)
 {
     return offset != 0 && (show || (!hide && (flags & flag)));
@@ -399,8 +394,9 @@ int LabelAtXY(POINT p, DWORD messageTime)
         RECT *box;
         int16_t offset;
         if (!labelHit(d, p, &box, &offset)) continue;
-        bool twice = FirstSelectedDevice() == d && WithinDoubleClick(lastLabelClick, messageTime);
-        if (!twice) lastLabelClick = messageTime;
+        bool twice =
+            FirstSelectedDevice() == d && WithinDoubleClick(Selection.lastLabelClick, messageTime);
+        if (!twice) Selection.lastLabelClick = messageTime;
         if (!(d->flags & ifSelected)) SelectObjects(d);
         if (twice)
             ObjectDoubleClick(d);
@@ -408,7 +404,7 @@ int LabelAtXY(POINT p, DWORD messageTime)
             dragLabel(d, box, offset);
         return 1;
     }
-    lastLabelClick = messageTime;
+    Selection.lastLabelClick = messageTime;
     return 0;
 }
 

@@ -11,9 +11,6 @@ DrawingState Drawing;
 
 namespace {
 
-HPEN curPen;     // the pen PenPat created, deleted by RestorePen
-HBRUSH curBrush; // the brush BrushPat created, deleted by RestoreBrush
-
 struct PenDefault {
     COLORREF rgb;
     int twoColourStyle;
@@ -158,26 +155,26 @@ COLORREF RGBColor(int code)
 HPEN PenPat(HDC dc, int code, int16_t *flag)
 {
     if (!validCode(code)) code = ccBlack;
-    curPen = CreatePenIndirect(&Drawing.PenRecords[code - kFirstColorCode]);
+    Drawing.curPen = CreatePenIndirect(&Drawing.PenRecords[code - kFirstColorCode]);
     *flag = 0;
-    return SelectObject(dc, curPen);
+    return SelectObject(dc, Drawing.curPen);
 }
 
 void RestorePen(HDC dc, HPEN previous, int16_t flag)
 {
     SelectObject(dc, previous);
-    if (flag == 0 && curPen) {
-        DeleteObject(curPen);
-        curPen = nullptr;
+    if (flag == 0 && Drawing.curPen) {
+        DeleteObject(Drawing.curPen);
+        Drawing.curPen = nullptr;
     }
 }
 
 HBRUSH BrushPat(HDC dc, int code, int16_t *flag)
 {
     if (brushCode(code)) {
-        curBrush = CreateBrushIndirect(&Drawing.BrushRecords[code - kFirstColorCode]);
+        Drawing.curBrush = CreateBrushIndirect(&Drawing.BrushRecords[code - kFirstColorCode]);
         *flag = 0;
-        return SelectObject(dc, curBrush);
+        return SelectObject(dc, Drawing.curBrush);
     }
     int stock = code == ccWhite    ? WHITE_BRUSH
                 : code == ccGray   ? GRAY_BRUSH
@@ -191,9 +188,9 @@ HBRUSH BrushPat(HDC dc, int code, int16_t *flag)
 void RestoreBrush(HDC dc, HBRUSH previous, int16_t flag)
 {
     SelectObject(dc, previous);
-    if (flag == 0 && curBrush) {
-        DeleteObject(curBrush);
-        curBrush = nullptr;
+    if (flag == 0 && Drawing.curBrush) {
+        DeleteObject(Drawing.curBrush);
+        Drawing.curBrush = nullptr;
     }
 }
 

@@ -97,6 +97,14 @@ struct DrawingState {
     HCURSOR IDC_Blank = nullptr;   // the blank cursor of the drag loops
     HCURSOR hMainCursor = nullptr; // the cursor of the active tool
     HCURSOR IDC_ZoomIn = nullptr, IDC_ZoomOut = nullptr, IDC_Zoom = nullptr;
+
+    HPEN curPen = nullptr;     // the pen PenPat created, deleted by RestorePen
+    HBRUSH curBrush = nullptr; // the brush BrushPat created, deleted by RestoreBrush
+
+    // The simulation state one wire drawing call sees: simRunning, and
+    // whether it runs or has steps left. Set by every entry point of the
+    // wire drawing.
+    bool simRunningNow = false, activeNow = false;
 };
 extern DrawingState Drawing;
 

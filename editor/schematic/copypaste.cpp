@@ -31,9 +31,6 @@ constexpr int kLabelNumberLimit = 9999; // "TP" numbers above this start again f
 constexpr int kNoMacroNumber = 32700;   // the smallest pasted number when nothing is pasted
 constexpr int16_t kCopiedWireFlags = ifBusOrDigital | ifTapOrAnalog;
 
-// The device list being pasted, while it is built.
-ObjListNode *pasteObjectListHead;
-
 template <typename Node> bool empty(const Node *head)
 {
     return !head || head->next == head;
@@ -259,7 +256,7 @@ ObjListNode *DuplicateObjectList(ObjListNode *head, int x, int y, int refX, int 
     ObjListNode *list = static_cast<ObjListNode *>(SheetCalloc(1, sizeof(ObjListNode)));
     if (!list) return nullptr;
     list->next = list;
-    pasteObjectListHead = list;
+    Clipboard.pasteObjectListHead = list;
     int dx = shift(x, View.XOffset, refX), dy = shift(y, View.YOffset, refY);
     HDC dc = draw ? CircuitDC() : nullptr;
     ObjListNode *last = list;
@@ -282,7 +279,7 @@ ObjListNode *DuplicateObjectList(ObjListNode *head, int x, int y, int refX, int 
             DrawObj(dc, d->lib, d, d->x - View.XOffset, d->y - View.YOffset, dmNormal);
     }
     ReleaseCircuitDC(dc);
-    pasteObjectListHead = nullptr;
+    Clipboard.pasteObjectListHead = nullptr;
     if (!list) SheetOutOfMemory();
     return list;
 }
@@ -328,20 +325,12 @@ WireListNode *DuplicateWireList(WireListNode *head, int x, int y, int refX, int 
 
 namespace {
 
-// Devices of the copy lists that let go of a library record, with its name,
-// until the library is read again.
-struct Unbound {
-    ObjListNode *device;
-    std::string name;
-};
-std::vector<Unbound> unbound;
-
 // A copy list freed before the library came back (the editor shut down
 // between the two) takes its devices out of the waiting list.
 void forgetUnbound(const ObjListNode *head)
 {
     for (const ObjListNode *d = head->next; d != head; d = d->next)
-        std::erase_if(unbound, [d](const Unbound &u) { return u.device == d; });
+        std::erase_if(Clipboard.unbound, [d](const Unbound &u) { return u.device == d; });
 }
 
 } // namespace
@@ -513,7 +502,7 @@ void GetUniqueLabel(bool pasting, ObjListNode *device)
     if (!TypeHas(device->type, tfProbeLabel)) return;
     std::vector<int> numbers;
     collectLabels(Circuit.ObjListHead, &numbers);
-    collectLabels(pasting ? pasteObjectListHead : Clipboard.copyObjectListHead, &numbers);
+    collectLabels(pasting ? Clipboard.pasteObjectListHead : Clipboard.copyObjectListHead, &numbers);
     int next = 1 + (numbers.empty() ? 0 : *std::max_element(numbers.begin(), numbers.end()));
     if (next > kLabelNumberLimit) {
         std::vector<bool> taken(numbers.size() + 2, false);
@@ -629,7 +618,7 @@ void letGo(ObjListNode *head, const ObjLibNode *lib)
     if (!head) return;
     for (ObjListNode *d = head->next; d != head; d = d->next) {
         if (!d->lib || (lib && d->lib != lib)) continue;
-        unbound.push_back(Unbound{d, d->lib->name});
+        Clipboard.unbound.push_back(Unbound{d, d->lib->name});
         d->lib = nullptr;
     }
 }
@@ -694,7 +683,7 @@ void TakeLibraryAgain(ObjListNode *const objHeads[], WireListNode *const wireHea
 {
     if (!Circuit.ObjLibListHead) return;
     std::vector<Unbound> pending;
-    pending.swap(unbound);
+    pending.swap(Clipboard.unbound);
     while (!pending.empty()) {
         Unbound u = pending.front();
         pending.erase(pending.begin());

@@ -5,6 +5,8 @@
 #include "model/winapi.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct ObjLibNode;
 struct ObjListNode;
@@ -12,12 +14,24 @@ struct WireListNode;
 struct TextNode;
 struct SelNode;
 
+// A device of the copy lists that let go of its library record, with the
+// record's name.
+struct Unbound {
+    ObjListNode *device;
+    std::string name;
+};
+
 // The copy lists: sentinel-headed like the circuit lists; their links point
 // into the copy lists or are null. The heads are allocated at start-up.
 struct ClipboardState {
     ObjListNode *copyObjectListHead = nullptr;
     WireListNode *copyWireListHead = nullptr;
     TextNode *copyTextListHead = nullptr;
+    // The device list being pasted, while it is built.
+    ObjListNode *pasteObjectListHead = nullptr;
+    // Devices of the copy lists waiting for their library record until the
+    // library is read again.
+    std::vector<Unbound> unbound;
 };
 extern ClipboardState Clipboard;
 // True when the three copy lists hold nothing (or are not made yet).

@@ -25,7 +25,7 @@ void objectRect(ObjListNode *device, int x, int y, RECT *rect)
 }
 void changeUndo()
 {
-    ChangeUndo(18);
+    ChangeUndo(usNothing);
 }
 void deselectAllLists()
 {

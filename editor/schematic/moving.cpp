@@ -17,17 +17,6 @@
 
 namespace {
 
-// One wire a device drag takes along, with the directions of its first and
-// last segments when the drag started.
-struct AttachedWire {
-    WireListNode *wire;
-    int16_t first, last;
-};
-
-// The attached-wire table of the drag in progress; it grows as needed.
-std::vector<AttachedWire> attached;
-bool vertexLost; // a vertex could not be allocated during this drag
-
 bool live(const WireListNode *w)
 {
     return w->level != -1 && !(w->flags & ifDeleted);
@@ -99,7 +88,7 @@ void splitAtJunctions(WireListNode *w, bool endAttached)
             XYPair *oldNext = nA->next;
             XYPair *first = insertPair(nA, j->x, j->y);
             if (!first) {
-                vertexLost = true;
+                Sheet.moveVertexLost = true;
                 continue;
             }
             nB = first;
@@ -108,7 +97,7 @@ void splitAtJunctions(WireListNode *w, bool endAttached)
         } else if (sA && onSegment(sA, sB, j)) {
             XYPair *first = insertPair(sA, j->x, j->y);
             if (!first) {
-                vertexLost = true;
+                Sheet.moveVertexLost = true;
                 continue;
             }
             sB = first;
@@ -135,13 +124,13 @@ void dogLeg(const AttachedWire &a, ObjListNode *device)
         x = horizontal ? (l->x > f->x ? f->x + d : f->x - d) : f->x;
         y = horizontal ? f->y : (l->y > f->y ? f->y + d : f->y - d);
     }
-    if (!insertPair(f, x, y)) vertexLost = true;
+    if (!insertPair(f, x, y)) Sheet.moveVertexLost = true;
 }
 
 // Moves the ends of the attached wires by one drag step.
 void followDevice(ObjListNode *device, int dx, int dy)
 {
-    for (const AttachedWire &a : attached) {
+    for (const AttachedWire &a : Sheet.attached) {
         WireListNode *w = a.wire;
         if (w->startDev == device && w->vertices) {
             XYPair *f = w->vertices;
@@ -186,7 +175,7 @@ void drawDevice(HDC dc, ObjListNode *d, int mode)
 
 void collectAttachedWires(ObjListNode *device)
 {
-    attached.clear();
+    Sheet.attached.clear();
     for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next) {
         if (!live(w) || (w->startDev != device && w->endDev != device)) continue;
         XYPair *a, *b;
@@ -194,7 +183,7 @@ void collectAttachedWires(ObjListNode *device)
         auto first = static_cast<int16_t>(b ? WireOrientation(a, b) : segVertical);
         GetLastXYSegment(w, &a, &b);
         auto last = static_cast<int16_t>(b ? WireOrientation(b, a) : segVertical);
-        attached.push_back(AttachedWire{w, first, last});
+        Sheet.attached.push_back(AttachedWire{w, first, last});
         splitAtJunctions(w, w->endDev == device);
     }
 }
@@ -211,14 +200,14 @@ void MoveObject(ObjListNode *device, int x, int y)
     HideTheCursor();
     HDC dc;
     GetaDC(Sheet.MainWnd, &dc);
-    vertexLost = false;
+    Sheet.moveVertexLost = false;
     collectAttachedWires(device);
-    int count = static_cast<int>(attached.size());
+    int count = static_cast<int>(Sheet.attached.size());
     drawDevice(dc, device, dmErase);
     DrawObjectsWires(dmErase, count);
     int16_t shownNumbers = Settings.fShowNodeNumbers;
     Settings.fShowNodeNumbers = 0;
-    for (const AttachedWire &a : attached)
+    for (const AttachedWire &a : Sheet.attached)
         dogLeg(a, device);
     RECT client;
     GetClientRect(Sheet.MainWnd, &client);
@@ -258,8 +247,8 @@ void MoveObject(ObjListNode *device, int x, int y)
     EliminateRedundantXYNodes();
     ShowTheCursor();
     ReleaseDC(Sheet.MainWnd, dc);
-    attached.clear();
-    if (vertexLost) SheetOutOfMemory();
+    Sheet.attached.clear();
+    if (Sheet.moveVertexLost) SheetOutOfMemory();
 }
 
 void DrawObjectsWires(int mode, int count)
@@ -267,8 +256,8 @@ void DrawObjectsWires(int mode, int count)
     if (!Sheet.IsMainWnd) return;
     HDC dc;
     GetaDC(Sheet.MainWnd, &dc);
-    for (int i = 0; i < count && i < static_cast<int>(attached.size()); i++)
-        DrawWire(dc, attached[static_cast<size_t>(i)].wire, mode, 0, 0);
+    for (int i = 0; i < count && i < static_cast<int>(Sheet.attached.size()); i++)
+        DrawWire(dc, Sheet.attached[static_cast<size_t>(i)].wire, mode, 0, 0);
     ReleaseDC(Sheet.MainWnd, dc);
 }
 

@@ -23,11 +23,7 @@ namespace {
 
 constexpr int kNameListLimit = 1024; // a name list holds at most 1023 characters
 constexpr int kPowerNameLimit = 30;  // longer supply names are not joined by name
-constexpr int kNoUndo = 18;
 constexpr int kEndOfPins = -99;
-
-int NextNodeNumber;
-bool tooLarge; // a number past the table was asked for
 
 bool isPower(int type)
 {
@@ -119,7 +115,7 @@ bool joins(const WireListNode *w, const ObjListNode *device, int16_t pin)
 
 void onPin(ObjListNode *device, int16_t pin, std::vector<Fill> &work)
 {
-    if (pin >= 1 && pin < kPins) device->pins[pin] = static_cast<int16_t>(NextNodeNumber);
+    if (pin >= 1 && pin < kPins) device->pins[pin] = static_cast<int16_t>(Sheet.NextNodeNumber);
     for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next)
         if (w->node == 0 && joins(w, device, pin)) work.push_back({w, 0});
 }
@@ -150,8 +146,8 @@ void onWire(WireListNode *other, int16_t line, int16_t arrivalBus, WireListNode 
 // work list stands in for recursion, so a long net cannot exhaust the stack.
 void ConnectWire(WireListNode *scanStart, WireListNode *wire, int16_t arrivalBus)
 {
-    if (NextNodeNumber > kMaxNode) {
-        tooLarge = true;
+    if (Sheet.NextNodeNumber > kMaxNode) {
+        Sheet.tooLarge = true;
         return;
     }
     std::vector<Fill> work{{wire, arrivalBus}};
@@ -160,7 +156,7 @@ void ConnectWire(WireListNode *scanStart, WireListNode *wire, int16_t arrivalBus
         work.pop_back();
         WireListNode *w = f.wire;
         if (w->node != 0) continue;
-        w->node = static_cast<int16_t>(NextNodeNumber);
+        w->node = static_cast<int16_t>(Sheet.NextNodeNumber);
         if (w->startDev) onPin(w->startDev, w->startPin, work);
         if (w->endDev) onPin(w->endDev, w->endPin, work);
         if (w->startWire) onWire(w->startWire, w->startPin, f.arrivalBus, scanStart, work);
@@ -223,39 +219,39 @@ void namedNets(const NameList &list, bool power)
             ConnectWire(Circuit.WireListHead->next, w, 0);
             filled = true;
             if (power && Sheet.VccNode == 0 && seed->type == dtSupply && name == "VCC;")
-                Sheet.VccNode = static_cast<int16_t>(NextNodeNumber);
+                Sheet.VccNode = static_cast<int16_t>(Sheet.NextNodeNumber);
             else if (power && Sheet.GndNode == 0 && seed->type == dtGround && name == "GND;")
-                Sheet.GndNode = static_cast<int16_t>(NextNodeNumber);
+                Sheet.GndNode = static_cast<int16_t>(Sheet.NextNodeNumber);
         }
-        if (filled) NextNodeNumber++;
+        if (filled) Sheet.NextNodeNumber++;
     }
 }
 
 void otherNets()
 {
-    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead && !tooLarge;
+    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead && !Sheet.tooLarge;
          w = w->next) {
         if (w->node != 0) continue;
         ConnectWire(w->next, w, 0);
-        NextNodeNumber++;
+        Sheet.NextNodeNumber++;
     }
 }
 
 void unconnectedPins()
 {
-    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead && !tooLarge;
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead && !Sheet.tooLarge;
          d = d->next) {
         if (TypeHas(d->type, tfNoFreeNodes)) continue;
         int pins = PinListLength(d);
         for (int i = 1; i <= pins; i++) {
             if (d->pins[i] != 0) continue;
-            if (NextNodeNumber > kMaxNode) {
-                tooLarge = true;
+            if (Sheet.NextNodeNumber > kMaxNode) {
+                Sheet.tooLarge = true;
                 return;
             }
-            d->pins[i] = static_cast<int16_t>(NextNodeNumber);
-            ForceNodeState(NextNodeNumber, Unknown);
-            NextNodeNumber++;
+            d->pins[i] = static_cast<int16_t>(Sheet.NextNodeNumber);
+            ForceNodeState(Sheet.NextNodeNumber, Unknown);
+            Sheet.NextNodeNumber++;
         }
     }
 }
@@ -343,21 +339,22 @@ bool SetWireNodes(int count)
 
 int FillPinToNode()
 {
-    ChangeUndo(kNoUndo);
+    ChangeUndo(usNothing);
     NameList powerNames, connectorNames;
     devicePass(powerNames, connectorNames);
-    NextNodeNumber = 2;
+    Sheet.NextNodeNumber = 2;
     Sheet.VccNode = Sheet.GndNode = 0;
-    tooLarge = false;
+    Sheet.tooLarge = false;
     namedNets(powerNames, true);
     namedNets(connectorNames, false);
     otherNets();
     unconnectedPins();
-    if (tooLarge) {
+    if (Sheet.tooLarge) {
         clearNumbers();
         DisplayMessage(msgTooManyNodes, MB_ICONEXCLAMATION, kMaxNode);
         return -1;
     }
-    if (!SetWireNodes(NextNodeNumber + 1)) DisplayMessage(msgNodesNotUpdated, MB_ICONEXCLAMATION);
-    return NextNodeNumber - 2;
+    if (!SetWireNodes(Sheet.NextNodeNumber + 1))
+        DisplayMessage(msgNodesNotUpdated, MB_ICONEXCLAMATION);
+    return Sheet.NextNodeNumber - 2;
 }

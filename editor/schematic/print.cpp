@@ -39,18 +39,6 @@ enum {
 };
 constexpr int kDialogPages = 12;
 
-// The job in progress: what the failure exit releases and puts back. Plain
-// data, since the failure exit is reached by Throw.
-struct PrintJob {
-    CATCHBUF failure;
-    HWND window;
-    HDC printer;
-    bool disabled, started, offsetsKept, zoomKept;
-    int16_t scale;
-    int16_t colors[kColorItems];
-};
-PrintJob job;
-
 // The page geometry of a job.
 struct Pages {
     int units;             // world units per inch
@@ -83,7 +71,7 @@ void blackAndWhite()
 
 void restoreColors()
 {
-    std::memcpy(Drawing.DefinedColors, job.colors, sizeof job.colors);
+    std::memcpy(Drawing.DefinedColors, Print.job.colors, sizeof Print.job.colors);
 }
 
 void restoreOffsets()
@@ -97,9 +85,9 @@ void restoreOffsets()
 // the pages.
 void restoreView()
 {
-    if (job.zoomKept) SetCircuitScale(job.scale);
-    if (job.offsetsKept) restoreOffsets();
-    job.zoomKept = job.offsetsKept = false;
+    if (Print.job.zoomKept) SetCircuitScale(Print.job.scale);
+    if (Print.job.offsetsKept) restoreOffsets();
+    Print.job.zoomKept = Print.job.offsetsKept = false;
     Print.TempPrint = 0;
 }
 
@@ -120,8 +108,8 @@ void showPrintMessage(HWND window, int id, MsgArg a, MsgArg b)
 // for 0).
 [[noreturn]] void fail(int id)
 {
-    if (id) printError(job.window, id, 0, 0);
-    Throw(job.failure, 1);
+    if (id) printError(Print.job.window, id, 0, 0);
+    Throw(Print.job.failure, 1);
 }
 
 // Says why a job's file could not be begun, written or saved when the file
@@ -136,11 +124,11 @@ int fileFailure(int code)
     std::string path;
     int reason;
     int id = kFileFailed;
-    SfileResult result = (SfileResult)plat_printer_file(job.printer, &path, &reason);
+    SfileResult result = (SfileResult)plat_printer_file(Print.job.printer, &path, &reason);
     // The printer's own trouble (its writer ended or silent, no process to
     // be had for it): the file is as it was, and the box says why.
-    if (std::string trouble = plat_printer_trouble(job.printer); !trouble.empty()) {
-        showPrintMessage(job.window, kFileFailed, path.c_str(), trouble.c_str());
+    if (std::string trouble = plat_printer_trouble(Print.job.printer); !trouble.empty()) {
+        showPrintMessage(Print.job.window, kFileFailed, path.c_str(), trouble.c_str());
         return 0;
     }
     switch (result) {
@@ -151,7 +139,7 @@ int fileFailure(int code)
     default: break;
     }
     std::string why = id == kFileFailed ? sfile_Reason(path.c_str(), result, reason) : "";
-    showPrintMessage(job.window, id, path.c_str(), why.c_str());
+    showPrintMessage(Print.job.window, id, path.c_str(), why.c_str());
     return 0;
 }
 
@@ -175,15 +163,15 @@ void failureExit()
 {
     // The frame is enabled before the abort dialog goes, so that it takes
     // the activation and the keys again, as after a job that ends well.
-    if (job.disabled) EnableWindow(GetAncestor(job.window, GA_ROOT), TRUE);
+    if (Print.job.disabled) EnableWindow(GetAncestor(Print.job.window, GA_ROOT), TRUE);
     if (Print.hdlgAbort) DestroyWindow(Print.hdlgAbort);
-    if (job.started) AbortDoc(job.printer);
-    DeleteDC(job.printer);
+    if (Print.job.started) AbortDoc(Print.job.printer);
+    DeleteDC(Print.job.printer);
     restoreColors();
     restoreView();
-    job.printer = nullptr;
-    job.disabled = job.started = false;
-    InvalidateRect(job.window, nullptr, FALSE);
+    Print.job.printer = nullptr;
+    Print.job.disabled = Print.job.started = false;
+    InvalidateRect(Print.job.window, nullptr, FALSE);
 }
 
 /* ---- Steps of the job ------------------------------------------------------------ */
@@ -192,19 +180,21 @@ void failureExit()
 // that makes a file of it puts the file beside the circuit.
 void startJob(const PrintJobChoices &choice)
 {
-    if (SetAbortProc(job.printer, ABORTFUNC) <= 0) fail(kPrintFailure);
+    if (SetAbortProc(Print.job.printer, ABORTFUNC) <= 0) fail(kPrintFailure);
     // The frame is disabled, not only the circuit window: its menus could
     // otherwise close or change the circuit while the pages are made.
-    EnableWindow(GetAncestor(job.window, GA_ROOT), FALSE);
-    job.disabled = true;
+    EnableWindow(GetAncestor(Print.job.window, GA_ROOT), FALSE);
+    Print.job.disabled = true;
     DOCINFO info{sizeof(DOCINFO), Files.FileName.path, choice.toFile ? choice.device : nullptr};
-    if (int started = StartDoc(job.printer, &info); started <= 0) fail(failureMessage(started));
-    job.started = true;
+    if (int started = StartDoc(Print.job.printer, &info); started <= 0)
+        fail(failureMessage(started));
+    Print.job.started = true;
 }
 
 void openAbortDialog(const char *docName, const PrintJobChoices &choice)
 {
-    HWND dialog = CreateDialog(moduleOf(job.window), "CANCEL", job.window, ABORTDLGFUNC);
+    HWND dialog =
+        CreateDialog(moduleOf(Print.job.window), "CANCEL", Print.job.window, ABORTDLGFUNC);
     if (!dialog) fail(kNoDialog);
     if (*docName) SetDlgItemText(dialog, 10, docName);
     if (*choice.device) SetDlgItemText(dialog, 20, choice.device);
@@ -221,14 +211,15 @@ Pages pageGeometry(int waveforms)
     g.columns = g.rows = 1;
     if (!waveforms) GetXYPages(&g.columns, &g.rows, g.width, g.height, false);
     if (g.units <= 0) fail(kPrintFailure);
-    g.viewWidth = (int)((int64_t)g.width * GetDeviceCaps(job.printer, LOGPIXELSX) / g.units);
-    g.viewHeight = (int)((int64_t)g.height * GetDeviceCaps(job.printer, LOGPIXELSY) / g.units);
+    g.viewWidth = (int)((int64_t)g.width * GetDeviceCaps(Print.job.printer, LOGPIXELSX) / g.units);
+    g.viewHeight =
+        (int)((int64_t)g.height * GetDeviceCaps(Print.job.printer, LOGPIXELSY) / g.units);
     return g;
 }
 
 void drawPage(int waveforms)
 {
-    HDC dc = job.printer;
+    HDC dc = Print.job.printer;
     if (!waveforms) {
         ReDraw(dc, false, true);
     } else if (Settings.fAnalogMode && Settings.AnalogWaves) {
@@ -246,7 +237,7 @@ void drawPage(int waveforms)
 // that cannot be ended ends the job.
 void printPage(const Pages &g, int column, int row, int waveforms)
 {
-    HDC dc = job.printer;
+    HDC dc = Print.job.printer;
     SetMapMode(dc, MM_ISOTROPIC);
     SetWindowExt(dc, g.width, g.height);
     SetViewportExt(dc, g.viewWidth, g.viewHeight);
@@ -283,19 +274,20 @@ void finishJob(const PrintJobChoices &choice)
     restoreColors();
     restoreView();
     if (Print.fAbort) {
-        AbortDoc(job.printer);
-    } else if (int ended = EndDoc(job.printer); ended < 0) {
-        job.started = false;
+        AbortDoc(Print.job.printer);
+    } else if (int ended = EndDoc(Print.job.printer); ended < 0) {
+        Print.job.started = false;
         fail(failureMessage(ended));
     }
-    job.started = false;
-    std::string output = Print.fAbort || choice.toFile ? "" : plat_printer_output(job.printer);
-    EnableWindow(GetAncestor(job.window, GA_ROOT), TRUE);
-    job.disabled = false;
+    Print.job.started = false;
+    std::string output =
+        Print.fAbort || choice.toFile ? "" : plat_printer_output(Print.job.printer);
+    EnableWindow(GetAncestor(Print.job.window, GA_ROOT), TRUE);
+    Print.job.disabled = false;
     if (Print.hdlgAbort) DestroyWindow(Print.hdlgAbort);
-    DeleteDC(job.printer);
-    job.printer = nullptr;
-    InvalidateRect(job.window, nullptr, FALSE);
+    DeleteDC(Print.job.printer);
+    Print.job.printer = nullptr;
+    InvalidateRect(Print.job.window, nullptr, FALSE);
     if (!output.empty()) DisplayMessage(msgPrintedTo, MB_OK, output.c_str());
 }
 
@@ -528,37 +520,35 @@ HDC OpenPrinterContext(HWND window, PrintJobChoices *choice, int pages)
 bool PrintCircuit(HWND window, int waveforms)
 {
     EndTextEdit();
-    std::memcpy(job.colors, Drawing.DefinedColors, sizeof job.colors);
-    static PrintJobChoices choice;
-    HDC printer = OpenPrinterContext(window, &choice, pagesBeforeTheDialog(waveforms));
+    std::memcpy(Print.job.colors, Drawing.DefinedColors, sizeof Print.job.colors);
+    HDC printer = OpenPrinterContext(window, &Print.choice, pagesBeforeTheDialog(waveforms));
     if (!printer) {
-        if (choice.device[0]) printError(window, kNoContext, 0, 0);
+        if (Print.choice.device[0]) printError(window, kNoContext, 0, 0);
         restoreColors();
         return false;
     }
-    job.window = window;
-    job.printer = printer;
-    job.disabled = job.started = job.offsetsKept = job.zoomKept = false;
-    if (Catch(job.failure)) {
+    Print.job.window = window;
+    Print.job.printer = printer;
+    Print.job.disabled = Print.job.started = Print.job.offsetsKept = Print.job.zoomKept = false;
+    if (Catch(Print.job.failure)) {
         failureExit();
         return false;
     }
-    static char docName[kPathMax];
-    limitFileName(docName, Files.FileName.path, 30);
-    startJob(choice);
-    openAbortDialog(docName, choice);
+    limitFileName(Print.docName, Files.FileName.path, 30);
+    startJob(Print.choice);
+    openAbortDialog(Print.docName, Print.choice);
     Print.tempXOffset = View.XOffset;
     Print.tempYOffset = View.YOffset;
     Print.tempScopeYOffset = View.ScopeYOffset;
     View.ScopeYOffset = 0;
-    job.offsetsKept = true;
+    Print.job.offsetsKept = true;
     Pages g = pageGeometry(waveforms);
     Print.TempPrint = 1;
-    job.scale = View.CircuitScale;
+    Print.job.scale = View.CircuitScale;
     SetCircuitScale(100);
-    job.zoomKept = true;
-    printPages(g, choice, waveforms);
-    finishJob(choice);
+    Print.job.zoomKept = true;
+    printPages(g, Print.choice, waveforms);
+    finishJob(Print.choice);
     return true;
 }
 

@@ -3,18 +3,9 @@
 #pragma once
 
 #include "model/winapi.h"
+#include "schematic/sheet.h"
 
 #include <cstdint>
-
-// What the print dialog step chose.
-struct PrintJobChoices {
-    int copies;
-    int fromPage, toPage;
-    bool toFile;
-    char port[81];    // the printer port, or "Disk" for a file
-    char device[256]; // the printer's device name, or the print file's path
-    char driver[81];
-};
 
 // Prints the circuit, or with the waveforms flag the waveforms, page by page;
 // true when the job was sent to the end. The user's colours, zoom and scroll

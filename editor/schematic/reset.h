@@ -2,10 +2,7 @@
 // program has it before start-up, with the memory the records hold freed.
 #pragma once
 
-// Sheet, Print (schematic/sheet.h), Drawing (schematic/colors.h), Selection
-// (schematic/sellist.h), Rotation (schematic/rotation.h), Clipboard
-// (schematic/copypaste.h), Edit (schematic/undo.h) and TextEdit
-// (schematic/textfield.h) to their start values: the selection lists, the
+// Every record of the sheet to its start values: the selection lists, the
 // copy lists and the undo lists are freed. Handles of the window layer
 // (windows, fonts, the print record) are forgotten, not destroyed: the layer
 // frees its objects when it stops. The hook table has its own reset

@@ -17,7 +17,8 @@ struct SelNode {
 };
 
 // What is selected: the three lists, the rubber band, the selected pin of a
-// macro symbol and the keyboard device that takes typed keys.
+// macro symbol, the keyboard device that takes typed keys and the times of
+// the last clicks.
 struct SelectionState {
     SelNode *selObjectList = nullptr, *selWireList = nullptr, *selTextList = nullptr;
     RECT selectRect = {}; // the last rubber band, world units
@@ -27,6 +28,10 @@ struct SelectionState {
     int16_t selPinNum = 0;               // the selected pin 1..64; 0 when none
     // The keyboard device that takes typed keys; its key caps show selected.
     ObjListNode *KeyNodePtr = nullptr;
+    // Message times of the last single clicks on a device, a pin, a wire, a
+    // text field and a device label, for double-clicks.
+    DWORD deviceClickTime = 0, pinClickTime = 0, wireClickTime = 0, textClickTime = 0;
+    DWORD lastLabelClick = 0;
 };
 extern SelectionState Selection;
 

@@ -4,12 +4,17 @@
 #pragma once
 
 #include "model/state.h"
+#include "model/fileio.h"
 #include "model/winapi.h"
+#include "schematic/colors.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct ObjListNode;
+struct WireListNode;
+struct XYPair;
 
 /* ---------------------------------------------------------------------------
  * Circuit window and sheet settings
@@ -47,8 +52,22 @@ enum : int16_t {
     toolLastPin = 17
 };
 
+// One wire a device drag takes along, with the directions of its first and
+// last segments when the drag started.
+struct AttachedWire {
+    WireListNode *wire;
+    int16_t first, last;
+};
+
+// One segment of another wire that stretches with a wire drag: the vertex
+// that follows the dragged segment and the one that stays.
+struct Stretch {
+    XYPair *moving, *fixed;
+};
+
 // The circuit window, the tool in use, the editing options the application
-// sets and the sheet's editing reads, and the nets the numbering found.
+// sets and the sheet's editing reads, the nets the numbering found, and the
+// drag or wiring operation in progress.
 struct SheetState {
     HWND MainWnd = nullptr;           // the circuit window
     int16_t IsMainWnd = 0;            // 1 while the circuit window exists
@@ -62,8 +81,46 @@ struct SheetState {
     BOOL fCancelBusWire = FALSE; // the bus dialogs were cancelled: the wire drawn goes again
     // Inches per screen pixel, taken at each wire's start.
     double ScreenXRes = 1.0 / 96, ScreenYRes = 1.0 / 96;
+    HBRUSH classBrush = nullptr; // the class background brush the circuit window made
+
+    int NextNodeNumber = 0; // the next net number the numbering gives
+    bool tooLarge = false;  // a net number past the table was asked for
+
+    // The device drag in progress: the wires it takes along (the table grows
+    // as needed), and whether a vertex could not be allocated.
+    std::vector<AttachedWire> attached;
+    bool moveVertexLost = false;
+    // The wire drag in progress: the segments that stretch with it, and
+    // whether a vertex could not be allocated.
+    std::vector<Stretch> stretch;
+    bool stretchVertexLost = false;
+
+    HDC wireDC = nullptr;                // the circuit window's context during one wiring operation
+    POINT segStart = {}, rubberEnd = {}; // the segment being drawn, view coordinates
+    int segDirection = 0;                // 0 undecided, 1 horizontal, 2 vertical
 };
 extern SheetState Sheet;
+
+// What the print dialog step chose.
+struct PrintJobChoices {
+    int copies;
+    int fromPage, toPage;
+    bool toFile;
+    char port[81];    // the printer port, or "Disk" for a file
+    char device[256]; // the printer's device name, or the print file's path
+    char driver[81];
+};
+
+// The job in progress: what the failure exit releases and puts back. Plain
+// data, since the failure exit is reached by Throw.
+struct PrintJob {
+    CATCHBUF failure;
+    HWND window;
+    HDC printer;
+    bool disabled, started, offsetsKept, zoomKept;
+    int16_t scale;
+    int16_t colors[kColorItems];
+};
 
 // The page settings, the print job under way and the picture format.
 struct PrintState {
@@ -83,6 +140,13 @@ struct PrintState {
     // The import and export format: 0 a device-independent bitmap, 1 a
     // metafile, 2 a device-dependent bitmap.
     int16_t DesiredClipType = 0;
+
+    // The job under way, what its print dialog chose and the document name
+    // its abort dialog shows; kept here, not on the stack, for the failure
+    // exit reached by Throw.
+    PrintJob job = {};
+    PrintJobChoices choice = {};
+    char docName[kPathMax] = {};
 };
 extern PrintState Print;
 

@@ -34,15 +34,9 @@ constexpr int kTopGap = 10;      // a new control starts this far above the clic
 constexpr int kNewWidth = 200;
 constexpr int kWideLimit = 8000; // a font change widens boxes whose right lies below this
 
-LOGFONT editLogfont;  // the font of the field being edited
-RECT defaultTextRect; // a new field's control, client pixels
-bool fEditingOldText; // an existing field is being edited
-bool fTextFontChosen; // the font dialog was used since the last edit ended
-bool fontDialogUsed;  // new fields take lf from now on
-
 const LOGFONT &currentTextFont()
 {
-    return fontDialogUsed ? TextEdit.lf : TextEdit.defLogfont;
+    return TextEdit.fontDialogUsed ? TextEdit.lf : TextEdit.defLogfont;
 }
 
 HDC sheetDC()
@@ -175,10 +169,10 @@ void ChangeTextRects(RECT *editBox, RECT *textBox)
     std::string text = controlText(true);
     int lines = lineCount(text.c_str());
     if (lines > 32766) return;
-    int width = widestLine(text, editLogfont);
+    int width = widestLine(text, TextEdit.editLogfont);
     if (width == 0) width = kEmptyWidth;
     SendMessage(TextEdit.TEXTWND, EM_FMTLINES, FALSE, 0);
-    TEXTMETRIC tm = GetTextItems(editLogfont);
+    TEXTMETRIC tm = GetTextItems(TextEdit.editLogfont);
     GetFormatRect(lines, textBox, width, tm);
     textBox->bottom -= (lines + 1) * tm.tmDescent;
     GetFormatRect(lines, editBox, width, tm);
@@ -186,7 +180,7 @@ void ChangeTextRects(RECT *editBox, RECT *textBox)
     placeControl(worldToClient(*editBox));
     // The control gets the new font before the old one goes.
     HFONT previous = TextEdit.hTextFont;
-    TextEdit.hTextFont = CreateFontIndirect(&editLogfont);
+    TextEdit.hTextFont = CreateFontIndirect(&TextEdit.editLogfont);
     SendMessage(TextEdit.TEXTWND, WM_SETFONT, reinterpret_cast<WPARAM>(TextEdit.hTextFont), TRUE);
     if (previous) DeleteObject(previous);
 }
@@ -198,30 +192,30 @@ std::string GetTextInfo(RECT *editBox, RECT *textBox, LOGFONT *font)
     std::string text = controlText(true);
     size_t end = text.find_last_not_of(" \t\r\n\v\f");
     text.resize(end == std::string::npos ? 0 : end + 1);
-    if (fEditingOldText && !fTextFontChosen) {
-        *font = editLogfont;
-        fEditingOldText = false;
+    if (TextEdit.fEditingOldText && !TextEdit.fTextFontChosen) {
+        *font = TextEdit.editLogfont;
+        TextEdit.fEditingOldText = false;
     } else {
         *font = currentTextFont();
     }
     GetTextWndSize(editBox, textBox);
     ChangeTextRects(editBox, textBox);
-    fTextFontChosen = false;
-    fEditingOldText = false;
+    TextEdit.fTextFontChosen = false;
+    TextEdit.fEditingOldText = false;
     return text;
 }
 
 void GetDefaultTextRect(POINT p)
 {
-    LOGFONT saved = editLogfont;
-    editLogfont = currentTextFont();
-    TEXTMETRIC tm = GetTextItems(editLogfont);
-    editLogfont = saved;
+    LOGFONT saved = TextEdit.editLogfont;
+    TextEdit.editLogfont = currentTextFont();
+    TEXTMETRIC tm = GetTextItems(TextEdit.editLogfont);
+    TextEdit.editLogfont = saved;
     HDC dc = sheetDC();
     LPtoDP(dc, &p, 1);
     ReleaseDC(Sheet.MainWnd, dc);
     int top = p.y - kTopGap;
-    defaultTextRect =
+    TextEdit.defaultTextRect =
         RECT{p.x, top, p.x + kNewWidth, top + 2 * (tm.tmAscent + tm.tmDescent) + kTopGap};
 }
 
@@ -290,13 +284,13 @@ void IBeamClick(POINT p)
     if (field == Circuit.TextListHead) {
         if (TextEdit.hTextFont) DeleteObject(TextEdit.hTextFont);
         TextEdit.hTextFont = CreateFontIndirect(&currentTextFont());
-        editLogfont = currentTextFont();
+        TextEdit.editLogfont = currentTextFont();
         if (InitEdit(ModelHooks.app.instance(), SW_SHOW,
-                     POINT{defaultTextRect.left, defaultTextRect.top},
-                     POINT{defaultTextRect.right, defaultTextRect.bottom}))
+                     POINT{TextEdit.defaultTextRect.left, TextEdit.defaultTextRect.top},
+                     POINT{TextEdit.defaultTextRect.right, TextEdit.defaultTextRect.bottom}))
             SendMessage(TextEdit.TEXTWND, WM_SETFONT, reinterpret_cast<WPARAM>(TextEdit.hTextFont),
                         TRUE);
-        fEditingOldText = false;
+        TextEdit.fEditingOldText = false;
     } else {
         ChangeTextRect(field);
     }
@@ -324,8 +318,8 @@ void ChangeTextRect(TextNode *field)
     }
     SendMessage(TextEdit.TEXTWND, WM_SETFONT, reinterpret_cast<WPARAM>(TextEdit.hTextFont), TRUE);
     placeControl(box);
-    editLogfont = TextEdit.lf = field->font;
-    fEditingOldText = true;
+    TextEdit.editLogfont = TextEdit.lf = field->font;
+    TextEdit.fEditingOldText = true;
     SetFocus(TextEdit.TEXTWND);
     if (!(field->flags & ifDeleted)) {
         SendMessage(TextEdit.TEXTWND, WM_SETTEXT, 0,
@@ -387,10 +381,10 @@ bool GetTextFont(HWND owner)
     cf.rgbColors = RGBColor(Drawing.DefinedColors[ciText]);
     cf.nFontType = SCREEN_FONTTYPE;
     if (!ChooseFont(&cf)) return false;
-    fontDialogUsed = true;
-    fTextFontChosen = true;
+    TextEdit.fontDialogUsed = true;
+    TextEdit.fTextFontChosen = true;
     IndicateChange();
-    editLogfont = TextEdit.lf;
+    TextEdit.editLogfont = TextEdit.lf;
     if (TextEdit.TEXTWND || !Sheet.IsMainWnd) return true;
     for (SelNode *n = Selection.selTextList; n; n = n->next) {
         auto *t = static_cast<TextNode *>(n->item);

@@ -15,6 +15,11 @@ struct TextEditState {
     // The default text font (start-up) and the font the font dialog edits;
     // new fields take the default until the dialog is first used, then lf.
     LOGFONT defLogfont = {}, lf = {};
+    bool fontDialogUsed = false;  // new fields take lf from now on
+    LOGFONT editLogfont = {};     // the font of the field being edited
+    RECT defaultTextRect = {};    // a new field's control, client pixels
+    bool fEditingOldText = false; // an existing field is being edited
+    bool fTextFontChosen = false; // the font dialog was used since the last edit ended
 };
 extern TextEditState TextEdit;
 

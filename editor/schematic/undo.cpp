@@ -18,8 +18,6 @@
 
 EditState Edit;
 
-namespace {
-
 // Saved positions of the pending move, each list newest first.
 struct UndoMoveDevice {
     ObjListNode *device;
@@ -37,9 +35,7 @@ struct UndoMoveText {
     UndoMoveText *next;
 };
 
-UndoMoveDevice *undoMoveObjects;
-UndoMoveWire *undoMoveWires;
-UndoMoveText *undoMoveTexts;
+namespace {
 
 const char *menuText(int state)
 {
@@ -163,7 +159,7 @@ template <typename Entry> void freeEntries(Entry **list)
 
 bool wireRecorded(const WireListNode *wire)
 {
-    for (UndoMoveWire *e = undoMoveWires; e; e = e->next)
+    for (UndoMoveWire *e = Edit.undoMoveWires; e; e = e->next)
         if (e->wire == wire) return true;
     return false;
 }
@@ -289,8 +285,8 @@ const char *BuildUndoMoveObjectList(ObjListNode *device)
     e->device = device;
     e->x = device->x;
     e->y = device->y;
-    e->next = undoMoveObjects;
-    undoMoveObjects = e;
+    e->next = Edit.undoMoveObjects;
+    Edit.undoMoveObjects = e;
     return nullptr;
 }
 
@@ -307,8 +303,8 @@ const char *AddToUndoMoveWireList(WireListNode *wire)
     }
     e->wire = wire;
     e->vertices = copy.vertices;
-    e->next = undoMoveWires;
-    undoMoveWires = e;
+    e->next = Edit.undoMoveWires;
+    Edit.undoMoveWires = e;
     return nullptr;
 }
 
@@ -338,20 +334,20 @@ const char *BuildUndoMoveTextList(TextNode *text)
     e->text = text;
     e->editBox = text->editBox;
     e->textBox = text->textBox;
-    e->next = undoMoveTexts;
-    undoMoveTexts = e;
+    e->next = Edit.undoMoveTexts;
+    Edit.undoMoveTexts = e;
     return nullptr;
 }
 
 void DoUndoMove()
 {
-    for (UndoMoveWire *e = undoMoveWires; e; e = e->next)
+    for (UndoMoveWire *e = Edit.undoMoveWires; e; e = e->next)
         std::swap(e->vertices, e->wire->vertices);
-    for (UndoMoveDevice *e = undoMoveObjects; e; e = e->next) {
+    for (UndoMoveDevice *e = Edit.undoMoveObjects; e; e = e->next) {
         std::swap(e->x, e->device->x);
         std::swap(e->y, e->device->y);
     }
-    for (UndoMoveText *e = undoMoveTexts; e; e = e->next) {
+    for (UndoMoveText *e = Edit.undoMoveTexts; e; e = e->next) {
         std::swap(e->editBox, e->text->editBox);
         std::swap(e->textBox, e->text->textBox);
     }
@@ -359,24 +355,24 @@ void DoUndoMove()
 
 void ClearUndoLists()
 {
-    freeEntries(&undoMoveWires);
-    freeEntries(&undoMoveObjects);
-    freeEntries(&undoMoveTexts);
+    freeEntries(&Edit.undoMoveWires);
+    freeEntries(&Edit.undoMoveObjects);
+    freeEntries(&Edit.undoMoveTexts);
 }
 
 void ForgetUndoReferences(ObjListNode *device)
 {
-    dropEntries(&undoMoveObjects, [&](UndoMoveDevice *e) { return e->device == device; });
+    dropEntries(&Edit.undoMoveObjects, [&](UndoMoveDevice *e) { return e->device == device; });
 }
 
 void ForgetUndoWire(WireListNode *wire)
 {
-    dropEntries(&undoMoveWires, [&](UndoMoveWire *e) { return e->wire == wire; });
+    dropEntries(&Edit.undoMoveWires, [&](UndoMoveWire *e) { return e->wire == wire; });
 }
 
 bool UndoMoveHoldsText(const TextNode *text)
 {
-    for (UndoMoveText *e = undoMoveTexts; e; e = e->next)
+    for (UndoMoveText *e = Edit.undoMoveTexts; e; e = e->next)
         if (e->text == text) return true;
     return false;
 }

@@ -9,6 +9,9 @@
 struct ObjListNode;
 struct WireListNode;
 struct TextNode;
+struct UndoMoveDevice;
+struct UndoMoveWire;
+struct UndoMoveText;
 
 // The values of undoStatus.
 enum UndoState : int16_t {
@@ -34,6 +37,11 @@ struct EditState {
     ObjListNode *undoCopyObjectListHead = nullptr;
     WireListNode *undoCopyWireListHead = nullptr;
     TextNode *undoCopyTextListHead = nullptr;
+
+    // Saved positions of the pending move, each list newest first.
+    UndoMoveDevice *undoMoveObjects = nullptr;
+    UndoMoveWire *undoMoveWires = nullptr;
+    UndoMoveText *undoMoveTexts = nullptr;
 };
 extern EditState Edit;
 

@@ -41,14 +41,10 @@ namespace {
 
 enum Body { bodyLeft, bodyRight, bodyAbove, bodyBelow };
 
-// The simulation state one drawing call sees: simRunning, and whether it
-// runs or has steps left. Set by every entry point below.
-bool simRunningNow, activeNow;
-
 void takeRunState(bool cleared)
 {
-    simRunningNow = !cleared && SheetHooks.digital.simRunning();
-    activeNow = !cleared && SimulationActive();
+    Drawing.simRunningNow = !cleared && SheetHooks.digital.simRunning();
+    Drawing.activeNow = !cleared && SimulationActive();
 }
 
 bool live(const WireListNode *w)
@@ -180,7 +176,7 @@ void busTap(HDC dc, int x, int y, int code, const WireListNode *w, int end)
     int tx = horizontal ? x : (side ? x - 5 : x + 5);
     int ty = horizontal ? (side ? y - 5 : y + 5) : y;
     line(dc, code, ex, ey, tx, ty);
-    if (Settings.BusLabels && !simRunningNow)
+    if (Settings.BusLabels && !Drawing.simRunningNow)
         busLineNumber(dc, x, y, code, end == 1 ? w->startPin : w->endPin, body);
 }
 
@@ -235,7 +231,7 @@ void drawWireAs(HDC dc, WireListNode *w, int mode, int dx, int dy)
 
 void drawWireListAs(HDC dc, int mode)
 {
-    if (Settings.Trace && activeNow) {
+    if (Settings.Trace && Drawing.activeNow) {
         int prev = NodeRing.PrevOldState >= 0 && NodeRing.PrevOldState < kNodeRows
                        ? NodeRing.PrevOldState
                        : 0;

@@ -17,16 +17,6 @@
 
 namespace {
 
-// One segment of another wire that stretches with the drag: the vertex that
-// follows the dragged segment and the one that stays.
-struct Stretch {
-    XYPair *moving, *fixed;
-};
-
-// The stretch table of the drag in progress; it grows as needed.
-std::vector<Stretch> stretch;
-bool vertexLost;
-
 struct Bounds {
     int minX = kNoLowBound, minY = kNoLowBound, maxX = kNoHighBound, maxY = kNoHighBound;
 };
@@ -52,7 +42,7 @@ XYPair *prepend(WireListNode *wire, const XYPair *v)
 {
     auto *c = static_cast<XYPair *>(SheetCalloc(1, sizeof(XYPair)));
     if (!c) {
-        vertexLost = true;
+        Sheet.stretchVertexLost = true;
         return nullptr;
     }
     c->x = v->x;
@@ -67,7 +57,7 @@ XYPair *append(WireListNode *wire, const XYPair *v)
     XYPair *last = lastVertex(wire);
     if (!last) return nullptr;
     XYPair *c = InsertXYNode(last, v->x, v->y);
-    if (!c) vertexLost = true;
+    if (!c) Sheet.stretchVertexLost = true;
     return c;
 }
 
@@ -88,10 +78,10 @@ void carryEnd(Bounds *bounds, WireListNode *v, bool atStart, XYPair *end, XYPair
 {
     if (beside && SegmentsExactlyParallel(end, beside, lo, hi)) {
         if (XYPair *c = atStart ? prepend(v, end) : append(v, end))
-            stretch.push_back(Stretch{c, end});
+            Sheet.stretch.push_back(Stretch{c, end});
         return;
     }
-    stretch.push_back(Stretch{end, beside});
+    Sheet.stretch.push_back(Stretch{end, beside});
     if (beside) narrowAround(bounds, v, end, beside, end, a);
 }
 
@@ -145,8 +135,8 @@ void MoveWire(POINT press, WireListNode *w, XYPair *a, XYPair *b, int direction)
 {
     if (!Sheet.IsMainWnd) return;
     HideTheCursor();
-    stretch.clear();
-    vertexLost = false;
+    Sheet.stretch.clear();
+    Sheet.stretchVertexLost = false;
     HDC dc;
     GetaDC(Sheet.MainWnd, &dc);
     DrawWire(dc, w, dmErase, 0, 0);
@@ -196,7 +186,7 @@ void MoveWire(POINT press, WireListNode *w, XYPair *a, XYPair *b, int direction)
     // The stretched segments are drawn while their vertices all exist: the
     // clean-up below may free some of them.
     DrawOtherSegments(dc, dmNormal);
-    stretch.clear();
+    Sheet.stretch.clear();
     EliminateRedundantXYNodes();
     if (labelled) {
         int length, segment;
@@ -206,7 +196,7 @@ void MoveWire(POINT press, WireListNode *w, XYPair *a, XYPair *b, int direction)
     DrawWire(dc, w, dmNormal, 0, 0);
     ShowTheCursor();
     ReleaseDC(Sheet.MainWnd, dc);
-    if (vertexLost) SheetOutOfMemory();
+    if (Sheet.stretchVertexLost) SheetOutOfMemory();
 }
 
 /* ---------------------------------------------------------------------------
@@ -283,7 +273,7 @@ bool SegmentConnectsToWire(const WireListNode *attachment, WireListNode *wire, c
 
 void AdjustWires(int axis, int dx, int dy)
 {
-    for (Stretch &s : stretch) {
+    for (Stretch &s : Sheet.stretch) {
         if (axis == 0)
             s.moving->x = static_cast<int16_t>(s.moving->x + dx);
         else
@@ -293,7 +283,7 @@ void AdjustWires(int axis, int dx, int dy)
 
 void DrawOtherSegments(HDC dc, int mode)
 {
-    if (stretch.empty()) return;
+    if (Sheet.stretch.empty()) return;
     int16_t flag = 0;
     HPEN old = nullptr;
     switch (mode) {
@@ -302,7 +292,7 @@ void DrawOtherSegments(HDC dc, int mode)
     case dmErase: old = PenPat(dc, Drawing.DefinedColors[ciCircuitBkgnd], &flag); break;
     default: PenMode(dc, 7); break;
     }
-    for (const Stretch &s : stretch) {
+    for (const Stretch &s : Sheet.stretch) {
         if (!s.fixed) continue;
         MoveTo(dc, s.moving->x - View.XOffset, s.moving->y - View.YOffset);
         LineTo(dc, s.fixed->x - View.XOffset, s.fixed->y - View.YOffset);

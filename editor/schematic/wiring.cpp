@@ -20,10 +20,6 @@
 
 namespace {
 
-HDC wireDC;                // the circuit window's context during one wiring operation
-POINT segStart, rubberEnd; // the segment being drawn, view coordinates
-int segDirection;          // 0 undecided, 1 horizontal, 2 vertical
-
 bool isBus(const WireListNode *w)
 {
     return w && (w->flags & ifBusOrDigital);
@@ -55,8 +51,8 @@ POINT view(const XYPair *v)
 // wiring operation.
 HDC joinDC(bool *own)
 {
-    *own = !wireDC;
-    if (!*own) return wireDC;
+    *own = !Sheet.wireDC;
+    if (!*own) return Sheet.wireDC;
     if (!Sheet.IsMainWnd) return nullptr;
     HDC dc;
     GetaDC(Sheet.MainWnd, &dc);
@@ -84,7 +80,7 @@ RECT clientLogical()
     RECT r;
     GetClientRect(Sheet.MainWnd, &r);
     POINT p[2] = {{r.left, r.top}, {r.right, r.bottom}};
-    DPtoLP(wireDC, p, 2);
+    DPtoLP(Sheet.wireDC, p, 2);
     return RECT{p[0].x, p[0].y, p[1].x, p[1].y};
 }
 
@@ -103,10 +99,10 @@ bool canScroll(int bar, bool towardsEnd)
 // the sheet able to scroll on there.
 bool atScrollingEdge(POINT p, const RECT &c)
 {
-    if (segDirection == 1) {
+    if (Sheet.segDirection == 1) {
         if (p.x <= c.left + 2) return canScroll(SB_HORZ, false);
         if (p.x >= c.right - 2) return canScroll(SB_HORZ, true);
-    } else if (segDirection == 2) {
+    } else if (Sheet.segDirection == 2) {
         if (p.y <= c.top + 2) return canScroll(SB_VERT, false);
         if (p.y >= c.bottom - 2) return canScroll(SB_VERT, true);
     }
@@ -117,18 +113,18 @@ void moveRubberEnd(POINT p)
 {
     int tx = static_cast<int>(std::ceil(0.05 / Sheet.ScreenXRes));
     int ty = static_cast<int>(std::ceil(0.05 / Sheet.ScreenYRes));
-    if (segDirection == 1) {
-        rubberEnd.x = p.x;
-    } else if (segDirection == 2) {
-        rubberEnd.y = p.y;
-    } else if (std::abs(rubberEnd.x - segStart.x) > tx) {
-        segDirection = 1;
-        rubberEnd = POINT{p.x, segStart.y};
-    } else if (std::abs(rubberEnd.y - segStart.y) > ty) {
-        segDirection = 2;
-        rubberEnd = POINT{segStart.x, p.y};
+    if (Sheet.segDirection == 1) {
+        Sheet.rubberEnd.x = p.x;
+    } else if (Sheet.segDirection == 2) {
+        Sheet.rubberEnd.y = p.y;
+    } else if (std::abs(Sheet.rubberEnd.x - Sheet.segStart.x) > tx) {
+        Sheet.segDirection = 1;
+        Sheet.rubberEnd = POINT{p.x, Sheet.segStart.y};
+    } else if (std::abs(Sheet.rubberEnd.y - Sheet.segStart.y) > ty) {
+        Sheet.segDirection = 2;
+        Sheet.rubberEnd = POINT{Sheet.segStart.x, p.y};
     } else {
-        rubberEnd = p;
+        Sheet.rubberEnd = p;
     }
 }
 
@@ -136,12 +132,13 @@ void moveRubberEnd(POINT p)
 // segment start on its place of the drawing.
 void scrollAtEdge(POINT p, const RECT &c)
 {
-    if (rubberEnd.x > c.left && rubberEnd.x < c.right && rubberEnd.y > c.top &&
-        rubberEnd.y < c.bottom)
+    if (Sheet.rubberEnd.x > c.left && Sheet.rubberEnd.x < c.right && Sheet.rubberEnd.y > c.top &&
+        Sheet.rubberEnd.y < c.bottom)
         return;
     UINT message = 0;
     int code = 0;
-    DetermineScroll(rubberEnd, POINT{c.left, c.top}, POINT{c.right, c.bottom}, &message, &code);
+    DetermineScroll(Sheet.rubberEnd, POINT{c.left, c.top}, POINT{c.right, c.bottom}, &message,
+                    &code);
     if (!message) return;
     int bar = message == WM_HSCROLL ? SB_HORZ : SB_VERT;
     int lo, hi;
@@ -151,14 +148,14 @@ void scrollAtEdge(POINT p, const RECT &c)
     if (pos >= hi && (p.x == c.right || p.y == c.bottom)) return;
     int xo = View.XOffset, yo = View.YOffset;
     SendMessage(Sheet.MainWnd, message, static_cast<WPARAM>(code), 0);
-    segStart.x -= View.XOffset - xo;
-    segStart.y -= View.YOffset - yo;
+    Sheet.segStart.x -= View.XOffset - xo;
+    Sheet.segStart.y -= View.YOffset - yo;
 }
 
 void drawRubber(const RECT &client)
 {
-    segment(wireDC, segStart, rubberEnd);
-    HVCursor(wireDC, segDirection, &client);
+    segment(Sheet.wireDC, Sheet.segStart, Sheet.rubberEnd);
+    HVCursor(Sheet.wireDC, Sheet.segDirection, &client);
 }
 
 // Runs the rubber segment until a click, double-click or key; the event.
@@ -166,10 +163,10 @@ int runRubber()
 {
     RECT client = clientLogical();
     int16_t flag;
-    HPEN old = PenPat(wireDC, Drawing.DefinedColors[ciWire], &flag);
+    HPEN old = PenPat(Sheet.wireDC, Drawing.DefinedColors[ciWire], &flag);
     int event;
     do {
-        PenMode(wireDC, 7);
+        PenMode(Sheet.wireDC, 7);
         drawRubber(client);
         POINT p;
         GetMouse(Sheet.MainWnd, &p);
@@ -184,8 +181,8 @@ int runRubber()
         moveRubberEnd(p);
         scrollAtEdge(p, client);
     } while (event < evClick || event > evKey);
-    PenMode(wireDC, 13);
-    RestorePen(wireDC, old, flag);
+    PenMode(Sheet.wireDC, 13);
+    RestorePen(Sheet.wireDC, old, flag);
     return event;
 }
 
@@ -218,7 +215,7 @@ void resolveEnd(WiringState *ws, bool finish, int mode, int direction)
 void putCursorOn(POINT view)
 {
     POINT p = view;
-    LPtoDP(wireDC, &p, 1);
+    LPtoDP(Sheet.wireDC, &p, 1);
     ClientToScreen(Sheet.MainWnd, &p);
     SetCursorPos(p.x, p.y);
 }
@@ -279,9 +276,9 @@ void dots(WireListNode *w, const Partners &partners)
 {
     POINT first = view(w->vertices), last = view(lastVertex(w->vertices));
     if (!partners.start && (w->startWire || (Settings.PinDots && w->startDev)))
-        DotConnection(wireDC, first.x, first.y, Drawing.DefinedColors[ciDot], w, 1);
+        DotConnection(Sheet.wireDC, first.x, first.y, Drawing.DefinedColors[ciDot], w, 1);
     if (!partners.finish && (w->endWire || (Settings.PinDots && w->endDev)))
-        DotConnection(wireDC, last.x, last.y, Drawing.DefinedColors[ciDot], w, 2);
+        DotConnection(Sheet.wireDC, last.x, last.y, Drawing.DefinedColors[ciDot], w, 2);
 }
 
 void finishTheWire(WiringState *ws, Partners *partners)
@@ -321,7 +318,7 @@ void finishTheWire(WiringState *ws, Partners *partners)
 void cancelWire(WiringState *ws)
 {
     if (WireListNode *w = ws->wire) {
-        DrawWire(wireDC, w, dmErase, 0, 0);
+        DrawWire(Sheet.wireDC, w, dmErase, 0, 0);
         for (WireListNode *p = Circuit.WireListHead; p->next != Circuit.WireListHead; p = p->next)
             if (p->next == w) {
                 p->next = w->next;
@@ -335,7 +332,7 @@ void cancelWire(WiringState *ws)
 
 void joinPartners(const WiringState &ws, const Partners &partners)
 {
-    if (ws.wasAttached) ChangeUndo(18);
+    if (ws.wasAttached) ChangeUndo(usNothing);
     WireListNode *n = ws.wire;
     int atStart = 0;
     if (partners.start) atStart = StartWireSeg(&n, partners.start, partners.startEnd);
@@ -344,9 +341,9 @@ void joinPartners(const WiringState &ws, const Partners &partners)
             StartWireSeg(&n, partners.finish, partners.finishEnd);
         else
             EndWireSeg(n, partners.finish, partners.finishEnd);
-        DrawWire(wireDC, partners.finish, dmNormal, 0, 0);
+        DrawWire(Sheet.wireDC, partners.finish, dmNormal, 0, 0);
     } else if (partners.start) {
-        DrawWire(wireDC, partners.start, dmNormal, 0, 0);
+        DrawWire(Sheet.wireDC, partners.start, dmNormal, 0, 0);
     }
 }
 
@@ -459,9 +456,11 @@ void joinWire(WireListNode *n, int nEnd, WireListNode *p, int pEnd)
 void HVCursor(HDC dc, int direction, const RECT *client)
 {
     if (direction == 1)
-        segment(dc, POINT{rubberEnd.x, client->top}, POINT{rubberEnd.x, client->bottom});
+        segment(dc, POINT{Sheet.rubberEnd.x, client->top},
+                POINT{Sheet.rubberEnd.x, client->bottom});
     if (direction == 2)
-        segment(dc, POINT{client->left, rubberEnd.y}, POINT{client->right, rubberEnd.y});
+        segment(dc, POINT{client->left, Sheet.rubberEnd.y},
+                POINT{client->right, Sheet.rubberEnd.y});
 }
 
 void RedrawWire(HDC dc, const WireListNode *wire)
@@ -477,24 +476,24 @@ void StraightenWire(WireListNode *wire, XYPair *last, int state, int direction, 
 {
     int16_t flag;
     if (state == 3 && last && wire && wire->vertices != last) {
-        DrawWire(wireDC, wire, dmErase, 0, 0);
-        HPEN old = PenPat(wireDC, Drawing.DefinedColors[ciCircuitBkgnd], &flag);
-        segment(wireDC, segStart, rubberEnd);
-        RestorePen(wireDC, old, flag);
+        DrawWire(Sheet.wireDC, wire, dmErase, 0, 0);
+        HPEN old = PenPat(Sheet.wireDC, Drawing.DefinedColors[ciCircuitBkgnd], &flag);
+        segment(Sheet.wireDC, Sheet.segStart, Sheet.rubberEnd);
+        RestorePen(Sheet.wireDC, old, flag);
         if (direction == 1)
             last->y = static_cast<int16_t>(y + View.YOffset);
         else
             last->x = static_cast<int16_t>(x + View.XOffset);
-        segStart = view(last);
-        rubberEnd = POINT{x, y};
-        old = PenPat(wireDC, Drawing.DefinedColors[ciWire], &flag);
-        RedrawWire(wireDC, wire);
-        RestorePen(wireDC, old, flag);
+        Sheet.segStart = view(last);
+        Sheet.rubberEnd = POINT{x, y};
+        old = PenPat(Sheet.wireDC, Drawing.DefinedColors[ciWire], &flag);
+        RedrawWire(Sheet.wireDC, wire);
+        RestorePen(Sheet.wireDC, old, flag);
     }
-    PenMode(wireDC, 13);
-    HPEN old = PenPat(wireDC, Drawing.DefinedColors[ciWire], &flag);
-    segment(wireDC, segStart, rubberEnd);
-    RestorePen(wireDC, old, flag);
+    PenMode(Sheet.wireDC, 13);
+    HPEN old = PenPat(Sheet.wireDC, Drawing.DefinedColors[ciWire], &flag);
+    segment(Sheet.wireDC, Sheet.segStart, Sheet.rubberEnd);
+    RestorePen(Sheet.wireDC, old, flag);
 }
 
 void WaitWireEvent(WiringState *ws)
@@ -502,23 +501,23 @@ void WaitWireEvent(WiringState *ws)
     HideTheCursor();
     if (ws->state == 1) {
         resolveEnd(ws, false, kPlainTest, 0);
-        segStart = rubberEnd = ws->current;
+        Sheet.segStart = Sheet.rubberEnd = ws->current;
         ShowTheCursor();
         return;
     }
     int event = runRubber();
-    ws->current = rubberEnd;
-    if (segDirection == 0) {
+    ws->current = Sheet.rubberEnd;
+    if (Sheet.segDirection == 0) {
         ws->state = 0;
     } else if (event == FinishWire) {
-        resolveEnd(ws, true, ws->vertices, segDirection);
+        resolveEnd(ws, true, ws->vertices, Sheet.segDirection);
         ws->state = 3;
-        StraightenWire(ws->wire, ws->last, 3, segDirection, ws->current.x, ws->current.y);
+        StraightenWire(ws->wire, ws->last, 3, Sheet.segDirection, ws->current.x, ws->current.y);
     } else if (event == TurnWire) {
         ws->state = 2;
-        StraightenWire(ws->wire, ws->last, 2, segDirection, ws->current.x, ws->current.y);
-        segStart = rubberEnd;
-        segDirection = 3 - segDirection;
+        StraightenWire(ws->wire, ws->last, 2, Sheet.segDirection, ws->current.x, ws->current.y);
+        Sheet.segStart = Sheet.rubberEnd;
+        Sheet.segDirection = 3 - Sheet.segDirection;
     } else {
         ws->state = 0;
     }
@@ -530,14 +529,14 @@ void WaitWireEvent(WiringState *ws)
 void Wire(POINT start)
 {
     if (!Sheet.IsMainWnd) return;
-    GetaDC(Sheet.MainWnd, &wireDC);
-    PenMode(wireDC, 13);
-    Sheet.ScreenXRes = 1.0 / GetDeviceCaps(wireDC, LOGPIXELSX);
-    Sheet.ScreenYRes = 1.0 / GetDeviceCaps(wireDC, LOGPIXELSY);
+    GetaDC(Sheet.MainWnd, &Sheet.wireDC);
+    PenMode(Sheet.wireDC, 13);
+    Sheet.ScreenXRes = 1.0 / GetDeviceCaps(Sheet.wireDC, LOGPIXELSX);
+    Sheet.ScreenYRes = 1.0 / GetDeviceCaps(Sheet.wireDC, LOGPIXELSY);
     WiringState ws{};
     ws.state = 1;
     ws.current = start;
-    segDirection = 0;
+    Sheet.segDirection = 0;
     Partners partners;
     bool bus = View.shiftClick;
     bool givenUp = false;
@@ -558,8 +557,8 @@ void Wire(POINT start)
     } while (ws.state != 0 && ws.state != 3);
     SetPenWidths(Drawing.WireWidth);
     if (ws.state == 3) joinPartners(ws, partners);
-    ReleaseDC(Sheet.MainWnd, wireDC);
-    wireDC = nullptr;
+    ReleaseDC(Sheet.MainWnd, Sheet.wireDC);
+    Sheet.wireDC = nullptr;
     // A wire given up was erased in the background colour, which takes from
     // whatever it ran over: the window is drawn again as it stands.
     if (givenUp) {

@@ -373,7 +373,6 @@ TEST_F(Models, ALibraryAnotherProgramIsRewritingKeepsTheEditorsModel)
         [](HWND selection) { Click(selection, IDCANCEL); },
     });
     BLD_SelectEditModelDlgFunc(nullptr, 0, 0, 0, 0);
-    EditorFaults.lockPause = ::usleep;
     EXPECT_EQ(kept, "NEW");
     EXPECT_EQ(meanwhile, kLibrary);
     const std::string lock = std::filesystem::weakly_canonical("MODEL.DAT").string() + ".LCK";

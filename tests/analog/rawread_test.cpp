@@ -509,11 +509,6 @@ protected:
         counted = 0;
         EditorFaults.rawGetc = countingGetc;
     }
-    void TearDown() override
-    {
-        EditorFaults.rawGetc = ::getc_unlocked;
-        RawReadTest::TearDown();
-    }
     // Reads text as a raw file grown by `zeros` NUL bytes that take no room
     // on the disk.
     plot *ReadGrown(const std::string &text, off_t zeros)

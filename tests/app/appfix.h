@@ -4,10 +4,13 @@
 // record of the commands the frame receives.
 #pragma once
 
+#include "model/faults.h"
 #include "model/records.h"
+#include "plat_faults.h"
 #include "model/winapi.h"
 
 #include "../model/fixtures.h"
+#include "faultguard.h"
 #include "scratch.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +34,10 @@ protected:
     // again in the same process, in the same working folder.
     void Restart();
     void Close();
+    // The fault tables of the editor and the window layer whole for the
+    // test.
+    WholeFaults<EditorFaultTable> editorFaults{EditorFaults};
+    WholeFaults<PlatFaultTable> platFaults{PlatFaults};
     // The working folder and XDG_CONFIG_HOME as the test found them, put back
     // when the fixture goes.
     PlaceGuard place{{"XDG_CONFIG_HOME"}};

@@ -285,7 +285,6 @@ TEST_F(EditorMemory, APrintedPageThatRunsOutOfMemorySaysSo)
     };
     plat_clear_message_boxes();
     EXPECT_FALSE(PrintCircuit(Sheet.MainWnd, 0));
-    PlatFaults.pageRefusal = nullptr;
     plat_set_modal_hook(nullptr);
     EXPECT_TRUE(printed);
     ASSERT_EQ(plat_message_boxes().size(), 1u);

@@ -642,7 +642,6 @@ TEST_F(AnalogRun, DamagedResultsOpenWithTheirWord)
         EXPECT_EQ(NumPlotWindows(), c.windows);
         EXPECT_LE(tailTaken, 1);
     }
-    EditorFaults.rawGetc = ::getc_unlocked;
     EXPECT_EQ(simulatorRuns(), 1);
 }
 
@@ -671,7 +670,6 @@ TEST_F(AnalogRun, ATerminationWhileResultsAreReadEndsTheEditor)
     };
     ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), "");
     int code = EditorMessageLoop();
-    EditorFaults.rawGetc = ::getc_unlocked;
     EXPECT_EQ(code, 128 + SIGTERM);
     EXPECT_GE(afterSignal, 1) << "the signal came while the results were read";
     EXPECT_LE(afterSignal, 4096);

@@ -361,7 +361,6 @@ TEST_F(MacroTest, SaveMacroIntoALibraryAnotherProgramIsRewritingKeepsTheMacro)
     Place("AND", 150, 150);
     IndicateChange();
     USERMenuCommand(App.MainhWnd, 4049);
-    EditorFaults.lockPause = ::usleep;
     EXPECT_EQ(BoxTexts(),
               std::vector<std::string>{"Could not save '" + lib +
                                        "': another program is rewriting it and holds its lock " +
@@ -434,7 +433,6 @@ TEST_F(MacroTest, ASignalEndsTheWaitForTheLibrarysLock)
     Place("AND", 150, 150);
     IndicateChange();
     USERMenuCommand(App.MainhWnd, 4049);
-    EditorFaults.lockPause = ::usleep;
     EXPECT_EQ(pauses, 1);
     EXPECT_EQ(ReadFileBytes(lib), bytes);
     EXPECT_EQ(EditorMessageLoop(), 128 + SIGTERM);

@@ -102,7 +102,6 @@ TEST_F(DialogTest, AutomaticDesignationStopsWhenACounterCannotBeHad)
     };
     plat_answer_message_box("memory", IDOK);
     SetAutoDesignation(1);
-    EditorFaults.sheetCalloc = std::calloc;
     EXPECT_STREQ(DeviceString(a->s, a->s.desigOffset), "U1") << "what was numbered stays";
     EXPECT_STREQ(DeviceString(r->s, r->s.desigOffset), "");
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Not enough memory for this operation"});

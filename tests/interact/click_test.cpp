@@ -132,6 +132,27 @@ TEST_F(Clicks, DoubleClicksOpenTheDeviceEditors)
     EXPECT_EQ(rec.commands.size(), 1u);
 }
 
+// A click is no second half of a double-click of the test before, even when
+// it comes on its test's clock within the double-click time of that test's
+// last click: the times of the last clicks are part of the state each test
+// starts from.
+TEST_F(Clicks, AClickOfTheTestBeforeMakesNoDoubleClick)
+{
+    Place("AND", 100, 100);
+    ClickAt(100, 100);
+    Run();
+    ASSERT_TRUE(rec.commands.empty());
+    // The next test, on a clock that starts again, clicks once on a device
+    // it selected.
+    TearDown();
+    SetUp();
+    SelectObjects(Place("AND", 100, 100));
+    Later(100);
+    ClickAt(100, 100);
+    Run();
+    EXPECT_TRUE(rec.commands.empty()) << "one click opened the device's editor";
+}
+
 TEST_F(Clicks, AFastDoubleClickIsNotTakenByTheDragTest)
 {
     // Both presses and releases come within the drag test's wait: the second

@@ -134,7 +134,6 @@ void InteractTest::TearDown()
 {
     PurgeSelObjectList(true);
     PurgeSelWireList(true);
-    EditorFaults.sheetCalloc = std::calloc;
     plat_clear_message_boxes();
     SheetTest::TearDown();
 }

@@ -3,6 +3,7 @@
 // the file-name helpers.
 #include "model/faults.h"
 #include "model/fileio.h"
+#include "faultguard.h"
 #include "hangguard.h"
 #include "scratch.h"
 
@@ -23,6 +24,7 @@ namespace {
 
 class FileLayer : public ::testing::Test {
 protected:
+    WholeFaults<EditorFaultTable> editorFaults{EditorFaults};
     std::string file(const char *name, const char *content = nullptr)
     {
         std::string p = dir + "/" + name;
@@ -346,7 +348,6 @@ TEST_F(FileLayer, ALibrarysLockIsHeldByOneRewriteAtATime)
         EXPECT_EQ(first.fd, -1);
     }
     EXPECT_FALSE(fs::exists(target)) << "nothing made through the link";
-    EditorFaults.lockPause = ::usleep;
 }
 
 namespace {
@@ -393,7 +394,6 @@ TEST_F(FileLayer, ALockWhoseFileGoesWhileItIsWaitedForIsTakenAtTheName)
         };
         FSLock second;
         EXPECT_EQ(FSLockFile(lib.c_str(), &second), noErr);
-        EditorFaults.lockPause = ::usleep;
         EXPECT_TRUE(lockedAtName(lib + ".LCK"));
         EXPECT_TRUE(lockedAtName(lib));
     }

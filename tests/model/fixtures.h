@@ -4,8 +4,10 @@
 
 #include "model/cirfile.h"
 #include "model/library.h"
+#include "model/faults.h"
 #include "model/records.h"
 
+#include "faultguard.h"
 #include "scratch.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +51,8 @@ protected:
     void TearDown() override;
     // Rereads the device library and USER.LIB of the scratch folder.
     void ReloadLibraries();
+    // The editor's fault table whole for the test.
+    WholeFaults<EditorFaultTable> editorFaults{EditorFaults};
     // The working folder as the test found it, put back when the fixture goes.
     PlaceGuard place;
     // The scratch folder, removed with the fixture however the test ends.

@@ -911,8 +911,6 @@ class PrintWriterTest : public PrintTest {
 protected:
     void TearDown() override
     {
-        PlatFaults.pageRefusal = nullptr;
-        PlatFaults.writerSilenceMs = PLAT_WRITER_SILENCE_MS;
         for (pid_t left : UnwaitedChildren()) { // a writer a failed test left stopped
             kill(left, SIGKILL);
             waitpid(left, nullptr, 0);

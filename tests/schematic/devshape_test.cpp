@@ -8,7 +8,10 @@
 #include "plat.h"
 #include "schematic/colors.h"
 #include "schematic/devgeom.h"
+#include "schematic/devdraw.h"
 #include "schematic/hittest.h"
+#include "schematic/repaint.h"
+#include "schematic/rotation.h"
 #include "schematic/sheet.h"
 
 #include <algorithm>
@@ -139,8 +142,15 @@ TEST_F(DeviceDrawing, EveryPinTipOnTheGridInEveryRotation)
 
 /* ---- Texts clear of the drawing -------------------------------------------- */
 
-// The screen square around the device that the test looks at.
-constexpr int kBox = 560, kLeft = 408 - kBox / 2, kTop = 368 - kBox / 2;
+// The screen pixels one device is drawn into, rows of a rectangle.
+struct Pixels {
+    RECT r{};
+    std::vector<uint32_t> px;
+    uint32_t at(int x, int y) const
+    {
+        return px[static_cast<size_t>(y - r.top) * (r.right - r.left) + (x - r.left)];
+    }
+};
 
 class DeviceTexts : public SheetTest {
 protected:
@@ -151,69 +161,128 @@ protected:
         Settings.Grid = Settings.PageBreaks = FALSE;
         FileHeader.TitleBox.mode = 0;
     }
-    // The circuit window's pixels with one device drawn as placed from the
-    // library, with its name and pin names or without them.
-    std::vector<uint32_t> Draw(ObjLibNode *lib, int rotation, int scale, bool texts)
+    // Places the device as from the library at the middle of the window and
+    // returns the screen rectangle its name and pin names can be drawn in:
+    // its body and pins with the name's place, widened by the longest pin
+    // name and a line of text, and one pixel more for the neighbours of the
+    // text's pixels.
+    RECT Place(ObjLibNode *lib, int rotation, int scale)
     {
         DisposeOfCircuit();
         ObjListNode *d = Put(lib->name, 0, 0, rotation);
         EXPECT_NE(d, nullptr);
-        if (!d) return {};
+        if (!d) return RECT{};
+        SetCircuitScale(scale);
+        View.XOffset = static_cast<int16_t>(-400 * 100 / scale);
+        View.YOffset = static_cast<int16_t>(-300 * 100 / scale);
+        Settings.fHideDeviceName = FALSE;
+        RECT body;
+        DetermineObjectsRect(d, d->x, d->y, &body, false);
+        const TEXTMETRIC &tm = Drawing.DeviceFontMetrics;
+        if (const char *name = ShownDeviceName(lib, d)) {
+            int half = static_cast<int>(std::strlen(name)) * tm.tmMaxCharWidth / 2 + 1;
+            RECT r{lib->nameX + d->x - half, lib->nameY + d->y - tm.tmAscent,
+                   lib->nameX + d->x + half, lib->nameY + d->y + tm.tmDescent};
+            RotateRect(&r);
+            UpdateRect(&r, &body);
+        }
+        int margin = kPinNameLen * tm.tmMaxCharWidth + tm.tmHeight;
+        InflateRect(&body, margin, margin);
+        POINT a = ViewToScreen(body.left - View.XOffset, body.top - View.YOffset);
+        POINT b = ViewToScreen(body.right - View.XOffset, body.bottom - View.YOffset);
+        RECT screen{std::min(a.x, b.x) - 2, std::min(a.y, b.y) - 2, std::max(a.x, b.x) + 3,
+                    std::max(a.y, b.y) + 3};
+        RECT client;
+        GetClientRect(Sheet.MainWnd, &client);
+        POINT origin{0, 0};
+        ClientToScreen(Sheet.MainWnd, &origin);
+        OffsetRect(&client, origin.x, origin.y);
+        IntersectRect(&screen, &screen, &client);
+        // What placing and zooming asked to repaint is left: only the
+        // rectangle is drawn.
+        ValidateRect(Sheet.MainWnd, nullptr);
+        return screen;
+    }
+    // The pixels of the rectangle with the placed device drawn, with its
+    // name and pin names or without them; only the rectangle is drawn.
+    Pixels Draw(const RECT &r, bool texts)
+    {
         Settings.fHideDeviceName = Settings.fHidePinNames = !texts;
         Settings.fHidePinNumbers = Settings.fHideDesignation = Settings.fHidePackage =
             Settings.fHideDeviceLabel = TRUE;
-        SetCircuitScale(scale);
-        // The device in the middle of the window.
-        View.XOffset = static_cast<int16_t>(-400 * 100 / scale);
-        View.YOffset = static_cast<int16_t>(-300 * 100 / scale);
-        InvalidateRect(Sheet.MainWnd, nullptr, TRUE);
-        Paint();
+        // The window's painting (ReDraw, as WM_PAINT draws it) clipped to
+        // the rectangle.
+        POINT origin{0, 0};
+        ClientToScreen(Sheet.MainWnd, &origin);
+        HDC dc = GetDC(Sheet.MainWnd);
+        IntersectClipRect(dc, r.left - origin.x, r.top - origin.y, r.right - origin.x,
+                          r.bottom - origin.y);
+        SetBkColor(dc, RGBColor(Drawing.DefinedColors[ciCircuitBkgnd]));
+        SheetMapping(dc, View.CircuitScale);
+        ReDraw(dc, true, false);
+        ReleaseDC(Sheet.MainWnd, dc);
         const uint32_t *px = plat_screen_pixels();
-        std::vector<uint32_t> box;
-        box.reserve(kBox * kBox);
-        for (int y = kTop; y < kTop + kBox; y++)
-            box.insert(box.end(), px + y * PLAT_SCREEN_W + kLeft,
-                       px + y * PLAT_SCREEN_W + kLeft + kBox);
-        return box;
+        Pixels out{r, {}};
+        out.px.reserve(static_cast<size_t>(r.right - r.left) * (r.bottom - r.top));
+        for (int y = r.top; y < r.bottom; y++)
+            out.px.insert(out.px.end(), px + y * PLAT_SCREEN_W + r.left,
+                          px + y * PLAT_SCREEN_W + r.right);
+        return out;
     }
 };
 
 // Where the name or a pin name is drawn, no pixel of it lies on a pixel of
 // the device's drawing (body and pin lines), nor next to one at 100 and 200
 // percent; at 35 percent a world unit rounds away and touching is allowed.
+// Only the pixels where the texts can be are drawn and looked at; a text
+// pixel on the edge of them would mean the texts reach past them, and fails.
 TEST_F(DeviceTexts, ClearOfTheDrawingInEveryRotationAndScale)
 {
     const int rotations[] = {0, 90, 180, 270, 0x200};
     const int scales[] = {35, 100, 200};
     std::set<std::string> failed;
+    int looked = 0;
     for (ObjLibNode *lib : DrawnDevices()) {
         for (int scale : scales)
             for (int rotation : rotations) {
-                std::vector<uint32_t> bare = Draw(lib, rotation, scale, false);
-                std::vector<uint32_t> full = Draw(lib, rotation, scale, true);
-                if (bare.empty()) continue;
-                uint32_t paper = bare[0];
-                int touching = 0, firstX = 0, firstY = 0;
-                for (int y = 1; y < kBox - 1; y++)
-                    for (int x = 1; x < kBox - 1; x++) {
-                        size_t i = static_cast<size_t>(y) * kBox + x;
-                        if (full[i] == bare[i]) continue; // not a text pixel
-                        size_t reach = scale < 100 ? 0 : 1, row = reach * kBox;
-                        for (size_t j : {i, i - reach, i + reach, i - row, i + row})
-                            if (bare[j] != paper) {
-                                if (!touching++) firstX = x + kLeft, firstY = y + kTop;
+                RECT r = Place(lib, rotation, scale);
+                if (IsRectEmpty(&r)) continue;
+                Pixels bare = Draw(r, false);
+                Pixels full = Draw(r, true);
+                uint32_t paper = bare.at(r.left, r.top);
+                int touching = 0, atEdge = 0, firstX = 0, firstY = 0;
+                int reach = scale < 100 ? 0 : 1;
+                for (int y = r.top; y < r.bottom; y++)
+                    for (int x = r.left; x < r.right; x++) {
+                        if (full.at(x, y) == bare.at(x, y)) continue; // not a text pixel
+                        if (x - reach < r.left || x + reach >= r.right || y - reach < r.top ||
+                            y + reach >= r.bottom) {
+                            atEdge++;
+                            continue;
+                        }
+                        for (POINT n : {POINT{x, y}, POINT{x - reach, y}, POINT{x + reach, y},
+                                        POINT{x, y - reach}, POINT{x, y + reach}})
+                            if (bare.at(n.x, n.y) != paper) {
+                                if (!touching++) firstX = x, firstY = y;
                                 break;
                             }
                     }
+                looked++;
+                EXPECT_EQ(atEdge, 0) << lib->name << " rotation " << rotation << " at " << scale
+                                     << "%: texts reach the edge of " << r.left << "," << r.top
+                                     << " - " << r.right << "," << r.bottom;
                 if (!touching || !failed.insert(lib->name + std::to_string(scale)).second) continue;
                 std::string shot = std::string(PKG_BINARY_DIR) + "/texts_" +
                                    std::to_string(failed.size()) + ".png";
+                InvalidateRect(Sheet.MainWnd, nullptr, TRUE);
+                Paint();
                 plat_screenshot_png(shot.c_str());
                 ADD_FAILURE() << lib->name << " rotation " << rotation << " at " << scale
                               << "%: " << touching << " text pixels on its drawing, first at "
                               << firstX << "," << firstY << "; the drawing is in " << shot;
             }
     }
+    EXPECT_GT(looked, 1500);
 }
 
 } // namespace
