@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "faultguard.h"
 #include "simfaults.h"
 #include "smpdefs.h"
 #include "spmatrix.h"
@@ -214,6 +215,10 @@ inline std::vector<cplx> randomVector(std::mt19937 &rng, int n, bool complex)
 }
 
 } // namespace sptest
+
+// Every case of the sparse tests begins and ends with the allocations the
+// calls they stand for, whatever a case replaced and however it ended.
+inline const bool sparseFaultsWhole = WholeFaultsInEveryCase(SimFaults);
 
 // The n-th allocation or resize of the sparse package from now fails (1:
 // the next); those after it do not. 0 makes none fail.
