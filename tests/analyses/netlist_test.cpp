@@ -468,7 +468,7 @@ TEST(Netlist, UnusableAnalysisCardsEndWithAMessage)
         {".noise v(2) v1 dec 0 1 1k\n", 1, outOfRange},
         {".noise v(2) v1 oct 0 1 1k\n", 1, outOfRange},
         {".noise v(2) r1 dec 1 1 1k\n", 1,
-         "Fatal error: Noise Analysis: input source r1 is not in the circuit; analysis not run\n"
+         "Fatal error: Noise Analysis: input source r1 is no independent source; analysis not run\n"
          "doAnalyses: Not found\nrun simulation(s) aborted\n"},
         {".pz 1 1 2 0 vol pz\n", 1,
          "doAnalyses: input or output shorted\nrun simulation(s) aborted\n"},
@@ -941,6 +941,8 @@ TEST(Netlist, MissingSourcesNodesAndTemperaturesAreNamedAsErrors)
         {".noise v(o) vq dec 10 1k 1meg\n",
          "Noise Analysis: input source vq is not in the circuit"},
         {".tf i(vq) v1\n", "Transfer Function: output source vq is not in the circuit"},
+        {".noise v(o) r1 dec 10 1k 1meg\n", "Noise Analysis: input source r1 is no independent "
+                                            "source"},
         {".pz 1 0 zz zz vol pz\n",
          "Pole-Zero Analysis: output node zz and output reference node zz are not in the circuit"},
         {".pz yy 0 zz 0 cur pol\n",

@@ -138,8 +138,15 @@ int CKTcheckNodes(CKTcircuit *ckt, JOB *job, std::initializer_list<CKTnodeRole> 
 int CKTcheckSource(CKTcircuit *ckt, JOB *job, const char *role, IFuid name)
 {
     if (name && (CKTfindSrc(ckt, name, 1) || CKTfindSrc(ckt, name, 0))) return 0;
+    // An element of the name that is no independent source is in the
+    // circuit: it is told as such, not as missing.
+    int type = -1;
+    GENinstance *inst = nullptr;
+    bool element = name && CKTfndDev(ckt, &type, &inst, name, nullptr, nullptr) == 0;
     std::string reason = std::string(role) + " " +
-                         (name ? std::string(name) + " is not in the circuit" : "is not given");
+                         (!name     ? "is not given"
+                          : element ? std::string(name) + " is no independent source"
+                                    : std::string(name) + " is not in the circuit");
     CKTrefuse(job, reason.c_str());
     return ERR_NOT_FOUND;
 }
