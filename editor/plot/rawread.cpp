@@ -715,7 +715,7 @@ bool Reader::readValue(Column &column, int32_t point, bool binary)
     bool isComplex = (v ? v->v_flags : flags) & VF_COMPLEX;
     int32_t length = v ? column.length : npoints;
     if (point >= length && !padded) return true;
-    double value[2];
+    double value[2] = {0, 0};
     bool read;
     if (binary)
         read = in.binary(&value[0]) && (!isComplex || in.binary(&value[1]));

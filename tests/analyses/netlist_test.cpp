@@ -917,7 +917,9 @@ TEST(Netlist, SeriesResistanceGivenAsZeroIsNone)
             std::string expected =
                 c.internal ? std::string(level == 1 ? "m1#" : "m1#internal#") + c.internal : "";
             EXPECT_EQ(internal.size(), c.internal ? 1u : 0u) << what;
-            if (c.internal && internal.size() == 1) EXPECT_EQ(internal[0], expected) << what;
+            if (c.internal && internal.size() == 1) {
+                EXPECT_EQ(internal[0], expected) << what;
+            }
         }
     }
 }
@@ -1042,14 +1044,16 @@ TEST(Netlist, NestedDcSweepsTellWhatTheyLeaveOut)
         ASSERT_NE(p, nullptr) << c.card;
         ASSERT_EQ(p->points.size(), c.points) << c.card;
         // Both levels on: v2 steps 0, 5, 10 outside v1's 0, 1, 2.
-        if (c.points == 9 && c.messages[0] == 0)
+        if (c.points == 9 && c.messages[0] == 0) {
             for (size_t i = 0; i < 9; i++) {
                 EXPECT_EQ(p->at(i, "V(1)").real(), double(i % 3)) << i;
                 EXPECT_EQ(p->at(i, "V(2)").real(), 5.0 * double(i / 3)) << i;
             }
-        if (c.points == 9 && c.messages[0] != 0)
+        }
+        if (c.points == 9 && c.messages[0] != 0) {
             for (size_t i = 0; i < 9; i++)
                 EXPECT_EQ(p->at(i, "V(1)").real(), double(i % 3)) << i;
+        }
     }
 }
 

@@ -212,7 +212,9 @@ TEST(Noise, InputSourceMustExist)
     EXPECT_EQ(testfe::countMessages("input source nosuch is not in the circuit; analysis not run"),
               1);
     for (const testfe::Message &m : testfe::rec.messages)
-        if (m.text.find("nosuch") != std::string::npos) EXPECT_EQ(m.severity, SEVERITY_FATAL);
+        if (m.text.find("nosuch") != std::string::npos) {
+            EXPECT_EQ(m.severity, SEVERITY_FATAL);
+        }
 }
 
 // A probe device that counts the loads made to store small-signal values.

@@ -101,7 +101,9 @@ TEST_F(TfTest, MissingInputSourceIsNotFound)
     EXPECT_EQ(countMessages("input source nosuch is not in the circuit; analysis not run"), 1);
     // An error, and refused before the operating point is solved.
     for (const Message &m : rec.messages)
-        if (m.text.find("nosuch") != std::string::npos) EXPECT_EQ(m.severity, SEVERITY_FATAL);
+        if (m.text.find("nosuch") != std::string::npos) {
+            EXPECT_EQ(m.severity, SEVERITY_FATAL);
+        }
     EXPECT_EQ(c.ckt->CKTstat->STATnumIter, 0);
     EXPECT_TRUE(rec.plots.empty());
 }
