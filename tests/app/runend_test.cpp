@@ -196,15 +196,21 @@ void runCircuit(Program &editor, const XServer &x, Display *display, const std::
     }
     ASSERT_NE(window, 0u) << slurp(dir + "/stderr.txt");
     ASSERT_TRUE(waited) << "the editor never waited for input";
+    std::string raw = dir + "/" + std::string(circuit).substr(0, std::strlen(circuit) - 4) + ".RAW";
+    const auto pressed = fs::file_time_type::clock::now();
     pressKey(display, window, XK_F10);
     for (int i = 0; i < 600 && *simulator < 0; i++) {
         sleepMs(50);
         for (pid_t child : childrenOf(editor.pid))
             if (slurp("/proc/" + std::to_string(child) + "/comm") == "simana\n") *simulator = child;
+        // A short run can come and go between two looks: a raw data file
+        // made since the key tells that it ran (0: it has ended).
+        std::error_code error;
+        if (*simulator < 0 && !firstPlot && fs::last_write_time(raw, error) >= pressed && !error)
+            *simulator = 0;
     }
-    ASSERT_GT(*simulator, 0) << "no run started";
+    ASSERT_GE(*simulator, 0) << "no run started";
     // The run is under way: its raw data file has its first plots.
-    std::string raw = dir + "/" + std::string(circuit).substr(0, std::strlen(circuit) - 4) + ".RAW";
     for (int i = 0; firstPlot && i < 600 && head(raw, 65536).find("Transient") == std::string::npos;
          i++)
         sleepMs(50);
