@@ -391,8 +391,6 @@ void CKTfreeInstIndex(CKTcircuit *ckt);
 // ---------------------------------------------------------------------------
 
 int CKTnewTask(CKTcircuit *ckt, TSKtask **task, IFuid name);
-// The option defaults of a new task.
-void CKTtaskDefaults(TSKtask *task);
 // Copies the task's options into the circuit (the first step of a run).
 void CKTcopyOptions(CKTcircuit *ckt, const TSKtask *task);
 int CKTnewAnal(CKTcircuit *ckt, int type, IFuid name, JOB **job, TSKtask *task);

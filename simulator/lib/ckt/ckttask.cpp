@@ -23,13 +23,8 @@ int CKTnewTask(CKTcircuit *ckt, TSKtask **taskp, IFuid name)
     task->taskOptions.JOBtype = 0;
     task->jobs = nullptr;
     task->TSKname = name;
-    CKTtaskDefaults(task);
-    return 0;
-}
-
-void CKTtaskDefaults(TSKtask *task)
-{
     task->TSKopt = CKToptions{};
+    return 0;
 }
 
 int CKTnewAnal(CKTcircuit *ckt, int type, IFuid name, JOB **jobp, TSKtask *task)

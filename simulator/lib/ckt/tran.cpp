@@ -164,14 +164,13 @@ int TRANinit(CKTcircuit *ckt, JOB *anal)
     }
     // No step may exceed the largest step: a run whose largest step would
     // need more points than a plot holds to reach its stop is not begun.
-    if (int refused = CKTcheckPoints(anal, TRANleastPoints(job->TRJstep, job->TRJfinalTime,
-                                                           job->TRJinitTime, job->TRJmaxStep)))
-        return refused;
+    double maxStep =
+        largestStep(job->TRJstep, job->TRJfinalTime, job->TRJinitTime, job->TRJmaxStep);
+    if (int refused = CKTcheckPoints(anal, job->TRJfinalTime / maxStep)) return refused;
     ckt->CKTfinalTime = job->TRJfinalTime;
     ckt->CKTstep = job->TRJstep;
     ckt->CKTinitTime = job->TRJinitTime;
-    ckt->CKTmaxStep =
-        largestStep(job->TRJstep, job->TRJfinalTime, job->TRJinitTime, job->TRJmaxStep);
+    ckt->CKTmaxStep = maxStep;
     ckt->CKTopt.delmin = 1e-9 * ckt->CKTmaxStep;
     ckt->CKTmode = job->TRJmode;
     if (int refused = checkSources(ckt, anal)) return refused;

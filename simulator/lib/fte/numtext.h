@@ -14,19 +14,17 @@
 // the whole conversion inline.
 namespace ft_numtext {
 
-using std::memcpy;
-using std::snprintf;
-
 // The sixteen significant digits of a and its decimal exponent, rounded to
 // nearest as printf rounds them, by a way of scaling a positive double by
 // 10^k: scale(a, k, n, up) sets n to the whole part of a 10^k and up to 1
 // when the part after it rounds up, 0 when down, -1 when that cannot be
 // told; it returns false when it cannot scale by 10^k. The answer is false
 // then, and for subnormals; the caller then takes another way.
-template <class Scale> bool sixteen_digits_by(double a, uint64_t &digits, int &exp10, Scale scale)
+template <class Scale>
+inline bool sixteen_digits_by(double a, uint64_t &digits, int &exp10, Scale scale)
 {
     uint64_t bits;
-    memcpy(&bits, &a, sizeof bits);
+    std::memcpy(&bits, &a, sizeof bits);
     int e2 = static_cast<int>((bits >> 52) & 0x7ff) - 1022; // a in [2^(e2-1), 2^e2)
     if (e2 <= -1021) return false;                          // subnormal
     // floor((e2 - 1) * log10(2)): the decimal exponent or one less, so that
@@ -62,7 +60,7 @@ template <class Scale> bool sixteen_digits_by(double a, uint64_t &digits, int &e
 // 0.0011 at 10^16). When its fraction lies that near one half the rounding
 // cannot be told (nor where the scaling would need more factors, or long
 // double is no wider than double).
-bool scale_long_double(double a, int k, uint64_t &n, int &up)
+inline bool scale_long_double(double a, int k, uint64_t &n, int &up)
 {
     if constexpr (std::numeric_limits<long double>::digits < 64) return false;
     static constexpr long double tens[28] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,
@@ -100,11 +98,11 @@ constexpr auto fives = [] {
 // so a 10^k is m 5^k 2^(e + k), and m 5^k fits in 128 bits. The bits
 // shifted out round it; where they are exactly one half, printf's rule for
 // a tie is left to the other ways.
-bool scale_exact(double a, int k, uint64_t &n, int &up)
+inline bool scale_exact(double a, int k, uint64_t &n, int &up)
 {
     if (k < 0 || k > 27) return false;
     uint64_t bits;
-    memcpy(&bits, &a, sizeof bits);
+    std::memcpy(&bits, &a, sizeof bits);
     const uint64_t m = (bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52);
     const int shift = -(static_cast<int>((bits >> 52) & 0x7ff) - 1075 + k);
     unsigned __int128 p = static_cast<unsigned __int128>(m) * fives.p[k];
@@ -131,7 +129,7 @@ bool scale_exact(double a, int k, uint64_t &n, int &up)
 // remainder x - q d one field up as x << s plus q (1 - (d << s)): the same
 // word in arithmetic modulo 2^64, one operation fewer than forming the
 // remainder first.
-uint64_t eight_digits(uint32_t x)
+inline uint64_t eight_digits(uint32_t x)
 {
     const uint64_t upper = x / 10000;
     uint64_t v = (uint64_t(x) << 32) + upper * (1 - (uint64_t(10000) << 32));
@@ -143,10 +141,10 @@ uint64_t eight_digits(uint32_t x)
 }
 
 // The eight bytes of w at p, lowest first, whatever the machine's order.
-void store_word(char *p, uint64_t w)
+inline void store_word(char *p, uint64_t w)
 {
     if constexpr (std::endian::native == std::endian::little)
-        memcpy(p, &w, sizeof w);
+        std::memcpy(p, &w, sizeof w);
     else
         for (int i = 0; i < 8; i++)
             p[i] = static_cast<char>(w >> 8 * i);
@@ -182,13 +180,13 @@ constexpr auto exponents = [] {
 [[gnu::always_inline]] inline char *format_number(char *p, double value)
 {
     if (!std::isfinite(value)) {
-        int n = snprintf(p, 32, "%.*e", 15, value);
+        int n = std::snprintf(p, 32, "%.*e", 15, value);
         return p + n;
     }
     if (value == 0) {
         static constexpr char zero[] = "-0.000000000000000e+000";
         bool minus = std::signbit(value);
-        memcpy(p, zero + !minus, sizeof zero - 1);
+        std::memcpy(p, zero + !minus, sizeof zero - 1);
         return p + sizeof zero - 1 - !minus;
     }
     uint64_t digits;

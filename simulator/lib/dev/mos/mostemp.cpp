@@ -258,6 +258,7 @@ int instanceTemp(const MOSmodel *m, MOSinstance *h, const CKTcircuit *ckt, const
     // they vanish the channel and junction formulas have no value. They are
     // scaled from the nominal temperature, which the message names too.
     bool potentialsOk = h->MOSphiAtTemp > 0 && h->MOSpbAtTemp > 0;
+    if (potentialsOk) return 0;
     char need[80];
     std::snprintf(need, sizeof need, "leave phi and pb positive at tnom = %g", m->MOStnom - 273.15);
     return DEVrefuseModel(DEVcheckInstance(inst, {{"temp", temp - 273.15, potentialsOk, need}}));
