@@ -299,7 +299,6 @@ std::string MacroLibraryText(const LibraryRewrite &rewrite)
     case mlNotOpened:
         return FormatMessageText("Could not open '%s': %s. ", path, rewrite.reason.c_str());
     case mlNotCreated:
-        if (rewrite.reason.empty()) return FormatMessageText("Could not create/open '%s'. ", path);
         return FormatMessageText("Could not create/open '%s': %s. ", path, rewrite.reason.c_str());
     case mlNoRoom:
     case mlNotSaved:

@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <cerrno>
 #include <strings.h>
 #include <sys/stat.h>
 #include <vector>
@@ -26,11 +25,18 @@ RawReadState RawRead;
 
 namespace {
 
-const char *skipWhite(const char *p)
+// The first character of the text at p that is no white space.
+const char *pastSpace(const char *p)
 {
     while (std::isspace((unsigned char)*p))
         p++;
     return p;
+}
+
+// A line's text without its line end (LF or CR LF).
+void dropLineEnd(std::string &text)
+{
+    text.erase(text.find_last_not_of("\r\n") + 1);
 }
 
 int32_t readCount(const char *&p)
@@ -49,9 +55,9 @@ int atodims(const char *text, int32_t *dims, int *count)
 {
     *count = 0;
     if (!text) return 0;
-    const char *p = skipWhite(text);
+    const char *p = pastSpace(text);
     bool bracketed = *p == '[';
-    if (bracketed) p = skipWhite(p + 1);
+    if (bracketed) p = pastSpace(p + 1);
     int n = 0;
     char separator = 0;
     bool closed = false;
@@ -59,16 +65,16 @@ int atodims(const char *text, int32_t *dims, int *count)
         int32_t value = readCount(p);
         if (n == MAXDIMS) return 2;
         dims[n++] = value;
-        p = skipWhite(p);
+        p = pastSpace(p);
         if (!*p) break;
         if (!separator) separator = *p;
         if (*p != separator || (*p != ']' && *p != ',')) return 1;
-        p = skipWhite(p + 1);
+        p = pastSpace(p + 1);
         if (separator == ']') {
             closed = true;
             if (*p != '[') break;
             closed = false;
-            p = skipWhite(p + 1);
+            p = pastSpace(p + 1);
         }
     }
     if (bracketed ? !closed : separator == ']') return 1;
@@ -677,7 +683,8 @@ void Reader::variablesLine(const std::string &rest)
         if (i > 0 || text.empty()) {
             raw.clear();
             if (restOfLine(raw) != gotLine) return;
-            text = raw.substr(0, raw.find_last_not_of("\r\n") + 1);
+            text = raw;
+            dropLineEnd(text);
         }
         columnLine(text);
     }
@@ -831,7 +838,7 @@ void Reader::read()
         // A last line that the file ends in before its line end is where the
         // file was cut, and no strange line, unless a keyword begins it.
         if (got == gotEnd || (text.back() != '\n' && keyOf(text) == keyNone)) break;
-        text.erase(text.find_last_not_of("\r\n") + 1);
+        dropLineEnd(text);
         line(text);
     }
     if (in.signalled) outcome = Outcome::signal;
@@ -900,9 +907,7 @@ plot *raw_read(const char *path)
         r.outcome = Outcome::unfinished;
     else
         r.read();
-    bool told = r.outcome != Outcome::signal && r.outcome != Outcome::refused &&
-                r.outcome != Outcome::outOfMemory;
-    if (told) r.finish();
+    r.finish();
     cp_curin = in;
     cp_curout = out;
     cp_curerr = errs;
