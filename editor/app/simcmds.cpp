@@ -311,16 +311,16 @@ void waveformsAnalog()
     // Plot windows restored from a circuit file: their probes are placed
     // again, and they stay shown only when they were shown at saving.
     int32_t flags = PlotWindowFlags(Trailer.WindowListShadow[0]);
-    if (flags & 0x40000) {
+    if (flags & (akRestorePending << 16)) {
         AutoProbe();
         App.LastRunChanges = 0;
         Circuit.Changes = 0;
-        if (!(flags & 0x80000)) {
+        if (!(flags & (akShownAtSaving << 16))) {
             DigitalRun.simRunning = 0;
             Settings.AnalogWaves = 0;
         }
         SetPlotWindowFlags(Trailer.WindowListShadow[0],
-                           PlotWindowFlags(Trailer.WindowListShadow[0]) & ~0x80000);
+                           PlotWindowFlags(Trailer.WindowListShadow[0]) & ~(akShownAtSaving << 16));
     }
     ShowVisiblePlotWindows();
     repaintCircuit();

@@ -202,7 +202,7 @@ void SimDisplay(ObjListNode *d, int first, int last, int latch)
         if (d->pins[w] != v) changed = true;
         d->pins[w] = v;
     }
-    if ((d->type == dtBar || d->type == dtBarH) && d->delay > 0 && Raw(d, 9) != latch)
+    if ((d->type == dtDisplayLow || d->type == dtDisplayHigh) && d->delay > 0 && Raw(d, 9) != latch)
         changed = false;
     bool request = takeRequest(d);
     if (DigitalRun.Tick == 0 || changed || request) DrawDeviceTail(d, kDisplaySkip, dmNormal);
@@ -218,8 +218,8 @@ void StartLeds()
         case dtAsciiDisplay: SimAsciiDisp(d); break;
         case dtOpto: SimOptoIsolator(d); break;
         case dtTrafficLight: SimDisplay(d, 10, 12, -1); break;
-        case dtBar: SimDisplay(d, 10, 18, 0); break;
-        case dtBarH: SimDisplay(d, 10, 18, 1); break;
+        case dtDisplayLow: SimDisplay(d, 10, 18, 0); break;
+        case dtDisplayHigh: SimDisplay(d, 10, 18, 1); break;
         default: break;
         }
     }

@@ -166,10 +166,10 @@ void SimulateObject(ObjListNode *d)
         if (!inside) SimDisplay(d, 10, 12, -1);
         break;
     case dtCar: SimCar(d); break;
-    case dtBar:
+    case dtDisplayLow:
         if (!inside) SimDisplay(d, 10, 18, 0);
         break;
-    case dtBarH:
+    case dtDisplayHigh:
         if (!inside) SimDisplay(d, 10, 18, 1);
         break;
     case dtStepper:

@@ -1087,15 +1087,15 @@ void RestorePlotState()
 {
     PlotWindowRec &first = Trailer.WindowListShadow[0];
     int32_t flags = PlotWindowFlags(first);
-    flags &= ~(0x4 << 16);
+    flags &= ~(akRestorePending << 16);
     bool anyWindow = false;
     for (const PlotWindowRec &r : Trailer.WindowListShadow)
         anyWindow = anyWindow || PlotWindowHandleWord(r) != 0;
-    if (Settings.AnalogWaves || anyWindow) flags |= 0x4 << 16;
+    if (Settings.AnalogWaves || anyWindow) flags |= akRestorePending << 16;
     if (Settings.AnalogWaves)
-        flags |= 0x8 << 16;
+        flags |= akShownAtSaving << 16;
     else
-        flags &= ~(0x8 << 16);
+        flags &= ~(akShownAtSaving << 16);
     SetPlotWindowFlags(first, flags);
     Settings.AnalogWaves = FALSE;
     SetPlotWindowIndex(PlotWindowHandleWord(first) == 0 ? -2 : 0);

@@ -196,10 +196,11 @@ constexpr DevType kDevTypes[] = {
      .click = ckCar,
      .open = opTravel,
      .fill = {{20, 20, 500}}},
-    // The bar and seven-segment displays start with their input copies
-    // Unknown (2), so that one lit by a Low input shows nothing before a run.
-    {.type = dtBar, .flags = tfDisplay, .colour = tcSevenSeg, .fill = {{10, 18, 2}}},
-    {.type = dtBarH, .flags = tfDisplay, .colour = tcSevenSeg, .fill = {{10, 18, 2}}},
+    // The generic nine-input displays (the seven-segment displays among them)
+    // start with their input copies Unknown (2), so that one lit by a Low
+    // input shows nothing before a run.
+    {.type = dtDisplayLow, .flags = tfDisplay, .colour = tcSevenSeg, .fill = {{10, 18, 2}}},
+    {.type = dtDisplayHigh, .flags = tfDisplay, .colour = tcSevenSeg, .fill = {{10, 18, 2}}},
     {.type = dtStepper, .colour = tcObject},
     {.type = dtElevator,
      .flags = tfNoNetlist | tfDrivesNodes,

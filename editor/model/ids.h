@@ -262,8 +262,8 @@ enum : DeviceType {
     dtRocket = 180,       // rocket (animated)
     dtTrafficLight = 181, // traffic light (display)
     dtCar = 182,          // car (animated)
-    dtBar = 183,          // bar display
-    dtBarH = 184,         // horizontal bar display
+    dtDisplayLow = 183,   // generic display of nine inputs, latch level 0 (pin 9 Low)
+    dtDisplayHigh = 184,  // generic display of nine inputs, latch level 1 (pin 9 High)
     dtStepper = 185,      // stepper motor (animated)
     dtElevator = 186,     // elevator (animated)
     dtLS47 = 187,         // 74LS47 seven-segment driver

@@ -44,6 +44,19 @@ struct PlotWindowRec {
     ProbeNode *probes;
 };
 
+// AnalysisKind and the state bits of the high word of a plot window's flags
+// (windowFlags of the live record, the same word of the stored one).
+enum : int32_t {
+    akDecibelsY = 0x0001,
+    akVisible = 0x0002,
+    akRestorePending = 0x0004, // the window is to be opened again after a load
+    akShownAtSaving = 0x0008,  // the analog results were shown when the file was saved
+    akOperatingPoint = 0x0010,
+    akDcSweep = 0x0020,
+    akAcSweep = 0x0040,
+    akTransient = 0x0080,
+};
+
 // Field access of the plot window record.
 int16_t PlotWindowHandleWord(const PlotWindowRec &rec);
 int32_t PlotWindowFlags(const PlotWindowRec &rec);

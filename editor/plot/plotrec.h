@@ -15,18 +15,6 @@ struct dvec;
 struct ProbeNode;
 struct ObjListNode;
 
-// AnalysisKind and the state bits of the high word of windowFlags.
-enum : int32_t {
-    akDecibelsY = 0x0001,
-    akVisible = 0x0002,
-    akRestorePending = 0x0004,
-    akShownAtSaving = 0x0008,
-    akOperatingPoint = 0x0010,
-    akDcSweep = 0x0020,
-    akAcSweep = 0x0040,
-    akTransient = 0x0080,
-};
-
 // Room for a trace's name: a vector's whole name, however long the circuit's
 // names make it; labels cut it only when they are drawn.
 constexpr int kTraceNameSize = 128;

@@ -368,7 +368,8 @@ TEST_F(PlotWindows, RecordsRoundTripThroughTheCircuitFileByteForByte)
     // The loader marks in the first record a restore pending and the plots
     // shown at saving; those state bits aside, the records are as read.
     SetPlotWindowFlags(Trailer.WindowListShadow[0],
-                       PlotWindowFlags(Trailer.WindowListShadow[0]) & ~0xC0000);
+                       PlotWindowFlags(Trailer.WindowListShadow[0]) &
+                           ~((akRestorePending | akShownAtSaving) << 16));
     ASSERT_EQ(SaveHeaderCircuit(), "");
     // The six records, each with no probes, end the file.
     const size_t records = kPlotWindows * (kPlotWindowSize + 2);

@@ -790,12 +790,6 @@ public:
             return step(inMove, [&] { return ::renameat2(fd, from, toFd, to, flags); });
         };
     }
-    ~SlowDisk()
-    {
-        PlatFaults.fsync = ::fsync;
-        PlatFaults.linkat = ::linkat;
-        PlatFaults.renameat2 = ::renameat2;
-    }
     SlowDisk(const SlowDisk &) = delete;
     SlowDisk &operator=(const SlowDisk &) = delete;
 

@@ -388,22 +388,13 @@ TEST_F(MacroTest, SaveMacroOnAFullDiskNamesTheLibraryAndTheReason)
     Place("AND", 150, 150);
     IndicateChange();
     const int64_t need = (int64_t)bytes.size() + CircuitInfo(nullptr, 0);
-    struct Full {
-        Full()
-        {
-            EditorFaults.statvfs = [](const char *, struct statvfs *room) {
-                *room = {};
-                room->f_bsize = room->f_frsize = 4096;
-                room->f_bavail = 0;
-                return 0;
-            };
-        }
-        ~Full() { EditorFaults.statvfs = ::statvfs; }
+    EditorFaults.statvfs = [](const char *, struct statvfs *room) {
+        *room = {};
+        room->f_bsize = room->f_frsize = 4096;
+        room->f_bavail = 0;
+        return 0;
     };
-    {
-        Full full;
-        USERMenuCommand(App.MainhWnd, 4049);
-    }
+    USERMenuCommand(App.MainhWnd, 4049);
     EXPECT_EQ(BoxTexts(),
               std::vector<std::string>{"Could not save '" + lib + "': the disk is full (" +
                                        std::to_string(need) + " bytes needed, 0 free). "});

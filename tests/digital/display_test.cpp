@@ -1,5 +1,5 @@
 // Display models: LEDs drawn only on change and kept through a repaint, the
-// hexadecimal and ASCII displays, the opto-isolator, latched bar displays,
+// hexadecimal and ASCII displays, the opto-isolator, latched generic displays,
 // seven-segment displays lit by the decoder drivers, sound devices, and
 // drawings shorter than the shapes a model skips.
 #include "rig.h"
@@ -135,7 +135,7 @@ TEST_F(DisplaySheet, DecoderDriversLightTheSevenSegmentDisplays)
         int ox = 480 * (k % 2), oy = 330 * (k / 2);
         p.d = Put(p.driver, ox + 200, oy + 150);
         p.shown = Put(p.display, ox + 380, oy + 150);
-        ASSERT_EQ(p.shown->type, k % 2 ? dtBarH : dtBar) << p.display;
+        ASSERT_EQ(p.shown->type, k % 2 ? dtDisplayHigh : dtDisplayLow) << p.display;
         for (int bit = 0; bit < 4; bit++) { // A on pin 4 .. D on pin 1
             p.bits[bit] = Put("Logic Switch", ox + 40, oy + 120 + 20 * bit);
             Wire(p.bits[bit], 1, p.d, 4 - bit);

@@ -197,8 +197,12 @@ TEST_F(TextFields, FieldsAreCutAndPastedWithTheirFont)
     Up();
     PasteCmd();
     Run();
+    // The paste ends the cut, which frees the cut field: the allocator may
+    // hand its block straight to the pasted one, so the two are told apart by
+    // what the list holds, not by their addresses.
+    ASSERT_EQ(Fields(), 1) << "the cut field is gone, the pasted one alone is left";
     TextNode *pasted = Circuit.TextListHead->next;
-    ASSERT_NE(pasted, t);
+    EXPECT_FALSE(pasted->flags & ifDeleted);
     EXPECT_STREQ(pasted->text, "clip");
     EXPECT_EQ(pasted->font.lfHeight, -17);
     EXPECT_TRUE(pasted->flags & ifRestored);

@@ -99,7 +99,7 @@ void BuildEveryRecordKind()
     Trailer.CircuitAnalysis.optionsText = strdup("reltol=1e-4");
     PlotWindowRec &rec = Trailer.WindowListShadow[0];
     putI16(rec.image, 1);
-    SetPlotWindowFlags(rec, 0x00040000 | 0x20000);
+    SetPlotWindowFlags(rec, (akRestorePending | akVisible) << 16);
     rec.probes = NewProbe(c, nullptr, 200);
     rec.probes->next = NewProbe(nullptr, w1, 150);
     putI16(Trailer.WindowListShadow[3].image + 10, 250);
@@ -304,8 +304,8 @@ TEST_F(CircuitFile, PlotStateAfterLoading)
     ASSERT_EQ(SaveTo(dir + "/plot.cir"), "");
     ASSERT_EQ(LoadFrom(dir + "/plot.cir"), "");
     int32_t flags = PlotWindowFlags(Trailer.WindowListShadow[0]);
-    EXPECT_TRUE(flags & (0x4 << 16)); // restore pending
-    EXPECT_TRUE(flags & (0x8 << 16)); // plots were shown at saving
+    EXPECT_TRUE(flags & (akRestorePending << 16));
+    EXPECT_TRUE(flags & (akShownAtSaving << 16));
     EXPECT_FALSE(Settings.AnalogWaves);
     EXPECT_EQ(Session.PlotWindowIndex, -2); // the first record had no window
 }
