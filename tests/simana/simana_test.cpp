@@ -403,7 +403,7 @@ TEST(Program, EveryFailedRunSaysWhyInOneLine)
         {"sweep of a missing source", "t\nv1 1 0 1\nr1 1 0 1\n.dc v9 0 1 0.1\n", "",
          "deck.net: DCtrCurv: source v9 not in circuit"},
         {"refused analysis", "t\nv1 1 0 1\nr1 1 0 1\n.tran 0 0\n", "",
-         "deck.net: doAnalyses: parameter value out of range or the wrong type"},
+         "deck.net: Transient Analysis: tstep 0 s is not positive; analysis not run"},
         // A card error comes before the refusal's message: it is the reason,
         // by its line.
         {"card error, then a refused analysis",
@@ -412,7 +412,7 @@ TEST(Program, EveryFailedRunSaysWhyInOneLine)
         // Plots in the listing leave their place in the message file; that
         // line is no reason.
         {"refused analysis after a plot in the listing", "t\nv1 1 0 1\nr1 1 0 1\n.op\n.tran 0 0\n",
-         "deck.net", "deck.net: doAnalyses: parameter value out of range or the wrong type"},
+         "deck.net", "deck.net: Transient Analysis: tstep 0 s is not positive; analysis not run"},
         {"no analysis", "t\nv1 1 0 1\nr1 1 0 1\n", "", "no analysis was run"},
         {"netlist missing", good, "none.net none.raw",
          "cannot open the netlist none.net: No such file or directory"},
