@@ -424,6 +424,10 @@ int CKTcheckNodes(CKTcircuit *ckt, JOB *job, std::initializer_list<CKTnodeRole> 
 // name, as CKTcheckNodes refuses a node: the message names the source and
 // its part ("input source"); returns ERR_NOT_FOUND, or 0.
 int CKTcheckSource(CKTcircuit *ckt, JOB *job, const char *role, IFuid name);
+// Refuses the job for a source that is not of the kind its part needs: the
+// message says the name is not given, is not in the circuit, or names an
+// element that is no `kind` ("voltage source"). Returns ERR_NOT_FOUND.
+int CKTrefuseSource(CKTcircuit *ckt, JOB *job, const char *role, IFuid name, const char *kind);
 // Refuses a sweep of more than ANAL_MAX_POINTS points; 0 otherwise.
 int CKTcheckPoints(JOB *job, double points);
 // The fewest points a transient of these times takes: its stop over its
@@ -432,7 +436,8 @@ int CKTcheckPoints(JOB *job, double points);
 double TRANleastPoints(double step, double stop, double start, double maxStep);
 // A linear sweep from start by step towards stop: how many values
 // start + k*step do not pass stop (0 when start already does), a stop within
-// a millionth of a step past the grid counting as on it.
+// a millionth of a step past the grid counting as on it; a start equal to
+// the stop is one value, whatever the step.
 double CKTsweepCount(double start, double stop, double step);
 // Value k of such a sweep of count values, computed from the start and the
 // index so that no rounding builds up; the last value on the grid is the

@@ -107,6 +107,17 @@ void zirov_qsort(void **a, int lo, int hi, int (*cmp)(void *, void *));
 // Temporary file name "%s0.tmp" ("sp" for NULL) in a new block.
 char *smktemp(const char *id);
 
+// Two numbers that a message compares, as "%g" would print them but with as
+// many more significant digits as it takes for different numbers to read
+// differently: 2.999999e-09 against 3e-09, not 3e-09 against 3e-09. Both
+// take the same count of digits, the fewest from 6 to 17 (which tell any two
+// doubles apart) at which their texts differ; equal numbers read alike.
+struct NUMapart {
+    char first[32];
+    char second[32];
+};
+NUMapart numbersApart(double first, double second);
+
 // ---------------------------------------------------------------------------
 // Time
 // ---------------------------------------------------------------------------

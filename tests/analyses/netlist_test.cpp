@@ -451,6 +451,9 @@ TEST(Netlist, UnusableAnalysisCardsEndWithAMessage)
 {
     const std::string outOfRange = "doAnalyses: parameter value out of range or the wrong type\n"
                                    "run simulation(s) aborted\n";
+    auto tranRefused = [&](const std::string &reason) {
+        return "Fatal error: Transient Analysis: " + reason + "; analysis not run\n" + outOfRange;
+    };
     const std::string maxord = "Warning: option maxord must lie between 2 and 6; it keeps its "
                                "value\nsetAnalysisParm(options): parameter value out of range or "
                                "the wrong type\n";
@@ -459,10 +462,10 @@ TEST(Netlist, UnusableAnalysisCardsEndWithAMessage)
         int exitCode;
         std::string messages;
     } cases[] = {
-        {".tran 0 1m\n", 1, outOfRange},
-        {".tran 1u 0\n", 1, outOfRange},
-        {".tran 1u 1m 2m\n", 1, outOfRange},
-        {".tran -1u 1m\n", 1, outOfRange},
+        {".tran 0 1m\n", 1, tranRefused("tstep 0 s is not positive")},
+        {".tran 1u 0\n", 1, tranRefused("tstop 0 s is not after time 0")},
+        {".tran 1u 1m 2m\n", 1, tranRefused("tstart 0.002 s is not before tstop 0.001 s")},
+        {".tran -1u 1m\n", 1, tranRefused("tstep -1e-06 s is not positive")},
         {".ac dec 0 0 0\n", 0,
          "Error on line 5 : .ac dec 0 0 0\n\tparameter value out of range or the wrong type\n"},
         {".noise v(2) v1 dec 0 1 1k\n", 1, outOfRange},
@@ -960,6 +963,10 @@ TEST(Netlist, MissingSourcesNodesAndTemperaturesAreNamedAsErrors)
          "model jm: tnom = -1e+308 must lie above -273.15; model refused"},
         {"m1 o o 0 0 mm\n.model mm nmos\n.options tnom=-1e308\n",
          "model mm: tnom = -1e+308 must lie above -273.15; model refused"},
+        // Alike at six digits: both numbers show the digits that differ.
+        {"d1 o 0 dm\n.model dm d\n.options tnom=-273.1500001\n",
+         "model dm: tnom = -273.1500001 must lie above -273.15; model refused"},
+        {".tf i(r1) v1\n", "Transfer Function: output source r1 is no voltage source"},
         {"m1 o o 0 0 mm\n.model mm nmos level=2\n.options tnom=-272\n",
          "instance m1: temp = 27 must leave phi and pb positive at tnom = -272; instance refused"},
     };

@@ -138,8 +138,8 @@ TEST_F(SweepTest, StepsThatCannotReachTheStopAreParameterErrors)
 {
     struct {
         double start, stop, step;
-    } cases[] = {{0, 1, 0},        {1, 1, 0},     {1e20, 2e20, 1},  {0, 1, std::nan("")},
-                 {0, HUGE_VAL, 1}, {0, 1, 1e-12}, {-1e9, 1e9, 1e-3}};
+    } cases[] = {{0, 1, 0},        {1, 1, std::nan("")}, {1e20, 2e20, 1},  {0, 1, std::nan("")},
+                 {0, HUGE_VAL, 1}, {0, 1, 1e-12},        {-1e9, 1e9, 1e-3}};
     for (auto k : cases) {
         install();
         TestCircuit t;

@@ -167,6 +167,29 @@ TEST(StrUtil, SortsPointers)
     zirov_qsort(a, 3, 3, byText); // nothing to do
 }
 
+// Numbers that a message compares read differently when they differ, with
+// no more digits than that takes, and the same count for both.
+TEST(StrUtil, NumbersApartShowTheirDifference)
+{
+    const struct {
+        double first, second;
+        const char *firstText, *secondText;
+    } cases[] = {
+        {2.999999e-9, 3e-9, "2.999999e-09", "3e-09"}, // 7 digits
+        {1e-8, 1e-8, "1e-08", "1e-08"},               // equal: alike
+        {1e-3, 4e-3, "0.001", "0.004"},               // apart already at 6
+        {-273.1500001, -273.15, "-273.1500001", "-273.15"},
+        {1.0000001e-8, 1e-8, "1.0000001e-08", "1e-08"},
+        {0.1 + 0.2, 0.3, "0.30000000000000004", "0.29999999999999999"}, // 17 digits
+        {-0.0, 0.0, "-0", "0"},
+    };
+    for (const auto &c : cases) {
+        NUMapart t = numbersApart(c.first, c.second);
+        EXPECT_STREQ(t.first, c.firstText) << c.firstText;
+        EXPECT_STREQ(t.second, c.secondText) << c.secondText;
+    }
+}
+
 TEST(TimeUtil, DifferencesBorrowAndDateHasItsForm)
 {
     TIMEstamp now{100, 200}, begin{98, 700};

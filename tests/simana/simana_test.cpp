@@ -403,7 +403,7 @@ TEST(Program, EveryFailedRunSaysWhyInOneLine)
         {"sweep of a missing source", "t\nv1 1 0 1\nr1 1 0 1\n.dc v9 0 1 0.1\n", "",
          "deck.net: DCtrCurv: source v9 not in circuit"},
         {"refused analysis", "t\nv1 1 0 1\nr1 1 0 1\n.tran 0 0\n", "",
-         "deck.net: doAnalyses: parameter value out of range or the wrong type"},
+         "deck.net: Transient Analysis: tstep 0 s is not positive; analysis not run"},
         // A card error comes before the refusal's message: it is the reason,
         // by its line.
         {"card error, then a refused analysis",
@@ -412,7 +412,7 @@ TEST(Program, EveryFailedRunSaysWhyInOneLine)
         // Plots in the listing leave their place in the message file; that
         // line is no reason.
         {"refused analysis after a plot in the listing", "t\nv1 1 0 1\nr1 1 0 1\n.op\n.tran 0 0\n",
-         "deck.net", "deck.net: doAnalyses: parameter value out of range or the wrong type"},
+         "deck.net", "deck.net: Transient Analysis: tstep 0 s is not positive; analysis not run"},
         {"no analysis", "t\nv1 1 0 1\nr1 1 0 1\n", "", "no analysis was run"},
         {"netlist missing", good, "none.net none.raw",
          "cannot open the netlist none.net: No such file or directory"},
@@ -1455,16 +1455,20 @@ TEST(Program, LargestStepBeyondTheSpanTakesTheSpan)
 }
 
 // A pulse whose given period is shorter than its rise, width and fall
-// together (edges left out take the print step, a width left out the stop
-// time) describes no pulse: the transient is refused, naming the source and
-// its period, before it solves anything, and the run fails. A period that
-// is exactly their sum (a trapezoid without rest) is a pulse.
-TEST(Program, PulsePeriodShorterThanItsEdgesIsRefused)
+// together (edges left out take the print step) describes no pulse, and one
+// whose delay reaches so far back that the shifted times cannot tell its
+// corners apart cannot be followed: the transient is refused, naming the
+// source and the numbers compared (each with the digits that tell it from
+// the other), before it solves anything, and the run fails. A period that
+// is exactly the sum (a trapezoid without rest) is a pulse; so is one whose
+// width is left out or 0, which holds its second value to the period's end.
+TEST(Program, PulsesTheRunCannotFollowAreRefusedByName)
 {
     const struct {
         const char *source;
         const char *tran;
-        const char *refusal; // nullptr: the run goes through
+        const char *refusal; // nullptr: the run goes through, to its stop
+        double stop = 0;
     } cases[] = {
         {"v1 a 0 pulse(0 1 0 1n 1n 1p 1p)", ".tran 1u 100u",
          "Fatal error: Transient Analysis: v1: pulse period 1e-12 s is shorter than its rise, "
@@ -1474,10 +1478,22 @@ TEST(Program, PulsePeriodShorterThanItsEdgesIsRefused)
         {"v1 a 0 pulse(0 1 0 0 0 1n 1n)", ".tran 1u 100u",
          "v1: pulse period 1e-09 s is shorter than its rise, width and fall together "
          "(2.001e-06 s)"},
-        {"v1 a 0 pulse(0 1 0 1n 1n 0 10u)", ".tran 1u 100u",
-         "v1: pulse period 1e-05 s is shorter than its rise, width and fall together "
-         "(0.000100002 s)"},
-        {"v1 a 0 pulse(0 1 0 0.1u 0.2u 0.3u 0.6u)", ".tran 0.1u 10u", nullptr},
+        // Alike at six digits: the period shows the seventh.
+        {"v1 a 0 pulse(0 1 0 1n 1n 1n 2.999999n)", ".tran 1n 10n",
+         "v1: pulse period 2.999999e-09 s is shorter than its rise, width and fall together "
+         "(3e-09 s)"},
+        // A width of 0 counts as 0 against the period: 0.6m + 0.6m.
+        {"v1 a 0 pulse(0 2 0 0.6m 0.6m 0 1m)", ".tran 0.1m 3m",
+         "v1: pulse period 0.001 s is shorter than its rise and fall together (0.0012 s; its "
+         "width of 0 lasts to the stop time)"},
+        // Shifted by 1e300 s, times round to 2^-52 of it; the corners are
+        // found within 1e-7 of the 1 ns width.
+        {"v1 a 0 pulse(0 1 -1e300 1n 1n 1n 10n)", ".tran 1n 10n",
+         "v1: pulse delay td = -1e+300 s lies too far before time 0: the times shifted by it "
+         "round to 2.22045e+284 s, more than the 1e-16 s its corners are found within"},
+        {"v1 a 0 pulse(0 1 0 0.1u 0.2u 0.3u 0.6u)", ".tran 0.1u 10u", nullptr, 10e-6},
+        {"v1 a 0 pulse(0 1 0 1n 1n 0 10u)", ".tran 1u 100u", nullptr, 100e-6},
+        {"v1 a 0 pulse(0 1 -2.5u 1n 1n 3n 10n)", ".tran 1n 1u", nullptr, 1e-6},
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(k.source);
@@ -1492,9 +1508,127 @@ TEST(Program, PulsePeriodShorterThanItsEdgesIsRefused)
         } else {
             EXPECT_EQ(r.exitCode, 0) << r.messages;
             ASSERT_NE(tran, nullptr) << r.messages;
-            EXPECT_DOUBLE_EQ(tran->at(tran->points.size() - 1, "time").real(), 10e-6);
+            EXPECT_DOUBLE_EQ(tran->at(tran->points.size() - 1, "time").real(), k.stop);
         }
     }
+}
+
+// A pulse whose width is 0 holds its second value until its period ends,
+// then starts the next rise from its first value: rising 0 to 2 V over
+// 0.5 ms, 2 V to the end of each 1 ms period. The source drives a resistor
+// alone, so every point holds the wave's value, worked by hand from the
+// time within its period.
+TEST(Program, APulseOfWidthZeroHoldsToItsPeriodsEnd)
+{
+    simrun::SimRun r = simrun::runProgram(
+        SIMANA_EXE, fresh_work("pulse_width_0").string(),
+        "width 0\nv1 a 0 pulse(0 2 0 0.5m 0.5m 0 1m)\nr1 a 0 1k\n.tran 0.1m 3m\n.end\n");
+    ASSERT_EQ(r.exitCode, 0) << r.messages;
+    const simrun::RawPlot *tran = r.plot("Transient Analysis");
+    ASSERT_NE(tran, nullptr) << r.messages;
+    ASSERT_GT(tran->points.size(), 30u);
+    int rising = 0, held = 0;
+    for (size_t k = 0; k < tran->points.size(); k++) {
+        double t = tran->at(k, "time").real();
+        double inPeriod = std::fmod(t, 1e-3);
+        // The period's end is a jump from 2 V back to 0: not checked on it.
+        if (inPeriod < 1e-12 || inPeriod > 1e-3 - 1e-12) continue;
+        double expected = inPeriod < 0.5e-3 ? 2 * inPeriod / 0.5e-3 : 2.0;
+        (inPeriod < 0.5e-3 ? rising : held)++;
+        EXPECT_NEAR(tran->at(k, "a").real(), expected, 1e-9) << "at " << t;
+    }
+    EXPECT_GT(rising, 6);
+    EXPECT_GT(held, 6);
+    EXPECT_NEAR(tran->at(tran->points.size() - 1, "time").real(), 3e-3, 1e-15);
+}
+
+// Transient cards whose times cannot make a run are refused, naming the
+// value and what it was held against; no point is written and the run fails.
+TEST(Program, TransientTimesThatMakeNoRunAreNamed)
+{
+    const struct {
+        const char *card, *refusal;
+    } cases[] = {
+        {".tran 1n 10n 10n", "tstart 1e-08 s is not before tstop 1e-08 s"},
+        {".tran 1n 10n 10.000001n", "tstart 1.0000001e-08 s is not before tstop 1e-08 s"},
+        {".tran 1n 10n 0 -1n", "tmax -1e-09 s is negative"},
+        {".tran 1n -10n -20n", "tstop -1e-08 s is not after time 0"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.card);
+        simrun::SimRun r = simrun::runProgram(SIMANA_EXE, fresh_work("tran_times").string(),
+                                              std::string("tran times\nv1 a 0 1\nr1 a 0 1k\n") +
+                                                  c.card + "\n.end\n");
+        EXPECT_EQ(r.exitCode, 1) << r.messages;
+        EXPECT_NE(r.messages.find(std::string("Fatal error: Transient Analysis: ") + c.refusal +
+                                  "; analysis not run"),
+                  std::string::npos)
+            << r.messages;
+        const simrun::RawPlot *tran = r.plot("Transient Analysis");
+        EXPECT_TRUE(tran == nullptr || tran->points.empty()) << r.messages;
+    }
+}
+
+// A DC sweep that starts on its stop value is that one value, whatever its
+// step (0 included), at either level of a nested sweep; a sweep whose step
+// leads away says so with a stop that reads apart from the start.
+TEST(Program, DcSweepFromItsStopIsOnePoint)
+{
+    const struct {
+        const char *card;
+        std::vector<double> sweep, v2; // per point: the inner value and V(2)
+    } cases[] = {
+        {".dc v1 1 1 0", {1}, {0.5}},
+        {".dc v1 -2 -2 0.5", {-2}, {0.5}},
+        {".dc v1 0 2 1 v2 1 1 0", {0, 1, 2}, {1, 1, 1}},
+        {".dc v1 1 1 0 v2 0 2 1", {1, 1, 1}, {0, 1, 2}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.card);
+        simrun::SimRun r =
+            simrun::runProgram(SIMANA_EXE, fresh_work("dc_one_point").string(),
+                               std::string("one point\nv1 1 0 0\nr1 1 0 1k\nv2 2 0 0.5\nr2 2 0 "
+                                           "1k\n") +
+                                   c.card + "\n.end\n");
+        EXPECT_EQ(r.exitCode, 0) << r.messages;
+        EXPECT_EQ(r.messages.find("cannot reach"), std::string::npos) << r.messages;
+        const simrun::RawPlot *dc = r.plot("DC transfer characteristic");
+        ASSERT_NE(dc, nullptr) << r.messages;
+        ASSERT_EQ(dc->points.size(), c.sweep.size());
+        for (size_t k = 0; k < c.sweep.size(); k++) {
+            EXPECT_EQ(dc->at(k, "sweep").real(), c.sweep[k]) << k;
+            EXPECT_DOUBLE_EQ(dc->at(k, "V(1)").real(), c.sweep[k]) << k;
+            EXPECT_DOUBLE_EQ(dc->at(k, "V(2)").real(), c.v2[k]) << k;
+        }
+    }
+    simrun::SimRun away =
+        simrun::runProgram(SIMANA_EXE, fresh_work("dc_away").string(),
+                           "away\nv1 1 0 0\nr1 1 0 1k\n.dc v1 1 1.0000001 -0.1\n.end\n");
+    EXPECT_NE(away.messages.find("Warning: DCtrCurv: step -0.1 of source v1 leads away from its "
+                                 "stop value 1.0000001; the sweep has no points"),
+              std::string::npos)
+        << away.messages;
+}
+
+// The output of a transfer function is the branch current of a voltage
+// source: another element of that name is told as such, not as missing. A
+// voltage source in series with a 1k resistor carries 1 mA per volt.
+TEST(Program, TransferFunctionOutputSourceIsAVoltageSource)
+{
+    const std::string deck = "tf\nv1 a 0 1\nr1 a b 1k\nv2 b 0 0\n";
+    simrun::SimRun r = simrun::runProgram(SIMANA_EXE, fresh_work("tf_out_r").string(),
+                                          deck + ".tf i(r1) v1\n.end\n");
+    EXPECT_EQ(r.exitCode, 1) << r.messages;
+    EXPECT_NE(r.messages.find("Fatal error: Transfer Function: output source r1 is no voltage "
+                              "source; analysis not run"),
+              std::string::npos)
+        << r.messages;
+    simrun::SimRun ok = simrun::runProgram(SIMANA_EXE, fresh_work("tf_out_v").string(),
+                                           deck + ".tf i(v2) v1\n.end\n");
+    EXPECT_EQ(ok.exitCode, 0) << ok.messages;
+    const simrun::RawPlot *tf = ok.plot("Transfer Function");
+    ASSERT_NE(tf, nullptr) << ok.messages;
+    EXPECT_NEAR(tf->at(0, "Transfer_function").real(), 1e-3, 1e-15);
 }
 
 // The listing's statistics of a transient (.options acct) add up, each in

@@ -130,20 +130,25 @@ int CKTcheckNodes(CKTcircuit *ckt, JOB *job, std::initializer_list<CKTnodeRole> 
     return ERR_NOT_FOUND;
 }
 
-int CKTcheckSource(CKTcircuit *ckt, JOB *job, const char *role, IFuid name)
+int CKTrefuseSource(CKTcircuit *ckt, JOB *job, const char *role, IFuid name, const char *kind)
 {
-    if (name && (CKTfindSrc(ckt, name, 1) || CKTfindSrc(ckt, name, 0))) return 0;
-    // An element of the name that is no independent source is in the
-    // circuit: it is told as such, not as missing.
+    // An element of the name that is of another kind is in the circuit: it
+    // is told as such, not as missing.
     int type = -1;
     GENinstance *inst = nullptr;
     bool element = name && CKTfndDev(ckt, &type, &inst, name, nullptr, nullptr) == 0;
     std::string reason = std::string(role) + " " +
                          (!name     ? "is not given"
-                          : element ? std::string(name) + " is no independent source"
+                          : element ? std::string(name) + " is no " + kind
                                     : std::string(name) + " is not in the circuit");
     CKTrefuse(job, reason.c_str());
     return ERR_NOT_FOUND;
+}
+
+int CKTcheckSource(CKTcircuit *ckt, JOB *job, const char *role, IFuid name)
+{
+    if (name && (CKTfindSrc(ckt, name, 1) || CKTfindSrc(ckt, name, 0))) return 0;
+    return CKTrefuseSource(ckt, job, role, name, "independent source");
 }
 
 int CKTcheckPoints(JOB *job, double points)
@@ -162,6 +167,8 @@ static constexpr double SWEEP_GRID_SLACK = 1e-6;
 
 double CKTsweepCount(double start, double stop, double step)
 {
+    // Start and stop alike are one value, whatever the step (0 included).
+    if (start == stop) return 1;
     double n = std::floor((stop - start) / step + SWEEP_GRID_SLACK) + 1;
     return n > 0 ? n : 0;
 }

@@ -110,11 +110,12 @@ static int abandon(TRCV *job, int error)
 }
 
 // A step that cannot move the value (zero, lost in rounding, or not a
-// number) would never reach the stop value.
+// number) would never reach the stop value; a sweep that starts on its stop
+// value has reached it, and is its one point whatever the step.
 static bool stepMoves(double start, double stop, double step)
 {
-    return std::isfinite(step) && std::isfinite(start) && std::isfinite(stop) && step != 0.0 &&
-           start + step != start && stop + step != stop;
+    if (!std::isfinite(step) || !std::isfinite(start) || !std::isfinite(stop)) return false;
+    return start == stop || (step != 0.0 && start + step != start && stop + step != stop);
 }
 
 // The steps of the whole sweep: the values of every level multiplied (a
@@ -166,8 +167,10 @@ static void warnUnusedLevels(const TRCV *job)
     for (int i = 0; i <= job->TRCVnestLevel; i++) {
         if (job->TRCVcount[i] != 0) continue;
         const char *name = job->TRCVvName[i] ? job->TRCVvName[i] : "";
+        // The stop as it differs from the start, which lies past it.
         warn(std::string("DCtrCurv: step ") + number(job->TRCVvStep[i]) + " of source " + name +
-             " leads away from its stop value " + number(job->TRCVvStop[i]) +
+             " leads away from its stop value " +
+             numbersApart(job->TRCVvStop[i], job->TRCVvStart[i]).first +
              "; the sweep has no points");
     }
     if (job->TRCVnestLevel >= 1 && job->TRCVvElt[0] == job->TRCVvElt[1]) {

@@ -93,12 +93,9 @@ static double sourceResistance(double current)
 }
 
 // Refuses the job for a source that has no branch current to give.
-static int notInCircuit(CKTcircuit *ckt, const char *role, IFuid name)
+static int noBranch(CKTcircuit *ckt, const char *role, IFuid name)
 {
-    std::string reason =
-        std::string(role) + " " + (name ? name : "(none)") + " is not in the circuit";
-    CKTrefuse(ckt->CKTcurJob, reason.c_str());
-    return ERR_NOT_FOUND;
+    return CKTrefuseSource(ckt, ckt->CKTcurJob, role, name, "voltage source");
 }
 
 int TFanal(CKTcircuit *ckt, int restart)
@@ -115,6 +112,10 @@ int TFanal(CKTcircuit *ckt, int restart)
     // is, before the operating point is solved.
     if (int refused = CKTcheckSource(ckt, ckt->CKTcurJob, "input source", job->TFJinSrc))
         return refused;
+    // So is an output source with no branch current, the output it names.
+    bool outSource = job->TFJflags & TF_OUT_SOURCE;
+    if (outSource && CKTfndBranch(ckt, job->TFJoutSrc) == 0)
+        return noBranch(ckt, "output source", job->TFJoutSrc);
     int useIc = ckt->CKTmode & MODE_USE_IC;
     int error = CKTop(ckt, useIc | MODE_DC_OP | INIT_JUNCTION, useIc | MODE_DC_OP | INIT_FLOAT,
                       ckt->CKTopt.dcMaxIter);
@@ -128,21 +129,21 @@ int TFanal(CKTcircuit *ckt, int restart)
         in = CKTfindSrc(ckt, job->TFJinSrc, 1);
         if (in == nullptr) {
             job->TFJflags &= ~TF_IN_VOLTAGE;
-            return notInCircuit(ckt, "input source", job->TFJinSrc);
+            return CKTrefuseSource(ckt, ckt->CKTcurJob, "input source", job->TFJinSrc,
+                                   "independent source");
         }
         job->TFJflags = (job->TFJflags | TF_IN_VOLTAGE) & ~TF_IN_CURRENT;
     }
     bool inCurrent = job->TFJflags & TF_IN_CURRENT;
-    bool outSource = job->TFJflags & TF_OUT_SOURCE;
 
     int inPos = 0, inNeg = 0, inBranch = 0;
     if (inCurrent)
         DEVsrcHooksOf(in)->nodes(in, &inPos, &inNeg);
     else if ((inBranch = CKTfndBranch(ckt, job->TFJinSrc)) == 0)
-        return notInCircuit(ckt, "input source", job->TFJinSrc);
+        return noBranch(ckt, "input source", job->TFJinSrc);
     int outBranch = 0;
     if (outSource && (outBranch = CKTfndBranch(ckt, job->TFJoutSrc)) == 0)
-        return notInCircuit(ckt, "output source", job->TFJoutSrc);
+        return noBranch(ckt, "output source", job->TFJoutSrc);
     if ((error = NIgrow(ckt))) return error;
 
     // Unit excitation of the input.

@@ -115,7 +115,7 @@ static int checkSources(CKTcircuit *ckt, JOB *anal)
         if (!hooks || !hooks->tranRefusal) continue;
         for (GENmodel *model = ckt->CKThead[type]; model; model = model->GENnextModel) {
             for (GENinstance *inst = model->GENinstances; inst; inst = inst->GENnextInstance) {
-                char reason[256];
+                char reason[512];
                 if (hooks->tranRefusal(inst, ckt, reason, sizeof reason))
                     return CKTrefuse(anal, reason);
             }
@@ -147,14 +147,25 @@ int TRANinit(CKTcircuit *ckt, JOB *anal)
             return CKTrefuse(anal, reason.c_str());
         }
     }
+    // Each refusal names the card's value and what it was held against.
+    char reason[160];
     if (!(job->TRJstep > 0.0)) {
-        return ERR_PARAMETER_VALUE;
+        std::snprintf(reason, sizeof reason, "tstep %g s is not positive", job->TRJstep);
+        return CKTrefuse(anal, reason);
     }
-    if (!(job->TRJfinalTime > job->TRJinitTime) || !(job->TRJfinalTime > 0.0)) {
-        return ERR_PARAMETER_VALUE;
+    if (!(job->TRJfinalTime > 0.0)) {
+        std::snprintf(reason, sizeof reason, "tstop %g s is not after time 0", job->TRJfinalTime);
+        return CKTrefuse(anal, reason);
     }
-    if (job->TRJmaxStep < 0.0 || !std::isfinite(job->TRJmaxStep)) {
-        return ERR_PARAMETER_VALUE;
+    if (!(job->TRJfinalTime > job->TRJinitTime)) {
+        NUMapart t = numbersApart(job->TRJinitTime, job->TRJfinalTime);
+        std::snprintf(reason, sizeof reason, "tstart %s s is not before tstop %s s", t.first,
+                      t.second);
+        return CKTrefuse(anal, reason);
+    }
+    if (job->TRJmaxStep < 0.0) {
+        std::snprintf(reason, sizeof reason, "tmax %g s is negative", job->TRJmaxStep);
+        return CKTrefuse(anal, reason);
     }
     // The order steps between 1 and 2 and its error estimate reads state
     // vectors 0 to 3, which set-up allocates only for a highest order of 2 to
@@ -182,7 +193,8 @@ int TRANinit(CKTcircuit *ckt, JOB *anal)
     double span = writtenSpan(ckt);
     if (!(ckt->CKTopt.minBreak < span)) {
         char range[96];
-        std::snprintf(range, sizeof range, "lie below the transient's span of %g s", span);
+        std::snprintf(range, sizeof range, "lie below the transient's span of %s s",
+                      numbersApart(span, ckt->CKTopt.minBreak).first);
         CKTrefuseOption("minbreak", range, "the transient derives its own");
         ckt->CKTopt.minBreak = 0.0;
     }

@@ -146,3 +146,14 @@ char *smktemp(const char *id)
     std::snprintf(buf, sizeof buf, "%s%d.tmp", id ? id : "sp", 0);
     return copy(buf);
 }
+
+NUMapart numbersApart(double first, double second)
+{
+    NUMapart texts;
+    for (int digits = 6; digits <= 17; digits++) {
+        std::snprintf(texts.first, sizeof texts.first, "%.*g", digits, first);
+        std::snprintf(texts.second, sizeof texts.second, "%.*g", digits, second);
+        if (first == second || std::strcmp(texts.first, texts.second) != 0) break;
+    }
+    return texts;
+}

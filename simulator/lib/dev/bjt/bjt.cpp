@@ -361,7 +361,7 @@ DEVrefusal BJTmCheck(GENmodel *inModel)
     if (m->BJTtype != 1 && m->BJTtype != -1) m->BJTtype = 1;
     DEVdefaults(modelRows, m);
     const char *positive = "be positive";
-    const char *below1 = "lie below 1";
+    const char *below = "lie below";
     return DEVcheckModel(
         inModel,
         {
@@ -375,10 +375,10 @@ DEVrefusal BJTmCheck(GENmodel *inModel)
             {"vje", m->BJTpotentialBE, m->BJTpotentialBE > 0, positive},
             {"vjc", m->BJTpotentialBC, m->BJTpotentialBC > 0, positive},
             {"vjs", m->BJTpotentialSubstrate, m->BJTpotentialSubstrate > 0, positive},
-            {"mje", m->BJTjunctionExpBE, m->BJTjunctionExpBE < 1, below1},
-            {"mjc", m->BJTjunctionExpBC, m->BJTjunctionExpBC < 1, below1},
-            {"mjs", m->BJTexponentialSubstrate, m->BJTexponentialSubstrate < 1, below1},
-            {"tnom", m->BJTtnom - 273.15, !m->BJTtnomGiven || m->BJTtnom > 0, "lie above -273.15"},
+            {"mje", m->BJTjunctionExpBE, m->BJTjunctionExpBE < 1, below, 1},
+            {"mjc", m->BJTjunctionExpBC, m->BJTjunctionExpBC < 1, below, 1},
+            {"mjs", m->BJTexponentialSubstrate, m->BJTexponentialSubstrate < 1, below, 1},
+            {"tnom", m->BJTtnom - 273.15, !m->BJTtnomGiven || m->BJTtnom > 0, "lie above", -273.15},
         });
 }
 

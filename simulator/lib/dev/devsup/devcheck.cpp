@@ -7,6 +7,7 @@
 #include <string>
 
 #include "frontend.h"
+#include "simutil.h"
 
 namespace {
 
@@ -27,8 +28,13 @@ DEVrefusal check(const char *kind, IFuid name, std::initializer_list<DEVmodRule>
 {
     for (const DEVmodRule &r : rules) {
         if (r.ok && std::isfinite(r.value)) continue;
+        if (std::isnan(r.bound))
+            return refuse(kind, name,
+                          std::string(r.keyword) + " = " + number(r.value) + " must " + r.need);
+        NUMapart t = numbersApart(r.value, r.bound);
         return refuse(kind, name,
-                      std::string(r.keyword) + " = " + number(r.value) + " must " + r.need);
+                      std::string(r.keyword) + " = " + t.first + " must " + r.need + " " +
+                          t.second);
     }
     return {};
 }
@@ -52,7 +58,7 @@ DEVrefusal DEVrefuse(const GENmodel *model, const char *reason)
 
 DEVrefusal DEVcheckTempArea(const GENinstance *inst, double kelvin, double area)
 {
-    return DEVcheckInstance(inst, {{"temp", kelvin - 273.15, kelvin > 0, "lie above -273.15"},
+    return DEVcheckInstance(inst, {{"temp", kelvin - 273.15, kelvin > 0, "lie above", -273.15},
                                    {"area", area, area > 0, "be positive"}});
 }
 
@@ -70,7 +76,7 @@ int DEVrefuseTnom(GENmodel *model, double kelvin)
 {
     if (!model->GENinstances) return 0;
     return DEVrefuseModel(
-        DEVcheckModel(model, {{"tnom", kelvin - 273.15, kelvin > 0, "lie above -273.15"}}));
+        DEVcheckModel(model, {{"tnom", kelvin - 273.15, kelvin > 0, "lie above", -273.15}}));
 }
 
 int DEVsetupCheck(GENmodel *model, DEVrefusal (*check)(GENmodel *model))

@@ -336,12 +336,15 @@ void DEVdefaults(const DEVmodelRow<Model> (&rows)[N], Model *m)
 
 // One condition a model value must meet: the keyword it is set by, the value
 // the model would use (given or default), whether it is acceptable, and what
-// it must be ("be positive").
+// it must be ("be positive"). A condition against a number ("lie below", 1)
+// gives it as the bound: the refusal prints the value and the bound with
+// the digits that tell them apart.
 struct DEVmodRule {
     const char *keyword;
     double value;
     bool ok;
     const char *need;
+    double bound = std::numeric_limits<double>::quiet_NaN(); // none
 };
 
 // Checks the rules in order; the first that fails gives the refusal

@@ -338,21 +338,50 @@ int SRCaccept(CKTcircuit *ckt, const SRCview &src)
     return 0;
 }
 
+// The corners of a pulse are found on the time shifted by its delay, to
+// within a ten-millionth of its width (pulseCorner). A delay that reaches
+// so far before time 0 that the shifted times round more coarsely than that
+// leaves corners the run cannot tell, and breakpoints set behind the run.
+constexpr double DELAY_ROUNDING = std::numeric_limits<double>::epsilon();
+
 int SRCtranRefusal(const CKTcircuit *ckt, const SRCview &src, IFuid name, char *reason, int size)
 {
     const double *c = src.coeffs;
     int n = src.functionOrder;
-    // A period left out (or 0) is the stop time, and repeats nothing.
-    if (src.functionType != WAVE_PULSE || !(n > 6 && c[6] != 0.0)) return 0;
+    if (src.functionType != WAVE_PULSE) return 0;
+    const char *who = name ? name : "(null)";
+    const auto room = static_cast<std::size_t>(size);
     Pulse p = pulseOf(c, n, ckt->CKTstep, ckt->CKTfinalTime);
-    double shape = p.tr + p.pw + p.tf;
+    double rounding = -p.td * DELAY_ROUNDING, tolerance = 1e-7 * p.pw;
+    if (p.td < 0.0 && !(rounding <= tolerance)) {
+        NUMapart t = numbersApart(rounding, tolerance);
+        std::snprintf(reason, room,
+                      "%s: pulse delay td = %g s lies too far before time 0: the times shifted "
+                      "by it round to %s s, more than the %s s its corners are found within",
+                      who, p.td, t.first, t.second);
+        return 1;
+    }
+    // A period left out (or 0) is the stop time, and repeats nothing.
+    if (!(n > 6 && c[6] != 0.0)) return 0;
+    // A width left out (or 0) lasts to the stop time: the pulse then holds
+    // its second value until its period ends, and the period needs room
+    // only for the rise and the fall, the width being 0 as written.
+    bool widthGiven = n > 5 && c[5] != 0.0;
+    double shape = p.tr + (widthGiven ? p.pw : 0.0) + p.tf;
     // A period that is the sum of the three, as written, may lie a rounding
     // below the sum as added here.
     if (!(p.per < shape * (1.0 - 1e-12))) return 0;
-    std::snprintf(reason, static_cast<std::size_t>(size),
-                  "%s: pulse period %g s is shorter than its rise, width and fall together "
-                  "(%g s)",
-                  name ? name : "(null)", p.per, shape);
+    NUMapart t = numbersApart(p.per, shape);
+    if (widthGiven)
+        std::snprintf(reason, room,
+                      "%s: pulse period %s s is shorter than its rise, width and fall together "
+                      "(%s s)",
+                      who, t.first, t.second);
+    else
+        std::snprintf(reason, room,
+                      "%s: pulse period %s s is shorter than its rise and fall together (%s s; "
+                      "its width of 0 lasts to the stop time)",
+                      who, t.first, t.second);
     return 1;
 }
 

@@ -218,7 +218,7 @@ DEVrefusal DIOmCheck(GENmodel *inModel)
                      {"bv", m->DIObreakdownVoltage,
                       !m->DIObreakdownVoltageGiven || m->DIObreakdownVoltage > 0, "be positive"},
                      {"tnom", m->DIOnomTemp - 273.15, !m->DIOnomTempGiven || m->DIOnomTemp > 0,
-                      "lie above -273.15"},
+                      "lie above", -273.15},
                  });
 }
 

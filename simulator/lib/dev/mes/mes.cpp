@@ -206,7 +206,7 @@ DEVrefusal MESmCheck(GENmodel *inModel)
     // 1 / (1 + b vgst).
     return DEVcheckModel(
         inModel, {
-                     {"pb", m->MESgatePotential, m->MESgatePotential > 0.5, "lie above 0.5"},
+                     {"pb", m->MESgatePotential, m->MESgatePotential > 0.5, "lie above", 0.5},
                      {"alpha", m->MESalpha, m->MESalpha > 0, "be positive"},
                      {"is", m->MESgateSatCurrent, m->MESgateSatCurrent > 0, "be positive"},
                      {"b", m->MESb, m->MESb >= 0, "not be negative"},

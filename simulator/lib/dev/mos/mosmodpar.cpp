@@ -318,13 +318,13 @@ DEVrefusal MOSmCheck(GENmodel *inModel, const MOSlevel &lev)
     bool toxOk = lev.level == 1 ? m->MOStox >= 0 : m->MOStox > 0;
     DEVrefusal refusal = DEVcheckModel(
         inModel, {
-                     {"tnom", m->MOStnom - 273.15, tnomOk, "lie above -273.15"},
+                     {"tnom", m->MOStnom - 273.15, tnomOk, "lie above", -273.15},
                      {"tox", m->MOStox, toxOk, lev.level == 1 ? "not be negative" : "be positive"},
                      {"phi", m->MOSphi, m->MOSphi > 0, "be positive"},
                      {"pb", m->MOSpb, m->MOSpb > 0, "be positive"},
                      {"mj", m->MOSmj, m->MOSmj != 1, "differ from 1"},
                      {"mjsw", m->MOSmjsw, m->MOSmjsw != 1, "differ from 1"},
-                     {"fc", m->MOSfc, m->MOSfc < 1, "lie below 1"},
+                     {"fc", m->MOSfc, m->MOSfc < 1, "lie below", 1},
                      {"is", m->MOSis, m->MOSis >= 0, "not be negative"},
                      {"js", m->MOSjs, m->MOSjs >= 0, "not be negative"},
                  });
