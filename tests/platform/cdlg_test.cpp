@@ -3,6 +3,7 @@
 // form with the printer settings they return, and the font dialog.
 #include "services_fixture.h"
 
+#include "typing.h"
 #include "win_services.h"
 
 #include <cstring>
@@ -98,24 +99,6 @@ TEST_F(CommonDialogs, OpenChoosesAFileAfterBrowsing)
         << "the default extension was added before the check";
 }
 
-namespace {
-// Types text as a keyboard does: a letter, digit or blank as its key's press
-// and the character as text, any other character as text alone.
-void typeText(const std::string &utf8)
-{
-    for (size_t i = 0; i < utf8.size();) {
-        unsigned char c = utf8[i];
-        size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        std::string one = utf8.substr(i, len);
-        int vk = isalnum(c) || c == ' ' ? toupper(c) : 0;
-        if (vk) plat_input_key(vk, TRUE, 0);
-        plat_input_text(one.c_str());
-        if (vk) plat_input_key(vk, FALSE, 0);
-        i += len;
-    }
-}
-} // namespace
-
 // Typed accented letters reach the name field in the program's character set
 // and the file system in UTF-8; a name picked from the lists as the file
 // system gave it (bytes that are no UTF-8) is still found as it is.
@@ -134,7 +117,7 @@ TEST_F(CommonDialogs, TypedAccentedNamesReachTheFileSystemInUtf8)
             SetFocus(GetDlgItem(dlg, 1152));
             // A letter the code page lacks is refused with a box; what was
             // typed after it, before the box showed, still reaches the field.
-            typeText("Mes Circuits \xC5\x91\xC3\xA9\xC3\xBC");
+            TypeText("Mes Circuits \xC5\x91\xC3\xA9\xC3\xBC");
         },
         [&](HWND box) {
             char caption[64];
@@ -152,7 +135,7 @@ TEST_F(CommonDialogs, TypedAccentedNamesReachTheFileSystemInUtf8)
             char buf[256];
             GetDlgItemText(dlg, 1088, buf, sizeof buf);
             shownDir = buf;
-            typeText("sch\xC3\xA9ma");
+            TypeText("sch\xC3\xA9ma");
             plat_input_key_stroke(VK_RETURN, '\r', FALSE, FALSE, FALSE);
         },
     });
