@@ -141,13 +141,28 @@ void init(HWND dlg, FileDlg &f)
     fill(dlg, f);
 }
 
+// The name field's text as the file system names it. Typed characters are
+// in the program's character set and the names the lists show come as the
+// file system gives them (UTF-8): the text is handed on in UTF-8, each of
+// its characters as it is drawn. A text whose bytes as they stand name
+// something there (a file or folder, or the folder it would go in, where
+// the UTF-8 one names none) is one picked from the lists: taken as it is.
+std::string hostName(const FileDlg &f, const std::string &text)
+{
+    std::string host = plat_host_text(text.c_str());
+    if (host == text) return text;
+    std::string raw = cdlg_Resolve(f.dir, text, ""), utf8 = cdlg_Resolve(f.dir, host, "");
+    if (exists(raw) || (isDir(parentOf(raw)) && !isDir(parentOf(utf8)))) return text;
+    return host;
+}
+
 // OK with the name field's text: a pattern, a directory or a file.
 bool accept(HWND dlg, FileDlg &f)
 {
     OPENFILENAME *o = f.ofn;
     char buf[1024];
     GetDlgItemText(dlg, ID_NAME, buf, sizeof buf);
-    std::string typed = buf;
+    std::string typed = hostName(f, buf);
     if (typed.find_first_not_of(' ') == std::string::npos) {
         int d = (int)SendDlgItemMessage(dlg, ID_DIRS, LB_GETCURSEL, 0, 0);
         if (d >= 0) {

@@ -7,7 +7,6 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -137,18 +136,15 @@ int vk_of(SDL_Keycode k)
     }
 }
 
-// The character a key types on a US layout.
-char char_of(SDL_Keycode k, bool shift)
+// The character a key press gives by itself. The characters the keyboard
+// layout types come as text (SDL_TEXTINPUT, see feed); a press gives only
+// the control characters, which come as no text: Return, Backspace, Tab,
+// Escape, and a letter with Ctrl or Alt held (Ctrl+C is character 3; with
+// Alt, the menus' mnemonic). The letter is the layout's: SDL's key codes
+// follow the layout for letters.
+char char_of(SDL_Keycode k, Uint16 mod)
 {
-    static const char *plainKeys = "`1234567890-=[]\\;',./";
-    static const char *shifted = "~!@#$%^&*()_+{}|:\"<>?";
-    if (k >= 'a' && k <= 'z') return (char)(shift ? toupper((int)k) : (int)k);
-    if (k < 128 && k >= 32) {
-        if (!shift) return (char)k;
-        for (int i = 0; plainKeys[i]; i++)
-            if (plainKeys[i] == (char)k) return shifted[i];
-        return (char)k;
-    }
+    if (k >= 'a' && k <= 'z' && (mod & (KMOD_CTRL | KMOD_ALT))) return (char)k;
     switch (k) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER: return '\r';
@@ -217,6 +213,8 @@ bool sdl_open()
         return false;
     }
     SDL_ShowCursor(SDL_DISABLE);
+    // Typed characters come as text, in the host keyboard's layout.
+    SDL_StartTextInput();
     frame.assign(PLAT_SCREEN_W * PLAT_SCREEN_H, 0);
     watchHostWindow();
     return true;
@@ -370,10 +368,13 @@ void feed(const SDL_Event &e)
     case SDL_KEYUP: {
         int vk = vk_of(e.key.keysym.sym);
         if (!vk) break;
-        bool shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
-        plat_input_key(vk, e.type == SDL_KEYDOWN, char_of(e.key.keysym.sym, shift));
+        plat_input_key(vk, e.type == SDL_KEYDOWN, char_of(e.key.keysym.sym, e.key.keysym.mod));
         break;
     }
+    case SDL_TEXTINPUT:
+        // Follows the press of the key that typed it.
+        plat_input_text(e.text.text);
+        break;
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED) plat_present();
         break;

@@ -213,15 +213,23 @@ extern HWND plat_focus, plat_active, plat_capture;
 // Messages and input
 // ============================================================================
 
+// A typed character (CHAR) is one the host typed with no key press of its
+// own to go with (the key has no virtual key, or its press was taken
+// already); refused is a character the Western code page lacks (ch 0).
 struct PlatRawInput {
-    enum Type { MOVE, BUTTON, KEY } type;
+    enum Type { MOVE, BUTTON, KEY, CHAR } type;
     int x = 0, y = 0, button = 0;
     bool down = false;
     int vk = 0;
     char ch = 0;
+    bool typed = false; // a key press whose character came as typed text
+    uint32_t refused = 0;
     DWORD time = 0;
 };
 extern std::deque<PlatRawInput> plat_input;
+// A typed character the program's character set lacks reached window h
+// (DefWindowProc's answer to WM_PLAT_CHARREFUSED): a beep and the report.
+void plat_char_refused(HWND h, uint32_t code);
 // The pointer as the program sees it (GetCursorPos): where the last mouse
 // input taken from the queue put it, so that a test's queued moves are seen
 // in order. The pointer position drawn on screen is the latest input.
@@ -290,6 +298,23 @@ bool plat_decode_bmp(const uint8_t *data, size_t size, PlatBitmap *out, std::str
 // ============================================================================
 // Fonts and text
 // ============================================================================
+
+// Character sets (charset.cpp). The character of a byte of the Western
+// code page; the byte of a character (-1: the code page lacks it).
+uint32_t plat_ansi_code(unsigned char c);
+int plat_ansi_byte(uint32_t code);
+// The character of a well-formed UTF-8 sequence at the start of text (n
+// bytes) and its length; 0xFFFFFFFF (length 1) where none starts there.
+uint32_t plat_utf8_char(const char *text, int n, int *len);
+// The character that starts a text as the layer reads its texts, and the
+// bytes it takes (n >= 1): a well-formed UTF-8 sequence is one character
+// (names from the file system come in UTF-8), any other byte a character of
+// the Western code page, as the program's own text and what is typed are
+// (the degree and micro signs of its resources); such text seldom forms a
+// UTF-8 sequence, as that takes a capital accented letter followed by a
+// sign.
+uint32_t plat_text_char(const char *text, int n, int *len);
+std::string plat_utf8_of(uint32_t code);
 
 struct PlatTextRun;
 HFONT plat_system_font();

@@ -373,6 +373,7 @@ LRESULT DefWindowProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
         else
             MessageBeep(0);
         return 0;
+    case WM_PLAT_CHARREFUSED: plat_char_refused(h, (uint32_t)wp); return 0;
     case WM_QUERYENDSESSION: return TRUE;
     case WM_SETFONT: w->font = (HFONT)wp; return 0;
     case WM_GETFONT: return (LRESULT)w->font;

@@ -196,45 +196,6 @@ Real realise_sized(const LOGFONT &lf, int height, int width)
     return r;
 }
 
-// The character that starts a text and the bytes it takes. A well-formed
-// UTF-8 sequence is one character: names from the file system come in
-// UTF-8. Any other byte is a character of the Windows Western code page
-// (Latin-1 but for 0x80-0x9F), as the program's own text is (the degree
-// and micro signs of its resources); such text seldom forms a UTF-8
-// sequence, as that takes a capital accented letter followed by a sign.
-uint32_t next_char(const char *text, int n, int *len)
-{
-    const auto *s = (const unsigned char *)text;
-    *len = 1;
-    unsigned c = s[0];
-    if (c < 0x80) return c; // most text: one byte, one character
-    if (c < 0xA0) {
-        static const uint16_t cp1252[32] = {
-            0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-            0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-            0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
-        return cp1252[c - 0x80];
-    }
-    // Length and the range of the second byte, which rules out overlong
-    // forms, surrogates and codes past U+10FFFF.
-    int k = 0;
-    unsigned lo = 0x80, hi = 0xBF, code = 0;
-    if (c >= 0xC2 && c <= 0xDF)
-        k = 2, code = c & 0x1F;
-    else if (c >= 0xE0 && c <= 0xEF)
-        k = 3, code = c & 0x0F, lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
-    else if (c >= 0xF0 && c <= 0xF4)
-        k = 4, code = c & 0x07, lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
-    if (k == 0 || k > n) return c;
-    for (int i = 1; i < k; i++) {
-        unsigned b = s[i];
-        if (b < (i == 1 ? lo : 0x80) || b > (i == 1 ? hi : 0xBF)) return c;
-        code = (code << 6) | (b & 0x3F);
-    }
-    *len = k;
-    return code;
-}
-
 const Glyph &glyph(const Real &r, uint32_t code)
 {
     GlyphSet *set = r.glyphs ? r.glyphs : glyph_set(r.faceIndex, r.xppem, r.yppem);
@@ -298,7 +259,7 @@ int width_of(const Real &r, const char *s, int n)
 {
     int w = 0;
     for (int i = 0, len; i < n; i += len)
-        w += glyph(r, next_char(s + i, n - i, &len)).adv;
+        w += glyph(r, plat_text_char(s + i, n - i, &len)).adv;
     return w;
 }
 } // namespace
@@ -307,7 +268,7 @@ int plat_char_len(const char *text, int count)
 {
     if (!text || count < 1) return 0;
     int len;
-    next_char(text, count, &len);
+    plat_text_char(text, count, &len);
     return len;
 }
 
@@ -460,7 +421,7 @@ static void draw_cell(PlatDC *dc, const PlatCanvas &cv, const Real &r, int x, in
     int pen = 0;
     bool upright = plat_fast_draw && t == turns[0] && oneClip; // glyph runs are screen runs
     for (int i = 0, len; i < n; i += len) {
-        const Glyph &g = glyph(r, next_char(s + i, n - i, &len));
+        const Glyph &g = glyph(r, plat_text_char(s + i, n - i, &len));
         for (const Glyph::Span &sp : g.spans) {
             int u0 = ox + pen + g.left + sp.x0, u1 = u0 + sp.x1 - sp.x0,
                 v = oy + r.ascent - g.top + sp.y;

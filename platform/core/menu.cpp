@@ -817,9 +817,11 @@ struct Tracker {
             plat_present();
             if (!plat_next_raw(&in)) break;
             if (!plat_wnd(owner)) break;
+            // A character typed with no key press of its own is no command
+            // of a menu.
             if (in.type == PlatRawInput::KEY)
                 key(in);
-            else
+            else if (in.type != PlatRawInput::CHAR)
                 mouse(in);
         }
         close_from(0);

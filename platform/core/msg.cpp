@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <iterator>
 #include <thread>
 
@@ -92,6 +93,8 @@ struct Click {
 // whether it is shown.
 void (*memoryReport)() = nullptr;
 bool memoryReporting = false;
+// The program's report of a typed character its character set lacks.
+void (*charRefusedReport)(HWND, const char *) = nullptr;
 } // namespace
 
 void plat_msg_reset()
@@ -110,6 +113,7 @@ void plat_msg_reset()
     lastClick = Click{};
     memoryReport = nullptr;
     memoryReporting = false;
+    charRefusedReport = nullptr;
     plat_cursor_pos = plat_pointer_pos = POINT{PLAT_SCREEN_W / 2, PLAT_SCREEN_H / 2};
     // A program that catches its signals from its start keeps one that came
     // before or while the layer started, and to its end.
@@ -371,6 +375,70 @@ void plat_input_key(int vk, BOOL down, char ch)
     plat_input.push_back(in);
 }
 
+namespace {
+// The keys that type nothing themselves: typed text goes to no press of
+// theirs.
+bool typesNothing(int vk)
+{
+    return vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU || vk == VK_CAPITAL;
+}
+
+void typedChar(char ch, uint32_t refused)
+{
+    PlatRawInput *last = plat_input.empty() ? nullptr : &plat_input.back();
+    if (!refused && last && last->type == PlatRawInput::KEY && last->down && !last->typed &&
+        !typesNothing(last->vk)) {
+        // The layout's character replaces the one the key gave by itself.
+        last->ch = ch;
+        last->typed = true;
+        return;
+    }
+    PlatRawInput in{PlatRawInput::CHAR};
+    in.ch = ch;
+    in.refused = refused;
+    in.time = plat_now();
+    in.x = plat_pointer_pos.x;
+    in.y = plat_pointer_pos.y;
+    plat_input.push_back(in);
+}
+} // namespace
+
+void plat_input_text(const char *utf8)
+{
+    if (!utf8) return;
+    int n = (int)strlen(utf8);
+    for (int i = 0; i < n;) {
+        int len;
+        uint32_t code = plat_utf8_char(utf8 + i, n - i, &len);
+        i += len;
+        // Control characters come with their keys; a byte that starts no
+        // character is no text.
+        if (code < 0x20 || code == 0x7F || (code >= 0x80 && code < 0xA0) || code == 0xFFFFFFFFu)
+            continue;
+        int byte = plat_ansi_byte(code);
+        typedChar(byte < 0 ? 0 : (char)byte, byte < 0 ? code : 0);
+    }
+}
+
+void plat_set_char_refused_report(void (*report)(HWND, const char *))
+{
+    charRefusedReport = report;
+}
+
+// A character the program's character set lacks, typed into the window:
+// a beep and the report, which names it. What was typed after it before the
+// report shows was meant for the window, not for the report: it waits
+// while the report is up.
+void plat_char_refused(HWND h, uint32_t code)
+{
+    MessageBeep(0);
+    if (!charRefusedReport) return;
+    std::deque<PlatRawInput> ahead;
+    ahead.swap(plat_input);
+    charRefusedReport(h, plat_utf8_of(code).c_str());
+    plat_input.insert(plat_input.begin(), ahead.begin(), ahead.end());
+}
+
 void plat_input_key_stroke(int vk, char ch, BOOL ctrl, BOOL shift, BOOL alt)
 {
     if (ctrl) plat_input_key(VK_CONTROL, TRUE, 0);
@@ -435,6 +503,18 @@ static Pending translate(const PlatRawInput &in)
     POINT pt{in.x, in.y};
     p.msg.time = in.time;
     p.msg.pt = pt;
+    if (in.type == PlatRawInput::CHAR) {
+        // Typed text without its key: a character message to the focus.
+        bool alt = plat_keys[VK_MENU] & 0x80, ctrl = plat_keys[VK_CONTROL] & 0x80;
+        HWND target = plat_wnd(plat_focus) ? plat_focus : plat_active;
+        if (!plat_wnd(target)) return p;
+        p.msg.hwnd = target;
+        p.msg.message = in.refused ? WM_PLAT_CHARREFUSED : alt && !ctrl ? WM_SYSCHAR : WM_CHAR;
+        p.msg.wParam = in.refused ? (WPARAM)in.refused : (WPARAM)(unsigned char)in.ch;
+        p.msg.lParam = alt ? (LPARAM)(1 | (1u << 29)) : 1;
+        p.valid = true;
+        return p;
+    }
     if (in.type == PlatRawInput::KEY) {
         bool alt = (plat_keys[VK_MENU] & 0x80) || (in.vk == VK_MENU && in.down);
         bool ctrl = plat_keys[VK_CONTROL] & 0x80;
@@ -515,6 +595,7 @@ static Pending translate(const PlatRawInput &in)
 // clicks, the cursor shape and activation by the mouse.
 static void commit(const PlatRawInput &in, const Pending &p)
 {
+    if (in.type == PlatRawInput::CHAR) return;
     if (in.type == PlatRawInput::KEY) {
         if (in.down) {
             plat_key_downs++;

@@ -89,6 +89,9 @@ LRESULT ctl_ViewerProc(HWND, UINT, WPARAM, LPARAM);
 void ctl_StartViewer();
 // Makes the task list the one Switch To... and Ctrl+Esc show.
 void ctl_StartTaskList();
+// The window layer's report of a typed character the program's character
+// set lacks: a box that names it, owned by the window's top-level window.
+void ctl_CharRefused(HWND window, const char *utf8);
 // The class name of a window, lower case.
 std::string ctl_ClassName(HWND w);
 // The 16-bit word that stands for a window in lParam.

@@ -10,6 +10,7 @@ void ctl_Start()
     // Answers queued for the message boxes of a previous start, and the boxes
     // it showed, are its own.
     plat_clear_message_boxes();
+    plat_set_char_refused_report(ctl_CharRefused);
     ctl_RegisterClasses();
     ctl_StartViewer();
     ctl_StartTaskList();

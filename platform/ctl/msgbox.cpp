@@ -276,6 +276,24 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     return r;
 }
 
+void ctl_CharRefused(HWND window, const char *utf8)
+{
+    std::string text = std::string("The character \"") + utf8 +
+                       "\" cannot be typed here.\nTexts and names hold only the characters of "
+                       "the Western European set.";
+    bool field =
+        window && IsWindow(window) && (SendMessage(window, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL);
+    LRESULT sel = field ? SendMessage(window, EM_GETSEL, 0, 0) : 0;
+    HWND top = window && IsWindow(window) ? GetAncestor(window, GA_ROOT) : nullptr;
+    MessageBox(top, text.c_str(), "Keyboard", MB_OK | MB_ICONEXCLAMATION);
+    // The focus goes back to the window the character was typed into, and
+    // typing goes on where it was (a dialog that takes the focus back
+    // selects its first field whole).
+    if (!window || !IsWindow(window)) return;
+    SetFocus(window);
+    if (field) SendMessage(window, EM_SETSEL, 0, (LPARAM)sel);
+}
+
 void plat_answer_message_box(const char *match, int result)
 {
     g_answers.push_back({match ? match : "", result});

@@ -74,6 +74,11 @@ BOOL plat_read_file(const char *path, std::string *text, size_t most = SIZE_MAX,
                     uint64_t *size = nullptr);
 // GetTabbedTextExtent's width, whole: the call gives it cut to 16 bits.
 int plat_tabbed_text_width(HDC hdc, const char *text, int count, int nTabs, const int *tabs);
+// A text of the program as the host names things: each character as the
+// layer reads it (a well-formed UTF-8 sequence as it is, any other byte a
+// character of the Western code page) written in UTF-8. A name typed into
+// the program is handed to the file system so.
+std::string plat_host_text(const char *text);
 // Bytes the character at the start of text (count bytes long) takes, as text
 // is drawn and measured: a well-formed UTF-8 sequence is one character, any
 // other byte one of the Windows Western code page. 0 when count < 1.
@@ -122,6 +127,20 @@ void plat_input_click(int x, int y);
 void plat_input_key(int vk, BOOL down, char ch);
 // Press and release a key, with Ctrl, Shift and Alt around it as asked.
 void plat_input_key_stroke(int vk, char ch, BOOL ctrl, BOOL shift, BOOL alt);
+// A typed character the program's character set lacks: wParam its code
+// point (see plat_input_text).
+#define WM_PLAT_CHARREFUSED 0x03E0
+// Text the keyboard typed (UTF-8), as the host's keyboard layout gives it,
+// after the press of the key that typed it. Each character is taken into
+// the Western code page and becomes that press's character (WM_CHAR after
+// its WM_KEYDOWN) when the press is the last input and has none typed yet,
+// else a WM_CHAR of its own. A character the code page lacks is refused:
+// the window with the focus gets WM_PLAT_CHARREFUSED with its code point,
+// which DefWindowProc answers with a beep and the report below.
+void plat_input_text(const char *utf8);
+// The report of a refused character (its text in UTF-8, and the window it
+// was typed into), set by the layer's dialog library as it starts.
+void plat_set_char_refused_report(void (*report)(HWND window, const char *utf8));
 // The host window was destroyed by the desktop: with no screen left to show
 // or ask anything on, the program is asked to end as on a hang-up (SIGHUP):
 // from then on WM_QUIT with code 128 + SIGHUP is always pending.

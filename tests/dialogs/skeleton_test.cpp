@@ -11,8 +11,10 @@
 #include "schematic/select.h"
 #include "schematic/sheet.h"
 #include "model/shared.h"
+#include "typing.h"
 
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -222,4 +224,22 @@ TEST_F(DialogTest, ADoubleClickOnADeviceOpensItsDialog)
         EXPECT_EQ(script.done, 1u) << c.device;
         DeselectActiveItems();
     }
+}
+
+// Ctrl+O and the name typed after it, all queued before the editor takes
+// any of it, as a user types ahead of the file dialog: the keys reach the
+// dialog's name field, accented letters as the keyboard gives them, and the
+// circuit in a folder typed with accents opens.
+TEST_F(DialogTest, KeysTypedAheadOfTheFileDialogOpenACircuitInAnAccentedFolder)
+{
+    const std::string folder = dir + "/Mes Circuits \xC3\xA9\xC3\xBC";
+    const std::string circuit = folder + "/sch\xC3\xA9ma.cir";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(std::string(PKG_SOURCE_DIR) + "/examples/counter.cir", circuit);
+    plat_input_key_stroke('O', 'o', TRUE, FALSE, FALSE);
+    TypeText("Mes Circuits \xC3\xA9\xC3\xBC\r");
+    TypeText("sch\xC3\xA9ma\r");
+    Pump();
+    EXPECT_EQ(std::string(Files.FileName.path), circuit) << ::testing::PrintToString(BoxTexts());
+    EXPECT_FALSE(EmptyCircuit());
 }

@@ -3,6 +3,7 @@
 // form with the printer settings they return, and the font dialog.
 #include "services_fixture.h"
 
+#include "typing.h"
 #include "win_services.h"
 
 #include <cstring>
@@ -33,6 +34,13 @@ protected:
         ofn.nMaxFile = sizeof file;
         ofn.lpstrInitialDir = dir.c_str();
         ofn.lpstrDefExt = "cir";
+    }
+    static std::string BoxesSeen()
+    {
+        std::string all;
+        for (const PlatMessageBoxRecord &b : plat_message_boxes())
+            all += b.text + "\n";
+        return all;
     }
     static std::vector<std::string> items(HWND dlg, int id)
     {
@@ -89,6 +97,60 @@ TEST_F(CommonDialogs, OpenChoosesAFileAfterBrowsing)
     ASSERT_EQ(plat_message_boxes().size(), 1u);
     EXPECT_NE(plat_message_boxes()[0].text.find("nothere.cir"), std::string::npos)
         << "the default extension was added before the check";
+}
+
+// Typed accented letters reach the name field in the program's character set
+// and the file system in UTF-8; a name picked from the lists as the file
+// system gave it (bytes that are no UTF-8) is still found as it is.
+TEST_F(CommonDialogs, TypedAccentedNamesReachTheFileSystemInUtf8)
+{
+    const std::string folder = "Mes Circuits \xC3\xA9\xC3\xBC", latin1 = "\xE9t\xE9";
+    fs::create_directories(dir + "/" + folder);
+    fs::create_directories(dir + "/" + latin1);
+    std::ofstream(dir + "/" + folder + "/sch\xC3\xA9ma.cir") << "x";
+    std::ofstream(dir + "/" + latin1 + "/old.cir") << "x";
+    ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
+    std::string typed, shownDir, boxCaption;
+    script({
+        [&](HWND dlg) {
+            SetDlgItemText(dlg, 1152, "");
+            SetFocus(GetDlgItem(dlg, 1152));
+            // A letter the code page lacks is refused with a box; what was
+            // typed after it, before the box showed, still reaches the field.
+            TypeText("Mes Circuits \xC5\x91\xC3\xA9\xC3\xBC");
+        },
+        [&](HWND box) {
+            char caption[64];
+            GetWindowText(box, caption, sizeof caption);
+            boxCaption = caption;
+            plat_input_key_stroke(VK_RETURN, '\r', FALSE, FALSE, FALSE);
+        },
+        [&](HWND dlg) {
+            char buf[256];
+            GetDlgItemText(dlg, 1152, buf, sizeof buf);
+            typed = buf;
+            plat_input_key_stroke(VK_RETURN, '\r', FALSE, FALSE, FALSE);
+        },
+        [&](HWND dlg) {
+            char buf[256];
+            GetDlgItemText(dlg, 1088, buf, sizeof buf);
+            shownDir = buf;
+            TypeText("sch\xC3\xA9ma");
+            plat_input_key_stroke(VK_RETURN, '\r', FALSE, FALSE, FALSE);
+        },
+    });
+    ASSERT_TRUE(GetOpenFileName(&ofn)) << BoxesSeen();
+    EXPECT_EQ(boxCaption, "Keyboard");
+    ASSERT_EQ(plat_message_boxes().size(), 1u);
+    EXPECT_NE(plat_message_boxes()[0].text.find("\xC5\x91"), std::string::npos);
+    EXPECT_EQ(typed, "Mes Circuits \xE9\xFC") << "the field holds the code page's characters";
+    EXPECT_NE(shownDir.find(folder), std::string::npos) << shownDir;
+    EXPECT_EQ(std::string(file), dir + "/" + folder + "/sch\xC3\xA9ma.cir");
+    file[0] = 0; // the dialog starts in the circuits' folder again
+    script({[&](HWND dlg) { enterName(dlg, latin1.c_str()); },
+            [&](HWND dlg) { enterName(dlg, "old"); }});
+    ASSERT_TRUE(GetOpenFileName(&ofn)) << BoxesSeen();
+    EXPECT_EQ(std::string(file), dir + "/" + latin1 + "/old.cir");
 }
 
 TEST_F(CommonDialogs, FiltersPatternsAndDefaultExtension)

@@ -245,6 +245,20 @@ TEST_F(Menu, MouseChoosesFromAPopupAndGreyedItemsAreSkipped)
     EXPECT_EQ(commands[0], 300u);
 }
 
+// A character typed with no key press of its own while a pop-up is open,
+// the pointer on an item, chooses nothing; the pop-up stays for the click.
+TEST_F(Menu, ACharacterTypedIntoAnOpenPopupChoosesNothing)
+{
+    POINT file = bar_item(0);
+    plat_input_click(file.x, file.y);
+    plat_input_mouse_move(file.x + 10, file.y + 20);
+    plat_input_text("\xC3\xA9");
+    plat_input_key_stroke(VK_ESCAPE, 27, FALSE, FALSE, FALSE);
+    plat_input_key_stroke(VK_ESCAPE, 27, FALSE, FALSE, FALSE);
+    plat_run_until_idle();
+    EXPECT_TRUE(commands.empty());
+}
+
 TEST_F(Menu, KeyboardOpensMenusByMnemonic)
 {
     SetFocus(child);

@@ -11,7 +11,8 @@ std::vector<MSG> got;
 LRESULT record_proc(HWND h, UINT m, WPARAM wp, LPARAM lp)
 {
     if (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) got.push_back(MSG{h, m, wp, lp});
-    if (m == WM_KEYDOWN || m == WM_CHAR || m == WM_TIMER || m == WM_SYSKEYDOWN)
+    if (m == WM_KEYDOWN || m == WM_CHAR || m == WM_TIMER || m == WM_SYSKEYDOWN || m == WM_SYSCHAR ||
+        m == WM_PLAT_CHARREFUSED)
         got.push_back(MSG{h, m, wp, lp});
     return DefWindowProc(h, m, wp, lp);
 }
@@ -111,6 +112,104 @@ TEST_F(Msg, KeysGoToTheFocusAndTranslateToCharacters)
                                                  {WM_CHAR, 3}};
     EXPECT_EQ(seen, want);
     EXPECT_EQ(GetKeyState(VK_CONTROL) & 0x8000, 0);
+}
+
+// What the host's keyboard layout types comes as text after the key's
+// press: the character is the text's, whatever the key, and is given in the
+// Western code page.
+TEST_F(Msg, TypedTextGivesTheLayoutsCharacterAfterItsKey)
+{
+    struct Case {
+        const char *what;
+        std::vector<int> held; // keys held around the press
+        int vk;                // the key pressed, 0 for text without a key
+        char keyChar;          // what the press gives by itself
+        const char *text;      // the text typed, UTF-8
+        std::vector<std::pair<UINT, WPARAM>> want;
+    };
+    const std::vector<Case> cases = {
+        {"the key at the US A types q", {}, 'A', 0, "q", {{WM_KEYDOWN, 'A'}, {WM_CHAR, 'q'}}},
+        {"a shifted key types the layout's symbol",
+         {VK_SHIFT},
+         '7',
+         0,
+         "/",
+         {{WM_KEYDOWN, VK_SHIFT}, {WM_KEYDOWN, '7'}, {WM_CHAR, '/'}}},
+        {"a key with no virtual key of its own", {}, 0, 0, "\xC3\xA9", {{WM_CHAR, 0xE9}}},
+        {"u umlaut on its key", {}, 0xBA, 0, "\xC3\xBC", {{WM_KEYDOWN, 0xBA}, {WM_CHAR, 0xFC}}},
+        {"sharp s", {}, 0xBD, 0, "\xC3\x9F", {{WM_KEYDOWN, 0xBD}, {WM_CHAR, 0xDF}}},
+        {"micro sign", {}, 'M', 0, "\xC2\xB5", {{WM_KEYDOWN, 'M'}, {WM_CHAR, 0xB5}}},
+        {"the euro sign, 0x80 of the code page",
+         {},
+         'E',
+         0,
+         "\xE2\x82\xAC",
+         {{WM_KEYDOWN, 'E'}, {WM_CHAR, 0x80}}},
+        {"text after Shift alone is no character of Shift's",
+         {VK_SHIFT},
+         0,
+         0,
+         "\xC3\x89",
+         {{WM_KEYDOWN, VK_SHIFT}, {WM_CHAR, 0xC9}}},
+        {"two characters of one press: the second on its own",
+         {},
+         'E',
+         0,
+         "\xC2\xB4"
+         "e",
+         {{WM_KEYDOWN, 'E'}, {WM_CHAR, 0xB4}, {WM_CHAR, 'e'}}},
+        {"Ctrl with a letter: no text, the control character",
+         {VK_CONTROL},
+         'C',
+         'c',
+         "",
+         {{WM_KEYDOWN, VK_CONTROL}, {WM_KEYDOWN, 'C'}, {WM_CHAR, 3}}},
+        {"Alt with a letter: the mnemonic once",
+         {VK_MENU},
+         'F',
+         'f',
+         "f",
+         {{WM_SYSKEYDOWN, VK_MENU}, {WM_SYSKEYDOWN, 'F'}, {WM_SYSCHAR, 'f'}}},
+        {"a letter the code page lacks is refused, not dropped",
+         {},
+         'O',
+         0,
+         "\xC5\x91",
+         {{WM_KEYDOWN, 'O'}, {WM_PLAT_CHARREFUSED, 0x151}}},
+    };
+    SetFocus(win);
+    for (const Case &c : cases) {
+        got.clear();
+        for (int k : c.held)
+            plat_input_key(k, TRUE, 0);
+        if (c.vk) plat_input_key(c.vk, TRUE, c.keyChar);
+        plat_input_text(c.text);
+        if (c.vk) plat_input_key(c.vk, FALSE, 0);
+        for (auto k = c.held.rbegin(); k != c.held.rend(); ++k)
+            plat_input_key(*k, FALSE, 0);
+        plat_answer_message_box("cannot be typed", IDOK);
+        plat_run_until_idle();
+        std::vector<std::pair<UINT, WPARAM>> seen;
+        for (const MSG &m : got)
+            seen.push_back({m.message, m.wParam});
+        EXPECT_EQ(seen, c.want) << c.what;
+    }
+}
+
+// A refused character is named in a box, with a beep, and the focus stays
+// where it was typed.
+TEST_F(Msg, ARefusedCharacterIsNamedInABox)
+{
+    SetFocus(win);
+    plat_answer_message_box("cannot be typed", IDOK);
+    int beeps = plat_beep_count();
+    plat_input_text("\xD0\x96"); // Cyrillic Zhe
+    plat_run_until_idle();
+    ASSERT_EQ(plat_message_boxes().size(), 1u);
+    EXPECT_NE(plat_message_boxes()[0].text.find("\"\xD0\x96\" cannot be typed"), std::string::npos)
+        << plat_message_boxes()[0].text;
+    EXPECT_GT(plat_beep_count(), beeps);
+    EXPECT_EQ(GetFocus(), win);
 }
 
 TEST_F(Msg, TimersFollowTheVirtualClock)
