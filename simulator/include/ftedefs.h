@@ -260,16 +260,18 @@ void ft_drop_cut_file(const char *name);
 /* ---------------------------------------------------------------- the run's own files
  * (ownfile.cpp) */
 
-// Readies a name the run is about to write a file at: a regular file there
-// that another run still holds (a run that is stopped, say, its editor gone)
-// stays that run's, and the name gets a new empty file with its permission
-// bits, so that nothing that run writes later lands in this run's file.
-// Anything else at the name is left as it is. ft_fopen_text does this.
-void ft_claim_name(const char *path);
-// Marks the file the run opened for writing at path as its own: a regular
-// file is locked for as long as the run holds it open, and which file it is
-// is noted. ft_fopen_text does this.
-void ft_own_file(FILE *file, const char *path);
+// Opens the run's own file at path for writing (as inp_openfile does) and
+// notes which file it is. A regular file is locked for as long as the run
+// holds it open, and emptied only once it is locked: a file there that
+// another run still holds (a run that is stopped, say, its editor gone, or
+// one started at the same moment) stays that run's, and the name gets a new
+// empty file with its permission bits, locked before it has the name. So
+// does a file whose lock cannot be taken at all (a file system without
+// locks), as whether a run still writes it cannot be told. Where no such
+// file can be put at the name the open is refused, *why saying why. A
+// device such as /dev/null is shared and neither locked nor emptied.
+// ft_fopen_text opens its files for writing this way.
+FILE *ft_open_own(const char *path, const char *mode, const char **why);
 // Whether the file at path is still the one the run opened there, not one
 // another run put in its place; true for a name the run did not open. It
 // makes only calls a signal handler may make.
