@@ -295,9 +295,10 @@ void ft_mask_control_bytes(FILE *stream);
 // reads, only fails that write, and the SIGXCPU the system sends again
 // every second past a limit on CPU time is taken once. A run that comes to
 // no point where it can stop within a few seconds of the signal, or gets a
-// second one, ends there: its raw data file is taken away, the message and
-// listing files get the reason on a line of their own as their last line,
-// and the exit code is 128 plus the signal's number.
+// second one of another kind (the same signal again is the same request),
+// ends there: its raw data file is cut after its last whole point, the
+// message and listing files get the reason on a line of their own as their
+// last line, and the exit code is 128 plus the signal's number.
 void ft_catch_signals();
 // The signal that asked the run to end, 0 while none has.
 int ft_stop_signal();
@@ -311,9 +312,15 @@ const char *ft_signal_cause();
 // The listing and message streams (ft_fopen_text's) the last resort writes
 // its reason to; null for none.
 void ft_signal_files(FILE *listing, FILE *messages);
-// The raw data file the run is writing, which the last resort takes away;
-// null while there is none.
-void ft_signal_rawfile(const char *path);
+// The raw data file the run is writing (its name and the descriptor of the
+// file below its stream), which the last resort cuts after its last whole
+// point; null while there is none.
+void ft_signal_rawfile(const char *path, int fd = -1);
+// The plot the run writes into the raw data file: the offset it begins at,
+// the offset of its count of points (-1 while its header up to there is not
+// on the disk) and the lines a point takes; start -1 once the plot is ended
+// and on the disk.
+void ft_signal_plot(long start, long countAt, int lines);
 // The run came to where it ends: the point where it stopped for the
 // signal, with the reason it gave there (the message file, standard error
 // and the listing have it), or, with none, the end of its analyses. The
