@@ -646,40 +646,53 @@ TEST(Signals, TwoRunsStartedTogetherWriteAFileEach)
     EXPECT_EQ(slurp(f.file("b.stderr")), "simana: " + why + "\n");
 }
 
-// On a file system without locks, whether a run still writes the file at
-// a name cannot be told: a run puts a file of its own there, and the file
-// it found (linked here under another name, as a run that still wrote it
-// would hold it) keeps every byte. Where no file can be put beside it (a
-// name too long for the temporary one), the run refuses the name with a
-// word and writes nothing into the file there.
-TEST(Signals, WithoutLocksARunWritesFilesOfItsOwnOrRefuses)
+// A raw data file the run cannot take: one another process holds locked
+// (as a run still writing it does), or, on a file system without locks, any
+// file, as whether a run still writes it cannot be told. The run puts a
+// file of its own at the name, and the file it found (linked here under
+// another name, as a run still writing it would hold it) keeps every byte.
+// Where no file can be put beside it (a name too long for the temporary
+// one), the run refuses the name with a word, and writes nothing into the
+// file there.
+TEST(Signals, AFileTheRunCannotTakeGetsOneOfItsOwnOrIsRefused)
 {
-    if (!locksCanBeRefused()) GTEST_SKIP() << "this system does not let a test take locks away";
     const std::string longName = std::string(250, 'x');
-    for (const std::string &name : {std::string("deck.raw"), longName}) {
-        SCOPED_TRACE(name.size());
-        Folder f;
-        std::ofstream(f.file("deck.net")) << "t\nv1 1 0 1\nr1 1 2 1k\nr2 2 0 3k\n.op\n.end\n";
-        std::ofstream(f.file(name.c_str())) << "an earlier run's bytes\n";
-        ASSERT_EQ(link(f.file(name.c_str()).c_str(), f.file("held").c_str()), 0);
-        int errfd = open(f.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ASSERT_GE(errfd, 0);
-        pid_t pid = start(f.scratch.path(), errfd, {.raw = name.c_str(), .locks = false});
-        close(errfd);
-        int status = finish(pid);
-        ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << status;
-        EXPECT_EQ(slurp(f.file("held")), "an earlier run's bytes\n");
-        const std::string raw = slurp(f.file(name.c_str()));
-        if (name == longName) {
-            EXPECT_EQ(WEXITSTATUS(status), 1);
-            EXPECT_EQ(raw, "an earlier run's bytes\n");
-            EXPECT_EQ(slurp(f.file("stderr")),
-                      "simana: cannot write the raw data file " + name +
-                          ": its file system takes no locks, and no file of this run's own can "
-                          "be put at its name\n");
-        } else {
-            EXPECT_EQ(WEXITSTATUS(status), 0) << slurp(f.file("stderr"));
-            EXPECT_NE(raw.find("\t7.500000000000000e-001\r\n"), std::string::npos) << raw;
+    for (bool locks : {true, false}) {
+        SCOPED_TRACE(locks ? "held" : "no locks");
+        if (!locks && !locksCanBeRefused()) {
+            std::cerr << "this system does not let a test take locks away; case left out\n";
+            continue;
+        }
+        for (const std::string &name : {std::string("deck.raw"), longName}) {
+            SCOPED_TRACE(name.size());
+            Folder f;
+            std::ofstream(f.file("deck.net")) << "t\nv1 1 0 1\nr1 1 2 1k\nr2 2 0 3k\n.op\n.end\n";
+            std::ofstream(f.file(name.c_str())) << "an earlier run's bytes\n";
+            ASSERT_EQ(link(f.file(name.c_str()).c_str(), f.file("held").c_str()), 0);
+            int holder = open(f.file("held").c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(holder, 0);
+            if (locks) ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+            int errfd = open(f.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ASSERT_GE(errfd, 0);
+            pid_t pid = start(f.scratch.path(), errfd, {.raw = name.c_str(), .locks = locks});
+            close(errfd);
+            int status = finish(pid);
+            close(holder);
+            ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << status;
+            EXPECT_EQ(slurp(f.file("held")), "an earlier run's bytes\n");
+            const std::string raw = slurp(f.file(name.c_str()));
+            if (name == longName) {
+                EXPECT_EQ(WEXITSTATUS(status), 1);
+                EXPECT_EQ(raw, "an earlier run's bytes\n");
+                const std::string why = locks ? "another run still writing it holds it"
+                                              : "its file system takes no locks";
+                EXPECT_EQ(slurp(f.file("stderr")),
+                          "simana: cannot write the raw data file " + name + ": " + why +
+                              ", and no file of this run's own can be put at its name\n");
+            } else {
+                EXPECT_EQ(WEXITSTATUS(status), 0) << slurp(f.file("stderr"));
+                EXPECT_NE(raw.find("\t7.500000000000000e-001\r\n"), std::string::npos) << raw;
+            }
         }
     }
 }
