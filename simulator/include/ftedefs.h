@@ -260,16 +260,18 @@ void ft_drop_cut_file(const char *name);
 /* ---------------------------------------------------------------- the run's own files
  * (ownfile.cpp) */
 
-// Readies a name the run is about to write a file at: a regular file there
-// that another run still holds (a run that is stopped, say, its editor gone)
-// stays that run's, and the name gets a new empty file with its permission
-// bits, so that nothing that run writes later lands in this run's file.
-// Anything else at the name is left as it is. ft_fopen_text does this.
-void ft_claim_name(const char *path);
-// Marks the file the run opened for writing at path as its own: a regular
-// file is locked for as long as the run holds it open, and which file it is
-// is noted. ft_fopen_text does this.
-void ft_own_file(FILE *file, const char *path);
+// Opens the run's own file at path for writing (as inp_openfile does) and
+// notes which file it is. A regular file is locked for as long as the run
+// holds it open, and emptied only once it is locked: a file there that
+// another run still holds (a run that is stopped, say, its editor gone, or
+// one started at the same moment) stays that run's, and the name gets a new
+// empty file with its permission bits, locked before it has the name. So
+// does a file whose lock cannot be taken at all (a file system without
+// locks), as whether a run still writes it cannot be told. Where no such
+// file can be put at the name the open is refused, *why saying why. A
+// device such as /dev/null is shared and neither locked nor emptied.
+// ft_fopen_text opens its files for writing this way.
+FILE *ft_open_own(const char *path, const char *mode, const char **why);
 // Whether the file at path is still the one the run opened there, not one
 // another run put in its place; true for a name the run did not open. It
 // makes only calls a signal handler may make.
@@ -293,9 +295,10 @@ void ft_mask_control_bytes(FILE *stream);
 // reads, only fails that write, and the SIGXCPU the system sends again
 // every second past a limit on CPU time is taken once. A run that comes to
 // no point where it can stop within a few seconds of the signal, or gets a
-// second one, ends there: its raw data file is taken away, the message and
-// listing files get the reason on a line of their own as their last line,
-// and the exit code is 128 plus the signal's number.
+// second one of another kind (the same signal again is the same request),
+// ends there: its raw data file is cut after its last whole point, the
+// message and listing files get the reason on a line of their own as their
+// last line, and the exit code is 128 plus the signal's number.
 void ft_catch_signals();
 // The signal that asked the run to end, 0 while none has.
 int ft_stop_signal();
@@ -309,9 +312,15 @@ const char *ft_signal_cause();
 // The listing and message streams (ft_fopen_text's) the last resort writes
 // its reason to; null for none.
 void ft_signal_files(FILE *listing, FILE *messages);
-// The raw data file the run is writing, which the last resort takes away;
-// null while there is none.
-void ft_signal_rawfile(const char *path);
+// The raw data file the run is writing (its name and the descriptor of the
+// file below its stream), which the last resort cuts after its last whole
+// point; null while there is none.
+void ft_signal_rawfile(const char *path, int fd = -1);
+// The plot the run writes into the raw data file: the offset it begins at,
+// the offset of its count of points (-1 while its header up to there is not
+// on the disk) and the lines a point takes; start -1 once the plot is ended
+// and on the disk.
+void ft_signal_plot(long start, long countAt, int lines);
 // The run came to where it ends: the point where it stopped for the
 // signal, with the reason it gave there (the message file, standard error
 // and the listing have it), or, with none, the end of its analyses. The

@@ -47,8 +47,10 @@ bool inp_readfile(FILE *fp, const char *name, card **data);
 // such as /dev/null also takes what is written), without ever blocking: a
 // FIFO is refused at once and never waits for a reader or a writer. Null,
 // with *why set to the reason ("is a directory", "is a FIFO, not a file",
-// the system's text), when the path cannot be used.
-FILE *inp_openfile(const char *path, const char *mode, const char **why);
+// the system's text), when the path cannot be used. With empty false a file
+// opened to be written keeps what it holds: the caller empties it once it
+// holds the file.
+FILE *inp_openfile(const char *path, const char *mode, const char **why, bool empty = true);
 // Why a path that is there cannot be read as a file (a folder, a device, a
 // FIFO), or null: for a regular file, and for a path that is not there.
 const char *inp_notafile(const char *path);

@@ -8,6 +8,15 @@
 // SIM_CALL(slot, call) names the call a site makes: the table's slot where
 // the table is built, else the plain call itself.
 #ifdef PKG_FAULTS
+// The grace a test of the program gives it, in milliseconds (1 to 60000);
+// 5000 when none is given.
+inline unsigned sim_fault_grace_ms()
+{
+    const char *text = std::getenv("SIMANA_FAULT_GRACE_MS");
+    char *end = nullptr;
+    unsigned long ms = text && *text ? std::strtoul(text, &end, 10) : 0;
+    return end && !*end && ms > 0 && ms <= 60000 ? static_cast<unsigned>(ms) : 5000;
+}
 // Each slot starts as the call it stands for; a test puts in one that fails
 // when the test chooses, and puts the call back.
 struct SimFaultTable {
@@ -26,6 +35,10 @@ struct SimFaultTable {
     // The opening of the netlist, its .include files and the run's own
     // files (inp_openfile).
     int (*open)(const char *path, int flags, ...) = ::open;
+    // The milliseconds a run has after a signal to come to a point where it
+    // can stop (signals.cpp): 5000, or what a test of the program gives in
+    // SIMANA_FAULT_GRACE_MS, which only a build with this table reads.
+    unsigned stopGraceMs = sim_fault_grace_ms();
 };
 inline SimFaultTable SimFaults;
 #define SIM_CALL(slot, call) SimFaults.slot

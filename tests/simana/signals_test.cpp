@@ -1,20 +1,29 @@
 // The simana program signalled during its run, under a limit on its CPU
 // time, and with a standard error that is closed or that nobody reads any
 // more: its raw data, listing and message files are left whole, and its
-// exit code says what ended it.
+// exit code says what ended it. Runs that meet on the names of their files
+// (a stopped run and a newer one, two started together, on a file system
+// with locks or without) each write files of their own.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -42,10 +51,44 @@ long file_size(const std::string &path)
 
 // How the program is started besides: the standard descriptors it finds
 // closed, and a limit on its CPU time in seconds (0 for none).
+// the netlist and raw data file it runs on, whether its file system takes
+// locks, and the milliseconds it has after a signal to come to a point
+// where it stops (null for the program's own time).
 struct Setting {
     std::vector<int> closed;
     rlim_t cpuSeconds = 0;
+    const char *netlist = "deck.net";
+    const char *raw = "deck.raw";
+    bool locks = true;
+    const char *graceMs = nullptr;
 };
+
+// From here on every lock this process and the programs it starts ask for
+// fails with ENOLCK, as on a file system without locks (some network
+// mounts); false where the system does not let it be so.
+bool refuse_locks()
+{
+    sock_filter code[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_flock, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOLCK),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program = {static_cast<unsigned short>(sizeof code / sizeof code[0]), code};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// Whether this system lets a test take locks away from the programs it
+// starts, tried in a child of its own.
+bool locksCanBeRefused()
+{
+    pid_t pid = fork();
+    if (pid == 0) _exit(refuse_locks() && ::flock(0, LOCK_SH) != 0 && errno == ENOLCK ? 0 : 1);
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
 
 // The program started in the folder on deck.net and deck.raw, its standard
 // error into the file or descriptor given, every signal at its default as
@@ -69,7 +112,9 @@ pid_t start(const std::string &dir, int errfd, const Setting &setting = {})
     // the hard one, a minute of CPU time later.
     const rlimit cpu = {setting.cpuSeconds, setting.cpuSeconds + 60};
     if (setting.cpuSeconds && setrlimit(RLIMIT_CPU, &cpu) != 0) _exit(126);
-    execl(SIMANA_EXE, SIMANA_EXE, "deck.net", "deck.raw", static_cast<char *>(nullptr));
+    if (!setting.locks && !refuse_locks()) _exit(126);
+    if (setting.graceMs) setenv("SIMANA_FAULT_GRACE_MS", setting.graceMs, 1);
+    execl(SIMANA_EXE, SIMANA_EXE, setting.netlist, setting.raw, static_cast<char *>(nullptr));
     _exit(127);
 }
 
@@ -201,10 +246,11 @@ struct TracedRun {
     CallStop stop;
     CallStop entered; // the entry of the call the program is in or left last
 
-    bool start(const Folder &f)
+    bool start(const Folder &f, const char *netlist = "deck.net", const char *raw = "deck.raw",
+               const char *errors = "stderr", const std::vector<std::string> &env = {})
     {
-        return program.start({SIMANA_EXE, "deck.net", "deck.raw"}, {}, f.scratch.path(),
-                             f.file("stderr"), true);
+        return program.start({SIMANA_EXE, netlist, raw}, env, f.scratch.path(), f.file(errors),
+                             true);
     }
 
     // Moves on to the next stop; false once the program ended.
@@ -233,6 +279,23 @@ struct TracedRun {
                 ends_with(file_of(stop.result), "/" + name))
                 return stop.result;
         return -1;
+    }
+
+    // Moves on to the entry of the lock the program takes on the file of
+    // that name in the folder that it opened to write; false when the
+    // program ended first.
+    bool until_lock_of_written(const std::string &name)
+    {
+        while (next()) {
+            if (!stop.entry || stop.nr != SYS_flock) continue;
+            long fd = static_cast<long>(stop.arg0);
+            std::string info =
+                slurp("/proc/" + std::to_string(program.pid) + "/fdinfo/" + std::to_string(fd));
+            size_t at = info.find("flags:");
+            long flags = at == std::string::npos ? 0 : std::stol(info.substr(at + 6), nullptr, 8);
+            if ((flags & O_ACCMODE) != O_RDONLY && ends_with(file_of(fd), "/" + name)) return true;
+        }
+        return false;
     }
 
     // Moves on to the entry of the call nr on the descriptor; false when
@@ -286,22 +349,29 @@ TEST(Signals, ALimitOnCpuTimeEndsTheRunWithItsFilesWhole)
     expect_stopped_in_the_transient(f, SIGXCPU, finish(pid));
 }
 
+// A chain of that many resistors from a 1 V source to ground, as deck.net:
+// its last card is "rN N 0 1k".
+void write_chain(const Folder &f, int resistors)
+{
+    std::ofstream deck(f.file("deck.net"));
+    deck << "many resistors\nv1 1 0 1\n";
+    for (int i = 1; i < resistors; i++)
+        deck << "r" << i << " " << i << " " << i + 1 << " 1k\n";
+    deck << "r" << resistors << " " << resistors << " 0 1k\n.op\n.end\n";
+}
+
 // The program started on a chain of that many resistors, standard error
 // into the file stderr, and sent SIGTERM while it still reads the netlist,
 // where it cannot stop yet: *pid once the program has taken the signal, so
-// that another sent now is not merged into it.
+// that another sent now is not merged into it. The program has a minute to
+// come to its point, where the netlist takes longer to read than its own
+// time.
 void signalled_while_reading(const Folder &f, int resistors, pid_t *pid)
 {
-    {
-        std::ofstream deck(f.file("deck.net"));
-        deck << "many resistors\nv1 1 0 1\n";
-        for (int i = 1; i <= resistors; i++)
-            deck << "r" << i << " " << i << " " << i + 1 << " 1k\n";
-        deck << "r0 " << resistors + 1 << " 0 1k\n.op\n.end\n";
-    }
+    write_chain(f, resistors);
     int errfd = open(f.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(errfd, 0);
-    *pid = start(f.scratch.path(), errfd);
+    *pid = start(f.scratch.path(), errfd, {.graceMs = "60000"});
     close(errfd);
     ASSERT_GT(*pid, 0);
     // The message file is made before the netlist is read.
@@ -311,23 +381,42 @@ void signalled_while_reading(const Folder &f, int resistors, pid_t *pid)
 }
 
 // A second signal while the run is still reading a large netlist, where it
-// cannot stop yet: it ends at once with 128 + the signal, the message file
-// and the listing ending with the reason, and standard error saying it.
-TEST(Signals, ASecondSignalEndsARunThatCannotStopYet)
+// cannot stop yet: one of another kind ends it at once with 128 + the first
+// signal, the message file and the listing ending with the reason, and
+// standard error saying it; the same signal again (as `timeout` sends it to
+// the process and then to its group) is the same request, and the run
+// stops before its analyses as for one.
+TEST(Signals, ASecondSignalOfAnotherKindEndsARunThatCannotStopYet)
 {
-    Folder f;
-    pid_t pid = -1;
-    ASSERT_NO_FATAL_FAILURE(signalled_while_reading(f, 400000, &pid));
-    ASSERT_EQ(kill(pid, SIGTERM), 0);
-    int status = finish(pid);
-    ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
-    const std::string why = "the run was stopped by SIGTERM and then by SIGTERM before it came "
-                            "to a point where it could stop";
-    EXPECT_TRUE(ends_with(slurp(f.file("deck.ERR")), "Error: " + why + "\r\n"));
-    EXPECT_TRUE(ends_with(slurp(f.file("deck.SIM")), why + "\r\n"));
-    EXPECT_EQ(slurp(f.file("stderr")), "simana: " + why + "\n");
-    EXPECT_EQ(file_size(f.file("deck.raw")), -1);
+    const struct {
+        int second;
+        const char *why;
+    } cases[] = {
+        {SIGHUP, "the run was stopped by SIGTERM and then by SIGHUP before it came to a point "
+                 "where it could stop"},
+        {SIGTERM, "the run was stopped by SIGTERM before its analyses"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.second);
+        Folder f;
+        pid_t pid = -1;
+        ASSERT_NO_FATAL_FAILURE(signalled_while_reading(f, 400000, &pid));
+        ASSERT_EQ(kill(pid, c.second), 0);
+        int status = finish(pid);
+        ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+        const std::string why = c.why;
+        const std::string messages = slurp(f.file("deck.ERR"));
+        EXPECT_EQ(last_line(messages), "Error: " + why) << messages;
+        EXPECT_EQ(count(messages, "stopped"), 1u) << messages;
+        const std::string listing = slurp(f.file("deck.SIM"));
+        if (c.second == SIGTERM)
+            EXPECT_NE(listing.find("\r\nT" + why.substr(1) + "\r\n"), std::string::npos) << listing;
+        else
+            EXPECT_TRUE(ends_with(listing, why + "\r\n")) << listing;
+        EXPECT_EQ(slurp(f.file("stderr")), "simana: " + why + "\n");
+        EXPECT_EQ(file_size(f.file("deck.raw")), -1);
+    }
 }
 
 // The state letter of a process as the system shows it ('T' stopped, 'R'
@@ -342,43 +431,55 @@ char state_of(pid_t pid)
 // A run stopped (SIGSTOP) mid-run, and a newer run of the circuit made and
 // ended while it is stopped: the old run, continued and ended by SIGTERM
 // (as when its editor has gone), writes nothing over the newer run's files,
-// which keep every byte, nor takes away its raw data file.
+// which keep every byte, nor takes away its raw data file. So on a file
+// system without locks (the stopped run's SIGTERM pending as it is
+// continued), where whether the old run still writes its files cannot be
+// told: the newer run writes files of its own all the same.
 TEST(Signals, AStoppedRunLeavesTheFilesOfANewerRunAlone)
 {
-    Folder f;
-    std::ofstream(f.file("deck.net")) << long_deck;
-    int errfd = open(f.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(errfd, 0);
-    pid_t old = start(f.scratch.path(), errfd);
-    ASSERT_GT(old, 0);
-    ASSERT_TRUE(wait_for(old, [&] { return file_size(f.file("deck.raw")) > 100000; }));
-    ASSERT_EQ(kill(old, SIGSTOP), 0);
-    ASSERT_TRUE(wait_for(old, [&] { return state_of(old) == 'T'; }));
+    for (bool locks : {true, false}) {
+        SCOPED_TRACE(locks ? "locks" : "no locks");
+        if (!locks && !locksCanBeRefused()) {
+            std::cerr << "this system does not let a test take locks away; case left out\n";
+            continue;
+        }
+        Folder f;
+        std::ofstream(f.file("deck.net")) << long_deck;
+        int errfd = open(f.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(errfd, 0);
+        pid_t old = start(f.scratch.path(), errfd, {.locks = locks});
+        ASSERT_GT(old, 0);
+        ASSERT_TRUE(wait_for(old, [&] { return file_size(f.file("deck.raw")) > 100000; }));
+        ASSERT_EQ(kill(old, SIGSTOP), 0);
+        ASSERT_TRUE(wait_for(old, [&] { return state_of(old) == 'T'; }));
+        if (!locks) ASSERT_EQ(kill(old, SIGTERM), 0);
 
-    std::ofstream(f.file("deck.net"), std::ios::trunc)
-        << "newer\nv1 1 0 1\nr1 1 2 1k\nr2 2 0 3k\n.op\n.end\n";
-    pid_t newer = start(f.scratch.path(), errfd);
-    close(errfd);
-    ASSERT_GT(newer, 0);
-    int status = finish(newer);
-    ASSERT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    const std::string raw = slurp(f.file("deck.raw")), listing = slurp(f.file("deck.SIM")),
-                      messages = slurp(f.file("deck.ERR"));
-    // The newer run's operating point: v(2) = 1 V * 3k / 4k.
-    ASSERT_NE(raw.find("\t7.500000000000000e-001\r\n"), std::string::npos) << raw;
+        std::ofstream(f.file("deck.net"), std::ios::trunc)
+            << "newer\nv1 1 0 1\nr1 1 2 1k\nr2 2 0 3k\n.op\n.end\n";
+        pid_t newer = start(f.scratch.path(), errfd, {.locks = locks});
+        close(errfd);
+        ASSERT_GT(newer, 0);
+        int status = finish(newer);
+        ASSERT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        const std::string raw = slurp(f.file("deck.raw")), listing = slurp(f.file("deck.SIM")),
+                          messages = slurp(f.file("deck.ERR"));
+        // The newer run's operating point: v(2) = 1 V * 3k / 4k.
+        ASSERT_NE(raw.find("\t7.500000000000000e-001\r\n"), std::string::npos) << raw;
+        EXPECT_EQ(raw.find("Transient"), std::string::npos) << raw;
 
-    ASSERT_EQ(kill(old, SIGTERM), 0);
-    ASSERT_EQ(kill(old, SIGCONT), 0);
-    status = finish(old);
-    ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
-    // Compared whole, the sizes shown: the old run's late writes would land
-    // at its own offsets, far past the newer run's ends.
-    for (auto [name, bytes] :
-         {std::pair{"deck.raw", &raw}, {"deck.SIM", &listing}, {"deck.ERR", &messages}}) {
-        const std::string now = slurp(f.file(name));
-        EXPECT_TRUE(now == *bytes)
-            << name << ": " << bytes->size() << " bytes became " << now.size();
+        if (locks) ASSERT_EQ(kill(old, SIGTERM), 0);
+        ASSERT_EQ(kill(old, SIGCONT), 0);
+        status = finish(old);
+        ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+        // Compared whole, the sizes shown: the old run's late writes would
+        // land at its own offsets, far past the newer run's ends.
+        for (auto [name, bytes] :
+             {std::pair{"deck.raw", &raw}, {"deck.SIM", &listing}, {"deck.ERR", &messages}}) {
+            const std::string now = slurp(f.file(name));
+            EXPECT_TRUE(now == *bytes)
+                << name << ": " << bytes->size() << " bytes became " << now.size();
+        }
     }
 }
 
@@ -386,25 +487,214 @@ TEST(Signals, AStoppedRunLeavesTheFilesOfANewerRunAlone)
 // where it could stop, kept stopped past the time it has to reach one, then
 // continued: the time stopped counts for nothing, and the run stops at its
 // point as any run a signal stops, its files saying where, not that it came
-// to no point in time.
+// to no point in time. The time is shortened to 300 ms, far more than the
+// rest of the netlist takes once the run goes on; the signal comes as the
+// netlist is read, and the run is stopped as its handler has started the
+// time.
 TEST(Signals, TimeStoppedIsNoneOfTheTimeToReachAPoint)
 {
+    if (!tracingAllowed()) GTEST_SKIP() << "this system does not let a test trace a program";
     Folder f;
-    pid_t pid = -1;
-    ASSERT_NO_FATAL_FAILURE(signalled_while_reading(f, 50000, &pid));
+    write_chain(f, 2000);
+    TracedRun run;
+    ASSERT_TRUE(run.start(f, "deck.net", "deck.raw", "stderr", {"SIMANA_FAULT_GRACE_MS=300"}))
+        << run.program.why;
+    const pid_t pid = run.program.pid;
+    long netlist = run.until_opened("deck.net");
+    ASSERT_GE(netlist, 0);
+    ASSERT_TRUE(run.until_call(SYS_read, netlist));
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    ASSERT_TRUE(run.until_call(SYS_setitimer, ITIMER_REAL));
+    ASSERT_TRUE(run.next());
     ASSERT_EQ(kill(pid, SIGSTOP), 0);
+    run.program.release();
     ASSERT_TRUE(wait_for(pid, [&] { return state_of(pid) == 'T'; }));
-    // Stopped while still reading: the run has not said where it stopped.
-    ASSERT_EQ(slurp(f.file("deck.ERR")).find("stopped"), std::string::npos)
-        << "the netlist was read before the stop";
-    sleep(6);
+    // Its time runs out while it is stopped: the alarm waits for it.
+    ASSERT_TRUE(wait_for(pid, [&] { return signal_pending(pid, SIGALRM); }));
+    ASSERT_EQ(slurp(f.file("deck.ERR")).find("stopped"), std::string::npos);
     ASSERT_EQ(kill(pid, SIGCONT), 0);
-    int status = finish(pid);
-    ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << status;
+    int status = run.program.wait(60);
+    ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << Program::describe(status);
     EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
     const std::string why = "the run was stopped by SIGTERM before its analyses";
     EXPECT_EQ(last_line(slurp(f.file("deck.ERR"))), "Error: " + why);
     EXPECT_EQ(slurp(f.file("stderr")), "simana: " + why + "\n");
+}
+
+// A ladder of RC sections whose every point takes long (some 50 ms), into
+// deck.net: a pulse into 50,000 sections, 101 columns saved (time and
+// every 500th node), so that points reach the disk a few at a time.
+void write_ladder(const Folder &f)
+{
+    std::ofstream deck(f.file("deck.net"));
+    deck << "rc ladder\nv1 1 0 pulse(0 1 0 1u 1u 1m 2m)\n";
+    for (int i = 1; i <= 50000; i++)
+        deck << "r" << i << " " << i << " " << i + 1 << " 1\nc" << i << " " << i + 1 << " 0 1n\n";
+    deck << ".save";
+    for (int i = 1; i <= 50000; i += 500)
+        deck << " v(" << i + 1 << ")";
+    deck << "\n.tran 1u 10m\n.end\n";
+}
+
+// One stop sent twice during a slow point, as `timeout` sends its signal to
+// the process and then to its group, or with the run stopped and continued
+// between (SIGTERM, SIGSTOP, SIGTERM, SIGCONT): one request, and the run
+// stops at its next point with its raw data file whole. Two signals of
+// different kinds (SIGHUP and SIGTERM, delivered together as the run is
+// continued) end it at once: its raw data file is cut after its last whole
+// point and counts the points it keeps, and its files say so.
+TEST(Signals, OneStopSentTwiceIsOneRequest)
+{
+    enum Way { TermTwice, TermStopTermCont, HupAndTermTogether };
+    for (Way way : {TermTwice, TermStopTermCont, HupAndTermTogether}) {
+        SCOPED_TRACE(way);
+        Folder f;
+        write_ladder(f);
+        int errfd = open(f.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(errfd, 0);
+        pid_t pid = start(f.scratch.path(), errfd);
+        close(errfd);
+        ASSERT_GT(pid, 0);
+        // The tenth point has begun on the disk.
+        ASSERT_TRUE(wait_for(
+            pid, [&] { return slurp(f.file("deck.raw")).find("\r\n9\t") != std::string::npos; }));
+        if (way == HupAndTermTogether) {
+            ASSERT_EQ(kill(pid, SIGSTOP), 0);
+            ASSERT_TRUE(wait_for(pid, [&] { return state_of(pid) == 'T'; }));
+            ASSERT_EQ(kill(pid, SIGHUP), 0);
+            ASSERT_EQ(kill(pid, SIGTERM), 0);
+            ASSERT_EQ(kill(pid, SIGCONT), 0);
+        } else {
+            ASSERT_EQ(kill(pid, SIGTERM), 0);
+            ASSERT_TRUE(wait_for(pid, [&] { return !signal_pending(pid, SIGTERM); }));
+            if (way == TermStopTermCont) ASSERT_EQ(kill(pid, SIGSTOP), 0);
+            ASSERT_EQ(kill(pid, SIGTERM), 0);
+            if (way == TermStopTermCont) ASSERT_EQ(kill(pid, SIGCONT), 0);
+        }
+        int status = finish(pid);
+        ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << status;
+        const std::string raw = slurp(f.file("deck.raw"));
+        long points = whole_points(raw, 101);
+        EXPECT_GE(points, 9) << raw.size() << " bytes";
+        const std::string messages = slurp(f.file("deck.ERR")), said = slurp(f.file("stderr"));
+        if (way == HupAndTermTogether) {
+            EXPECT_EQ(WEXITSTATUS(status), 128 + SIGHUP);
+            const std::string why = "the run was stopped by SIGHUP and then by SIGTERM before it "
+                                    "came to a point where it could stop; its raw data file keeps "
+                                    "the first " +
+                                    std::to_string(points) + " points of its last plot";
+            EXPECT_EQ(last_line(messages), "Error: " + why);
+            EXPECT_EQ(last_line(slurp(f.file("deck.SIM"))), why);
+            EXPECT_EQ(said, "simana: " + why + "\n");
+        } else {
+            EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+            const std::string why = "the run was stopped by SIGTERM in the plot Transient "
+                                    "Analysis after " +
+                                    std::to_string(points) + " points (time = ";
+            EXPECT_EQ(last_line(messages).rfind("Error: " + why, 0), 0u) << messages;
+            EXPECT_EQ(said.rfind("simana: " + why, 0), 0u) << said;
+        }
+    }
+}
+
+// Two runs started together on one raw data file name, each with its own
+// netlist, the first held (by the test) between its open of the file and
+// its lock: the second takes the file and writes into it; the first, let
+// go, finds it held and puts a file of its own at the name, which holds
+// its results alone (by hand: v(2) = 1 V * 3k / 4k = 0.75 V at every
+// point, where the second run's is 1 V). The second, given up to it, ends
+// with exit code 1, its message file and standard error saying that its
+// results are at no name.
+TEST(Signals, TwoRunsStartedTogetherWriteAFileEach)
+{
+    if (!tracingAllowed()) GTEST_SKIP() << "this system does not let a test trace a program";
+    Folder f;
+    std::ofstream(f.file("a.net"))
+        << "run a\nv1 1 0 1\nr1 1 2 1k\nr2 2 0 3k\n.op\n.tran 1m 20m\n.end\n";
+    std::ofstream(f.file("b.net"))
+        << "run b\nv1 1 0 2\nr1 1 2 1k\nr2 2 0 1k\n.op\n.tran 1m 20m\n.end\n";
+    TracedRun a, b;
+    ASSERT_TRUE(a.start(f, "a.net", "out.raw", "a.stderr")) << a.program.why;
+    ASSERT_TRUE(a.until_lock_of_written("out.raw"));
+    ASSERT_TRUE(b.start(f, "b.net", "out.raw", "b.stderr")) << b.program.why;
+    ASSERT_TRUE(b.until_lock_of_written("out.raw"));
+    ASSERT_TRUE(b.until_call(SYS_write, static_cast<long>(b.stop.arg0)));
+    a.program.release();
+    int status = a.program.wait(60);
+    ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << Program::describe(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    b.program.release();
+    status = b.program.wait(60);
+    ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << Program::describe(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+
+    const std::string raw = slurp(f.file("out.raw"));
+    EXPECT_EQ(count(raw, "Title: run a\r\n"), 2u) << raw;
+    EXPECT_EQ(count(raw, "Plotname: "), 2u) << raw;
+    const auto plots = simrun::parseRaw(raw);
+    ASSERT_EQ(plots.size(), 2u);
+    for (const auto &plot : plots) {
+        SCOPED_TRACE(plot.name);
+        ASSERT_GT(plot.points.size(), 0u);
+        for (size_t i = 0; i < plot.points.size(); i++)
+            EXPECT_NEAR(plot.at(i, "V(2)").real(), 0.75, 1e-9) << i;
+    }
+    EXPECT_EQ(slurp(f.file("a.stderr")), "");
+    const std::string why = "the raw data file out.raw went to a newer run while this one wrote "
+                            "it; this run's results are in no file at that name";
+    EXPECT_EQ(last_line(slurp(f.file("b.ERR"))), "Error: " + why);
+    EXPECT_EQ(slurp(f.file("b.stderr")), "simana: " + why + "\n");
+}
+
+// A raw data file the run cannot take: one another process holds locked
+// (as a run still writing it does), or, on a file system without locks, any
+// file, as whether a run still writes it cannot be told. The run puts a
+// file of its own at the name, and the file it found (linked here under
+// another name, as a run still writing it would hold it) keeps every byte.
+// Where no file can be put beside it (a name too long for the temporary
+// one), the run refuses the name with a word, and writes nothing into the
+// file there.
+TEST(Signals, AFileTheRunCannotTakeGetsOneOfItsOwnOrIsRefused)
+{
+    const std::string longName = std::string(250, 'x');
+    for (bool locks : {true, false}) {
+        SCOPED_TRACE(locks ? "held" : "no locks");
+        if (!locks && !locksCanBeRefused()) {
+            std::cerr << "this system does not let a test take locks away; case left out\n";
+            continue;
+        }
+        for (const std::string &name : {std::string("deck.raw"), longName}) {
+            SCOPED_TRACE(name.size());
+            Folder f;
+            std::ofstream(f.file("deck.net")) << "t\nv1 1 0 1\nr1 1 2 1k\nr2 2 0 3k\n.op\n.end\n";
+            std::ofstream(f.file(name.c_str())) << "an earlier run's bytes\n";
+            ASSERT_EQ(link(f.file(name.c_str()).c_str(), f.file("held").c_str()), 0);
+            int holder = open(f.file("held").c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(holder, 0);
+            if (locks) ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+            int errfd = open(f.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ASSERT_GE(errfd, 0);
+            pid_t pid = start(f.scratch.path(), errfd, {.raw = name.c_str(), .locks = locks});
+            close(errfd);
+            int status = finish(pid);
+            close(holder);
+            ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << status;
+            EXPECT_EQ(slurp(f.file("held")), "an earlier run's bytes\n");
+            const std::string raw = slurp(f.file(name.c_str()));
+            if (name == longName) {
+                EXPECT_EQ(WEXITSTATUS(status), 1);
+                EXPECT_EQ(raw, "an earlier run's bytes\n");
+                const std::string why = locks ? "another run still writing it holds it"
+                                              : "its file system takes no locks";
+                EXPECT_EQ(slurp(f.file("stderr")),
+                          "simana: cannot write the raw data file " + name + ": " + why +
+                              ", and no file of this run's own can be put at its name\n");
+            } else {
+                EXPECT_EQ(WEXITSTATUS(status), 0) << slurp(f.file("stderr"));
+                EXPECT_NE(raw.find("\t7.500000000000000e-001\r\n"), std::string::npos) << raw;
+            }
+        }
+    }
 }
 
 // SIGTERM while the netlist is read: the run stops before its analyses,
@@ -414,7 +704,7 @@ TEST(Signals, TimeStoppedIsNoneOfTheTimeToReachAPoint)
 // run has after a signal to come to a point where it stops has run out (the
 // SIGALRM that ends that time sent while the call is held, as the system
 // sends it after the grace) leaves both files whole; a second signal as the
-// listing's cards are written ends the run there, with the reason on a line
+// listing's cards are written (SIGHUP) ends the run there, with the reason on a line
 // of its own as the last line of both files, never glued to a card.
 TEST(Signals, ASignalWhileTheNetlistIsReadIsSaidAlikeHoweverSlowTheListing)
 {
@@ -424,13 +714,7 @@ TEST(Signals, ASignalWhileTheNetlistIsReadIsSaidAlikeHoweverSlowTheListing)
     for (Case c : {FirstWriteSlow, CloseSlow, SecondSignalAmidTheCards}) {
         SCOPED_TRACE(c);
         Folder f;
-        {
-            std::ofstream deck(f.file("deck.net"));
-            deck << "many resistors\nv1 1 0 1\n";
-            for (int i = 1; i < 2000; i++)
-                deck << "r" << i << " " << i << " " << i + 1 << " 1k\n";
-            deck << "r2000 2000 0 1k\n.op\n.end\n";
-        }
+        write_chain(f, 2000);
         TracedRun run;
         ASSERT_TRUE(run.start(f)) << run.program.why;
         long listing = run.until_opened("deck.SIM");
@@ -440,12 +724,12 @@ TEST(Signals, ASignalWhileTheNetlistIsReadIsSaidAlikeHoweverSlowTheListing)
         ASSERT_TRUE(run.until_call(SYS_read, netlist));
         ASSERT_EQ(kill(run.program.pid, SIGTERM), 0);
         ASSERT_TRUE(run.until_call(c == CloseSlow ? SYS_close : SYS_write, listing));
-        // The second signal comes amid the cards, with the listing's next
-        // piece of text.
+        // The second signal, of another kind, comes amid the cards, with
+        // the listing's next piece of text.
         if (c == SecondSignalAmidTheCards) {
             ASSERT_TRUE(run.until_call(SYS_write, listing));
         }
-        ASSERT_EQ(kill(run.program.pid, c == SecondSignalAmidTheCards ? SIGTERM : SIGALRM), 0);
+        ASSERT_EQ(kill(run.program.pid, c == SecondSignalAmidTheCards ? SIGHUP : SIGALRM), 0);
         run.program.release();
         int status = run.program.wait(60);
         ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << Program::describe(status);

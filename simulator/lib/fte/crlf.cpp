@@ -107,12 +107,9 @@ int crlf_close(void *cookie)
 FILE *ft_fopen_text(const char *path, const char *mode, const char **why)
 {
     const char *reason = nullptr;
-    bool write = mode[0] == 'w';
-    if (write) ft_claim_name(path);
-    FILE *f = inp_openfile(path, mode, &reason);
+    FILE *f = mode[0] == 'w' ? ft_open_own(path, mode, &reason) : inp_openfile(path, mode, &reason);
     if (why) *why = reason;
     if (!f) return nullptr;
-    if (write) ft_own_file(f, path);
     auto *t = new TextFile{f, 0};
     cookie_io_functions_t io = {nullptr, crlf_write, crlf_seek, crlf_close};
     FILE *s = fopencookie(t, mode, io);

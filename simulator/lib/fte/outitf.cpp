@@ -841,6 +841,16 @@ void fileInit(runDesc *run)
     run->isComplex = false;
     for (int i = 0; i < run->numData; i++)
         if (run->data[i].type == PARM_COMPLEX) run->isComplex = true;
+    // Where the plot begins, for a signal's last resort, which cuts a raw
+    // data file after its last whole point (the plot's count then written)
+    // or before a plot none of whose points is whole.
+    const bool raw = run->fp != cp_out;
+    long start = -1;
+    if (raw) {
+        fflush(run->fp);
+        start = ftell(run->fp);
+        if (start >= 0) ft_signal_plot(start, -1, run->numData);
+    }
     // Each header line is assembled first so that its length counts
     // towards the position of the point-count field.
     std::string head = std::string("Title: ") + run->name + "\n";
@@ -858,6 +868,7 @@ void fileInit(runDesc *run)
     } else {
         run->pointPos = ftell(run->fp);
         if (run->pointPos <= 0) run->pointPos = written;
+        if (start >= 0) ft_signal_plot(start, run->pointPos, run->numData);
     }
     fputs("0       \n", run->fp);
     fprintf(run->fp, "Command: version %s\n", ft_sim->version);
@@ -944,4 +955,6 @@ void fileEnd(runDesc *run)
             ft_stream_failed(run->fp);
     }
     if (fflush(run->fp) != 0) ft_stream_failed(run->fp);
+    // The plot is on the disk whole, its count written.
+    if (run->fp != cp_out) ft_signal_plot(-1, -1, 0);
 }

@@ -1,6 +1,7 @@
 // The run's own output files: each regular file it writes is locked while it
 // runs, and a name held by another run still alive gets a file of its own.
 #include "ftedefs.h"
+#include "inpdefs.h"
 
 #include <atomic>
 #include <cerrno>
@@ -38,50 +39,9 @@ bool same_text(const char *a, const char *b)
     return *a == *b;
 }
 
-// Gives the name a new empty file with the permission bits of the one there,
-// which is left to the run that holds it. Where that cannot be done (a name
-// too long for the temporary one, a folder this user may not write in) the
-// file stays, and is written over as it would be without another run.
-void give_new_file(const char *path, mode_t mode)
+// Notes the file the run opened at path as its own.
+void note_owned(const char *path, const struct stat &st)
 {
-    char real[PATH_MAX];
-    if (!realpath(path, real)) return;
-    std::string temp = std::string(real) + ".XXXXXX";
-    int made = mkostemp(temp.data(), O_CLOEXEC);
-    if (made < 0) return;
-    fchmod(made, mode & 07777);
-    if (rename(temp.c_str(), real) != 0) unlink(temp.c_str());
-    close(made);
-}
-
-} // namespace
-
-void ft_claim_name(const char *path)
-{
-    struct stat st;
-    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return;
-    // Opened to be read, without waiting, so that a name that became a pipe
-    // since the look does not hold the run.
-    int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return;
-    // A run that holds its lock is still alive, if only stopped: whatever it
-    // writes until it ends goes into the file it holds, no longer at the
-    // name. The probe's own lock goes with its descriptor.
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) != 0 &&
-        errno == EWOULDBLOCK)
-        give_new_file(path, st.st_mode);
-    close(fd);
-}
-
-void ft_own_file(FILE *file, const char *path)
-{
-    struct stat st;
-    int fd = file ? fileno(file) : -1;
-    if (fd < 0 || fstat(fd, &st) != 0) return;
-    // The lock lasts as long as the run holds the file open (an editor that
-    // finds the raw data file locked takes its results as not finished); a
-    // device such as /dev/null is shared by every program and not locked.
-    if (S_ISREG(st.st_mode)) flock(fd, LOCK_EX | LOCK_NB);
     if (strlen(path) >= sizeof owned[0].path) return;
     // A name opened again takes its entry; a new one the next free entry,
     // or, with all taken (a program that runs many decks), the oldest.
@@ -95,6 +55,79 @@ void ft_own_file(FILE *file, const char *path)
     o.dev = st.st_dev;
     o.ino = st.st_ino;
     o.used = true;
+}
+
+// Puts a new empty file with the permission bits given at the name (at the
+// file a link names), locked before it has the name so that no other run
+// finds it unheld (unlocked on a file system without locks): its
+// descriptor, or -1 where it cannot be done (a name too long for the
+// temporary one, a folder this user may not write in), errno saying why.
+int new_file_at(const char *path, mode_t mode)
+{
+    char real[PATH_MAX];
+    if (!realpath(path, real)) return -1;
+    std::string temp = std::string(real) + ".XXXXXX";
+    int made = mkostemp(temp.data(), O_CLOEXEC);
+    if (made < 0) return -1;
+    flock(made, LOCK_EX | LOCK_NB);
+    fchmod(made, mode & 07777);
+    if (rename(temp.c_str(), real) != 0) {
+        int error = errno;
+        unlink(temp.c_str());
+        close(made);
+        errno = error;
+        return -1;
+    }
+    return made;
+}
+
+} // namespace
+
+FILE *ft_open_own(const char *path, const char *mode, const char **why)
+{
+    // A few turns at most: each finds the file another run put at the name
+    // since the last.
+    for (int turn = 0; turn < 8; turn++) {
+        FILE *f = inp_openfile(path, mode, why, false);
+        if (!f) return nullptr;
+        struct stat st, now;
+        if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) return f;
+        if (flock(fileno(f), LOCK_EX | LOCK_NB) == 0) {
+            // Held, it is emptied, unless another run put a file of its own
+            // at the name between the open and the lock (or the name went).
+            if (stat(path, &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino) {
+                if (ftruncate(fileno(f), 0) != 0) {
+                    *why = strerror(errno);
+                    fclose(f);
+                    return nullptr;
+                }
+                note_owned(path, st);
+                return f;
+            }
+            fclose(f);
+            continue;
+        }
+        // Held by a run still alive, if only stopped: what it writes until
+        // it ends goes into the file it holds, no longer at the name. A lock
+        // that cannot be taken at all (ENOLCK) says nothing of who writes
+        // the file, and is never taken as nobody's.
+        bool held = errno == EWOULDBLOCK;
+        fclose(f);
+        int made = new_file_at(path, st.st_mode);
+        FILE *mine = made >= 0 ? fdopen(made, mode) : nullptr;
+        if (!mine) {
+            if (made >= 0) close(made);
+            *why = held ? "another run still writing it holds it, and no file of this "
+                          "run's own can be put at its name"
+                        : "its file system takes no locks, and no file of this run's own "
+                          "can be put at its name";
+            return nullptr;
+        }
+        if (fstat(made, &st) == 0) note_owned(path, st);
+        return mine;
+    }
+    *why = "other runs keep putting files of their own at its name";
+    return nullptr;
 }
 
 bool ft_owns_name(const char *path)

@@ -74,7 +74,7 @@ static int dosim(const char *what, wordlist *wl)
         }
         opened = true;
         rawfileName = name;
-        ft_signal_rawfile(name);
+        ft_signal_rawfile(name, fileno(ft_crlf_file(rawfileFp)));
     }
     // What the listing and message files hold so far is on the disk before
     // the analyses run: a signal's last resort adds its line after it.

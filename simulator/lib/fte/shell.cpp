@@ -176,6 +176,26 @@ bool files_collide(const char *netlist, const char *rawfile, const char *listpat
     return false;
 }
 
+// The run's files whose names a newer run took while this one held them
+// (it found them held, or on a file system without locks could not tell,
+// and put files of its own there), as a message's words ("the raw data file
+// out.raw"); empty when none was. What this run wrote into them is in files
+// that no name reaches.
+std::string files_given_up(const char *rawfile, const char *listpath, const char *errpath,
+                           int *count)
+{
+    const std::pair<const char *, const char *> files[] = {
+        {"raw data file", rawfile}, {"listing file", listpath}, {"message file", errpath}};
+    std::string words;
+    *count = 0;
+    for (auto [what, path] : files)
+        if (*path && !ft_owns_name(path)) {
+            words += std::string(words.empty() ? "the " : " and the ") + what + " " + path;
+            ++*count;
+        }
+    return words;
+}
+
 } // namespace
 
 namespace {
@@ -222,6 +242,20 @@ int run_program(int argc, const char *const *argv)
         } catch (const std::bad_alloc &) {
             ft_out_of_memory(nullptr);
         }
+    }
+    // A run whose files went to a newer run says so, and fails: the files
+    // at its names hold another run's results.
+    int lost = 0;
+    const std::string given = files_given_up(rawfile, listpath, errpath, &lost);
+    if (lost && listing && messages) {
+        const std::string why = given +
+                                (lost == 1 ? " went to a newer run while this one wrote it"
+                                           : " went to a newer run while this one wrote them") +
+                                "; this run's results are in no file at " +
+                                (lost == 1 ? "that name" : "those names");
+        cp_error("%s", why.c_str());
+        ft_say("%s", why.c_str());
+        if (code == 0) code = 1;
     }
     // A listing or message file not written whole fails the run. A signal
     // while they close lets them close whole.

@@ -2,12 +2,15 @@
 // sent by another process stop the run at its next point, and its files
 // close whole.
 #include "ftedefs.h"
+#include "simfaults.h"
 
 #include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace {
@@ -18,9 +21,25 @@ namespace {
 volatile sig_atomic_t stopSignal = 0;
 
 // How long the run has after the signal to reach a point where it can stop
-// (a long factorisation, a large netlist still being read): past it, the
-// last resort below ends the process.
-constexpr unsigned GRACE_SECONDS = 5;
+// (a long factorisation, a large netlist still being read), in
+// milliseconds: past it, the last resort below ends the process. A test of
+// the program may shorten it.
+[[maybe_unused]] constexpr unsigned GRACE_MS = 5000;
+
+unsigned grace_ms()
+{
+    return SIM_CALL(stopGraceMs, GRACE_MS);
+}
+
+// Starts the time the run has (again).
+void start_grace()
+{
+    unsigned ms = grace_ms();
+    itimerval t = {};
+    t.it_value.tv_sec = ms / 1000;
+    t.it_value.tv_usec = static_cast<suseconds_t>(ms % 1000) * 1000;
+    setitimer(ITIMER_REAL, &t, nullptr);
+}
 
 // The process that started the run, and whether it had ended when a signal
 // came (the signal the system sends the run when its editor ends, say):
@@ -44,6 +63,13 @@ bool is_pending(int sig)
 // when they take the raw data), and the raw data file being written.
 std::atomic<int> listingFd{-1}, messagesFd{-1};
 std::atomic<const char *> rawPath{nullptr};
+// The raw data file's descriptor, and the plot being written in it: where
+// the plot begins, where its count of points is (-1 while its header up to
+// there is not on the disk yet) and how many lines each point takes; -1
+// for no plot begun, or the last one ended and on the disk.
+std::atomic<int> rawFd{-1};
+std::atomic<long> plotStart{-1}, plotCountAt{-1};
+std::atomic<int> plotLines{0};
 // Set once the run came to where it ends (ft_signal_settled): a signal no
 // longer starts the deadline, and the last resort gives the reason kept,
 // when one is, as the run gave it.
@@ -51,7 +77,7 @@ std::atomic<bool> settled{false}, reasonKept{false};
 char keptReason[300];
 static_assert(std::atomic<int>::is_always_lock_free &&
               std::atomic<const char *>::is_always_lock_free &&
-              std::atomic<bool>::is_always_lock_free);
+              std::atomic<long>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 
 // Appends the text to the buffer at *used, within its size; safe in a
 // handler.
@@ -61,6 +87,35 @@ void append(char *buf, size_t size, size_t *used, const char *text)
     if (n > size - *used) n = size - *used;
     memcpy(buf + *used, text, n);
     *used += n;
+}
+
+// Appends the number in decimal.
+void append_number(char *buf, size_t size, size_t *used, unsigned long value)
+{
+    char digits[24];
+    int k = 0;
+    do {
+        digits[k++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    char text[24];
+    int n = 0;
+    while (k > 0)
+        text[n++] = digits[--k];
+    text[n] = '\0';
+    append(buf, size, used, text);
+}
+
+// A descriptor of its own that reads the file the descriptor fd names,
+// which may be open only to be written; -1 where it cannot be had.
+int open_to_read(int fd)
+{
+    char proc[64];
+    size_t used = 0;
+    append(proc, sizeof proc - 1, &used, "/proc/self/fd/");
+    append_number(proc, sizeof proc - 1, &used, static_cast<unsigned long>(fd));
+    proc[used] = '\0';
+    return open(proc, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 }
 
 void write_all(int fd, const char *text, size_t size)
@@ -85,18 +140,10 @@ void append_line(int fd, const char *line, size_t size)
     if (fd < 0) return;
     off_t end = lseek(fd, 0, SEEK_CUR);
     if (end > 0) {
-        char proc[64] = "/proc/self/fd/", tail[320];
-        size_t used = strlen(proc);
-        char digits[16];
-        int k = 0;
-        for (int v = fd; v > 0 || k == 0; v /= 10)
-            digits[k++] = static_cast<char>('0' + v % 10);
-        while (k > 0)
-            proc[used++] = digits[--k];
-        proc[used] = '\0';
+        char tail[320];
         size_t want = size < sizeof tail ? size : sizeof tail;
         if (static_cast<off_t>(want) > end) want = static_cast<size_t>(end);
-        int in = open(proc, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        int in = open_to_read(fd);
         ssize_t got = in >= 0 ? pread(in, tail, want, end - static_cast<off_t>(want)) : -1;
         if (in >= 0) close(in);
         if (got == static_cast<ssize_t>(size) && memcmp(tail, line, size) == 0) return;
@@ -105,15 +152,112 @@ void append_line(int fd, const char *line, size_t size)
     write_all(fd, line, size);
 }
 
+// What the last resort left of the raw data file.
+enum class RawLeft { None, Removed, Points, Plots };
+
+// The point (its number, from 0) whose first line begins at the offset.
+long point_number(int in, off_t at)
+{
+    char text[24];
+    ssize_t got = pread(in, text, sizeof text, at);
+    long n = 0;
+    for (ssize_t i = 0; i < got && text[i] >= '0' && text[i] <= '9'; i++)
+        n = n * 10 + (text[i] - '0');
+    return n;
+}
+
+// The offset just past the last whole point of the plot being written, the
+// file being size bytes long, and *points the count of points up to there;
+// -1 when no point of the plot is whole on the disk. A point begins with
+// its number at the start of a line (its header's lines, past the count,
+// begin with a letter or a tab) and takes a line for each variable.
+off_t whole_points_end(int in, off_t size, long countAt, int lines, long *points)
+{
+    char buf[4096];
+    off_t pos = size;
+    int newlines = 0;
+    char after = 0; // the byte after the one looked at
+    bool endsLine = false;
+    while (pos > countAt) {
+        size_t want = static_cast<size_t>(pos - countAt < 4096 ? pos - countAt : 4096);
+        if (pread(in, buf, want, pos - static_cast<off_t>(want)) != static_cast<ssize_t>(want))
+            return -1;
+        for (size_t i = want; i-- > 0;) {
+            char c = buf[i];
+            if (pos == size && i == want - 1) endsLine = c == '\n';
+            if (c == '\n') {
+                off_t start = pos - static_cast<off_t>(want) + static_cast<off_t>(i) + 1;
+                if (start < size && after >= '0' && after <= '9') {
+                    long number = point_number(in, start);
+                    if (newlines == lines && endsLine) {
+                        *points = number + 1;
+                        return size;
+                    }
+                    *points = number;
+                    return number > 0 ? start : -1;
+                }
+                newlines++;
+            }
+            after = c;
+        }
+        pos -= static_cast<off_t>(want);
+    }
+    return -1;
+}
+
+// The raw data file, cut anywhere, ends after its last whole point, and
+// the plot's count says how many points it holds: the file reads as that of
+// a run that stopped there. A plot none of whose points is whole on the
+// disk is left out, and a file left with nothing goes as a file not written
+// whole does (the file a link names is emptied). *points gets the points
+// kept of the last plot.
+RawLeft keep_whole_points(const char *path, long *points)
+{
+    int fd = rawFd.load();
+    long start = plotStart.load(), countAt = plotCountAt.load();
+    int lines = plotLines.load();
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ft_drop_cut_file(path);
+        return RawLeft::Removed;
+    }
+    off_t cut = st.st_size;
+    bool kept = false;
+    if (start >= 0) {
+        int in = countAt > start && lines > 0 ? open_to_read(fd) : -1;
+        off_t end = in >= 0 ? whole_points_end(in, st.st_size, countAt, lines, points) : -1;
+        if (in >= 0) close(in);
+        kept = end > 0;
+        cut = kept ? end : start;
+    }
+    if (kept) {
+        // The count field holds eight characters.
+        char field[32];
+        size_t used = 0;
+        append_number(field, sizeof field, &used, static_cast<unsigned long>(*points));
+        while (used < 8)
+            field[used++] = ' ';
+        kept = pwrite(fd, field, used, countAt) == static_cast<ssize_t>(used);
+    }
+    if (cut == 0 || (start >= 0 && !kept && cut != start) ||
+        (cut < st.st_size && ftruncate(fd, cut) != 0)) {
+        ft_drop_cut_file(path);
+        return RawLeft::Removed;
+    }
+    return kept ? RawLeft::Points : RawLeft::Plots;
+}
+
 // The process ends here, with only what a handler may do: the run did not
 // come to a point where it could stop, or got a second signal (second, 0
-// for none). The raw data file, cut anywhere, goes as a file not written
-// whole does (the file a link names is emptied); the message and listing
-// files get the reason as their last line, standard error its one line.
-// Once the run gave its reason (where it stopped), all three say that.
+// for none). The raw data file, cut anywhere, keeps its whole points
+// (keep_whole_points); the message and listing files get the reason as
+// their last line, standard error its one line. Once the run gave its
+// reason (where it stopped), all three say that.
 [[noreturn]] void last_resort(int sig, int second)
 {
-    if (const char *path = rawPath.load()) ft_drop_cut_file(path);
+    RawLeft left = RawLeft::None;
+    long points = 0;
+    if (const char *path = rawPath.load()) left = keep_whole_points(path, &points);
     char why[sizeof keptReason + 200];
     size_t used = 0;
     if (reasonKept.load()) {
@@ -121,18 +265,34 @@ void append_line(int fd, const char *line, size_t size)
     } else {
         append(why, sizeof why - 1, &used, "the run was stopped by ");
         append(why, sizeof why - 1, &used, ft_signal_name(sig));
-        static_assert(GRACE_SECONDS == 5, "the text below says how long the run had");
         if (!settled.load() && second) {
             append(why, sizeof why - 1, &used, " and then by ");
             append(why, sizeof why - 1, &used, ft_signal_name(second));
             append(why, sizeof why - 1, &used, " before it came to a point where it could stop");
         } else if (!settled.load()) {
+            append(why, sizeof why - 1, &used, " and came to no point where it could stop within ");
+            unsigned ms = grace_ms();
+            append_number(why, sizeof why - 1, &used, ms % 1000 ? ms : ms / 1000);
             append(why, sizeof why - 1, &used,
-                   " and came to no point where it could stop within 5 seconds");
+                   ms % 1000 ? " ms" : (ms == 1000 ? " second" : " seconds"));
         }
         append(why, sizeof why - 1, &used, ft_signal_cause());
     }
-    if (rawPath.load()) append(why, sizeof why - 1, &used, "; its raw data file was removed");
+    switch (left) {
+    case RawLeft::None: break;
+    case RawLeft::Removed:
+        append(why, sizeof why - 1, &used, "; its raw data file was removed");
+        break;
+    case RawLeft::Points:
+        append(why, sizeof why - 1, &used, "; its raw data file keeps the first ");
+        append_number(why, sizeof why - 1, &used, static_cast<unsigned long>(points));
+        append(why, sizeof why - 1, &used,
+               points == 1 ? " point of its last plot" : " points of its last plot");
+        break;
+    case RawLeft::Plots:
+        append(why, sizeof why - 1, &used, "; its raw data file keeps only the plots it finished");
+        break;
+    }
     why[used] = '\0';
     char line[sizeof why + 16];
     size_t n = 0;
@@ -164,7 +324,7 @@ void on_signal(int sig, siginfo_t *info, void *)
     if (sig == SIGCONT) {
         // Continued after a stop: the run has its whole time again.
         if (stopSignal && !settled.load()) {
-            alarm(GRACE_SECONDS);
+            start_grace();
             if (is_pending(SIGALRM)) staleAlarm = 1;
         }
         return;
@@ -184,11 +344,16 @@ void on_signal(int sig, siginfo_t *info, void *)
     // Past its limit on CPU time the system sends SIGXCPU again every
     // second of it: the run is stopping already, and the deadline stands.
     if (sig == SIGXCPU && stopSignal && info && info->si_code == SI_KERNEL) return;
+    // The same signal again is the same request: a supervisor or `timeout`
+    // sends its signal to the process and then to its group, a group kill
+    // or a shell's job control may reach the run twice. The run stops at
+    // its next point as for one, within the time the first gave it.
+    if (sig == stopSignal) return;
     if (getppid() != startParent) parentGone = 1;
-    // A second signal does not wait for the run any longer.
+    // A second signal of another kind does not wait for the run any longer.
     if (stopSignal) last_resort(stopSignal, sig);
     stopSignal = sig;
-    if (!settled.load()) alarm(GRACE_SECONDS);
+    if (!settled.load()) start_grace();
 }
 
 } // namespace
@@ -240,9 +405,20 @@ void ft_signal_files(FILE *listing, FILE *messages)
     messagesFd = fd_of(messages);
 }
 
-void ft_signal_rawfile(const char *path)
+void ft_signal_rawfile(const char *path, int fd)
 {
+    rawFd = path ? fd : -1;
+    plotStart = -1;
+    plotCountAt = -1;
     rawPath = path;
+}
+
+void ft_signal_plot(long start, long countAt, int lines)
+{
+    plotStart = -1;
+    plotCountAt = countAt;
+    plotLines = lines;
+    plotStart = start;
 }
 
 void ft_signal_settled(const char *reason)

@@ -179,7 +179,7 @@ const char *inp_notafile(const char *path)
     return stat(path, &st) == 0 ? unusable(st, false) : nullptr;
 }
 
-FILE *inp_openfile(const char *path, const char *mode, const char **why)
+FILE *inp_openfile(const char *path, const char *mode, const char **why, bool empty)
 {
     bool write = mode[0] == 'w';
     int flags = (write ? O_WRONLY | O_CREAT : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
@@ -196,7 +196,8 @@ FILE *inp_openfile(const char *path, const char *mode, const char **why)
     const char *bad = fstat(fd, &st) != 0 ? strerror(errno) : unusable(st, write);
     // Only now that it is known to be a file is it emptied, and blocking
     // reads and writes are what the rest of the run expects.
-    if (!bad && write && S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) bad = strerror(errno);
+    if (!bad && write && empty && S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0)
+        bad = strerror(errno);
     if (!bad && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) bad = strerror(errno);
     FILE *f = bad ? nullptr : fdopen(fd, mode);
     if (!f) {
