@@ -456,6 +456,22 @@ TEST_F(DeviceDataTest, ClearedStringKeepsItsVisibleBoxForTheNextValue)
     }
 }
 
+// Enter typed in the template field presses OK, as in every other field: it
+// adds no line break to the template, and the lines it has stay.
+TEST_F(DeviceDataTest, EnterInTheTemplateFieldPressesOK)
+{
+    ObjListNode *d = placeGate();
+    SaveDeviceData(d, nullptr, nullptr, nullptr, nullptr, "%D %1 %2 %3\r\n* second card");
+    Script run = OnDialog("Edit Device Data", {[](HWND w) {
+                              SetFocus(GetDlgItem(w, idZirov));
+                              plat_input_key_stroke(VK_END, 0, FALSE, FALSE, FALSE);
+                              plat_input_key_stroke(VK_RETURN, '\r', FALSE, FALSE, FALSE);
+                          }});
+    EXPECT_EQ(BLD_EditDeviceDataDlgFunc(App.MainhWnd, 0, 0, 0, 0), IDOK);
+    EXPECT_EQ(run.seen.size(), 1u) << "Enter closed the dialog";
+    EXPECT_STREQ(DeviceString(d->s, d->s.zirovOffset), "%D %1 %2 %3\r\n* second card");
+}
+
 /* ---------------------------------------------------------------------------
  * Templates of more than one line
  * ------------------------------------------------------------------------- */
