@@ -26,10 +26,12 @@ constexpr DevType kDevTypes[] = {
      .flags = tfNoNetlist | tfNoDelay | tfDisplay,
      .colour = tcLED,
      .open = opColors},
+    // A placed hex display starts with its segments a..g (11..17) dark, as
+    // the bar and seven-segment displays do: a run shows what its inputs give.
     {.type = dtHexDisplay,
      .flags = tfNoNetlist | tfNoDelay | tfDisplay,
      .colour = tcSevenSeg,
-     .fill = {{11, 16, 1}, {17, 17, 0}}},
+     .fill = {{11, 17, 0}}},
     {.type = dtLS168},
     {.type = dtLS169},
     {.type = dtScope,

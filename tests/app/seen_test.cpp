@@ -709,21 +709,35 @@ TEST_F(StartedEditor, ExportedPictureHoldsTheWholeCircuitAtEveryZoom)
     EXPECT_NE(View.CircuitScale, 50) << "F4 zoomed";
 }
 
-// The seven-segment displays placed from the library show nothing before a
-// run: the common-anode one lights a segment whose input is Low, and a
-// placed display's input copies start Unknown, not Low.
+// The seven-segment and hex displays placed from the library show nothing
+// before a run: the common-anode one lights a segment whose input is Low, and
+// a placed display's input copies (the hex display's segments) start Unknown
+// (dark), not Low (a lit 0).
 TEST_F(StartedEditor, PlacedSevenSegmentDisplaysAreDark)
 {
-    ObjListNode *anode = PlaceLikeMenu("7-Segment CA", 300, 250);
-    ObjListNode *cathode = PlaceLikeMenu("7-Segment CC", 500, 250);
-    ASSERT_TRUE(anode && cathode);
+    const POINT sevenSeg[] = {{5, -37}, {16, -20}, {16, 12}, {5, 28},
+                              {-7, 12}, {-7, -20}, {5, -5},  {23, 28}};
+    const POINT hex[] = {{5, -18}, {13, -9}, {13, 9}, {5, 18}, {-3, 9}, {-3, -9}, {5, 0}};
+    const struct {
+        const char *name;
+        int x;
+        std::vector<POINT> middles; // of the segments a..g (and the point)
+    } displays[] = {
+        {"7-Segment CA", 300, {std::begin(sevenSeg), std::end(sevenSeg)}},
+        {"7-Segment CC", 500, {std::begin(sevenSeg), std::end(sevenSeg)}},
+        {"Hex Display", 700, {std::begin(hex), std::end(hex)}},
+    };
+    std::vector<ObjListNode *> placed;
+    for (const auto &display : displays) {
+        placed.push_back(PlaceLikeMenu(display.name, display.x, 250));
+        ASSERT_TRUE(placed.back()) << display.name;
+    }
     repaint();
     COLORREF lit = RGBColor(Drawing.DefinedColors[ciSevenSeg]);
-    const POINT middle[8] = {{5, -37}, {16, -20}, {16, 12}, {5, 28},
-                             {-7, 12}, {-7, -20}, {5, -5},  {23, 28}};
-    for (ObjListNode *d : {anode, cathode}) {
+    for (size_t i = 0; i < std::size(displays); i++) {
+        const ObjListNode *d = placed[i];
         EXPECT_EQ(d->pins[pwColour], Drawing.DefinedColors[ciSevenSeg]);
-        for (const POINT &m : middle) {
+        for (const POINT &m : displays[i].middles) {
             POINT p = onScreen(d->x + m.x, d->y + m.y);
             EXPECT_NE(plat_screen_color(p.x, p.y), lit) << d->lib->name << " " << m.x << "," << m.y;
             EXPECT_NE(plat_screen_color(p.x, p.y), RGBColor(Drawing.DefinedColors[ciCircuitBkgnd]))

@@ -1,10 +1,15 @@
 // Device data and display dialogs: the strings, flags and prefixes of a
 // device with the bus data check, its pin numbers typed into the pin list,
-// the display flags of the selection and the circuit-wide overrides.
-#include "dlgfix.h"
+// the display flags of the selection and the circuit-wide overrides; the
+// netlist template of a meter kept whole through the device data dialog.
+#include "usersheet.h"
+
+#include "../schematic/sheetfix.h"
 
 #include "app/app.h"
 #include "app/dialogs.h"
+#include "model/ids.h"
+#include "plot/meterdlg.h"
 #include "model/devdata.h"
 #include "model/records.h"
 #include "model/shared.h"
@@ -14,6 +19,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -448,4 +454,220 @@ TEST_F(DeviceDataTest, ClearedStringKeepsItsVisibleBoxForTheNextValue)
         EXPECT_EQ((d->flags & ifShowLabel) != 0, tick == 1);
         EXPECT_EQ((d->flags & ifShowDesig) != 0, tick == 1);
     }
+}
+
+// Enter typed in the template field presses OK, as in every other field: it
+// adds no line break to the template, and the lines it has stay.
+TEST_F(DeviceDataTest, EnterInTheTemplateFieldPressesOK)
+{
+    ObjListNode *d = placeGate();
+    SaveDeviceData(d, nullptr, nullptr, nullptr, nullptr, "%D %1 %2 %3\r\n* second card");
+    Script run = OnDialog("Edit Device Data", {[](HWND w) {
+                              SetFocus(GetDlgItem(w, idZirov));
+                              plat_input_key_stroke(VK_END, 0, FALSE, FALSE, FALSE);
+                              plat_input_key_stroke(VK_RETURN, '\r', FALSE, FALSE, FALSE);
+                          }});
+    EXPECT_EQ(BLD_EditDeviceDataDlgFunc(App.MainhWnd, 0, 0, 0, 0), IDOK);
+    EXPECT_EQ(run.seen.size(), 1u) << "Enter closed the dialog";
+    EXPECT_STREQ(DeviceString(d->s, d->s.zirovOffset), "%D %1 %2 %3\r\n* second card");
+}
+
+/* ---------------------------------------------------------------------------
+ * Templates of more than one line
+ * ------------------------------------------------------------------------- */
+
+namespace {
+
+// The netlist's cards (each line without its CR LF).
+std::vector<std::string> cardsOf(const std::string &path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::vector<std::string> cards;
+    for (std::string line; std::getline(f, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        cards.push_back(line);
+    }
+    return cards;
+}
+
+std::string zirovOf(const ObjListNode *d)
+{
+    return DeviceString(d->s, d->s.zirovOffset);
+}
+
+// The eight characters a meter shows.
+std::string readingOf(const ObjListNode *meter)
+{
+    std::string text;
+    for (int i = 0; i < 8; i++)
+        text += (char)meter->pins[mwReading + i];
+    return text;
+}
+
+} // namespace
+
+// The meter circuit a user builds: 10 V, 1k, an ammeter, 4k to ground and a
+// voltmeter across the 4k, both meters reading the operating point; run with
+// the simulator the build made.
+class MeterCircuit : public UserAtTheSheet {
+protected:
+    void SetUp() override
+    {
+        UserAtTheSheet::SetUp();
+        const char *path = std::getenv("PATH");
+        savedPath = path ? path : "";
+        setenv("PATH", (PKG_BINARY_DIR "/bin:" + savedPath).c_str(), 1);
+        v = PlaceAt("DC Volts", POINT{100, 200});
+        r1 = PlaceAt("Resistor", POINT{200, 100});
+        am = meter(true, POINT{320, 60});
+        r2 = PlaceAt("Resistor", POINT{460, 100});
+        vm = meter(false, POINT{560, 240});
+        ObjListNode *g1 = PlaceAt("Ground", POINT{100, 300});
+        ObjListNode *g2 = PlaceAt("Ground", POINT{520, 200});
+        ObjListNode *g3 = PlaceAt("Ground", POINT{600, 340});
+        ASSERT_TRUE(v && r1 && am && r2 && vm && g1 && g2 && g3);
+        editDataOf(v, {Enter(idLabel, "10")});
+        editDataOf(r2, {Enter(idLabel, "4k")});
+        POINT vPlus = PinTip(v, 1), r1In = PinTip(r1, 1), r1Out = PinTip(r1, 2);
+        POINT amIn = PinTip(am, 1), amOut = PinTip(am, 4), r2In = PinTip(r2, 1),
+              r2Out = PinTip(r2, 2);
+        POINT vmIn = PinTip(vm, 1), vmOut = PinTip(vm, 4), g2In = PinTip(g2, 1),
+              g3In = PinTip(g3, 1);
+        WireByMouse({vPlus, {vPlus.x, r1In.y}, r1In});
+        WireByMouse({r1Out, {r1Out.x, amIn.y}, amIn});
+        WireByMouse({amOut, {amOut.x + 20, amOut.y}, {amOut.x + 20, r2In.y}, r2In});
+        WireByMouse({r2Out, {g2In.x, r2Out.y}, g2In});
+        WireByMouse(
+            {vmIn, {vmIn.x, vmIn.y + 30}, {r2In.x - 10, vmIn.y + 30}, {r2In.x - 10, r2In.y}, r2In});
+        WireByMouse({vmOut, {vmOut.x, g3In.y - 20}, {g3In.x, g3In.y - 20}, g3In});
+        WireByMouse({PinTip(v, 2), PinTip(g1, 1)});
+        Send(cmdArrow);
+        Trailer.CircuitAnalysis.image[0] = 1; // the operating point alone
+        Send(cmdSimMode);
+        ASSERT_TRUE(Settings.fAnalogMode);
+        plat_clear_message_boxes();
+    }
+    void TearDown() override
+    {
+        setenv("PATH", savedPath.c_str(), 1);
+        UserAtTheSheet::TearDown();
+    }
+    // A multimeter from its library menu, its dialog answered as a user does.
+    ObjListNode *meter(bool current, POINT at)
+    {
+        Script script({{"Multimeter", [current](HWND w) {
+                            Click(w, current ? 10269 : 10268);
+                            Click(w, 10575); // OP
+                            Click(w, IDOK);
+                        }}});
+        ObjListNode *d = PlaceAt("Multimeter", at);
+        EXPECT_EQ(script.done, 1u);
+        return d;
+    }
+    // Edit Device Data on the device, selected by a click on it.
+    void editDataOf(ObjListNode *d, std::vector<std::function<void(HWND)>> steps)
+    {
+        DeselectActiveItems();
+        ClickAt(POINT{d->x, d->y});
+        ASSERT_EQ(FirstSelectedDevice(), d);
+        Script run = OnDialog("Edit Device Data", steps);
+        Send(cmdEditDeviceData);
+        EXPECT_EQ(run.done, steps.size());
+        DeselectActiveItems();
+    }
+    // File > Save Netlist under the name it proposes; the cards written.
+    std::vector<std::string> savedNetlist()
+    {
+        const std::string net = dir + "/UNTITLED.NET";
+        std::remove(net.c_str());
+        Script script({{"Save Netlist File", [](HWND) {
+                            plat_input_key_stroke(VK_RETURN, '\r', FALSE, FALSE, FALSE);
+                        }}});
+        Send(cmdSaveNetlist);
+        EXPECT_EQ(script.done, 1u);
+        return cardsOf(net);
+    }
+    ObjListNode *v = nullptr, *r1 = nullptr, *am = nullptr, *r2 = nullptr, *vm = nullptr;
+    std::string savedPath;
+};
+
+// Edit Device Data on a device whose template has more than one line (the
+// ammeter's three cards, and any of the library's) keeps every line: OK with
+// nothing typed changes nothing, and a typed designation or label-value
+// changes only the cards that name it. The one-line voltmeter is the control.
+TEST_F(MeterCircuit, EditDeviceDataKeepsEveryLineOfATemplate)
+{
+    std::vector<ObjListNode *> devices{am, vm};
+    int x = 100;
+    for (ObjLibNode *l = Circuit.ObjLibListHead->next; l != Circuit.ObjLibListHead; l = l->next)
+        if (l->s.zirovOffset && std::strpbrk(DeviceString(l->s, l->s.zirovOffset), "\r\n")) {
+            devices.push_back(PlaceAt(l->name, POINT{x, 420}));
+            x += 80;
+        }
+    ASSERT_NE(zirovOf(am).find("\r\n%D %2 %3 DC 0\r\n"), std::string::npos) << zirovOf(am);
+    for (ObjListNode *d : devices) {
+        SCOPED_TRACE(d->lib->name);
+        const std::string zirov = zirovOf(d), desig = DeviceString(d->s, d->s.desigOffset),
+                          label = GetDeviceLabel(d);
+        const std::vector<std::string> before = savedNetlist();
+        ASSERT_GT(before.size(), 3u);
+        int32_t changes = Circuit.Changes;
+        std::string shown;
+        editDataOf(d, {[&shown](HWND w) {
+                       shown = GetText(w, idZirov);
+                       Click(w, IDOK);
+                   }});
+        EXPECT_EQ(shown, zirov) << "the field holds every line";
+        EXPECT_EQ(zirovOf(d), zirov);
+        EXPECT_EQ(Circuit.Changes, changes) << "nothing changed";
+        EXPECT_EQ(savedNetlist(), before);
+
+        // A designation, then a label-value typed: the template stays whole,
+        // and the cards that change are those naming the text, each the card
+        // before with the new text. (A meter's designation is given anew by
+        // every netlist, so a typed one changes none of its cards.)
+        const struct {
+            int id;
+            const char *typed;
+        } edits[] = {{idDesig, "AM1"}, {idLabel, "2.5k"}};
+        std::vector<std::string> was = before;
+        for (const auto &e : edits) {
+            SCOPED_TRACE(e.typed);
+            const std::string old = e.id == idDesig ? desig : label;
+            editDataOf(d, {Enter(e.id, e.typed)});
+            EXPECT_EQ(zirovOf(d), zirov);
+            const std::vector<std::string> now = savedNetlist();
+            ASSERT_EQ(now.size(), was.size());
+            size_t changed = 0;
+            for (size_t i = 0; i < now.size(); i++) {
+                if (now[i] == was[i]) continue;
+                changed++;
+                size_t at = was[i].find(old);
+                ASSERT_TRUE(!old.empty() && at != std::string::npos) << was[i] << " -> " << now[i];
+                EXPECT_EQ(now[i], std::string(was[i]).replace(at, old.size(), e.typed));
+            }
+            if (e.id == idLabel) EXPECT_GT(changed, 0u);
+            was = now;
+        }
+    }
+}
+
+// The meter circuit after Edit Device Data on the ammeter (OK, then a
+// designation typed) runs as it did: by hand, 4k || 1 Meg = 3984.064 ohms,
+// with 1k and the ammeter's 1.000001 m in series 4984.065 ohms, so
+// 10 V / 4984.065 = 2.006 mA and 7.994 V across the 4k.
+TEST_F(MeterCircuit, AnEditedAmmeterStillReadsItsBranch)
+{
+    editDataOf(am, {[](HWND w) { Click(w, IDOK); }});
+    editDataOf(am, {Enter(idDesig, "AM")});
+    Stroke(VK_F10);
+    EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_EQ(readingOf(am), " 2.006mA");
+    EXPECT_EQ(readingOf(vm), " 7.994V ");
+    const std::vector<std::string> cards = cardsOf(dir + "/UNTITLED.NET");
+    auto node = [](const ObjListNode *d, int pin) { return std::to_string(d->pins[pin]); };
+    for (const std::string &card : {"R1V0m1 " + node(am, 1) + " " + node(am, 2) + " 1.000m",
+                                    "V0m1 " + node(am, 2) + " " + node(am, 3) + " DC 0",
+                                    "R2V0m1 " + node(am, 3) + " " + node(am, 4) + " 1E-6"})
+        EXPECT_EQ(std::count(cards.begin(), cards.end(), card), 1) << card;
 }

@@ -87,7 +87,8 @@ TEST_F(Placing, EachTypeGetsItsDefaults)
     EXPECT_EQ(AddToObjList(Lib("LED"), 0, 0)->pins[0], Drawing.DefinedColors[ciLED]);
     ObjListNode *hex = AddToObjList(Lib("Hex Display"), 0, 0);
     EXPECT_EQ(hex->pins[0], Drawing.DefinedColors[ciSevenSeg]);
-    EXPECT_EQ(hex->pins[16], 1);
+    for (int segment = 11; segment <= 17; segment++)
+        EXPECT_EQ(hex->pins[segment], 0) << "segment word " << segment << " dark";
     ObjListNode *in = AddToObjList(Lib("Macro Input"), 0, 0);
     EXPECT_EQ(in->pins[10], ' ');
     EXPECT_STREQ(in->lib->pinTable[2].name, "    ");
