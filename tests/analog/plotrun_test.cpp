@@ -29,6 +29,7 @@
 #include <csignal>
 #include <filesystem>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <tuple>
@@ -307,6 +308,34 @@ struct BackgroundRun {
 
 } // namespace
 
+// The example opened from a fresh copy at circuit, with its transient made
+// long (20 ns steps to 0.2 s, ten million points).
+void OpenLongTransient(const std::string &circuit)
+{
+    std::filesystem::copy_file(kExample, circuit,
+                               std::filesystem::copy_options::overwrite_existing);
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), "");
+    plat_run_until_idle();
+    AnalysisSettings &a = Trailer.CircuitAnalysis;
+    SetAnalysisValue(a, afTranStep, 20e-9f);
+    SetAnalysisValue(a, afTranStop, 0.2f);
+    SetAnalysisValue(a, afTranMaxStep, 20e-9f);
+}
+
+// Waits until a run has written a good part of its raw file (1 MiB, well
+// into the transient), at most a minute.
+bool RunWrites(const std::string &raw)
+{
+    auto written = [&] {
+        std::error_code error;
+        uintmax_t size = std::filesystem::file_size(raw, error);
+        return error ? 0 : size;
+    };
+    for (int i = 0; i < 600 && written() < (1u << 20); i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return written() >= (1u << 20);
+}
+
 // One editor runs a long transient of the example (20 ns steps to 0.2 s, ten
 // million points); a second opens the circuit while the simulator writes its
 // raw file, well into the transient: the box says the run is not finished,
@@ -316,25 +345,12 @@ struct BackgroundRun {
 TEST_F(PlotRun, ACircuitOpenedWhileItsRunWritesShowsTheRunUnfinished)
 {
     const std::string circuit = dir + "/LOWPASS.CIR", raw = dir + "/LOWPASS.RAW";
-    std::filesystem::copy_file(kExample, circuit);
-    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), "");
-    plat_run_until_idle();
-    AnalysisSettings &a = Trailer.CircuitAnalysis;
-    SetAnalysisValue(a, afTranStep, 20e-9f);
-    SetAnalysisValue(a, afTranStop, 0.2f);
-    SetAnalysisValue(a, afTranMaxStep, 20e-9f);
+    OpenLongTransient(circuit);
     ASSERT_EQ(SaveTo(circuit), "");
     ASSERT_EQ(SaveNetlist(App.MainhWnd, 0), 1);
     BackgroundRun run(dir + "/LOWPASS.NET", raw);
     ASSERT_GT(run.pid, 0);
-    auto written = [&] {
-        std::error_code error;
-        uintmax_t size = std::filesystem::file_size(raw, error);
-        return error ? 0 : size;
-    };
-    for (int i = 0; i < 600 && written() < (1u << 20); i++)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_GE(written(), 1u << 20) << "the run writes its transient";
+    ASSERT_TRUE(RunWrites(raw)) << "the run writes its transient";
     for (const char *why : {"a run is writing the file",
                             "plot Transient Analysis counts no points, yet points follow"}) {
         SCOPED_TRACE(why);
@@ -358,6 +374,66 @@ TEST_F(PlotRun, ACircuitOpenedWhileItsRunWritesShowsTheRunUnfinished)
             EXPECT_TRUE(std::filesystem::exists(dir + "/LOWPASS.ERR"));
             EXPECT_TRUE(std::filesystem::exists(dir + "/LOWPASS.SIM"));
         }
+        run.Kill();
+    }
+}
+
+// While one editor's run writes the example's results, a second opens the
+// circuit in a state other than the one the run reads: saved since (by
+// another editor, or the first one's edit as the second sees it), or as
+// the file lies while the run reads it with a device numbered that the
+// file leaves without a designation (Auto Designation, on as the editor
+// starts, numbers devices as the run writes the netlist); or the circuit
+// the run reads, where no lock can be taken (ENOLCK, as on some network
+// mounts). Each time the box says the run is not finished, nothing shows,
+// and the run's raw file, message file and listing stay, the very files it
+// writes.
+TEST_F(PlotRun, AnOpenLeavesEveryFileOfARunStillWriting)
+{
+    const std::string circuit = dir + "/LOWPASS.CIR", base = dir + "/LOWPASS";
+    enum Case { savedSince, numberedByTheRun, noLocks };
+    for (Case c : {savedSince, numberedByTheRun, noLocks}) {
+        SCOPED_TRACE(c == savedSince         ? "saved since"
+                     : c == numberedByTheRun ? "numbered"
+                                             : "ENOLCK");
+        Restart();
+        OpenLongTransient(circuit);
+        if (c == numberedByTheRun)
+            SaveDeviceData(DeviceOf("Capacitor~"), nullptr, "", nullptr, nullptr, nullptr);
+        ASSERT_EQ(SaveTo(circuit), "");
+        ASSERT_EQ(SaveNetlist(App.MainhWnd, 0), 1);
+        const std::string ran = ReadText(base + ".NET");
+        BackgroundRun run(base + ".NET", base + ".RAW");
+        ASSERT_GT(run.pid, 0);
+        ASSERT_TRUE(RunWrites(base + ".RAW")) << "the run writes its transient";
+        if (c == savedSince) {
+            SaveDeviceData(DeviceOf("Resistor~"), "2k", nullptr, nullptr, nullptr, nullptr);
+            ASSERT_EQ(SaveTo(circuit), "");
+        }
+        struct stat before[3];
+        const char *const exts[] = {".RAW", ".ERR", ".SIM"};
+        for (int i = 0; i < 3; i++)
+            ASSERT_EQ(stat((base + exts[i]).c_str(), &before[i]), 0) << exts[i];
+        if (c == noLocks) EditorFaults.flock = FlockWithoutLocks;
+        Restart();
+        plat_clear_message_boxes();
+        ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), "");
+        plat_run_until_idle();
+        if (c != noLocks)
+            EXPECT_NE(ran.substr(ran.find('\n')), NetlistText().substr(NetlistText().find('\n')))
+                << "the run reads another netlist than the file gives";
+        ASSERT_EQ(plat_message_boxes().size(), 1u);
+        EXPECT_NE(plat_message_boxes()[0].text.find("is not finished: it is still running"),
+                  std::string::npos)
+            << plat_message_boxes()[0].text;
+        EXPECT_EQ(NumPlotWindows(), 0);
+        for (int i = 0; i < 3; i++) {
+            struct stat now;
+            ASSERT_EQ(stat((base + exts[i]).c_str(), &now), 0) << exts[i] << " is gone";
+            EXPECT_EQ(now.st_ino, before[i].st_ino) << exts[i] << " is another file";
+        }
+        EXPECT_EQ(kill(run.pid, 0), 0) << "the run goes on";
+        EditorFaults = {};
         run.Kill();
     }
 }
