@@ -17,6 +17,7 @@
 #include "app/devcheck.h"
 #include "digital/simctl.h"
 #include "model/cirfile.h"
+#include "model/binio.h"
 #include "model/devdata.h"
 #include "model/fileio.h"
 #include "model/shared.h"
@@ -436,4 +437,59 @@ TEST_F(PlotRun, AnOpenLeavesEveryFileOfARunStillWriting)
         EditorFaults = {};
         run.Kill();
     }
+}
+
+// A circuit file whose analysis record holds numbers that are not finite
+// (NaN, either infinity), patched into a file our writer made at the
+// fields' offsets: each such field opens as 0, one box names the file and
+// the fields, and no card of the netlist carries such a value.
+TEST_F(PlotRun, NumbersThatAreNotFiniteInTheAnalysisRecordOpenAsZero)
+{
+    buildExample();
+    AnalysisSettings &a = Trailer.CircuitAnalysis;
+    SetAnalysisWord(a, afAnalyses, amOperatingPoint | amDcSweep | amAcSweep | amTransient);
+    for (AnalysisField source : {afDcSource1, afDcSource2})
+        SetAnalysisSource(a, source, "V1");
+    const std::string path = dir + "/NAN.CIR";
+    ASSERT_EQ(SaveTo(path), "");
+    std::vector<uint8_t> bytes = ReadFileBytes(path);
+    // The record, then no options text, then the six plot window records
+    // without probes, end the file.
+    const size_t record =
+        bytes.size() - (kAnalysisSize + 2 + 2 + kPlotWindows * (kPlotWindowSize + 2));
+    const float nan = std::nanf(""), inf = INFINITY;
+    const struct {
+        AnalysisField field;
+        float value;
+    } patched[] = {
+        {afDcStart1, nan}, {afDcStop1, inf},      {afDcStep1, -inf}, {afDcStart2, -nan},
+        {afDcStop2, inf},  {afDcStep2, nan},      {afAcStart, -inf}, {afTranStart, nan},
+        {afTranStep, inf}, {afTranMaxStep, -nan},
+    };
+    for (const auto &p : patched)
+        putF32(&bytes[record + p.field], p.value);
+    WriteFileBytes(path, bytes);
+    DisposeOfCircuit();
+    plat_clear_message_boxes();
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, path.c_str()), "");
+    plat_run_until_idle();
+    ASSERT_EQ(plat_message_boxes().size(), 1u);
+    EXPECT_EQ(plat_message_boxes()[0].text,
+              "The analysis settings saved in '" + path +
+                  "' hold values that are not numbers or are infinite:\rDC Start Value, DC Stop "
+                  "Value, DC Step Value, second DC Start Value, second DC Stop Value, second DC "
+                  "Step Value, AC Start Frequency, Transient Start Time, Transient Step Time, "
+                  "Transient Max. Step set to 0.");
+    for (const auto &p : patched)
+        EXPECT_EQ(AnalysisValue(a, p.field), 0.0f) << p.field;
+    // The fields that held numbers keep them.
+    EXPECT_EQ(AnalysisValue(a, afAcStop), 1e6f);
+    EXPECT_EQ(AnalysisValue(a, afTranStop), 5e-3f);
+    ASSERT_EQ(SaveNetlist(App.MainhWnd, 0), 1);
+    const std::string netlist = ReadText(dir + "/NAN.NET");
+    for (const char *card :
+         {".DC V1 0 0 0 V1 0 0 0\r\n", ".AC DEC 10 0 1Meg\r\n", ".TRAN 0 5m 0 0\r\n"})
+        EXPECT_NE(netlist.find(card), std::string::npos) << card << netlist;
+    for (const char *word : {"inf", "nan", "-0"})
+        EXPECT_EQ(netlist.find(word), std::string::npos) << word << netlist;
 }
