@@ -200,6 +200,11 @@ bool resultsOfThisCircuit(const char *raw)
 
 } // namespace
 
+bool RunHoldsRawFile()
+{
+    return holdOf(GetFileWithNewExt(".RAW").c_str()) == FileHold::held;
+}
+
 int ValidRawFile(int ask, const RunOutcome &run)
 {
     // The meters show nothing until results are read again.

@@ -47,6 +47,9 @@ UINT StartSimulator(const char *netlist, const char *rawFile, RunOutcome *run,
 // the files of a run this editor did not just wait for are judged but
 // neither moved nor deleted.
 int ValidRawFile(int ask, const RunOutcome &run = {});
+// Whether a run still holds the raw file beside the circuit, writing it (a
+// run another editor started, or one stopped that has not ended).
+bool RunHoldsRawFile();
 
 // The position where word starts a word of line (any case), or -1.
 int WordInString(const char *word, const char *line);

@@ -28,12 +28,15 @@
 #include <cstdlib>
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <tuple>
+#include <unistd.h>
 
 namespace {
 
@@ -437,6 +440,35 @@ TEST_F(PlotRun, AnOpenLeavesEveryFileOfARunStillWriting)
         EditorFaults = {};
         run.Kill();
     }
+}
+
+// Opened while another run holds its raw file (here the test's own lock,
+// as a run stopped with SIGSTOP holds it), the circuit shows the box of a
+// run not finished; Run then runs it anew, into files of its own at the
+// names, and its plots open: the held file keeps every byte.
+TEST_F(PlotRun, RunWhileAnotherRunHoldsTheRawFileRunsAnew)
+{
+    const std::string circuit = dir + "/LOWPASS.CIR", raw = dir + "/LOWPASS.RAW";
+    std::filesystem::copy_file(kExample, circuit);
+    const std::string old = "Title: an older run still writing\n";
+    WriteText(raw, old);
+    int held = open(raw.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), "");
+    plat_run_until_idle();
+    ASSERT_EQ(plat_message_boxes().size(), 1u);
+    EXPECT_NE(plat_message_boxes()[0].text.find("is not finished"), std::string::npos);
+    plat_clear_message_boxes();
+    command(cmdRun);
+    for (const PlatMessageBoxRecord &m : plat_message_boxes())
+        ADD_FAILURE() << m.caption << ": " << m.text;
+    EXPECT_EQ(WindowTitled("Transient Analysis (2)"), kTran);
+    EXPECT_EQ(WindowTitled("AC Analysis (4)"), kAc);
+    char bytes[128] = "";
+    EXPECT_EQ(pread(held, bytes, sizeof bytes, 0), (ssize_t)old.size());
+    EXPECT_EQ(std::string(bytes), old);
+    EXPECT_NE(ReadText(raw), old) << "the new run writes a file of its own at the name";
+    close(held);
 }
 
 // A circuit file whose analysis record holds numbers that are not finite
