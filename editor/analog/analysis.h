@@ -16,27 +16,7 @@ struct GeneratorPage;
  * The analysis record (CircuitAnalysis, model/shared.h), field by field
  * ------------------------------------------------------------------------- */
 
-// Byte offsets of the fields in the 254-byte image.
-enum AnalysisField {
-    afAnalyses = 0,   // int16 AnalysisMask
-    afFlags = 2,      // int16: 1 write .PROBE, 2 transient with UIC
-    afDcSource1 = 42, // char[16]
-    afDcStart1 = 58,  // float32
-    afDcStop1 = 62,
-    afDcStep1 = 66,
-    afDcSource2 = 70, // char[16]; empty means no secondary sweep
-    afDcStart2 = 86,
-    afDcStop2 = 90,
-    afDcStep2 = 94,
-    afAcPoints = 98, // int16
-    afAcSweep = 100, // int16: 0 linear, 1 decade, 2 octave
-    afAcStart = 102, // float32, hertz
-    afAcStop = 106,
-    afTranStart = 110, // float32, seconds
-    afTranStop = 114,
-    afTranStep = 118,
-    afTranMaxStep = 122,
-};
+// The fields' offsets (AnalysisField) are declared with the record.
 
 // AnalysisMask: the analyses selected for the netlist.
 enum : int16_t { amOperatingPoint = 1, amDcSweep = 4, amAcSweep = 8, amTransient = 16 };

@@ -61,6 +61,17 @@ RunOutcome noteFailedExit(DWORD code, const std::string &reason)
     return RunOutcome{true, silent ? reason : ""};
 }
 
+// Whether a run holds the regular file at path (free when there is none).
+FileHold holdOf(const char *path)
+{
+    FileHold hold = FileHold::free;
+    if (FILE *f = FSOpenRegular(path, "r")) {
+        hold = FSHeldByWriter(f);
+        std::fclose(f);
+    }
+    return hold;
+}
+
 } // namespace
 
 UINT StartSimulator(const char *netlist, const char *rawFile, RunOutcome *run, SimulatorWait wait,
@@ -81,9 +92,10 @@ UINT StartSimulator(const char *netlist, const char *rawFile, RunOutcome *run, S
     // Without a wait, WaitForProgram below blocks until the end.
     while (wait && !ProgramEnded(started)) {
         if (!wait()) {
-            // Stopped: nothing the run wrote is a result.
+            // Stopped: nothing the run wrote is a result. A raw file held
+            // now is a newer run's, which took the name while this one ran.
             StopProgram(started);
-            FSDelete(rawFile);
+            if (holdOf(rawFile) != FileHold::held) FSDelete(rawFile);
             if (stopped) *stopped = true;
             return started;
         }
@@ -92,6 +104,7 @@ UINT StartSimulator(const char *netlist, const char *rawFile, RunOutcome *run, S
     char said[1024] = "";
     if (!WaitForProgramErrors(started, &code, said, sizeof said) || code != 0)
         *run = noteFailedExit(code, reasonOf(said));
+    run->ended = true;
     return started;
 }
 
@@ -187,6 +200,11 @@ bool resultsOfThisCircuit(const char *raw)
 
 } // namespace
 
+bool RunHoldsRawFile()
+{
+    return holdOf(GetFileWithNewExt(".RAW").c_str()) == FileHold::held;
+}
+
 int ValidRawFile(int ask, const RunOutcome &run)
 {
     // The meters show nothing until results are read again.
@@ -195,19 +213,20 @@ int ValidRawFile(int ask, const RunOutcome &run)
                 rawPath = GetFileWithNewExt(".RAW");
     const char *messages = messagesPath.c_str(), *listing = listingPath.c_str(),
                *raw = rawPath.c_str();
-    // A run of the circuit as it is that still writes its files keeps them:
-    // its messages are not judged nor its listing moved, and the reader says
-    // the results are not finished. A run of another state of the circuit
-    // is judged as any such results are.
-    if (FILE *f = FSOpenRegular(raw, "r")) {
-        bool held = FSHeldByWriter(f);
-        std::fclose(f);
-        if (held && resultsOfThisCircuit(raw)) return 1;
-    }
+    // A run that still writes its files keeps them, whatever state of the
+    // circuit it runs (another editor's, one this editor numbered before
+    // its run, one saved since): its messages are not judged nor its
+    // listing moved, and the reader says the results are not finished.
+    FileHold hold = holdOf(raw);
+    if (hold == FileHold::held) return 1;
+    // Where no lock can be taken nothing tells a finished run from one that
+    // still writes: its files are judged, but stay as they are, unless the
+    // run this editor waited for has just ended and left them.
+    bool keep = hold == FileHold::unknown && !run.ended;
     // A failed run's raw file goes with its judgement, so later checks find
     // no results and need not remember the failure.
     bool errors = run.failed, warnings = false;
-    if (scanMessages(messages, &errors, &warnings)) {
+    if (scanMessages(messages, &errors, &warnings) && !keep) {
         if (errors || warnings) {
             appendFile(messages, listing);
             FSDelete(listing);
@@ -219,13 +238,13 @@ int ValidRawFile(int ask, const RunOutcome &run)
     // stays (FSDelete).
     int result = 0;
     if (errors) {
-        FSDelete(raw);
+        if (!keep) FSDelete(raw);
     } else if (FILE *f = FSOpenRegular(raw, "r")) {
         std::fclose(f);
         // Results of another state of the circuit go, as a failed run's do.
         if (resultsOfThisCircuit(raw))
             result = warnings ? -1 : 1;
-        else
+        else if (!keep)
             FSDelete(raw);
     }
     if (!ask || result == 1) return result;

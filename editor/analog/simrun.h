@@ -20,6 +20,10 @@ struct RunOutcome {
     // Why the failed run stopped, as the simulator said on its standard
     // error, when it left its message file empty; else empty.
     std::string reason;
+    // The run has just ended: the files at the result names are its own
+    // (unless a newer run that still writes them holds them), even where
+    // no lock can tell.
+    bool ended = false;
 };
 
 // Starts the simulator on a netlist and a raw file path (an argument vector,
@@ -37,8 +41,15 @@ UINT StartSimulator(const char *netlist, const char *rawFile, RunOutcome *run,
 // run that made them ended (StartSimulator) when it has just ended, and
 // tidies the result files: 1 usable results, -1 usable with warnings, 0
 // none. With ask set the user is told about a run without results and
-// offered the messages.
+// offered the messages. A raw file that a run still holds is that run's,
+// whatever circuit it runs: 1, and none of the files is touched (the
+// reader then says the run is not finished). Where no lock can be taken,
+// the files of a run this editor did not just wait for are judged but
+// neither moved nor deleted.
 int ValidRawFile(int ask, const RunOutcome &run = {});
+// Whether a run still holds the raw file beside the circuit, writing it (a
+// run another editor started, or one stopped that has not ended).
+bool RunHoldsRawFile();
 
 // The position where word starts a word of line (any case), or -1.
 int WordInString(const char *word, const char *line);

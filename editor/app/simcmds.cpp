@@ -267,7 +267,9 @@ void runAnalogCmd(HWND window)
         repaintCircuit();
         return;
     }
-    int e = current ? ValidRawFile(0) : 0;
+    // Results a run still writes are none to show again: this run writes
+    // files of its own at their names, and that run keeps the ones it holds.
+    int e = current && !RunHoldsRawFile() ? ValidRawFile(0) : 0;
     bool reuse = e > 0;
     if (e < 0) reuse = DisplayMessage(msgRunDespiteWarnings, MB_YESNO | MB_ICONQUESTION) == IDNO;
     if (reuse) {

@@ -102,6 +102,9 @@ struct CircuitFileRead {
     // The read stopped for want of memory (an open or revert then leaves
     // the circuit as it was).
     bool outOfMemory = false;
+    // The number fields of the analysis record that held no finite value
+    // and were set to 0, named as the analyses dialog names them.
+    std::vector<const char *> analysisDefaulted;
     ReadMessages messages;
     std::string error; // "" when the file was read whole
 };
@@ -166,5 +169,6 @@ OSErr ReadText(int16_t refNum, TextNode *head, int16_t macroNumber);
 bool CleanUp(ReadMessages &messages, const char *message, ObjListNode *objHead,
              WireListNode *wireHead, TextNode *textHead);
 // Reads the trailer: the analysis record and the saved plot windows, their
-// probes tied to the devices and wires of map.
-OSErr ReadTrailer(int16_t refNum, const BodyMap &map);
+// probes tied to the devices and wires of map. A number field of the record
+// that is not finite takes 0, and its name goes to defaulted.
+OSErr ReadTrailer(int16_t refNum, const BodyMap &map, std::vector<const char *> *defaulted);

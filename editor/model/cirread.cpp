@@ -2,6 +2,7 @@
 // texts with the conversion of older records, and the analog trailer.
 #include "model/bodyread.h"
 
+#include "model/binio.h"
 #include "model/devdata.h"
 #include "model/devtypes.h"
 #include "model/hooks.h"
@@ -554,10 +555,36 @@ bool ReadCircuit(ReadMessages &messages, FileReply *macroLib, bool place, int16_
  * Trailer
  * ------------------------------------------------------------------------- */
 
-OSErr ReadTrailer(int16_t refNum, const BodyMap &map)
+namespace {
+
+// The number fields of the analysis record, named as the analyses dialog
+// names them.
+const struct {
+    AnalysisField field;
+    const char *name;
+} kAnalysisNumbers[] = {
+    {afDcStart1, "DC Start Value"},        {afDcStop1, "DC Stop Value"},
+    {afDcStep1, "DC Step Value"},          {afDcStart2, "second DC Start Value"},
+    {afDcStop2, "second DC Stop Value"},   {afDcStep2, "second DC Step Value"},
+    {afAcStart, "AC Start Frequency"},     {afAcStop, "AC Stop Frequency"},
+    {afTranStart, "Transient Start Time"}, {afTranStop, "Transient Stop Time"},
+    {afTranStep, "Transient Step Time"},   {afTranMaxStep, "Transient Max. Step"},
+};
+
+} // namespace
+
+OSErr ReadTrailer(int16_t refNum, const BodyMap &map, std::vector<const char *> *defaulted)
 {
     uint8_t analysis[kAnalysisSize];
     if (OSErr err = FSRead(refNum, kAnalysisSize, analysis)) return err;
+    // A number that is not finite (a damaged file, a writer's fault) would
+    // go onto a card the simulator refuses without naming it: the field
+    // takes 0, as in a new circuit, and is named.
+    for (const auto &number : kAnalysisNumbers)
+        if (!std::isfinite(getF32(analysis + number.field))) {
+            putF32(analysis + number.field, 0);
+            defaulted->push_back(number.name);
+        }
     std::memcpy(Trailer.CircuitAnalysis.image, analysis, kAnalysisSize);
     std::free(Trailer.CircuitAnalysis.optionsText);
     Trailer.CircuitAnalysis.optionsText = nullptr;
@@ -832,8 +859,9 @@ void readOpenedFile(int16_t ref, int xOffset, int yOffset, CircuitRecord &record
     // with its body: bytes after it are a trailer its version field denies,
     // or records of other sizes.
     if (read.bodyRead) {
-        OSErr trailerErr =
-            (double)FileHeader.InputFileVersion > 3.45 ? ReadTrailer(ref, map) : noErr;
+        OSErr trailerErr = (double)FileHeader.InputFileVersion > 3.45
+                               ? ReadTrailer(ref, map, &read.analysisDefaulted)
+                               : noErr;
         read.trailerRead = !trailerErr;
         if (!trailerErr && CheckRoom(ref, 1) == noErr) trailerErr = badFormatErr;
         if (trailerErr == libMemErr) read.outOfMemory = true;
@@ -970,6 +998,16 @@ const char *settleLoad(int mode, const char *path, CircuitFileRead &read)
                            takeMissingNames(read.messages) + ".";
         if (!merge) text += "\rSave asks for a file name.";
         read.messages.push_back({text});
+    }
+    if (!read.analysisDefaulted.empty()) {
+        std::string names;
+        for (const char *name : read.analysisDefaulted)
+            names += std::string(names.empty() ? "" : ", ") + name;
+        read.messages.push_back(
+            {FormatMessageText("The analysis settings saved in '%s' hold values that are not "
+                               "numbers or are infinite:\r",
+                               path) +
+             names + " set to 0."});
     }
     if (!merge && error.empty() && flagsDamaged)
         read.messages.push_back(

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sys/file.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -28,6 +29,10 @@ struct EditorFaultTable {
     // The room a file system has left (AvailableDiskSpace), which a save
     // checks before it writes: a test shows a full disk.
     int (*statvfs)(const char *path, struct statvfs *room) = ::statvfs;
+    // The file layer's locks: a library's (FSLockFile) and the look at
+    // whether a run still writes a file (FSHeldByWriter). A test shows a
+    // file system without locks (ENOLCK, as on some network mounts).
+    int (*flock)(int fd, int operation) = ::flock;
 };
 inline EditorFaultTable EditorFaults;
 #define EDITOR_CALL(slot, call) EditorFaults.slot

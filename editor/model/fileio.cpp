@@ -96,14 +96,16 @@ bool exists(const char *path)
 
 } // namespace
 
-bool FSHeldByWriter(FILE *file)
+FileHold FSHeldByWriter(FILE *file)
 {
     int fd = fileno(file);
-    if (flock(fd, LOCK_SH | LOCK_NB) == 0) {
+    if (EDITOR_CALL(flock, ::flock)(fd, LOCK_SH | LOCK_NB) == 0) {
         flock(fd, LOCK_UN);
-        return false;
+        return FileHold::free;
     }
-    return errno == EWOULDBLOCK;
+    // Only a lock another holds says a writer is there; any other failure
+    // (ENOLCK on a file system without locks among them) tells nothing.
+    return errno == EWOULDBLOCK ? FileHold::held : FileHold::unknown;
 }
 
 FILE *FSOpenRegular(const char *path, const char *mode)
@@ -590,7 +592,7 @@ OSErr lockAtName(const std::string &path,
             if (*fd < 0) return noErr;
         }
         int error = 0;
-        if (flock(*fd, LOCK_EX | LOCK_NB) != 0) {
+        if (EDITOR_CALL(flock, ::flock)(*fd, LOCK_EX | LOCK_NB) != 0) {
             error = errno;
             if (error == EINTR) continue;
         } else if (stillAtName(*fd, path)) {

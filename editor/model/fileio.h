@@ -92,8 +92,12 @@ OSErr FSOpen(const char *path, int16_t *refNum);
 // editor reads, writes or appends to outside the slots.
 FILE *FSOpenRegular(const char *path, const char *mode);
 // Whether another program holds the open file locked for writing, as the
-// simulator holds each file of a run while it writes it.
-bool FSHeldByWriter(FILE *file);
+// simulator holds each file of a run while it writes it: free when a lock
+// could be taken, held when another holds one, unknown when no lock can be
+// taken at all (a file system without locks): then nothing tells whether a
+// run still writes the file.
+enum class FileHold { free, held, unknown };
+FileHold FSHeldByWriter(FILE *file);
 OSErr FSRead(int16_t refNum, int32_t count, void *buffer);
 OSErr FSWrite(int16_t refNum, int32_t count, const void *buffer);
 OSErr FSClose(int16_t refNum);

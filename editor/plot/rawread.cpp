@@ -903,7 +903,9 @@ plot *raw_read(const char *path)
     cp_curin = cp_in;
     cp_curout = cp_out;
     cp_curerr = cp_err;
-    if (FSHeldByWriter(r.in.fp))
+    // A file whose lock cannot be taken at all is read: a plot that counts
+    // no points with points after it still shows a run not finished.
+    if (FSHeldByWriter(r.in.fp) == FileHold::held)
         r.outcome = Outcome::unfinished;
     else
         r.read();

@@ -17,6 +17,7 @@
 #include "model/shared.h"
 #include "plat.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -135,4 +136,10 @@ std::string ShippedFile(const char *name)
 std::string Fixture(const char *name)
 {
     return std::string(PKG_TEST_DIR "/fixtures/") + name;
+}
+
+int FlockWithoutLocks(int, int)
+{
+    errno = ENOLCK;
+    return -1;
 }

@@ -50,3 +50,6 @@ int ReadResults();
 std::string BuiltSimulator();
 std::string ShippedFile(const char *name);
 std::string Fixture(const char *name);
+// A lock call of a file system without locks (some network mounts): fails
+// with ENOLCK, for the editor's fault table.
+int FlockWithoutLocks(int fd, int operation);

@@ -17,6 +17,7 @@
 #include "app/devcheck.h"
 #include "digital/simctl.h"
 #include "model/cirfile.h"
+#include "model/binio.h"
 #include "model/devdata.h"
 #include "model/fileio.h"
 #include "model/shared.h"
@@ -27,11 +28,15 @@
 #include <cstdlib>
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <spawn.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <tuple>
+#include <unistd.h>
 
 namespace {
 
@@ -307,6 +312,34 @@ struct BackgroundRun {
 
 } // namespace
 
+// The example opened from a fresh copy at circuit, with its transient made
+// long (20 ns steps to 0.2 s, ten million points).
+void OpenLongTransient(const std::string &circuit)
+{
+    std::filesystem::copy_file(kExample, circuit,
+                               std::filesystem::copy_options::overwrite_existing);
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), "");
+    plat_run_until_idle();
+    AnalysisSettings &a = Trailer.CircuitAnalysis;
+    SetAnalysisValue(a, afTranStep, 20e-9f);
+    SetAnalysisValue(a, afTranStop, 0.2f);
+    SetAnalysisValue(a, afTranMaxStep, 20e-9f);
+}
+
+// Waits until a run has written a good part of its raw file (1 MiB, well
+// into the transient), at most a minute.
+bool RunWrites(const std::string &raw)
+{
+    auto written = [&] {
+        std::error_code error;
+        uintmax_t size = std::filesystem::file_size(raw, error);
+        return error ? 0 : size;
+    };
+    for (int i = 0; i < 600 && written() < (1u << 20); i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return written() >= (1u << 20);
+}
+
 // One editor runs a long transient of the example (20 ns steps to 0.2 s, ten
 // million points); a second opens the circuit while the simulator writes its
 // raw file, well into the transient: the box says the run is not finished,
@@ -316,25 +349,12 @@ struct BackgroundRun {
 TEST_F(PlotRun, ACircuitOpenedWhileItsRunWritesShowsTheRunUnfinished)
 {
     const std::string circuit = dir + "/LOWPASS.CIR", raw = dir + "/LOWPASS.RAW";
-    std::filesystem::copy_file(kExample, circuit);
-    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), "");
-    plat_run_until_idle();
-    AnalysisSettings &a = Trailer.CircuitAnalysis;
-    SetAnalysisValue(a, afTranStep, 20e-9f);
-    SetAnalysisValue(a, afTranStop, 0.2f);
-    SetAnalysisValue(a, afTranMaxStep, 20e-9f);
+    OpenLongTransient(circuit);
     ASSERT_EQ(SaveTo(circuit), "");
     ASSERT_EQ(SaveNetlist(App.MainhWnd, 0), 1);
     BackgroundRun run(dir + "/LOWPASS.NET", raw);
     ASSERT_GT(run.pid, 0);
-    auto written = [&] {
-        std::error_code error;
-        uintmax_t size = std::filesystem::file_size(raw, error);
-        return error ? 0 : size;
-    };
-    for (int i = 0; i < 600 && written() < (1u << 20); i++)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_GE(written(), 1u << 20) << "the run writes its transient";
+    ASSERT_TRUE(RunWrites(raw)) << "the run writes its transient";
     for (const char *why : {"a run is writing the file",
                             "plot Transient Analysis counts no points, yet points follow"}) {
         SCOPED_TRACE(why);
@@ -360,4 +380,148 @@ TEST_F(PlotRun, ACircuitOpenedWhileItsRunWritesShowsTheRunUnfinished)
         }
         run.Kill();
     }
+}
+
+// While one editor's run writes the example's results, a second opens the
+// circuit in a state other than the one the run reads: saved since (by
+// another editor, or the first one's edit as the second sees it), or as
+// the file lies while the run reads it with a device numbered that the
+// file leaves without a designation (Auto Designation, on as the editor
+// starts, numbers devices as the run writes the netlist); or the circuit
+// the run reads, where no lock can be taken (ENOLCK, as on some network
+// mounts). Each time the box says the run is not finished, nothing shows,
+// and the run's raw file, message file and listing stay, the very files it
+// writes.
+TEST_F(PlotRun, AnOpenLeavesEveryFileOfARunStillWriting)
+{
+    const std::string circuit = dir + "/LOWPASS.CIR", base = dir + "/LOWPASS";
+    enum Case { savedSince, numberedByTheRun, noLocks };
+    for (Case c : {savedSince, numberedByTheRun, noLocks}) {
+        SCOPED_TRACE(c == savedSince         ? "saved since"
+                     : c == numberedByTheRun ? "numbered"
+                                             : "ENOLCK");
+        Restart();
+        OpenLongTransient(circuit);
+        if (c == numberedByTheRun)
+            SaveDeviceData(DeviceOf("Capacitor~"), nullptr, "", nullptr, nullptr, nullptr);
+        ASSERT_EQ(SaveTo(circuit), "");
+        ASSERT_EQ(SaveNetlist(App.MainhWnd, 0), 1);
+        const std::string ran = ReadText(base + ".NET");
+        BackgroundRun run(base + ".NET", base + ".RAW");
+        ASSERT_GT(run.pid, 0);
+        ASSERT_TRUE(RunWrites(base + ".RAW")) << "the run writes its transient";
+        if (c == savedSince) {
+            SaveDeviceData(DeviceOf("Resistor~"), "2k", nullptr, nullptr, nullptr, nullptr);
+            ASSERT_EQ(SaveTo(circuit), "");
+        }
+        struct stat before[3];
+        const char *const exts[] = {".RAW", ".ERR", ".SIM"};
+        for (int i = 0; i < 3; i++)
+            ASSERT_EQ(stat((base + exts[i]).c_str(), &before[i]), 0) << exts[i];
+        if (c == noLocks) EditorFaults.flock = FlockWithoutLocks;
+        Restart();
+        plat_clear_message_boxes();
+        ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), "");
+        plat_run_until_idle();
+        if (c != noLocks)
+            EXPECT_NE(ran.substr(ran.find('\n')), NetlistText().substr(NetlistText().find('\n')))
+                << "the run reads another netlist than the file gives";
+        ASSERT_EQ(plat_message_boxes().size(), 1u);
+        EXPECT_NE(plat_message_boxes()[0].text.find("is not finished: it is still running"),
+                  std::string::npos)
+            << plat_message_boxes()[0].text;
+        EXPECT_EQ(NumPlotWindows(), 0);
+        for (int i = 0; i < 3; i++) {
+            struct stat now;
+            ASSERT_EQ(stat((base + exts[i]).c_str(), &now), 0) << exts[i] << " is gone";
+            EXPECT_EQ(now.st_ino, before[i].st_ino) << exts[i] << " is another file";
+        }
+        EXPECT_EQ(kill(run.pid, 0), 0) << "the run goes on";
+        EditorFaults = {};
+        run.Kill();
+    }
+}
+
+// Opened while another run holds its raw file (here the test's own lock,
+// as a run stopped with SIGSTOP holds it), the circuit shows the box of a
+// run not finished; Run then runs it anew, into files of its own at the
+// names, and its plots open: the held file keeps every byte.
+TEST_F(PlotRun, RunWhileAnotherRunHoldsTheRawFileRunsAnew)
+{
+    const std::string circuit = dir + "/LOWPASS.CIR", raw = dir + "/LOWPASS.RAW";
+    std::filesystem::copy_file(kExample, circuit);
+    const std::string old = "Title: an older run still writing\n";
+    WriteText(raw, old);
+    int held = open(raw.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), "");
+    plat_run_until_idle();
+    ASSERT_EQ(plat_message_boxes().size(), 1u);
+    EXPECT_NE(plat_message_boxes()[0].text.find("is not finished"), std::string::npos);
+    plat_clear_message_boxes();
+    command(cmdRun);
+    for (const PlatMessageBoxRecord &m : plat_message_boxes())
+        ADD_FAILURE() << m.caption << ": " << m.text;
+    EXPECT_EQ(WindowTitled("Transient Analysis (2)"), kTran);
+    EXPECT_EQ(WindowTitled("AC Analysis (4)"), kAc);
+    char bytes[128] = "";
+    EXPECT_EQ(pread(held, bytes, sizeof bytes, 0), (ssize_t)old.size());
+    EXPECT_EQ(std::string(bytes), old);
+    EXPECT_NE(ReadText(raw), old) << "the new run writes a file of its own at the name";
+    close(held);
+}
+
+// A circuit file whose analysis record holds numbers that are not finite
+// (NaN, either infinity), patched into a file our writer made at the
+// fields' offsets: each such field opens as 0, one box names the file and
+// the fields, and no card of the netlist carries such a value.
+TEST_F(PlotRun, NumbersThatAreNotFiniteInTheAnalysisRecordOpenAsZero)
+{
+    buildExample();
+    AnalysisSettings &a = Trailer.CircuitAnalysis;
+    SetAnalysisWord(a, afAnalyses, amOperatingPoint | amDcSweep | amAcSweep | amTransient);
+    for (AnalysisField source : {afDcSource1, afDcSource2})
+        SetAnalysisSource(a, source, "V1");
+    const std::string path = dir + "/NAN.CIR";
+    ASSERT_EQ(SaveTo(path), "");
+    std::vector<uint8_t> bytes = ReadFileBytes(path);
+    // The record, then no options text, then the six plot window records
+    // without probes, end the file.
+    const size_t record =
+        bytes.size() - (kAnalysisSize + 2 + 2 + kPlotWindows * (kPlotWindowSize + 2));
+    const float nan = std::nanf(""), inf = INFINITY;
+    const struct {
+        AnalysisField field;
+        float value;
+    } patched[] = {
+        {afDcStart1, nan}, {afDcStop1, inf},      {afDcStep1, -inf}, {afDcStart2, -nan},
+        {afDcStop2, inf},  {afDcStep2, nan},      {afAcStart, -inf}, {afTranStart, nan},
+        {afTranStep, inf}, {afTranMaxStep, -nan},
+    };
+    for (const auto &p : patched)
+        putF32(&bytes[record + p.field], p.value);
+    WriteFileBytes(path, bytes);
+    DisposeOfCircuit();
+    plat_clear_message_boxes();
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, path.c_str()), "");
+    plat_run_until_idle();
+    ASSERT_EQ(plat_message_boxes().size(), 1u);
+    EXPECT_EQ(plat_message_boxes()[0].text,
+              "The analysis settings saved in '" + path +
+                  "' hold values that are not numbers or are infinite:\rDC Start Value, DC Stop "
+                  "Value, DC Step Value, second DC Start Value, second DC Stop Value, second DC "
+                  "Step Value, AC Start Frequency, Transient Start Time, Transient Step Time, "
+                  "Transient Max. Step set to 0.");
+    for (const auto &p : patched)
+        EXPECT_EQ(AnalysisValue(a, p.field), 0.0f) << p.field;
+    // The fields that held numbers keep them.
+    EXPECT_EQ(AnalysisValue(a, afAcStop), 1e6f);
+    EXPECT_EQ(AnalysisValue(a, afTranStop), 5e-3f);
+    ASSERT_EQ(SaveNetlist(App.MainhWnd, 0), 1);
+    const std::string netlist = ReadText(dir + "/NAN.NET");
+    for (const char *card :
+         {".DC V1 0 0 0 V1 0 0 0\r\n", ".AC DEC 10 0 1Meg\r\n", ".TRAN 0 5m 0 0\r\n"})
+        EXPECT_NE(netlist.find(card), std::string::npos) << card << netlist;
+    for (const char *word : {"inf", "nan", "-0"})
+        EXPECT_EQ(netlist.find(word), std::string::npos) << word << netlist;
 }

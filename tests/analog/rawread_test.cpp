@@ -636,6 +636,15 @@ TEST_F(RawTailTest, APlotWhosePointsAreNotCountedIsAnUnfinishedRun)
     EXPECT_EQ(ReadFile(dir + "/test.raw"), nullptr);
     EXPECT_EQ(RawRead.RawStatus, rawUnfinished);
     EXPECT_EQ(messages, "Error: a run is writing the file; nothing read.\n");
+    // Where no lock can be taken (ENOLCK) the file is read: its own counts
+    // still tell a run not finished.
+    EditorFaults.flock = FlockWithoutLocks;
+    EXPECT_EQ(CountPlots(ReadFile(dir + "/test.raw")), 1);
+    EXPECT_EQ(RawRead.RawStatus, rawComplete);
+    WriteText(dir + "/live.raw", first + head + "Values:\n" + points);
+    EXPECT_EQ(ReadFile(dir + "/live.raw"), nullptr);
+    EXPECT_EQ(RawRead.RawStatus, rawUnfinished);
+    EditorFaults = {};
     close(fd);
     EXPECT_EQ(CountPlots(ReadFile(dir + "/test.raw")), 1);
     EXPECT_EQ(RawRead.RawStatus, rawComplete);

@@ -19,7 +19,9 @@
 #include <ctime>
 #include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -136,6 +138,85 @@ TEST_F(SimRunTest, ResultsAreOnlyThoseOfTheCircuitAsItIs)
     struct timespec later[2] = {{0, UTIME_NOW}, {std::time(nullptr) + 10, 0}};
     utimensat(AT_FDCWD, (dir + "/RUN.NET").c_str(), later, 0);
     EXPECT_EQ(ValidRawFile(0), 0);
+}
+
+// The result files as they are, by extension, for checking that a check
+// left them alone.
+std::vector<std::string> ResultTexts(const std::string &base)
+{
+    std::vector<std::string> texts;
+    for (const char *ext : {".ERR", ".SIM", ".RAW"})
+        texts.push_back(FileExists(base + ext) ? ReadText(base + ext) : "(none)");
+    return texts;
+}
+
+// A raw file that a run holds (here the test's own lock, taken through a
+// file description of its own as the simulator's is) is that run's, whatever
+// state of the circuit it runs: no file goes or moves, even where its
+// messages hold errors, and the reader is let say it is not finished.
+TEST_F(SimRunTest, ARawFileARunHoldsKeepsEveryFileOfTheRun)
+{
+    PutPart("Resistor~", 0, 0, "R1", "1k");
+    const struct {
+        const char *state, *messages;
+        void (*change)(const std::string &dir);
+    } cases[] = {
+        {"the circuit as it is", "", [](const std::string &) {}},
+        {"the circuit as it is, with errors so far", "Error: x\r\n", [](const std::string &) {}},
+        {"another netlist (designations the run gave)", "",
+         [](const std::string &dir) { WriteText(dir + "/RUN.NET", "* title\r\nR9 1 0 1k\r\n"); }},
+        {"the circuit changed since", "Warning: w\r\n",
+         [](const std::string &) { PutPart("Resistor~", 100, 0, "R2", "2k"); }},
+        {"no netlist beside it", "",
+         [](const std::string &dir) { std::remove((dir + "/RUN.NET").c_str()); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.state);
+        Results(c.messages);
+        c.change(dir);
+        const std::vector<std::string> before = ResultTexts(dir + "/RUN");
+        int held = open((dir + "/RUN.RAW").c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+        plat_clear_message_boxes();
+        for (int ask : {0, 1})
+            EXPECT_EQ(ValidRawFile(ask), 1);
+        EXPECT_EQ(ResultTexts(dir + "/RUN"), before);
+        EXPECT_TRUE(ShownMessages().empty());
+        close(held);
+    }
+}
+
+// Where no lock can be taken (ENOLCK), nothing tells a finished run from one
+// that still writes: an open judges the files but keeps every one; the
+// files of the run the editor has just waited for are judged and tidied
+// as anywhere.
+TEST_F(SimRunTest, WithoutLocksOnlyTheEditorsOwnEndedRunIsTidied)
+{
+    EditorFaults.flock = FlockWithoutLocks;
+    const struct {
+        const char *messages;
+        bool otherState;
+        int result;
+    } cases[] = {
+        {"", false, 1},
+        {"Warning: w\r\n", false, -1},
+        {"Error: e\r\n", false, 0},
+        {"", true, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.messages) + (c.otherState ? "another state" : ""));
+        Results(c.messages);
+        if (c.otherState) WriteText(dir + "/RUN.NET", "* title\r\nR9 1 0 1k\r\n");
+        const std::vector<std::string> before = ResultTexts(dir + "/RUN");
+        EXPECT_EQ(ValidRawFile(0), c.result);
+        EXPECT_EQ(ResultTexts(dir + "/RUN"), before) << "an open keeps them";
+        // The same files as the editor's own run left them.
+        RunOutcome ended;
+        ended.ended = true;
+        EXPECT_EQ(ValidRawFile(0, ended), c.result);
+        EXPECT_EQ(Exists(".RAW"), c.result != 0);
+        EXPECT_EQ(Exists(".ERR"), c.messages[0] != 0);
+    }
 }
 
 TEST_F(SimRunTest, TheUserIsToldAboutRunsWithoutResults)
@@ -255,6 +336,40 @@ TEST_F(SimRunTest, AFailedRunRemovesOnlyFilesItWrote)
             EXPECT_TRUE(pipe ? S_ISFIFO(st.st_mode) : S_ISDIR(st.st_mode));
             std::remove(at.c_str());
         }
+    setenv("PATH", simulator.saved.c_str(), 1);
+}
+
+// A run the user stops counts for nothing, and its raw file goes; but a raw
+// file held at that name when it has ended is a newer run's (one that took
+// the name while this one ran) and stays.
+TEST_F(SimRunTest, AStoppedRunTakesAwayNoRawFileANewerRunHolds)
+{
+    FakeSimulator("printf 'raw' > \"$2\"\nexec sleep 60\n");
+    static int held;
+    for (bool newer : {false, true}) {
+        SCOPED_TRACE(newer ? "held by a newer run" : "its own");
+        held = -1;
+        // Stops the run once it has written its raw file, first taking the
+        // file's lock as a newer run would.
+        static bool takeLock;
+        takeLock = newer;
+        SimulatorWait stopOnceWritten = [] {
+            if (!FileExists("RUN.RAW")) return true;
+            if (takeLock) {
+                held = open("RUN.RAW", O_RDONLY | O_CLOEXEC);
+                flock(held, LOCK_EX | LOCK_NB);
+            }
+            return false;
+        };
+        HangGuard guard("a stopped run", 60);
+        RunOutcome run;
+        bool stopped = false;
+        EXPECT_GE(StartSimulator("RUN.NET", "RUN.RAW", &run, stopOnceWritten, &stopped), 32u);
+        EXPECT_TRUE(stopped);
+        EXPECT_EQ(Exists(".RAW"), newer);
+        if (held >= 0) close(held);
+        std::remove((dir + "/RUN.RAW").c_str());
+    }
     setenv("PATH", simulator.saved.c_str(), 1);
 }
 

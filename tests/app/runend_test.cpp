@@ -177,9 +177,11 @@ struct Connection {
 
 // Starts the editor on the circuit in the folder and runs it (F10), as a
 // user does: the simulator the editor started in *simulator, once the run's
-// raw data file has its first plot (with firstPlot) or at once.
+// raw data file has its first plot (with firstPlot) or at once. With
+// closeBox the circuit opens with a box (a run that still holds the raw
+// file is not finished), which Return closes before the run.
 void runCircuit(Program &editor, const XServer &x, Display *display, const std::string &dir,
-                const char *circuit, bool firstPlot, pid_t *simulator)
+                const char *circuit, bool firstPlot, pid_t *simulator, bool closeBox = false)
 {
     *simulator = -1;
     ASSERT_TRUE(editor.start({kBin + "/schemtrx_demo", circuit},
@@ -196,6 +198,15 @@ void runCircuit(Program &editor, const XServer &x, Display *display, const std::
     }
     ASSERT_NE(window, 0u) << slurp(dir + "/stderr.txt");
     ASSERT_TRUE(waited) << "the editor never waited for input";
+    if (closeBox) {
+        pressKey(display, window, XK_Return);
+        waited = false;
+        for (int i = 0; i < 600 && !waited; i++) {
+            sleepMs(50);
+            waited = waitsForInput(editor.pid);
+        }
+        ASSERT_TRUE(waited) << "the editor never waited for input after the box";
+    }
     std::string raw = dir + "/" + std::string(circuit).substr(0, std::strlen(circuit) - 4) + ".RAW";
     const auto pressed = fs::file_time_type::clock::now();
     pressKey(display, window, XK_F10);
@@ -307,12 +318,15 @@ TEST_F(RunEnd, AStoppedSimulatorContinuedLeavesANewerRunsFilesAlone)
     sleepMs(300);
     ASSERT_FALSE(ended(old)) << "the stopped simulator ended with its editor";
 
-    // The circuit as shipped, a run of a moment, under the same name.
+    // The circuit as shipped, a run of a moment, under the same name: it
+    // opens with the box of a run not finished, as the stopped one still
+    // holds the raw file, and runs into files of its own.
     fs::copy_file(std::string(PKG_SOURCE_DIR) + "/examples/lowpass.cir", dir + "/longrun.cir",
                   fs::copy_options::overwrite_existing);
     Program second;
     pid_t newer = -1;
-    ASSERT_NO_FATAL_FAILURE(runCircuit(second, x, display, dir, "longrun.cir", false, &newer));
+    ASSERT_NO_FATAL_FAILURE(
+        runCircuit(second, x, display, dir, "longrun.cir", false, &newer, true));
     for (int i = 0; i < 1200 && !ended(newer); i++)
         sleepMs(50);
     ASSERT_TRUE(ended(newer)) << "the newer run did not end";
