@@ -113,6 +113,29 @@ ObjListNode *ExistingIndependentSource(const char *name)
     return nullptr;
 }
 
+NamedDevices DevicesNamed(const AnalysisSettings &a)
+{
+    NamedDevices named{};
+    for (int i = 0; i < kDeviceNames; i++)
+        named.device[i] =
+            ExistingIndependentSource(AnalysisSource(a, kDeviceNameFields[i]).c_str());
+    return named;
+}
+
+bool FollowNamedDevices(AnalysisSettings &a, const NamedDevices &named)
+{
+    bool changed = false;
+    for (int i = 0; i < kDeviceNames; i++) {
+        const ObjListNode *d = named.device[i];
+        if (!d || !d->s.data || !d->s.desigOffset) continue;
+        const char *now = DeviceString(d->s, d->s.desigOffset);
+        if (strcasecmp(AnalysisSource(a, kDeviceNameFields[i]).c_str(), now) == 0) continue;
+        SetAnalysisSource(a, kDeviceNameFields[i], now);
+        changed = true;
+    }
+    return changed;
+}
+
 /* ---------------------------------------------------------------------------
  * Signal values
  * ------------------------------------------------------------------------- */

@@ -33,6 +33,23 @@ std::string AnalysisSource(const AnalysisSettings &a, AnalysisField field);
 // cleared.
 void SetAnalysisSource(AnalysisSettings &a, AnalysisField field, const char *name);
 
+// The fields that name a device of the circuit by its designation: the
+// sources of the two DC sweeps.
+constexpr AnalysisField kDeviceNameFields[] = {afDcSource1, afDcSource2};
+constexpr int kDeviceNames = sizeof kDeviceNameFields / sizeof kDeviceNameFields[0];
+
+// The devices the fields of kDeviceNameFields name, in that order (null for
+// a field that names no independent source of the circuit). Taken before
+// designations are changed and handed to FollowNamedDevices after, an
+// analysis goes on naming the device it named.
+struct NamedDevices {
+    const ObjListNode *device[kDeviceNames];
+};
+NamedDevices DevicesNamed(const AnalysisSettings &a);
+// Gives each field whose device now has another designation (compared
+// without regard to case) that designation; whether any field changed.
+bool FollowNamedDevices(AnalysisSettings &a, const NamedDevices &named);
+
 // Fills the analyses and the four transient fields with the default operating
 // point and transient, timed from the slowest signal generator.
 void GetDefaultAnalysis(AnalysisSettings *a);

@@ -80,6 +80,20 @@ bool startsWithEither(const std::string &s, char upper)
     return !s.empty() && std::toupper((unsigned char)s[0]) == upper;
 }
 
+// The name an element's card starts with, as %D writes it: the designation
+// with the prefix letter (upper-cased) before it, unless the designation
+// already starts with that letter in either case (IN is written VIN, V2 as
+// it is).
+std::string elementName(char prefix, const std::string &desig)
+{
+    return startsWithEither(desig, prefix) ? desig : prefix + desig;
+}
+
+const char *templateOf(const ObjListNode *d)
+{
+    return d->s.zirovOffset ? DeviceString(d->s, d->s.zirovOffset) : "";
+}
+
 // Whether a copied character starts the AC part of a source card: the card
 // being made (the text after the last line break) is a V or I card and the
 // template goes on with "AC ".
@@ -130,7 +144,7 @@ DeviceLine lineWithoutTemplate(const ObjListNode *d)
 
 DeviceLine NetlistLine(const ObjListNode *d)
 {
-    const char *tpl = d->s.zirovOffset ? DeviceString(d->s, d->s.zirovOffset) : "";
+    const char *tpl = templateOf(d);
     if (!*tpl) return lineWithoutTemplate(d);
     DeviceLine out;
     const char prefix = (char)std::toupper((unsigned char)d->s.zirovPrefix);
@@ -172,8 +186,7 @@ DeviceLine NetlistLine(const ObjListNode *d)
         switch (command) {
         case 'B': use(out, bus, ddNoBusData); break;
         case 'D':
-            if (!startsWithEither(desig.text, prefix)) out.text += prefix;
-            use(out, desig, ddBadDesignation);
+            use(out, {elementName(prefix, desig.text), desig.missing}, ddBadDesignation);
             break;
         case 'N': out.text += name; break;
         case 'P': use(out, package, ddNoPackage); break;
@@ -256,16 +269,21 @@ bool inPass(const ObjListNode *d, int pass)
     if ((d->lib && d->lib->origin == 3) || (d->flags & (ifNoNetlist | ifDeleted)) ||
         !d->s.zirovPrefix || !d->s.data || !ValidZirovObject(d->type))
         return false;
-    const char *tpl = d->s.zirovOffset ? DeviceString(d->s, d->s.zirovOffset) : "";
-    return (tpl[0] == '.') == (pass == 2);
+    return (templateOf(d)[0] == '.') == (pass == 2);
 }
 
 // Whether the device is written as a supply: a DC source from its pin to
 // ground made without a template (a +V symbol as the library places it).
 bool suppliesNet(const ObjListNode *d)
 {
-    return inPass(d, 1) && TypeHas(d->type, tfDCLine) &&
-           !*(d->s.zirovOffset ? DeviceString(d->s, d->s.zirovOffset) : "");
+    return inPass(d, 1) && TypeHas(d->type, tfDCLine) && !*templateOf(d);
+}
+
+// Whether the device is a supply on a net: one wired to nothing stands on
+// no net (its node is 0) and writes its own card.
+bool onSupplyNet(const ObjListNode *d)
+{
+    return suppliesNet(d) && d->pins[1] != 0;
 }
 
 // Whether two supply values are one: equal numbers ("5", "5.0" and "5V"),
@@ -278,40 +296,49 @@ bool sameSupplyValue(const std::string &a, const std::string &b)
     return strcasecmp(a.c_str(), b.c_str()) == 0;
 }
 
-// The supplies of the circuit by net, in list order of each net's first.
+// The supplies of the circuit by net, in list order of each net's first,
+// with the net's values in list order, each once: the writer, the names of
+// the cards and the problem text all read the nets from here.
 struct SupplyNet {
     int16_t node;
-    std::vector<const ObjListNode *> supplies;
+    std::vector<const ObjListNode *> supplies; // the first stands for the net
+    std::vector<std::string> values;           // values[0] is the first's
 };
 
 std::vector<SupplyNet> supplyNets()
 {
     std::vector<SupplyNet> nets;
     for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next) {
-        // A supply wired to nothing stands on no net (its node is 0).
-        if (!suppliesNet(d) || d->pins[1] == 0) continue;
+        if (!onSupplyNet(d)) continue;
         auto net = std::find_if(nets.begin(), nets.end(),
                                 [d](const SupplyNet &n) { return n.node == d->pins[1]; });
-        if (net == nets.end()) net = nets.insert(nets.end(), {d->pins[1], {}});
+        if (net == nets.end()) net = nets.insert(nets.end(), {d->pins[1], {}, {}});
         net->supplies.push_back(d);
+        std::string value = labelValue(d).text;
+        if (std::none_of(net->values.begin(), net->values.end(),
+                         [&](const std::string &v) { return sameSupplyValue(v, value); }))
+            net->values.push_back(value);
     }
     return nets;
 }
 
-// What the supply writes: its line (a source when it is the first of its
-// net, a problem when its value is not that of the first), or nothing when
-// the first of its net, of the same value, stands for it.
-bool supplyLine(const ObjListNode *d, const std::vector<SupplyNet> &nets, DeviceLine &line)
+// What a device's card is among the supplies: its own (any device that is
+// no supply on a net, and the first supply of a net), merged into the card
+// of the net's first supply (a supply of the same value), or a conflict (a
+// supply of another value: its card is commented out).
+enum class SupplyCard { own, merged, conflict };
+
+SupplyCard supplyCard(const ObjListNode *d, const std::vector<SupplyNet> &nets,
+                      const ObjListNode **first = nullptr)
 {
+    if (!onSupplyNet(d)) return SupplyCard::own;
     for (const SupplyNet &net : nets) {
-        if (net.node != d->pins[1]) continue;
-        const ObjListNode *first = net.supplies.front();
-        if (first == d) return true;
-        if (sameSupplyValue(labelValue(first).text, labelValue(d).text)) return false;
-        line.problems |= ddSupplyConflict;
-        return true;
+        if (net.node != d->pins[1] || net.supplies.front() == d) continue;
+        if (first) *first = net.supplies.front();
+        return sameSupplyValue(net.values.front(), labelValue(d).text) ? SupplyCard::merged
+                                                                       : SupplyCard::conflict;
     }
-    return true;
+    return SupplyCard::own;
 }
 
 void writeDevices(Output &out, ModelList &models, int *problems, bool *acSource)
@@ -320,8 +347,10 @@ void writeDevices(Output &out, ModelList &models, int *problems, bool *acSource)
     for (int pass = 1; pass <= 2; pass++)
         for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next) {
             if (!inPass(d, pass)) continue;
+            SupplyCard card = supplyCard(d, nets);
+            if (card == SupplyCard::merged) continue;
             DeviceLine line = NetlistLine(d);
-            if (suppliesNet(d) && !supplyLine(d, nets, line)) continue;
+            if (card == SupplyCard::conflict) line.problems |= ddSupplyConflict;
             for (const std::string &entry : line.entries)
                 models.add(entry, &line.problems, out.quiet());
             if (line.acSource) *acSource = true;
@@ -339,18 +368,14 @@ void writeDevices(Output &out, ModelList &models, int *problems, bool *acSource)
         }
 }
 
-// The name a sweep gives its source: the first word of the source's own card
-// (where the netlist puts the source's letter before a designation that
-// lacks it, IN is written VIN), or the name as stored when no source of the
-// circuit has it.
+// The name a sweep gives its source: the netlist name of the source (IN is
+// written VIN), or the name as stored when no source of the circuit has it.
 std::string sweepSource(const AnalysisSettings &a, AnalysisField source)
 {
     std::string name = AnalysisSource(a, source);
     const ObjListNode *d = ExistingIndependentSource(name.c_str());
-    if (!d) return name;
-    std::string card = NetlistLine(d).text;
-    card = card.substr(0, card.find_first_of(" \t"));
-    return !card.empty() && std::isalpha((unsigned char)card[0]) ? card : name;
+    std::string written = d ? NetlistName(d) : "";
+    return written.empty() ? name : written;
 }
 
 std::string dcSweep(const AnalysisSettings &a, AnalysisField source, AnalysisField start)
@@ -491,25 +516,28 @@ int putNetlist(Output &out)
 
 } // namespace
 
+std::string NetlistName(const ObjListNode *d)
+{
+    const ObjListNode *first = nullptr;
+    if (onSupplyNet(d) && supplyCard(d, supplyNets(), &first) == SupplyCard::merged) d = first;
+    const Text desig = designation(d);
+    if (desig.missing || !d->s.zirovPrefix) return "";
+    if (!*templateOf(d) && TypeHas(d->type, tfDCLine)) return desig.text;
+    return elementName((char)std::toupper((unsigned char)d->s.zirovPrefix), desig.text);
+}
+
 std::vector<SupplyConflict> SupplyConflicts()
 {
     std::vector<SupplyConflict> conflicts;
     for (const SupplyNet &net : supplyNets()) {
-        SupplyConflict c;
-        for (const ObjListNode *d : net.supplies) {
-            std::string value = labelValue(d).text;
-            if (std::none_of(c.values.begin(), c.values.end(),
-                             [&](const std::string &v) { return sameSupplyValue(v, value); }))
-                c.values.push_back(value);
-        }
-        if (c.values.size() < 2) continue;
+        if (net.values.size() < 2) continue;
         const ObjListNode *first = net.supplies.front();
         std::string name = first->s.busOffset ? DeviceString(first->s, first->s.busOffset) : "";
         while (!name.empty() && (name.back() == ';' || name.back() == ' '))
             name.pop_back();
         std::string node = "node " + nodeText(first, 1);
-        c.net = name.empty() ? node : OneNetlistLine(name) + " (" + node + ")";
-        conflicts.push_back(std::move(c));
+        conflicts.push_back(
+            {name.empty() ? node : OneNetlistLine(name) + " (" + node + ")", net.values});
     }
     return conflicts;
 }

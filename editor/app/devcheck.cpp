@@ -3,6 +3,7 @@
 // and automatic designations.
 #include "app/devcheck.h"
 
+#include "analog/analysis.h"
 #include "analog/netlist.h"
 #include "app/app.h"
 #include "model/devdata.h"
@@ -232,6 +233,8 @@ void drawAt(HDC dc, ObjListNode *d, int mode)
 void SetAutoDesignation(int all)
 {
     FillPinToNode();
+    // The sources the analyses sweep, followed to their new designations.
+    const NamedDevices named = DevicesNamed(Trailer.CircuitAnalysis);
     HDC dc = nullptr;
     if (Sheet.IsMainWnd) GetaDC(Sheet.MainWnd, &dc);
     DesignationCounter *counters = nullptr;
@@ -271,6 +274,7 @@ void SetAutoDesignation(int all)
         std::free(counters);
         counters = next;
     }
+    if (FollowNamedDevices(Trailer.CircuitAnalysis, named)) changed = true;
     if (changed) IndicateChange();
     if (dc) ReleaseDC(Sheet.MainWnd, dc);
 }

@@ -8,6 +8,7 @@
 #include "plot/plotscale.h"
 #include "plot/plotdraw.h"
 #include "plot/rawread.h"
+#include "analog/netlist.h"
 #include "analog/shellhooks.h"
 #include "model/binio.h"
 #include "model/devdata.h"
@@ -58,13 +59,6 @@ const char *pinSuffix(const ObjListNode *d, int pin)
     if (kind == 5 || kind == 6) return pin == 2 ? "#base" : pin == 1 ? "#collector" : "#emitter";
     if (kind >= 7 && kind <= 12) return pin == 2 ? "#gate" : pin == 1 ? "#drain" : "#source";
     return nullptr;
-}
-
-const char *designationOf(const ObjListNode *d)
-{
-    if (!d->s.data || !d->s.desigOffset) return "";
-    const char *text = DeviceString(d->s, d->s.desigOffset);
-    return text ? text : "";
 }
 
 // The vectors of a wire's node; the ground net has none.
@@ -462,16 +456,11 @@ void probeNewWindow(int index, const std::vector<const ProbeNode *> &saved)
 std::string PinVectorName(const ObjListNode *d, int pin)
 {
     const char *suffix = pinSuffix(d, pin);
-    const char *desig = designationOf(d);
-    char prefix = d->s.zirovPrefix;
-    if (!suffix || !*desig || !prefix) return std::string();
-    std::string name = std::string(1, prefix) + desig + suffix;
-    // A designation that begins with the prefix letter keeps only its own.
-    if (std::tolower((unsigned char)name[1]) == std::tolower((unsigned char)name[0]))
-        name.erase(0, 1);
+    std::string name = suffix ? NetlistName(d) : std::string();
+    if (name.empty()) return name;
     for (char &c : name)
         c = (char)std::tolower((unsigned char)c);
-    return name;
+    return name + suffix;
 }
 
 bool NameHoldsNode(const char *name, int node)

@@ -20,9 +20,10 @@ struct ProbeTarget {
     std::vector<std::string> names; // the plot's vectors there, in plot order
 };
 
-// The name a pin of a device shows ("vs1#branch", "q1#collector"), or empty
-// when the pin has none: no designation, no prefix letter, or no suffix for
-// the pin.
+// The name a pin of a device shows ("vs1#branch", "q1#collector"): the
+// device's netlist name (NetlistName) in lower case with the pin's suffix, so
+// a +V symbol merged into the source of its net shows that source's current.
+// Empty when the pin has none: no netlist name, or no suffix for the pin.
 std::string PinVectorName(const ObjListNode *device, int pin);
 // Whether a vector name holds, at its first "(" followed by a digit, the
 // node's number closed by ")", as V(3) holds node 3.

@@ -11,6 +11,7 @@
 #include "plot/rawread.h"
 #include "app/app.h"
 #include "app/commands.h"
+#include "digital/simctl.h"
 #include "model/cirfile.h"
 #include "model/devdata.h"
 #include "model/fileio.h"
@@ -469,6 +470,125 @@ TEST_F(AnalogRunByMouse, SupplySymbolsOfOneNetWriteOneSource)
     EXPECT_FALSE(vcc[1]->flags & ifSelected);
     EXPECT_NE(ReadNetlist("SUPPLY.NET").find("\r\n*V2 " + node + " 0 DC 12\r\n"),
               std::string::npos);
+}
+
+// An input of 1 V placed first and a supply of 10 V placed second, each
+// through 1k to the middle node: v(mid) is the mean of the two sources.
+class SweptDivider : public AnalogRunByMouse {
+protected:
+    void SetUp() override
+    {
+        AnalogRunByMouse::SetUp();
+        SetReplyPath(&Files.FileName, (dir + "/DIVIDER.CIR").c_str());
+        input = PlaceByMouse("DC Volts", POINT{100, 200});
+        supply = PlaceByMouse("DC Volts", POINT{500, 200});
+        ObjListNode *rIn = PlaceByMouse("Resistor", POINT{200, 100});
+        ObjListNode *rSupply = PlaceByMouse("Resistor", POINT{400, 100});
+        ObjListNode *g1 = PlaceByMouse("Ground", POINT{100, 300});
+        ObjListNode *g2 = PlaceByMouse("Ground", POINT{500, 300});
+        SaveDeviceData(input, "1", nullptr, nullptr, nullptr, nullptr);
+        SaveDeviceData(supply, "10", nullptr, nullptr, nullptr, nullptr);
+        Command(4061); // the Wire tool
+        POINT inPlus = PinTip(input, 1), supplyPlus = PinTip(supply, 1);
+        WireByMouse(inPlus, {POINT{inPlus.x, PinTip(rIn, 1).y}}, PinTip(rIn, 1));
+        WireByMouse(PinTip(rIn, 2), {}, PinTip(rSupply, 1));
+        WireByMouse(PinTip(rSupply, 2), {POINT{supplyPlus.x, PinTip(rSupply, 2).y}}, supplyPlus);
+        WireByMouse(PinTip(input, 2), {}, PinTip(g1, 1));
+        WireByMouse(PinTip(supply, 2), {}, PinTip(g2, 1));
+        Command(4060); // the Arrow tool
+        middle = rIn;
+        Command(cmdSimMode);
+        ASSERT_TRUE(Settings.fAnalogMode);
+    }
+    // Designations typed by hand, a DC sweep of the source named from 0 to 1
+    // in steps of 0.5, and a Run: the netlist's text.
+    std::string SweepAndRun(const char *inputName, const char *supplyName, const char *swept)
+    {
+        SaveDeviceData(input, nullptr, inputName, nullptr, nullptr, nullptr);
+        SaveDeviceData(supply, nullptr, supplyName, nullptr, nullptr, nullptr);
+        AnalysisSettings &a = Trailer.CircuitAnalysis;
+        SetAnalysisWord(a, afAnalyses, amDcSweep);
+        SetAnalysisSource(a, afDcSource1, swept);
+        SetAnalysisValue(a, afDcStart1, 0);
+        SetAnalysisValue(a, afDcStop1, 1);
+        SetAnalysisValue(a, afDcStep1, 0.5f);
+        IndicateChange();
+        plat_clear_message_boxes();
+        if (DigitalRun.simRunning) Command(4079); // Run: the plots shown are put away
+        Command(4079);                            // Run
+        for (const PlatMessageBoxRecord &m : plat_message_boxes())
+            ADD_FAILURE() << m.caption << ": " << m.text;
+        return fileText(dir + "/DIVIDER.NET");
+    }
+    // The netlist's card that starts with a word, without its line end.
+    static std::string Card(const std::string &netlist, const std::string &first)
+    {
+        size_t at = netlist.find("\r\n" + first + " ");
+        if (at == std::string::npos) return "";
+        at += 2;
+        return netlist.substr(at, netlist.find("\r\n", at) - at);
+    }
+    // v(mid) at each point of the sweep.
+    std::vector<double> MidVolts()
+    {
+        std::vector<double> volts;
+        std::string mid = "V(" + std::to_string(middle->pins[2]) + ")";
+        const dvec *v = Plots.tPlot ? Vec(Plots.tPlot, mid) : nullptr;
+        for (int i = 0; v && i < v->v_length; i++)
+            volts.push_back(v->v_realdata[i]);
+        return volts;
+    }
+    static std::string Designation(const ObjListNode *d)
+    {
+        return DeviceString(d->s, d->s.desigOffset);
+    }
+    ObjListNode *input = nullptr, *supply = nullptr;
+    ObjListNode *middle = nullptr; // its pin 2 is on the middle node
+};
+
+// The numbering of the Run renames the sources; the sweep goes on naming the
+// source the user chose, known here by its card's value.
+TEST_F(SweptDivider, ASweepFollowsItsSourceWhenTheRunRenumbersIt)
+{
+    const struct {
+        const char *input, *supply, *swept;
+        bool sweepsInput;
+    } cases[] = {
+        // The newest placed is numbered first: the supply becomes V1.
+        {"V1", "V2", "V1", true},  // names the numbering swaps
+        {"V1", "V2", "v2", false}, // the other source, in any case
+        {"IN", "V1", "IN", true},  // a name the numbering does not give
+        {"V2", "V1", "V2", true},  // names the numbering keeps
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.input) + "/" + c.supply + " sweeping " + c.swept);
+        std::string netlist = SweepAndRun(c.input, c.supply, c.swept);
+        const ObjListNode *swept = c.sweepsInput ? input : supply;
+        std::string name = Designation(swept);
+        ASSERT_EQ(name.size(), 2u) << "numbered";
+        EXPECT_EQ(AnalysisSource(Trailer.CircuitAnalysis, afDcSource1), name);
+        EXPECT_NE(netlist.find("\r\n.DC " + name + " 0 1 500m\r\n"), std::string::npos) << netlist;
+        std::string card = Card(netlist, name);
+        EXPECT_EQ(card.substr(card.find(" DC ")), c.sweepsInput ? " DC 1" : " DC 10") << card;
+        // By hand: v(mid) = (input + supply) / 2; the input swept with the
+        // supply at 10, or the supply swept with the input at 1.
+        std::vector<double> expected = c.sweepsInput ? std::vector<double>{5.0, 5.25, 5.5}
+                                                     : std::vector<double>{0.5, 0.75, 1.0};
+        std::vector<double> volts = MidVolts();
+        EXPECT_EQ(volts.size(), expected.size());
+        for (size_t i = 0; i < volts.size() && i < expected.size(); i++)
+            EXPECT_NEAR(volts[i], expected[i], 1e-9) << i;
+    }
+    // The Analyses dialog shows the source by its new name.
+    SweepAndRun("V2", "V1", "V2");
+    std::string shown;
+    Script({[&shown](HWND dialog) {
+        shown = Field(dialog, 10496);
+        ::Click(dialog, IDCANCEL);
+    }});
+    Command(cmdAnalogAnalyses);
+    plat_set_modal_hook(nullptr);
+    EXPECT_EQ(shown, Designation(input));
 }
 
 } // namespace

@@ -574,6 +574,50 @@ TEST_F(NetlistTest, OneSourceForEachSupplyNet)
     EXPECT_TRUE(SupplyConflicts().empty());
 }
 
+TEST_F(NetlistTest, NamesOfTheCardsAndOfWhatTheyStandFor)
+{
+    const struct {
+        const char *lib, *desig, *tpl, *name;
+    } cases[] = {
+        {"Signal Gen~", "VS1", nullptr, "VS1"}, // the prefix not doubled
+        {"Signal Gen~", "in", nullptr, "Vin"},  {"Resistor~", "r7", nullptr, "r7"},
+        {"DC Amps~", "1X", nullptr, ""},                                      // not a designation
+        {"DC Amps~", "", nullptr, ""},          {"+V~", "CC", nullptr, "CC"}, // written as it is
+        {"+V~", "CC", "%D %1 0 DC %V", "VCC"}, // a template of its own
+    };
+    for (const auto &c : cases) {
+        ObjListNode *d = PutPart(c.lib, 0, 0, c.desig, "1", c.tpl);
+        EXPECT_EQ(NetlistName(d), c.name) << c.lib << " " << c.desig;
+        // The device's card starts with it.
+        std::string card = NetlistLine(d).text;
+        if (*c.name) EXPECT_EQ(card.substr(0, card.find(' ')), c.name) << card;
+    }
+
+    // Supplies of one net: the second, of the same value, is written as the
+    // first's source and named by it; one of another value keeps its own.
+    ObjListNode *vcc[3];
+    const char *values[] = {"5", "5.0V", "12"};
+    for (int i = 0; i < 3; i++) {
+        std::string n = std::to_string(i + 1);
+        vcc[i] = PutPart("+V~", 100 * i, 0, ("V" + n).c_str(), values[i]);
+        Wire(vcc[i], 1, PutPart("Resistor~", 100 * i, 100, ("R" + n).c_str(), "1k"), 1);
+    }
+    ObjListNode *unwired = PutPart("+V~", 500, 0, "V4", "5");
+    FillPinToNode();
+    ASSERT_EQ(vcc[0]->pins[1], vcc[2]->pins[1]);
+    EXPECT_EQ(NetlistName(vcc[0]), "V1");
+    EXPECT_EQ(NetlistName(vcc[1]), "V1");
+    EXPECT_EQ(NetlistName(vcc[2]), "V3") << "commented out, a problem of its own";
+    EXPECT_EQ(NetlistName(unwired), "V4");
+    // A sweep of the merged supply sweeps the net's source.
+    SetAnalysisWord(Trailer.CircuitAnalysis, afAnalyses, amDcSweep);
+    SetAnalysisSource(Trailer.CircuitAnalysis, afDcSource1, "v2");
+    SetAnalysisValue(Trailer.CircuitAnalysis, afDcStop1, 1);
+    SetAnalysisValue(Trailer.CircuitAnalysis, afDcStep1, 1);
+    std::string text = NetlistText();
+    EXPECT_NE(text.find("\r\n.DC V1 0 1 1\r\n"), std::string::npos) << text;
+}
+
 TEST_F(NetlistTest, SaveNetlistQuestions)
 {
     // No ground: nothing written.

@@ -7,6 +7,7 @@
 #include "../schematic/sheetfix.h"
 
 #include "analog/analysis.h"
+#include "analog/netlist.h"
 #include "plot/plotdraw.h"
 #include "plot/plotscale.h"
 #include "plot/plotinput.h"
@@ -152,6 +153,39 @@ TEST_F(Probing, ASourcePinShowsItsBranchCurrent)
     ProbeAt(OnPinLine(source, 2));
     EXPECT_EQ(TraceNames(kTran), std::vector<std::string>{"vs1#branch"});
     EXPECT_TRUE(plat_message_boxes().empty());
+}
+
+// Two +V symbols of 5 V joined by their name VCC, each with 1k to ground:
+// the netlist writes the net's source once, for the first, and the second
+// stands for it.
+TEST_F(Probing, ASupplyMergedIntoItsNetsSourceShowsThatSource)
+{
+    ObjListNode *vcc[2];
+    for (int i = 0; i < 2; i++) {
+        int x = 140 + 120 * i;
+        vcc[i] = PlaceLikeMenu("+V~", x, 360);
+        ObjListNode *load = PlaceLikeMenu("Resistor~", x + 40, 400);
+        ObjListNode *ground = PlaceLikeMenu("Ground~", x + 80, 440);
+        Wire(vcc[i], 1, load, 1, {{x, 400}});
+        Wire(load, 2, ground, 1, {{x + 80, 400}});
+    }
+    IndicateChange();
+    run();
+    ASSERT_EQ(vcc[0]->pins[1], vcc[1]->pins[1]) << "one net";
+    std::string source = NetlistName(vcc[0]);
+    ASSERT_FALSE(source.empty());
+    for (char &c : source)
+        c = (char)std::tolower((unsigned char)c);
+    source += "#branch";
+    for (ObjListNode *v : {vcc[1], vcc[0]}) {
+        ProbeAt(OnPinLine(v, 1));
+        EXPECT_EQ(TraceNames(kTran), std::vector<std::string>{source});
+    }
+    EXPECT_TRUE(plat_message_boxes().empty());
+    // By hand: 5 V into two 1k, 10 mA out of the source.
+    const dvec *current = FindPlotVariable(source.c_str(), kTran);
+    ASSERT_NE(current, nullptr);
+    EXPECT_NEAR(current->v_realdata[0], -10e-3, 1e-9);
 }
 
 TEST_F(Probing, CtrlSetsTheReferenceToAVoltageOnly)

@@ -3,6 +3,7 @@
 // designations, and the netlist's question built from them.
 #include "appfix.h"
 
+#include "analog/analysis.h"
 #include "analog/netlist.h"
 #include "app/app.h"
 #include "app/devcheck.h"
@@ -178,6 +179,38 @@ TEST_F(DeviceChecks, AutomaticDesignations)
     SetAutoDesignation(1);
     EXPECT_TRUE(u1->flags & ifShowDesig);
     EXPECT_EQ(Circuit.Changes, 3);
+}
+
+TEST_F(DeviceChecks, AnalysesGoOnNamingTheSourcesTheNumberingRenames)
+{
+    // Numbered in list order: the first source placed becomes V1, the
+    // second V2, the macro's part V2m1.
+    ObjListNode *first = Part("DC Volts~", "V2", "1");
+    ObjListNode *second = Part("DC Volts~", "V1", "2");
+    ObjListNode *part = Part("DC Volts~", "VX", "3");
+    part->level = -1;
+    part->macroNumber = 2;
+    AnalysisSettings &a = Trailer.CircuitAnalysis;
+    SetAnalysisSource(a, afDcSource1, "v1");
+    SetAnalysisSource(a, afDcSource2, "vx");
+    Circuit.Changes = 0;
+    // Only the macro's part is renamed: the secondary sweep follows it.
+    SetAutoDesignation(0);
+    EXPECT_EQ(AnalysisSource(a, afDcSource1), "v1") << "kept as typed";
+    EXPECT_EQ(AnalysisSource(a, afDcSource2), "V2m1");
+    EXPECT_EQ(Circuit.Changes, 1) << "the analyses are stored with the circuit";
+    SetAutoDesignation(1);
+    EXPECT_EQ(Desig(second), "V2");
+    EXPECT_EQ(AnalysisSource(a, afDcSource1), "V2");
+    EXPECT_EQ(AnalysisSource(a, afDcSource2), "V2m1");
+    EXPECT_EQ(Circuit.Changes, 2);
+    // Numbered again: nothing moves. A name no source has stays as typed.
+    SetAnalysisSource(a, afDcSource2, "Q7");
+    SetAutoDesignation(1);
+    EXPECT_EQ(Desig(first), "V1");
+    EXPECT_EQ(AnalysisSource(a, afDcSource1), "V2");
+    EXPECT_EQ(AnalysisSource(a, afDcSource2), "Q7");
+    EXPECT_EQ(Circuit.Changes, 2);
 }
 
 TEST_F(DeviceChecks, TheNetlistAsksWithTheseTexts)
