@@ -96,10 +96,16 @@ void sendArrow()
 
 /* ---- SetOpenDim steps ---------------------------------------------------- */
 
-void dimLibraryItems(HMENU menu)
+// Each library item by its place in its library menu, as BuildLibraryMenus
+// laid them out (item n is place (n - 1) % kItemsPerLibMenu of menu
+// (n - 1) / kItemsPerLibMenu + 1): by its command id every item would be
+// looked for through the whole menu bar, on every tick of a run.
+void dimLibraryItems()
 {
+    UINT state = Sheet.IsMainWnd && !running() ? MF_ENABLED : MF_GRAYED;
     for (int id = 1; id <= LibMenus.LastItemNum; id++)
-        enable(menu, (UINT)id, Sheet.IsMainWnd && !running());
+        EnableMenuItem(LibMenus.hPopupMenu[(id - 1) / kItemsPerLibMenu + 1],
+                       (UINT)((id - 1) % kItemsPerLibMenu), MF_BYPOSITION | state);
 }
 
 void dimSelectionItems(HMENU menu)
@@ -185,7 +191,7 @@ void SetOpenDim()
 {
     HMENU menu = FrameMenu();
     if (!menu) return;
-    dimLibraryItems(menu);
+    dimLibraryItems();
     if (running() || stepPending()) {
         SetRunDim();
         return;

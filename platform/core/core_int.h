@@ -327,7 +327,9 @@ void plat_screen_text(int x, int y, const char *s, COLORREF c, bool bold, const 
 int plat_screen_text_width(const char *s, bool bold);
 int plat_screen_text_height();
 void plat_screen_fill(const RECT &r, COLORREF c);
-// A copy of a rectangle of the screen, to read from or put back.
+// A copy of a rectangle of the screen, to read from or put back. Whole rows
+// are copied at once: a frame's clip saves and restores most of the screen
+// on every paint of its border.
 struct PlatScreenSave {
     RECT r{0, 0, 0, 0};
     std::vector<uint32_t> px;
@@ -336,12 +338,11 @@ struct PlatScreenSave {
         plat_screen_settle();
         RECT scr{0, 0, PLAT_SCREEN_W, PLAT_SCREEN_H};
         if (!IntersectRect(&r, &want, &scr)) r = RECT{0, 0, 0, 0};
-        int w = r.right - r.left;
-        px.resize((size_t)w * (r.bottom - r.top));
+        px.clear();
+        px.reserve((size_t)(r.right - r.left) * (r.bottom - r.top));
         for (int y = r.top; y < r.bottom; y++)
-            std::copy(plat_screen + y * PLAT_SCREEN_W + r.left,
-                      plat_screen + y * PLAT_SCREEN_W + r.right,
-                      px.begin() + (size_t)(y - r.top) * w);
+            px.insert(px.end(), plat_screen + y * PLAT_SCREEN_W + r.left,
+                      plat_screen + y * PLAT_SCREEN_W + r.right);
     }
     bool has(int x, int y) const
     {
@@ -356,9 +357,10 @@ struct PlatScreenSave {
     {
         if (!IntersectRect(&part, &part, &r)) return;
         plat_screen_settle();
+        const size_t w = r.right - r.left, n = part.right - part.left;
         for (int y = part.top; y < part.bottom; y++)
-            for (int x = part.left; x < part.right; x++)
-                plat_screen[y * PLAT_SCREEN_W + x] = at(x, y);
+            std::copy_n(px.data() + (size_t)(y - r.top) * w + (part.left - r.left), n,
+                        plat_screen + y * PLAT_SCREEN_W + part.left);
     }
 };
 void plat_screen_frame(const RECT &r, COLORREF c);

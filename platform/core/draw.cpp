@@ -1187,6 +1187,21 @@ BOOL StretchBlt(HDC hdst, int x, int y, int cx, int cy, HDC hsrc, int sx, int sy
     uint32_t monoFg = plat_map_colour(c.dc->s.text), monoBg = plat_map_colour(c.dc->s.bk);
     uint32_t srcBk = sdc ? plat_map_colour(sdc->s.bk) : 0xFFFFFF;
     RECT r{std::min(d0.x, d1.x), std::min(d0.y, d1.y), std::max(d0.x, d1.x), std::max(d0.y, d1.y)};
+    if (rop == SRCCOPY && dw == sw && dh == shh && dw > 0 && dh > 0 && !scv.mono && !c.cv.mono) {
+        // A plain copy at the source's size between colour surfaces takes
+        // each row's source pixels as they are: the rows are copied whole,
+        // less the pixels that fall outside the source.
+        each_span(c.cv, r, [&](int yy, int x0, int x1) {
+            long py = s0.y + (yy - d0.y);
+            if (py < 0 || py >= scv.h) return;
+            long from = std::max<long>(x0, d0.x - s0.x),
+                 to = std::min<long>(x1, d0.x - s0.x + scv.w);
+            if (from >= to) return;
+            std::copy_n(scv.px + py * scv.w + (s0.x + from - d0.x), to - from,
+                        c.cv.px + yy * c.cv.w + from);
+        });
+        return TRUE;
+    }
     each_span(c.cv, r, [&](int yy, int x0, int x1) {
         for (int xx = x0; xx < x1; xx++) {
             uint32_t s = 0;

@@ -87,8 +87,9 @@ bool plat_read_bmp_file(const char *path, PlatBitmap *out, std::string *err)
 {
     // Only plain files: a name of a device or a pipe must not hang the reader.
     std::error_code ec;
+    std::uintmax_t size = 0;
     if (!std::filesystem::is_regular_file(path, ec) ||
-        std::filesystem::file_size(path, ec) > (64u << 20)) {
+        (size = std::filesystem::file_size(path, ec)) > (64u << 20)) {
         if (err) *err = std::string("cannot open ") + path + " as an image file";
         return false;
     }
@@ -97,7 +98,10 @@ bool plat_read_bmp_file(const char *path, PlatBitmap *out, std::string *err)
         if (err) *err = std::string("cannot open ") + path;
         return false;
     }
-    std::vector<uint8_t> d((std::istreambuf_iterator<char>(f)), {});
+    // Read at once, not a byte at a time: the bitmaps of every start.
+    std::vector<uint8_t> d((size_t)size);
+    f.read((char *)d.data(), (std::streamsize)d.size());
+    d.resize((size_t)f.gcount());
     std::string why;
     if (plat_decode_bmp(d.data(), d.size(), out, &why)) return true;
     if (err) *err = std::string(path) + ": " + why;

@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "app/commands.h"
+#include "app/libmenus.h"
 #include "app/menustate.h"
 #include "btndeck.h"
 #include "digital/scope.h"
@@ -39,6 +40,15 @@ const int kGreyWithoutSelection[] = {4019, 4020, 4021, 4022, 4023, 4024, 4025, 4
 const int kAlwaysOpen[] = {4000, 4001, 4002, 4003, 4053, 4054, 4055, 4056, 4057, 4060,
                            4061, 4062, 4076, 4082, 4085, 4086, 4087, 4089, 4099};
 
+// How many items of all the library menus are greyed.
+int greyedLibraryItems()
+{
+    int n = 0;
+    for (int id = 1; id <= LibMenus.LastItemNum; id++)
+        n += Greyed(id);
+    return n;
+}
+
 } // namespace
 
 TEST_F(StartedEditor, EmptyCircuitGreysWhatNeedsACircuit)
@@ -49,7 +59,8 @@ TEST_F(StartedEditor, EmptyCircuitGreysWhatNeedsACircuit)
         EXPECT_TRUE(Greyed(id)) << id;
     for (int id : kAlwaysOpen)
         EXPECT_FALSE(Greyed(id)) << id;
-    EXPECT_FALSE(Greyed(1)) << "library items while the circuit window is open";
+    ASSERT_GT(LibMenus.LastMenuNum, 1);
+    EXPECT_EQ(greyedLibraryItems(), 0) << "library items while the circuit window is open";
     EXPECT_TRUE(Greyed(4012)) << "nothing to print";
     EXPECT_TRUE(Greyed(4013));
 }
@@ -98,11 +109,13 @@ TEST_F(StartedEditor, ADigitalRunLeavesOnlyTheRunCommands)
         EXPECT_TRUE(Greyed(id)) << id;
     for (int id : {4053, 4055, 4029, 4058, 4082, 4085, 4086, 4087, 4088, 4093, 4099, 4060})
         EXPECT_FALSE(Greyed(id)) << id;
-    EXPECT_TRUE(Greyed(1)) << "no placing during a run";
+    ASSERT_GT(LibMenus.LastMenuNum, 1);
+    EXPECT_EQ(greyedLibraryItems(), LibMenus.LastItemNum) << "no placing during a run";
     EXPECT_EQ(ISTOOLSELECTED(App.hToolBar, 4079), 1) << "the Run button shows the run";
     DigitalRun.simRunning = FALSE;
     SetOpenDim();
     EXPECT_FALSE(Greyed(4061));
+    EXPECT_EQ(greyedLibraryItems(), 0) << "every library menu open again";
 }
 
 TEST_F(StartedEditor, ToolsThatAnEmptyCircuitCannotUseFallBackToArrow)

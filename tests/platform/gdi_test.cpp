@@ -252,6 +252,20 @@ TEST_F(Gdi, BitBltCopiesAndStretchBltScales)
     // Other raster operations: the destination inverted.
     EXPECT_TRUE(PatBlt(dst, 0, 0, 1, 1, DSTINVERT));
     EXPECT_EQ(GetPixel(dst, 0, 0), RGB(0, 255, 255));
+    // A copy reaching past the source's edges takes what the source has and
+    // leaves the rest of the destination as it was; one within a surface
+    // reads the pixels as they were before it.
+    RECT all{0, 0, 20, 20};
+    FillRect(dst, &all, (HBRUSH)GetStockObject(BLACK_BRUSH));
+    EXPECT_TRUE(BitBlt(dst, 5, 5, 6, 6, src, -1, -1, SRCCOPY));
+    EXPECT_EQ(GetPixel(dst, 6, 6), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dst, 9, 9), RGB(0, 0, 255));
+    EXPECT_EQ(count(dst, RECT{6, 6, 10, 10}, kWhite), 14);
+    EXPECT_EQ(count(dst, all, kBlack), 400 - 16);
+    EXPECT_TRUE(BitBlt(dst, 7, 6, 4, 4, dst, 6, 6, SRCCOPY));
+    EXPECT_EQ(GetPixel(dst, 7, 6), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dst, 10, 9), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(dst, 6, 6), RGB(255, 0, 0));
     DeleteDC(src);
     DeleteDC(dst);
 }
