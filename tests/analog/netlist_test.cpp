@@ -590,7 +590,9 @@ TEST_F(NetlistTest, NamesOfTheCardsAndOfWhatTheyStandFor)
         EXPECT_EQ(NetlistName(d), c.name) << c.lib << " " << c.desig;
         // The device's card starts with it.
         std::string card = NetlistLine(d).text;
-        if (*c.name) EXPECT_EQ(card.substr(0, card.find(' ')), c.name) << card;
+        if (*c.name) {
+            EXPECT_EQ(card.substr(0, card.find(' ')), c.name) << card;
+        }
     }
 
     // Supplies of one net: the second, of the same value, is written as the

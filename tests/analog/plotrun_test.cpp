@@ -423,9 +423,10 @@ TEST_F(PlotRun, AnOpenLeavesEveryFileOfARunStillWriting)
         plat_clear_message_boxes();
         ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), "");
         plat_run_until_idle();
-        if (c != noLocks)
+        if (c != noLocks) {
             EXPECT_NE(ran.substr(ran.find('\n')), NetlistText().substr(NetlistText().find('\n')))
                 << "the run reads another netlist than the file gives";
+        }
         ASSERT_EQ(plat_message_boxes().size(), 1u);
         EXPECT_NE(plat_message_boxes()[0].text.find("is not finished: it is still running"),
                   std::string::npos)

@@ -646,7 +646,9 @@ TEST_F(MeterCircuit, EditDeviceDataKeepsEveryLineOfATemplate)
                 ASSERT_TRUE(!old.empty() && at != std::string::npos) << was[i] << " -> " << now[i];
                 EXPECT_EQ(now[i], std::string(was[i]).replace(at, old.size(), e.typed));
             }
-            if (e.id == idLabel) EXPECT_GT(changed, 0u);
+            if (e.id == idLabel) {
+                EXPECT_GT(changed, 0u);
+            }
             was = now;
         }
     }

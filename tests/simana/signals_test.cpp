@@ -452,7 +452,9 @@ TEST(Signals, AStoppedRunLeavesTheFilesOfANewerRunAlone)
         ASSERT_TRUE(wait_for(old, [&] { return file_size(f.file("deck.raw")) > 100000; }));
         ASSERT_EQ(kill(old, SIGSTOP), 0);
         ASSERT_TRUE(wait_for(old, [&] { return state_of(old) == 'T'; }));
-        if (!locks) ASSERT_EQ(kill(old, SIGTERM), 0);
+        if (!locks) {
+            ASSERT_EQ(kill(old, SIGTERM), 0);
+        }
 
         std::ofstream(f.file("deck.net"), std::ios::trunc)
             << "newer\nv1 1 0 1\nr1 1 2 1k\nr2 2 0 3k\n.op\n.end\n";
@@ -467,7 +469,9 @@ TEST(Signals, AStoppedRunLeavesTheFilesOfANewerRunAlone)
         ASSERT_NE(raw.find("\t7.500000000000000e-001\r\n"), std::string::npos) << raw;
         EXPECT_EQ(raw.find("Transient"), std::string::npos) << raw;
 
-        if (locks) ASSERT_EQ(kill(old, SIGTERM), 0);
+        if (locks) {
+            ASSERT_EQ(kill(old, SIGTERM), 0);
+        }
         ASSERT_EQ(kill(old, SIGCONT), 0);
         status = finish(old);
         ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << status;
@@ -567,9 +571,13 @@ TEST(Signals, OneStopSentTwiceIsOneRequest)
         } else {
             ASSERT_EQ(kill(pid, SIGTERM), 0);
             ASSERT_TRUE(wait_for(pid, [&] { return !signal_pending(pid, SIGTERM); }));
-            if (way == TermStopTermCont) ASSERT_EQ(kill(pid, SIGSTOP), 0);
+            if (way == TermStopTermCont) {
+                ASSERT_EQ(kill(pid, SIGSTOP), 0);
+            }
             ASSERT_EQ(kill(pid, SIGTERM), 0);
-            if (way == TermStopTermCont) ASSERT_EQ(kill(pid, SIGCONT), 0);
+            if (way == TermStopTermCont) {
+                ASSERT_EQ(kill(pid, SIGCONT), 0);
+            }
         }
         int status = finish(pid);
         ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << status;
@@ -671,7 +679,9 @@ TEST(Signals, AFileTheRunCannotTakeGetsOneOfItsOwnOrIsRefused)
             ASSERT_EQ(link(f.file(name.c_str()).c_str(), f.file("held").c_str()), 0);
             int holder = open(f.file("held").c_str(), O_RDONLY | O_CLOEXEC);
             ASSERT_GE(holder, 0);
-            if (locks) ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+            if (locks) {
+                ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+            }
             int errfd = open(f.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             ASSERT_GE(errfd, 0);
             pid_t pid = start(f.scratch.path(), errfd, {.raw = name.c_str(), .locks = locks});
