@@ -1486,11 +1486,14 @@ TEST(Program, PulsesTheRunCannotFollowAreRefusedByName)
         {"v1 a 0 pulse(0 2 0 0.6m 0.6m 0 1m)", ".tran 0.1m 3m",
          "v1: pulse period 0.001 s is shorter than its rise and fall together (0.0012 s; its "
          "width of 0 lasts to the stop time)"},
-        // Shifted by 1e300 s, times round to 2^-52 of it; the corners are
-        // found within 1e-7 of the 1 ns width.
+        // Shifted by 1e300 s, times round to 2^-52 of it, far more than a
+        // hundredth of the 1 ns edges; by 1e5 s, to 2.2e-11 s.
         {"v1 a 0 pulse(0 1 -1e300 1n 1n 1n 10n)", ".tran 1n 10n",
          "v1: pulse delay td = -1e+300 s lies too far before time 0: the times shifted by it "
-         "round to 2.22045e+284 s, more than the 1e-16 s its corners are found within"},
+         "round to 2.22045e+284 s, more than a hundredth of its shortest rise, width or fall "
+         "(1e-11 s)"},
+        {"v1 a 0 pulse(0 1 -1e5 1n 1n 1n 10n)", ".tran 1n 10n",
+         "v1: pulse delay td = -100000 s lies too far before time 0"},
         {"v1 a 0 pulse(0 1 0 0.1u 0.2u 0.3u 0.6u)", ".tran 0.1u 10u", nullptr, 10e-6},
         {"v1 a 0 pulse(0 1 0 1n 1n 0 10u)", ".tran 1u 100u", nullptr, 100e-6},
         {"v1 a 0 pulse(0 1 -2.5u 1n 1n 3n 10n)", ".tran 1n 1u", nullptr, 1e-6},
@@ -1509,6 +1512,39 @@ TEST(Program, PulsesTheRunCannotFollowAreRefusedByName)
             EXPECT_EQ(r.exitCode, 0) << r.messages;
             ASSERT_NE(tran, nullptr) << r.messages;
             EXPECT_DOUBLE_EQ(tran->at(tran->points.size() - 1, "time").real(), k.stop);
+        }
+    }
+}
+
+// A delay before time 0 by a whole number of periods gives the wave as it
+// is without one, as long as the shifted times round finely against its
+// edges: by 1 s and by 1000 s (times rounding to 2.2e-16 and 2.2e-13 s
+// against 1 ns edges), a 1 ns rise, 1 ns high, 1 ns fall in each 10 ns read,
+// by hand, 1 V at 1.5 ns and 91.5 ns, 0.5 V at 2.5 ns and 50.5 ns (rising),
+// 0 V at 3.5 ns. The source drives a resistor alone.
+TEST(Program, APulseDelayedBeforeTimeZeroKeepsItsWave)
+{
+    const struct {
+        double at, volts;
+    } expected[] = {{1.5e-9, 1.0}, {2.5e-9, 0.5}, {3.5e-9, 0.0}, {50.5e-9, 0.5}, {91.5e-9, 1.0}};
+    for (const char *td : {"-1", "-1000"}) {
+        SCOPED_TRACE(td);
+        simrun::SimRun r =
+            simrun::runProgram(SIMANA_EXE, fresh_work("pulse_delay").string(),
+                               std::string("delay\nv1 a 0 pulse(0 1 ") + td +
+                                   " 1n 1n 1n 10n)\nr1 a 0 1k\n.tran 0.1n 100n\n.end\n");
+        ASSERT_EQ(r.exitCode, 0) << r.messages;
+        const simrun::RawPlot *tran = r.plot("Transient Analysis");
+        ASSERT_NE(tran, nullptr) << r.messages;
+        for (const auto &e : expected) {
+            // The value at the time, between the two points about it.
+            size_t k = 1;
+            while (k + 1 < tran->points.size() && tran->at(k, "time").real() < e.at)
+                k++;
+            double t0 = tran->at(k - 1, "time").real(), t1 = tran->at(k, "time").real();
+            double v0 = tran->at(k - 1, "a").real(), v1 = tran->at(k, "a").real();
+            double v = v0 + (v1 - v0) * (e.at - t0) / (t1 - t0);
+            EXPECT_NEAR(v, e.volts, 1e-3) << "at " << e.at;
         }
     }
 }

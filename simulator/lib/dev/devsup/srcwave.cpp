@@ -338,10 +338,12 @@ int SRCaccept(CKTcircuit *ckt, const SRCview &src)
     return 0;
 }
 
-// The corners of a pulse are found on the time shifted by its delay, to
-// within a ten-millionth of its width (pulseCorner). A delay that reaches
-// so far before time 0 that the shifted times round more coarsely than that
-// leaves corners the run cannot tell, and breakpoints set behind the run.
+// The wave is worked out on the time shifted by the pulse's delay. A delay
+// that reaches so far before time 0 that the shifted times round by more
+// than a hundredth of the pulse's shortest rise, width or fall moves its
+// corners by a visible part of an edge (values off by more than the
+// relative tolerance), and further back sets breakpoints behind the run; up
+// to there the run gives the wave as it would unshifted.
 constexpr double DELAY_ROUNDING = std::numeric_limits<double>::epsilon();
 
 int SRCtranRefusal(const CKTcircuit *ckt, const SRCview &src, IFuid name, char *reason, int size)
@@ -352,12 +354,13 @@ int SRCtranRefusal(const CKTcircuit *ckt, const SRCview &src, IFuid name, char *
     const char *who = name ? name : "(null)";
     const auto room = static_cast<std::size_t>(size);
     Pulse p = pulseOf(c, n, ckt->CKTstep, ckt->CKTfinalTime);
-    double rounding = -p.td * DELAY_ROUNDING, tolerance = 1e-7 * p.pw;
+    double rounding = -p.td * DELAY_ROUNDING, tolerance = std::min({p.tr, p.pw, p.tf}) / 100.0;
     if (p.td < 0.0 && !(rounding <= tolerance)) {
         NUMapart t = numbersApart(rounding, tolerance);
         std::snprintf(reason, room,
                       "%s: pulse delay td = %g s lies too far before time 0: the times shifted "
-                      "by it round to %s s, more than the %s s its corners are found within",
+                      "by it round to %s s, more than a hundredth of its shortest rise, width "
+                      "or fall (%s s)",
                       who, p.td, t.first, t.second);
         return 1;
     }
