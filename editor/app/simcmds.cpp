@@ -313,16 +313,17 @@ void waveformsAnalog()
     // Plot windows restored from a circuit file: their probes are placed
     // again, and they stay shown only when they were shown at saving.
     int32_t flags = PlotWindowFlags(Trailer.WindowListShadow[0]);
-    if (flags & (akRestorePending << 16)) {
+    if (flags & KindInFlags(akRestorePending)) {
         AutoProbe();
         App.LastRunChanges = 0;
         Circuit.Changes = 0;
-        if (!(flags & (akShownAtSaving << 16))) {
+        if (!(flags & KindInFlags(akShownAtSaving))) {
             DigitalRun.simRunning = 0;
             Settings.AnalogWaves = 0;
         }
         SetPlotWindowFlags(Trailer.WindowListShadow[0],
-                           PlotWindowFlags(Trailer.WindowListShadow[0]) & ~(akShownAtSaving << 16));
+                           PlotWindowFlags(Trailer.WindowListShadow[0]) &
+                               ~KindInFlags(akShownAtSaving));
     }
     ShowVisiblePlotWindows();
     repaintCircuit();

@@ -121,7 +121,7 @@ OSErr FSReadListNode(int16_t refNum, ObjListNode *device, bool fromMacroLib)
     ImageMarks marks;
     DecodeListNode(image, size, *device, marks);
     if (size == kDevImageV3) {
-        device->flags |= 0x1080;
+        device->flags |= ifShowPinNames | ifShowName;
         if (device->type == dtSymbol) renameOldPart(device->name);
     }
     if (marks.data)
@@ -149,7 +149,7 @@ void FindObjLibPosition(const char *name, ObjListNode *device, bool fromMacroLib
                             : (double)FileHeader.InputFileVersion < 3.29;
     if (old) {
         CopyLibDeviceData(device, device->lib);
-        device->flags = NameEndsWith(device->lib->name, '~') ? 0x1000 : 0x1080;
+        device->flags = OldFileDeviceFlags(device->lib->name);
     }
 }
 
@@ -1125,15 +1125,15 @@ void RestorePlotState()
 {
     PlotWindowRec &first = Trailer.WindowListShadow[0];
     int32_t flags = PlotWindowFlags(first);
-    flags &= ~(akRestorePending << 16);
+    flags &= ~KindInFlags(akRestorePending);
     bool anyWindow = false;
     for (const PlotWindowRec &r : Trailer.WindowListShadow)
         anyWindow = anyWindow || PlotWindowHandleWord(r) != 0;
-    if (Settings.AnalogWaves || anyWindow) flags |= akRestorePending << 16;
+    if (Settings.AnalogWaves || anyWindow) flags |= KindInFlags(akRestorePending);
     if (Settings.AnalogWaves)
-        flags |= akShownAtSaving << 16;
+        flags |= KindInFlags(akShownAtSaving);
     else
-        flags &= ~(akShownAtSaving << 16);
+        flags &= ~KindInFlags(akShownAtSaving);
     SetPlotWindowFlags(first, flags);
     Settings.AnalogWaves = FALSE;
     SetPlotWindowIndex(PlotWindowHandleWord(first) == 0 ? -2 : 0);

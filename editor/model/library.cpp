@@ -71,7 +71,7 @@ OSErr FSReadLibNode(int16_t refNum, ObjLibNode *lib, bool fromMacroLib)
     ImageMarks marks;
     DecodeLibNode(image, size, *lib, marks);
     if (size == kLibImageV3) {
-        lib->instanceFlags = NameEndsWith(lib->name, '~') ? 0x1000 : 0x1080;
+        lib->instanceFlags = OldFileDeviceFlags(lib->name);
         if (!ValidZirovObject(lib->type)) lib->instanceFlags |= ifNoNetlist;
     }
     if (!marks.data) return noErr;

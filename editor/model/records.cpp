@@ -120,6 +120,10 @@ bool NameEndsWith(const char *name, char c)
     size_t n = std::strlen(name);
     return n > 0 && name[n - 1] == c;
 }
+int16_t OldFileDeviceFlags(const char *libName)
+{
+    return NameEndsWith(libName, '~') ? ifShowPinNames : (int16_t)(ifShowPinNames | ifShowName);
+}
 
 void StrMinusTildeCpy(char *dest, const char *name)
 {

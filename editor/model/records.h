@@ -210,6 +210,10 @@ void StrMinusTildeCpy(char *dest, const char *name);
 char *StrMinusTildeAndMinus(const char *name);
 int16_t StrMinusTildeCmp(const char *a, const char *b);
 bool NameEndsWith(const char *name, char c);
+// The display flags of a device read from a file older than its flags word:
+// its pin names and, unless its library name ends in '~' (a part drawn
+// without its name), its name.
+int16_t OldFileDeviceFlags(const char *libName);
 void GetMinMaxCircuitXY(bool selectedOnly, int *left, int *top, int *right, int *bottom);
 bool DelayDevice(const ObjListNode *device);
 int16_t BusWireConnection(const WireListNode *wire);

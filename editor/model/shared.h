@@ -79,6 +79,18 @@ enum : int32_t {
     akTransient = 0x0080,
 };
 
+// The kind and state bits sit in the high half of a plot window's flags
+// word: KindInFlags gives the word's bits of kind bits, KindOfFlags the kind
+// bits a word holds.
+constexpr int32_t KindInFlags(int32_t kindBits)
+{
+    return kindBits << 16;
+}
+constexpr int32_t KindOfFlags(int32_t flags)
+{
+    return (flags >> 16) & 0xFFFF;
+}
+
 // Field access of the plot window record.
 int16_t PlotWindowHandleWord(const PlotWindowRec &rec);
 int32_t PlotWindowFlags(const PlotWindowRec &rec);

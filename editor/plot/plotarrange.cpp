@@ -220,7 +220,7 @@ void SelectAnalogWindow(int id)
         if (!rec.window || !rec.shownPlot || strcasecmp(PlotTitle(rec.shownPlot), name) != 0)
             continue;
         SetPlotWindowIndex(i);
-        rec.windowFlags |= akVisible << 16;
+        rec.windowFlags |= KindInFlags(akVisible);
         if (!Settings.AnalogWaves) {
             SendMessage(f, WM_COMMAND, cmdWaveforms, 0);
             return;

@@ -49,7 +49,7 @@ void ShowVisiblePlotWindows()
     // pop-up, which showing would make the current window (and the target
     // of the probes) in place of the current plot.
     for (const PlotWindow &w : Plots.WindowList)
-        if (w.window && ((w.windowFlags >> 16) & akVisible)) ShowWindow(w.window, SW_SHOWNA);
+        if (w.window && (KindOfFlags(w.windowFlags) & akVisible)) ShowWindow(w.window, SW_SHOWNA);
     if (Session.PlotWindowIndex >= 0 && Session.PlotWindowIndex < kPlotWindows &&
         Plots.WindowList[Session.PlotWindowIndex].window) {
         HWND current = Plots.WindowList[Session.PlotWindowIndex].window;
@@ -114,17 +114,17 @@ bool IsVarInPlotList(const TraceNode *traces, const char *name)
 
 int GetShadowIndex(int32_t flags)
 {
-    int32_t kind = (flags >> 16) & 0x0FF0;
+    int32_t kind = KindOfFlags(flags) & 0x0FF0;
     for (int i = 0; i < kPlotWindows; i++)
         if (PlotWindowHandleWord(Trailer.WindowListShadow[i]) != 0 &&
-            ((PlotWindowFlags(Trailer.WindowListShadow[i]) >> 16) & kind))
+            (KindOfFlags(PlotWindowFlags(Trailer.WindowListShadow[i])) & kind))
             return i;
     return -1;
 }
 
 int GetWindowIndex(int32_t flags)
 {
-    int32_t kind = (flags >> 16) & 0x0FF0;
+    int32_t kind = KindOfFlags(flags) & 0x0FF0;
     for (int i = 0; i < kPlotWindows; i++)
         if (Plots.WindowList[i].window && (KindBits(Plots.WindowList[i]) & kind)) return i;
     return -1;

@@ -65,7 +65,7 @@ struct PlotWindow {
 // The high word of windowFlags: the AnalysisKind and state bits.
 inline int32_t KindBits(const PlotWindow &rec)
 {
-    return (rec.windowFlags >> 16) & 0xFFFF;
+    return KindOfFlags(rec.windowFlags);
 }
 // True for the operating-point box, false for a plot of traces.
 inline bool IsOpWindow(const PlotWindow &rec)

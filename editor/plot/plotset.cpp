@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int32_t kDecibelsYBit = akDecibelsY << 16;
+constexpr int32_t kDecibelsYBit = KindInFlags(akDecibelsY);
 constexpr int32_t kKeptLowBits = vmTooSmall | vmLineXa | vmLineXb | vmLineYa | vmLineYb;
 
 PlotWindow *settingsWindow()

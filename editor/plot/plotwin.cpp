@@ -46,9 +46,9 @@ HMENU viewMenu()
 void setKindBit(PlotWindow &rec, int32_t bit, bool on)
 {
     if (on)
-        rec.windowFlags |= bit << 16;
+        rec.windowFlags |= KindInFlags(bit);
     else
-        rec.windowFlags &= ~(bit << 16);
+        rec.windowFlags &= ~KindInFlags(bit);
 }
 
 void fillFont(LOGFONT &font, int height)

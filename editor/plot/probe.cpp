@@ -346,7 +346,7 @@ void takeSavedView(PlotWindow &rec, const PlotWindow &saved)
     // A saved logarithmic axis that these results cannot show goes linear.
     FitLogAxes(rec);
     // The restore state bits belong to the first shadow record alone.
-    const int32_t state = (akRestorePending | akShownAtSaving) << 16;
+    const int32_t state = KindInFlags(akRestorePending | akShownAtSaving);
     rec.windowFlags = (saved.windowFlags & ~state) | (rec.windowFlags & state);
 }
 
@@ -555,7 +555,7 @@ void DrawAnalogRef(HDC dc, int index, int mode)
 void DrawAnalogProbes(HDC dc, int index, int mode)
 {
     if (!isWindow(index) || !Settings.AnalogWaves ||
-        (PlotWindowFlags(Trailer.WindowListShadow[0]) & (akRestorePending << 16)) ||
+        (PlotWindowFlags(Trailer.WindowListShadow[0]) & KindInFlags(akRestorePending)) ||
         !IsWindowVisible(Plots.WindowList[index].window))
         return;
     DrawAnalogRef(dc, index, mode);
@@ -578,7 +578,7 @@ void UpdateShadowList()
     // of the last windows) and stay: a circuit opened and changed, saved or
     // run before its waveforms were shown, keeps its probes.
     if (NumPlotWindows() == 0) return;
-    Plots.WindowList[0].windowFlags &= ~((akRestorePending | akShownAtSaving) << 16);
+    Plots.WindowList[0].windowFlags &= ~(KindInFlags(akRestorePending | akShownAtSaving));
     for (int i = 0; i < kPlotWindows; i++) {
         FreeShadowProbes(i);
         PlotWindow copy = Plots.WindowList[i];
@@ -591,7 +591,7 @@ void UpdateShadowList()
 
 void AutoProbe()
 {
-    const int32_t pending = akRestorePending << 16;
+    const int32_t pending = KindInFlags(akRestorePending);
     SetPlotWindowFlags(Trailer.WindowListShadow[0],
                        PlotWindowFlags(Trailer.WindowListShadow[0]) | pending);
     bool restored[kPlotWindows] = {};
@@ -611,7 +611,7 @@ void AutoProbe()
         if (!saved.empty()) probeNewWindow(i, saved);
     }
     View.shiftClick = 0;
-    bool shown = PlotWindowFlags(Trailer.WindowListShadow[0]) & (akShownAtSaving << 16);
+    bool shown = PlotWindowFlags(Trailer.WindowListShadow[0]) & KindInFlags(akShownAtSaving);
     // The current window is the last visible one met going from the last
     // record down: the lowest record shown, whose marks the sheet then shows.
     SetPlotWindowIndex(-1);
