@@ -99,13 +99,45 @@ void signalAtStop(const std::vector<std::string> &argv, const std::vector<std::s
     EXPECT_TRUE(ended) << Program::describe(status);
 }
 
+// The editor's working files copied into folder, as the tests' runs read
+// them there.
+void copyLibraries(const std::string &folder)
+{
+    for (const char *file : {"DEVICE.LIB", "USER.LIB", "SCHEMTRX.DAT"})
+        fs::copy_file(kBin + "/" + file, folder + "/" + file);
+}
+
+const std::string kCircuit = std::string(PKG_SOURCE_DIR) + "/examples/counter.cir";
+const std::vector<std::string> kHeadless = {"PLATFORM_HEADLESS=1", "DISPLAY", "WAYLAND_DISPLAY"};
+
+// The headless demo on counter.cir with its screenshot written in folder.
+std::vector<std::string> demoIn(const std::string &folder)
+{
+    return {kBin + "/schemtrx_demo", kCircuit, folder + "/shot.png"};
+}
+
+// The stops of a whole traced run of the headless demo and its exit status,
+// which the tests that signal it through its start and through its end
+// share: traced once, in a folder of its own, by the first that asks.
+struct DemoTrace {
+    std::vector<CallStop> stops;
+    int status = -1;
+};
+const DemoTrace &demoTrace()
+{
+    static ScratchDir folder("app_StartUp_demo_trace");
+    static const DemoTrace trace = [] {
+        DemoTrace t;
+        copyLibraries(folder.path());
+        t.stops = countStops(demoIn(folder.path()), kHeadless, folder.path(), false, &t.status);
+        return t;
+    }();
+    return trace;
+}
+
 class StartUp : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        for (const char *file : {"DEVICE.LIB", "USER.LIB", "SCHEMTRX.DAT"})
-            fs::copy_file(kBin + "/" + file, dir + "/" + file);
-    }
+    void SetUp() override { copyLibraries(dir); }
     ScratchDir scratch{
         "app_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())};
     std::string dir = scratch.path();
@@ -120,15 +152,12 @@ protected:
 TEST_F(StartUp, ASignalAtAnyMomentEndsTheEditor)
 {
     if (!tracingAllowed()) GTEST_SKIP() << "this system does not let a test trace a program";
-    const std::string circuit = std::string(PKG_SOURCE_DIR) + "/examples/counter.cir";
-    const std::vector<std::string> headless = {"PLATFORM_HEADLESS=1", "DISPLAY", "WAYLAND_DISPLAY"};
-    const std::vector<std::string> demo = {kBin + "/schemtrx_demo", circuit, dir + "/shot.png"};
-    int status = -1;
-    std::vector<CallStop> stops = countStops(demo, headless, dir, false, &status);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Program::describe(status);
+    const DemoTrace &trace = demoTrace();
+    ASSERT_TRUE(WIFEXITED(trace.status) && WEXITSTATUS(trace.status) == 0)
+        << Program::describe(trace.status);
     // Its first 40 %; the next test takes the rest.
-    for (size_t k : moments(stops, 0, stops.size() * 2 / 5, 12))
-        signalAtStop(demo, headless, dir, SIGTERM, k);
+    for (size_t k : moments(trace.stops, 0, trace.stops.size() * 2 / 5, 12))
+        signalAtStop(demoIn(dir), kHeadless, dir, SIGTERM, k);
 
     if (!XServer::installed()) GTEST_SKIP() << "no virtual X server";
     XServer x;
@@ -136,7 +165,8 @@ TEST_F(StartUp, ASignalAtAnyMomentEndsTheEditor)
     const std::vector<std::string> desktop = {"DISPLAY=" + x.display, "PLATFORM_HEADLESS",
                                               "WAYLAND_DISPLAY"};
     const std::vector<std::string> editor = {kBin + "/schemtrx"};
-    stops = countStops(editor, desktop, dir, true, &status);
+    int status = -1;
+    std::vector<CallStop> stops = countStops(editor, desktop, dir, true, &status);
     ASSERT_FALSE(stops.empty());
     // The start, and the first turns of the loop after it.
     size_t started = stops.size() + 8;
@@ -145,7 +175,7 @@ TEST_F(StartUp, ASignalAtAnyMomentEndsTheEditor)
     for (int sig : {SIGINT, SIGHUP})
         for (size_t k : moments(stops, 0, started, 5))
             signalAtStop(editor, desktop, dir, sig, k);
-    const std::vector<std::string> shown = {kBin + "/schemtrx_demo", circuit};
+    const std::vector<std::string> shown = {kBin + "/schemtrx_demo", kCircuit};
     stops = countStops(shown, desktop, dir, true, &status);
     ASSERT_FALSE(stops.empty());
     for (int i = 1; i <= 5; i++)
@@ -159,12 +189,11 @@ TEST_F(StartUp, ASignalAtAnyMomentEndsTheEditor)
 TEST_F(StartUp, ASignalThroughTheEndOfTheDemoEndsIt)
 {
     if (!tracingAllowed()) GTEST_SKIP() << "this system does not let a test trace a program";
-    const std::string circuit = std::string(PKG_SOURCE_DIR) + "/examples/counter.cir";
-    const std::vector<std::string> headless = {"PLATFORM_HEADLESS=1", "DISPLAY", "WAYLAND_DISPLAY"};
-    const std::vector<std::string> argv = {kBin + "/schemtrx_demo", circuit, dir + "/shot.png"};
-    int status = -1;
-    std::vector<CallStop> stops = countStops(argv, headless, dir, false, &status);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Program::describe(status);
+    const DemoTrace &trace = demoTrace();
+    ASSERT_TRUE(WIFEXITED(trace.status) && WEXITSTATUS(trace.status) == 0)
+        << Program::describe(trace.status);
+    const std::vector<CallStop> &stops = trace.stops;
+    const std::vector<std::string> argv = demoIn(dir);
     // Its last 60 %, and each of its last eight stops.
     std::vector<size_t> at = moments(stops, stops.size() * 2 / 5, stops.size(), 16);
     for (size_t k = stops.size() - 8; k < stops.size(); k++)
@@ -172,7 +201,7 @@ TEST_F(StartUp, ASignalThroughTheEndOfTheDemoEndsIt)
     std::sort(at.begin(), at.end());
     at.erase(std::unique(at.begin(), at.end()), at.end());
     for (size_t i = 0; i < at.size(); i++)
-        signalAtStop(argv, headless, dir, i % 2 ? SIGINT : SIGTERM, at[i]);
+        signalAtStop(argv, kHeadless, dir, i % 2 ? SIGINT : SIGTERM, at[i]);
 }
 
 // A display that is named but not there: the editor ends at once with exit
