@@ -37,8 +37,10 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <poll.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -370,11 +372,28 @@ void stopTheRun(Stop how)
     }
 }
 
+// Waits until the process ends (or is a zombie), however long that takes:
+// an end the system delivers on its own time, as a SIGKILL's, is waited for
+// by the event, not by a time; the guard ends the test program should it
+// never come.
+void waitForEnd(int pid)
+{
+    HangGuard guard("the end of process " + std::to_string(pid), 60);
+    int fd = (int)syscall(SYS_pidfd_open, pid, 0);
+    if (fd < 0) return; // gone already
+    pollfd ended{fd, POLLIN, 0};
+    while (poll(&ended, 1, -1) < 0 && errno == EINTR) {
+    }
+    close(fd);
+}
+
 // What the user does and sees while the simulator runs, from a timer that
 // fires meanwhile: the circuit window is to be drawn again and a command
 // that would change the circuit is tried; at the next tick the window must
-// have been drawn, and the user stops the run. A run that still goes on
-// long after is stopped with Escape, so that the test ends.
+// have been drawn, and the user stops the run. The editor takes every way
+// of stopping (a posted message, a key, a signal) before the timer's next
+// tick, so a simulator that runs at that tick went on after the stop: it is
+// stopped with Escape, so that the test ends.
 struct WhileRunning {
     std::string started; // the file the simulator writes once it runs
     std::string pid;     // the file that holds the simulator's process id
@@ -383,12 +402,11 @@ struct WhileRunning {
     bool painted = false, modeKept = false, wentOn = false;
 } whileRunning;
 
-constexpr int kTicksToStop = 200;
-
 void tickWhileRunning(HWND, UINT, UINT id, DWORD)
 {
     WhileRunning &w = whileRunning;
-    if (!fs::exists(w.started)) return;
+    // Running once its child's process id is written.
+    if (pidIn(w.started) == 0) return;
     if (w.ticks++ == 0) {
         InvalidateRect(Sheet.MainWnd, nullptr, TRUE);
         PostMessage(App.MainhWnd, WM_COMMAND, cmdSimMode, 0);
@@ -403,7 +421,7 @@ void tickWhileRunning(HWND, UINT, UINT id, DWORD)
     }
     if (!running(pidIn(w.pid))) {
         KillTimer(nullptr, id);
-    } else if (w.ticks == kTicksToStop) {
+    } else if (w.ticks == 3) {
         w.wentOn = true;
         plat_input_key_stroke(VK_ESCAPE, 0, FALSE, FALSE, FALSE);
     }
@@ -451,9 +469,9 @@ TEST_F(AnalogRun, ARunThatDoesNotEndIsStoppedByTheUserAndByEveryClose)
         int sim = pidIn(dir + "/sim.pid"), child = pidIn(dir + "/sleep.pid");
         ASSERT_NE(sim, 0);
         EXPECT_FALSE(fs::exists("/proc/" + std::to_string(sim)));
-        // A killed process may take a moment to go.
-        for (int i = 0; i < 2000 && running(child); i++)
-            usleep(1000);
+        // A killed process goes when the system has ended it.
+        ASSERT_NE(child, 0);
+        waitForEnd(child);
         EXPECT_FALSE(running(child));
         EXPECT_FALSE(fs::exists(dir + "/done"));
         // Nothing of the run counts as a result.
