@@ -409,6 +409,9 @@ struct Reader {
     int flags = 0;
     int32_t nvars = 0, npoints = 0;
     bool pointsSeen = false;
+    // The count of points is no count (a sign, a letter): the file is
+    // damaged, and a text plot's points are read as far as they go.
+    bool countDamaged = false;
     int ndims = 0;
     int32_t dims[MAXDIMS] = {};
     std::vector<Column> columns;
@@ -539,6 +542,7 @@ void Reader::newPlot(const std::string &name)
     flags = VF_PERMANENT;
     nvars = npoints = 0;
     pointsSeen = false;
+    countDamaged = false;
     ndims = 0;
     columns.clear();
     lastVec = nullptr;
@@ -758,10 +762,21 @@ void Reader::valuesLine(bool binary)
     // A value that cannot be read ends the reading: the points read whole
     // are kept, and nothing is made up for the rest.
     int32_t complete = 0;
+    // Binary points of no count cannot be told from what follows them:
+    // none is read, and the bytes begin no plot.
+    if (countDamaged && binary) npoints = 0;
     for (; complete < npoints && reading(); complete++) {
         if (in.signal()) {
             end(Outcome::signal);
             break;
+        }
+        // Of no count, the text points end with the file, or where a line
+        // begins no point (the next plot's first keyword).
+        if (countDamaged) {
+            if (!in.skipWhite()) break;
+            int c = in.take();
+            in.putBack(c);
+            if (!std::isdigit(c) && c != '+' && c != '-') break;
         }
         long long from = in.at;
         bool ok = binary || in.pointNumber();
@@ -788,7 +803,7 @@ void Reader::valuesLine(bool binary)
         }
     }
     stage = Stage::betweenPlots;
-    uncounted = pointsSeen && npoints == 0 && !columns.empty();
+    uncounted = pointsSeen && npoints == 0 && !countDamaged && !columns.empty();
 }
 
 void Reader::line(const std::string &text)
@@ -807,9 +822,20 @@ void Reader::line(const std::string &text)
         int32_t n = words.size() > 2 ? scanNumber(words[2]) : 0;
         if (key == keyVariableCount) {
             nvars = n;
-        } else {
-            npoints = n;
-            pointsSeen = true;
+            break;
+        }
+        npoints = n;
+        pointsSeen = true;
+        // The simulator writes digits alone; a count that is none is not the
+        // 0 of a run still writing the file.
+        countDamaged =
+            words.size() < 3 || words[2].find_first_not_of("0123456789") != std::string::npos;
+        if (countDamaged) {
+            npoints = INT32_MAX;
+            std::string plotName = cur && cur->pl_name ? cur->pl_name : "";
+            error("%s", "Error: the point count of plot " + plotName + " reads \"" +
+                            (words.size() < 3 ? std::string() : words[2]) +
+                            "\", which is no count: the file is damaged.\n");
         }
         break;
     }

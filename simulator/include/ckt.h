@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 
 #include "simif.h"
 #include "recpool.h"
@@ -434,6 +435,13 @@ int CKTcheckPoints(JOB *job, double points);
 // largest step (tmax, or the default one when tmax is 0, and no longer than
 // the span the run writes).
 double TRANleastPoints(double step, double stop, double start, double maxStep);
+// Why a transient of these times takes more points than a plot holds when
+// it is the span from tstart to tstop that sets its largest step (the span
+// itself, or a fiftieth of it when tmax is 0): that span, the steps it
+// leaves and the smallest step a run to tstop can take. "" when the run's
+// points fit, or its step or tmax sets the largest step (its count of
+// points then tells why).
+std::string TRANspanRefusal(double step, double stop, double start, double maxStep);
 // A linear sweep from start by step towards stop: how many values
 // start + k*step do not pass stop (0 when start already does), a stop within
 // a millionth of a step past the grid counting as on it; a start equal to

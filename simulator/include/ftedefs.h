@@ -102,6 +102,7 @@ struct runDesc {
     FILE *fp;
     long pointPos;
     long pointCount;
+    long pointEnd; // offset just past its last point in the raw data file; -1 unknown
     bool isComplex;
     int windowCount;
     int outOfRangeCount; // columns with a value that was no finite number
@@ -316,14 +317,23 @@ void ft_signal_files(FILE *listing, FILE *messages);
 // file below its stream), which the last resort cuts after its last whole
 // point; null while there is none.
 void ft_signal_rawfile(const char *path, int fd = -1);
-// The plot the run writes into the raw data file: the offset it begins at,
-// the offset of its count of points (-1 while its header up to there is not
-// on the disk) and the lines a point takes; start -1 once the plot is ended
-// and on the disk.
-void ft_signal_plot(long start, long countAt, int lines);
+// The plot the run writes into the raw data file: the offset it begins at
+// and the offset of its count of points (-1 while its header up to there
+// is not on the disk); start -1 once the plot is ended and on the disk.
+void ft_signal_plot(long start, long countAt);
+// A point of that plot handed whole to the file: the offset just past it
+// and the count of points up to it, which the last resort cuts the file
+// after, and counts, when the disk holds it. True when the marks kept are
+// full: the file's buffered bytes go to the disk now, and then
+// ft_signal_points_on_disk says so.
+bool ft_signal_point(long end, long count);
+void ft_signal_points_on_disk();
+// Holds the stop signals off (true) and lets them in again (false): a line
+// on standard error and the note that it is said go together.
+void ft_signals_held(bool held);
 // The run came to where it ends: the point where it stopped for the
-// signal, with the reason it gave there (the message file, standard error
-// and the listing have it), or, with none, the end of its analyses. The
+// signal, with the reason it gives there (the message file, standard error
+// and the listing are to have it), or, with none, the end of its analyses. The
 // deadline is off: a signal from now on lets the run write its files to
 // their end, and a second one's last resort gives the reason kept.
 void ft_signal_settled(const char *reason);
@@ -332,8 +342,10 @@ void ft_signal_settled(const char *reason);
 void ft_signal_done();
 // The lines of a run a signal ended: the message file's error, standard
 // error's line and the listing's note (place says where it stopped, as
-// OUTstopPlace gives it). What the listing and message files hold so far
-// goes to the disk, and the run is settled (ft_signal_settled) there.
+// OUTstopPlace gives it, the raw data file holding those points whole by
+// now). The run is settled (ft_signal_settled) with that reason before any
+// of them is written, and what the listing and message files hold goes to
+// the disk before standard error's line.
 void ft_stopped_by_signal(const char *place);
 
 // A double as "%.15e" with an exponent of at least three digits.

@@ -110,13 +110,14 @@ char *smktemp(const char *id);
 // Two numbers that a message compares, as "%g" would print them but with as
 // many more significant digits as it takes for different numbers to read
 // differently: 2.999999e-09 against 3e-09, not 3e-09 against 3e-09. Both
-// take the same count of digits, the fewest from 6 to 17 (which tell any two
-// doubles apart) at which their texts differ; equal numbers read alike.
+// take the same count of digits, the fewest from 6 to `most` (17 tells any
+// two doubles apart) at which their texts differ; equal numbers read alike,
+// and so do numbers alike at `most` digits.
 struct NUMapart {
     char first[32];
     char second[32];
 };
-NUMapart numbersApart(double first, double second);
+NUMapart numbersApart(double first, double second, int most = 17);
 
 // ---------------------------------------------------------------------------
 // Time

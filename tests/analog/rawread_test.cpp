@@ -650,6 +650,60 @@ TEST_F(RawTailTest, APlotWhosePointsAreNotCountedIsAnUnfinishedRun)
     EXPECT_EQ(RawRead.RawStatus, rawComplete);
 }
 
+// A count of points that is no count (a sign, a letter, nothing) is no run
+// still writing its file: the file is damaged, and the word says so. A text
+// plot's points are read as far as they go, up to the next plot, which is
+// read too, or the end of the file; binary points, which nothing tells
+// from what follows them, are not read, and those bytes begin no plot.
+TEST_F(RawTailTest, APointCountThatIsNoCountIsADamagedFile)
+{
+    std::string head = "Title: rc\nPlotname: Transient Analysis\nFlags: real\nNo. Variables: 2\n"
+                       "No. Points: -5      \nVariables:\n\t0\ttime\ttime\n\t1\tout\tvoltage\n";
+    std::string points = "0\t\t0.0e+000\n\t1.5e+000\n1\t\t1.0e-006\n\t2.5e+000\n";
+    const double binary[] = {0, 1.5, 1e-6, 2.5};
+    std::string packed(reinterpret_cast<const char *>(binary), sizeof binary);
+    const std::string damaged = "Error: the point count of plot Transient Analysis reads \"-5\", "
+                                "which is no count: the file is damaged.\n";
+    std::string next = TwoColumnPlot("", 3);
+    const struct {
+        const char *what;
+        std::string text;
+        int plots;
+        int32_t points; // of the damaged plot
+        std::string messages;
+    } cases[] = {
+        {"text points to the end", head + "Values:\n" + points, 1, 2, damaged},
+        {"text points, the last cut", head + "Values:\n" + points + "2\t\t2.0e-0", 1, 2,
+         damaged + "Error: bad rawfile\n"},
+        {"text points, then a plot", head + "Values:\n" + points + next, 2, 2, damaged},
+        {"a letter", std::string(head).replace(head.find("-5"), 2, "x5") + "Values:\n" + points, 1,
+         2,
+         "Error: the point count of plot Transient Analysis reads \"x5\", which is no count: "
+         "the file is damaged.\n"},
+        {"binary points", head + "Binary:\n" + packed, 1, 0,
+         damaged + JunkWarning((long long)packed.size(), (long long)(head.size() + 8))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        plot *p = Read(c.text);
+        ASSERT_EQ(CountPlots(p), c.plots);
+        plot *first = p;
+        while (first->pl_next)
+            first = first->pl_next;
+        EXPECT_EQ(Vec(first, "time")->v_length, c.points);
+        EXPECT_EQ(Vec(first, "out")->v_length, c.points);
+        if (c.points == 2) {
+            EXPECT_EQ(Vec(first, "time")->v_realdata[1], 1e-6);
+            EXPECT_EQ(Vec(first, "out")->v_realdata[1], 2.5);
+        }
+        if (c.plots == 2) {
+            EXPECT_EQ(Vec(p, "out")->v_length, 3);
+        }
+        EXPECT_EQ(RawRead.RawStatus, rawDamaged);
+        EXPECT_EQ(messages, c.messages);
+    }
+}
+
 // A file that ends anywhere inside a plot's header, from its name on, gets
 // the word of a cut file, and the plot is left out: alone, or after a plot
 // read whole, which is kept. Bytes that are no text there (a NUL byte, a

@@ -966,6 +966,14 @@ TEST(Netlist, MissingSourcesNodesAndTemperaturesAreNamedAsErrors)
         // Alike at six digits: both numbers show the digits that differ.
         {"d1 o 0 dm\n.model dm d\n.options tnom=-273.1500001\n",
          "model dm: tnom = -273.1500001 must lie above -273.15; model refused"},
+        // Absolute zero typed: told in degrees Celsius as typed, the last
+        // bits of the number's reading (-273.15000000000003) aside.
+        {"d1 o 0 dm\n.model dm d\n.options tnom=-273.15\n",
+         "model dm: tnom = -273.15 must lie above -273.15; model refused"},
+        {"m1 o o 0 0 mm\n.model mm nmos\n.options tnom=-273.15\n",
+         "model mm: tnom = -273.15 must lie above -273.15; model refused"},
+        {"d1 o 0 dm temp=-273.15\n.model dm d\n",
+         "instance d1: temp = -273.15 must lie above -273.15; instance refused"},
         {".tf i(r1) v1\n", "Transfer Function: output source r1 is no voltage source"},
         {"m1 o o 0 0 mm\n.model mm nmos level=2\n.options tnom=-272\n",
          "instance m1: temp = 27 must leave phi and pb positive at tnom = -272; instance refused"},

@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "cpdefs.h"
+#include "plot/rawread.h"
 #include "scratch.h"
 #include "simrun.h"
 #include "tracer.h"
@@ -306,7 +308,60 @@ struct TracedRun {
             if (stop.entry && stop.nr == nr && static_cast<long>(stop.arg0) == fd) return true;
         return false;
     }
+
+    // Moves on to the exit of the next write to the descriptor, held there
+    // as a slow disk holds the program: the file on the disk ends where
+    // that write ended. False when the program ended first.
+    bool until_written(long fd)
+    {
+        if (!until_call(SYS_write, fd)) return false;
+        return next() && !stop.entry;
+    }
 };
+
+// A raw data file as the editor's reader reads it: the points of its one
+// plot (-1 for no plot or more than one, or columns of different lengths),
+// the count its header gives, how the reading went and what the reader
+// said.
+struct ReadBack {
+    long points = -1;
+    long counted = -1;
+    RawReadStatus status = rawComplete;
+    std::string said;
+};
+
+ReadBack read_back(const std::string &path)
+{
+    ReadBack r;
+    const std::string text = slurp(path);
+    size_t at = text.find("No. Points: ");
+    if (at != std::string::npos) r.counted = std::stol(text.substr(at + 12));
+    char *said = nullptr;
+    size_t size = 0;
+    FILE *saved = cp_err;
+    cp_err = open_memstream(&said, &size);
+    plot *p = raw_read(path.c_str());
+    fclose(cp_err);
+    cp_err = saved;
+    r.said = said ? said : "";
+    free(said);
+    r.status = RawRead.RawStatus;
+    if (p && !p->pl_next) {
+        r.points = p->pl_scale ? p->pl_scale->v_length : -1;
+        for (dvec *v = p->pl_dvecs; v; v = v->v_next)
+            if (v->v_length != r.points) r.points = -1;
+    }
+    FreePlots(p);
+    return r;
+}
+
+// The number that follows the words in the text, -1 where they are not in
+// it.
+long number_after(const std::string &text, const std::string &words)
+{
+    size_t at = text.find(words);
+    return at == std::string::npos ? -1 : std::stol(text.substr(at + words.size()));
+}
 
 } // namespace
 
@@ -603,6 +658,131 @@ TEST(Signals, OneStopSentTwiceIsOneRequest)
             EXPECT_EQ(said.rfind("simana: " + why, 0), 0u) << said;
         }
     }
+}
+
+// The run held after one of its writes of the raw data file, as a slow disk
+// holds it, the file on the disk ending wherever that write ended (inside
+// the plot's header, or inside a point: in its number, a value, a line
+// end); then SIGTERM and, once its handler has taken it, SIGHUP, which ends
+// the run there. At every moment the file keeps each point that is whole
+// on the disk, its header counts them, and the editor's reader reads them
+// all; with no point whole the file goes. The message file, the listing and
+// standard error say so in one line each. Moments are taken write by write
+// until the file has ended inside a point's number and inside a value.
+TEST(Signals, ACutAtAnyMomentOfASlowDiskKeepsEveryWholePointCounted)
+{
+    if (!tracingAllowed()) GTEST_SKIP() << "this system does not let a test trace a program";
+    const long columns = 4; // time, V(1), V(2), v1#branch
+    bool inNumber = false, inValue = false;
+    for (int k = 1; k <= 30 || !(inNumber && inValue); k++) {
+        SCOPED_TRACE(k);
+        ASSERT_LE(k, 300) << "no write ended inside a point's number and inside a value";
+        Folder f;
+        std::ofstream(f.file("deck.net")) << long_deck;
+        TracedRun run;
+        ASSERT_TRUE(run.start(f)) << run.program.why;
+        long raw = run.until_opened("deck.raw");
+        ASSERT_GE(raw, 0);
+        for (int i = 0; i < k; i++) {
+            ASSERT_TRUE(run.until_written(raw));
+        }
+        // What the disk holds now: the points whole on it, and where it ends.
+        const std::string held = slurp(f.file("deck.raw"));
+        size_t values = held.find("Values:\r\n");
+        long whole = 0;
+        if (values != std::string::npos) {
+            whole = static_cast<long>(count(held.substr(values + 9), "\n")) / columns;
+            const std::string tail = held.substr(held.rfind('\n') + 1);
+            inNumber = inNumber ||
+                       (!tail.empty() && tail.find_first_not_of("0123456789") == std::string::npos);
+            inValue = inValue || (tail.size() > 1 && tail[0] == '\t');
+        }
+        ASSERT_EQ(kill(run.program.pid, SIGTERM), 0);
+        ASSERT_TRUE(run.until_call(SYS_setitimer, ITIMER_REAL));
+        ASSERT_EQ(kill(run.program.pid, SIGHUP), 0);
+        run.program.release();
+        int status = run.program.wait(60);
+        ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << Program::describe(status);
+        EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+        std::string why = "the run was stopped by SIGTERM and then by SIGHUP before it came to a "
+                          "point where it could stop; its raw data file ";
+        if (whole == 0) {
+            why += "was removed";
+            EXPECT_EQ(file_size(f.file("deck.raw")), -1);
+        } else {
+            why += "keeps the first " + std::to_string(whole) +
+                   (whole == 1 ? " point" : " points") + " of its last plot";
+            const ReadBack back = read_back(f.file("deck.raw"));
+            EXPECT_EQ(back.counted, whole);
+            EXPECT_EQ(back.points, whole);
+            EXPECT_EQ(back.status, rawComplete) << back.said;
+        }
+        EXPECT_EQ(slurp(f.file("stderr")), "simana: " + why + "\n");
+        EXPECT_EQ(last_line(slurp(f.file("deck.ERR"))), "Error: " + why);
+        EXPECT_EQ(last_line(slurp(f.file("deck.SIM"))), why);
+    }
+}
+
+// SIGHUP as the transient writes its points, then SIGTERM at each of the
+// run's calls from there to its end: with the first, as the run comes to
+// its point, finishes its raw data file, writes its message file, standard
+// error and its listing, and closes them. Wherever the second lands, one
+// line gives the run's one ending: the message file and the listing have
+// it once, standard error has it as its only line, and the points it
+// counts (where it stopped, or what the cut kept) are those the raw data
+// file holds and counts, as the editor's reader reads them.
+TEST(Signals, ASecondSignalAsARunStopsLeavesOneLineThatAgreesWithTheFile)
+{
+    if (!tracingAllowed()) GTEST_SKIP() << "this system does not let a test trace a program";
+    const std::string stopped = "he run was stopped by ";
+    bool cut = false, atItsPoint = false, sayingIt = false;
+    for (int j = 0, last = -1; last < 0 || j <= last; j++) {
+        SCOPED_TRACE(j);
+        ASSERT_LT(j, 5000) << "the run never ended";
+        Folder f;
+        std::ofstream(f.file("deck.net")) << long_deck;
+        TracedRun run;
+        ASSERT_TRUE(run.start(f)) << run.program.why;
+        long raw = run.until_opened("deck.raw");
+        ASSERT_GE(raw, 0);
+        for (int i = 0; i < 3; i++) {
+            ASSERT_TRUE(run.until_written(raw));
+        }
+        ASSERT_EQ(kill(run.program.pid, SIGHUP), 0);
+        // The last moment is the last stop before the program ends.
+        for (int i = 0; i < j; i++)
+            if (!run.next()) {
+                last = j - 1;
+                break;
+            }
+        if (j > last && last >= 0) break;
+        // Held at the run's own line on standard error.
+        sayingIt = sayingIt || (j > 0 && run.entered.nr == SYS_write && run.entered.arg0 == 2);
+        ASSERT_EQ(kill(run.program.pid, SIGTERM), 0);
+        run.program.release();
+        int status = run.program.wait(60);
+        ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << Program::describe(status);
+        EXPECT_EQ(WEXITSTATUS(status), 128 + SIGHUP);
+        const std::string said = slurp(f.file("stderr"));
+        ASSERT_EQ(said.rfind("simana: t" + stopped + "SIGHUP", 0), 0u) << said;
+        ASSERT_EQ(said.find('\n'), said.size() - 1) << said;
+        const std::string why = said.substr(8, said.size() - 9);
+        const std::string messages = slurp(f.file("deck.ERR")), listing = slurp(f.file("deck.SIM"));
+        EXPECT_EQ(count(messages, stopped), 1u) << messages;
+        EXPECT_EQ(last_line(messages), "Error: " + why);
+        EXPECT_EQ(count(listing, stopped), 1u) << listing;
+        EXPECT_NE(listing.find(why.substr(1)), std::string::npos) << listing;
+        long points = number_after(why, "keeps the first ");
+        cut = cut || points >= 0;
+        if (points < 0) points = number_after(why, " after ");
+        atItsPoint = atItsPoint || why.find(" after ") != std::string::npos;
+        ASSERT_GT(points, 0) << why;
+        const ReadBack back = read_back(f.file("deck.raw"));
+        EXPECT_EQ(back.counted, points);
+        EXPECT_EQ(back.points, points);
+        EXPECT_EQ(back.status, rawComplete) << back.said;
+    }
+    EXPECT_TRUE(cut && atItsPoint && sayingIt);
 }
 
 // Two runs started together on one raw data file name, each with its own

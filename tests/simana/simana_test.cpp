@@ -792,6 +792,21 @@ TEST(Program, ExitCodes)
          "unable to find definition of model nomod"},
         {"tran_points", "t\nv1 1 0 1\nr1 1 0 1k\n.tran 1e-300 1\n.end\n", 1,
          "too many points: 1e+300 (a plot holds at most 99999999)"},
+        // A tstart a hair before tstop: the span of 100n - 99.9999999999n =
+        // 1e-19 s leaves steps of a fiftieth of it, 2e-21 s (or of the span
+        // itself, under a tmax of 1n), where a run to 1e-7 s holds in a plot
+        // only at steps of 1e-7 / 99999999 = 1e-15 s.
+        {"tran_span", "t\nv1 1 0 1\nr1 1 0 1k\n.tran 1n 100n 99.9999999999n\n.end\n", 1,
+         "Transient Analysis: the span of 1e-19 s from tstart to tstop leaves steps of at most "
+         "2e-21 s, shorter than the smallest step a run to 1e-07 s can take (1e-15 s: a plot "
+         "holds at most 99999999 points); analysis not run",
+         "simana: deck.net: line 4: the span of 1e-19 s from tstart to tstop leaves steps of at "
+         "most 2e-21 s, shorter than the smallest step a run to 1e-07 s can take (1e-15 s: a "
+         "plot holds at most 99999999 points)\n"},
+        {"tran_span_tmax", "t\nv1 1 0 1\nr1 1 0 1k\n.tran 1n 100n 99.9999999999n 1n\n.end\n", 1,
+         "\tthe span of 1e-19 s from tstart to tstop leaves steps of at most 1e-19 s, shorter "
+         "than the smallest step a run to 1e-07 s can take (1e-15 s: a plot holds at most "
+         "99999999 points)\r\n"},
         // A circuit that cannot be read whole does not run.
         // A circuit that cannot be read whole does not run, and standard
         // error says why.

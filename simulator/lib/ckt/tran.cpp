@@ -103,6 +103,38 @@ double TRANleastPoints(double step, double stop, double start, double maxStep)
     return stop / largestStep(step, stop, start, maxStep);
 }
 
+std::string TRANspanRefusal(double step, double stop, double start, double maxStep)
+{
+    const double largest = largestStep(step, stop, start, maxStep);
+    const double unbounded = maxStep > 0.0 ? maxStep : step;
+    if (!(stop / largest > ANAL_MAX_POINTS) || !(largest < unbounded)) return "";
+    // The span the largest step was taken from: the fiftieth's, from
+    // tstart, or the one the run writes, which is the same for a tstart
+    // not before 0.
+    const double fiftieth = (stop - start) / 50.0;
+    const double span =
+        maxStep == 0.0 && largest == fiftieth ? stop - start : writtenSpan(stop, start);
+    // The span is the difference of two times alike in their first digits,
+    // whose last digits are those of their reading: three digits tell it,
+    // and the steps, unless the two steps would then read alike.
+    const double least = stop / ANAL_MAX_POINTS;
+    char steps[2][32];
+    std::snprintf(steps[0], sizeof steps[0], "%.3g", largest);
+    std::snprintf(steps[1], sizeof steps[1], "%.3g", least);
+    if (!std::strcmp(steps[0], steps[1])) {
+        NUMapart t = numbersApart(largest, least);
+        std::snprintf(steps[0], sizeof steps[0], "%s", t.first);
+        std::snprintf(steps[1], sizeof steps[1], "%s", t.second);
+    }
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "the span of %.3g s from tstart to tstop leaves steps of at most %s s, shorter "
+                  "than the smallest step a run to %g s can take (%s s: a plot holds at most "
+                  "%.0f points)",
+                  span, steps[0], stop, steps[1], ANAL_MAX_POINTS);
+    return text;
+}
+
 // Refuses the run when a source's time function describes no wave the run
 // could follow, naming the source (a pulse whose period is shorter than its
 // rise, width and fall: its corners would chain at steps of a fraction of a
@@ -177,6 +209,9 @@ int TRANinit(CKTcircuit *ckt, JOB *anal)
     // need more points than a plot holds to reach its stop is not begun.
     double maxStep =
         largestStep(job->TRJstep, job->TRJfinalTime, job->TRJinitTime, job->TRJmaxStep);
+    const std::string tooShort =
+        TRANspanRefusal(job->TRJstep, job->TRJfinalTime, job->TRJinitTime, job->TRJmaxStep);
+    if (!tooShort.empty()) return CKTrefuse(anal, tooShort.c_str());
     if (int refused = CKTcheckPoints(anal, job->TRJfinalTime / maxStep)) return refused;
     ckt->CKTfinalTime = job->TRJfinalTime;
     ckt->CKTstep = job->TRJstep;

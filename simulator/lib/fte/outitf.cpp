@@ -27,6 +27,7 @@ static void fileAddComplexValue(FILE *, IFcomplex value);
 namespace {
 
 int add_reals(const runDesc *run, int i, const double *vec); // with the raw file's writing below
+void note_whole_point(runDesc *run);
 
 int OUTwReference(IFplot, IFvalue *, void **)
 {
@@ -589,6 +590,7 @@ int OUTpData(IFplot plot, IFvalue *refValue, IFvalue *values)
         addSpecial(run, d);
     }
     fileEndPoint(run->fp);
+    note_whole_point(run);
     ft_bpcheck(run, static_cast<int>(run->pointCount));
     // Data the disk no longer takes end the run: its analyses stop here.
     // The circuit keeps the error number: such a run stopped because its
@@ -735,6 +737,7 @@ using ft_numtext::format_number;
 constexpr size_t POINT_PIECE = 1 << 16;
 char point_text[POINT_PIECE + 128];
 size_t point_used = 0;
+size_t point_written = 0; // bytes of the point written so far
 FILE *point_file = nullptr;
 FILE *point_crlf = nullptr; // the file below point_file when it is a CR LF stream
 
@@ -743,6 +746,7 @@ void write_point_text()
     FILE *to = point_crlf ? point_crlf : point_file;
     if (point_used && to && fwrite(point_text, 1, point_used, to) != point_used)
         ft_stream_failed(point_file);
+    point_written += point_used;
     point_used = 0;
 }
 
@@ -816,6 +820,20 @@ int add_reals(const runDesc *run, int i, const double *vec)
     return i;
 }
 
+// The point just written is whole in the raw data file: a signal's last
+// resort cuts the file after it, and counts it, once the disk holds it.
+// Where the marks of such points would overflow, the file's buffered bytes
+// go to the disk first, so that the marks always reach back to a point the
+// disk holds.
+void note_whole_point(runDesc *run)
+{
+    if (run->pointEnd < 0 || run->fp == cp_out) return;
+    run->pointEnd += static_cast<long>(point_written);
+    if (!ft_signal_point(run->pointEnd, run->pointCount)) return;
+    ft_flush_text(run->fp);
+    if (!ft_stream_error(run->fp)) ft_signal_points_on_disk();
+}
+
 void add_complex(IFcomplex value)
 {
     char *p = point_room(72), *e = p;
@@ -845,11 +863,12 @@ void fileInit(runDesc *run)
     // data file after its last whole point (the plot's count then written)
     // or before a plot none of whose points is whole.
     const bool raw = run->fp != cp_out;
+    run->pointEnd = -1;
     long start = -1;
     if (raw) {
         fflush(run->fp);
         start = ftell(run->fp);
-        if (start >= 0) ft_signal_plot(start, -1, run->numData);
+        if (start >= 0) ft_signal_plot(start, -1);
     }
     // Each header line is assembled first so that its length counts
     // towards the position of the point-count field.
@@ -868,7 +887,7 @@ void fileInit(runDesc *run)
     } else {
         run->pointPos = ftell(run->fp);
         if (run->pointPos <= 0) run->pointPos = written;
-        if (start >= 0) ft_signal_plot(start, run->pointPos, run->numData);
+        if (start >= 0) ft_signal_plot(start, run->pointPos);
     }
     fputs("0       \n", run->fp);
     fprintf(run->fp, "Command: version %s\n", ft_sim->version);
@@ -907,6 +926,10 @@ void fileInit_pass2(runDesc *run)
     }
     add_text("Values:\n");
     write_point_text();
+    // Where the points begin in a raw data file: the stream's own position
+    // misses carriage returns (fileEnd), the file's below has them.
+    if (run->fp != cp_out)
+        if (FILE *below = ft_crlf_file(run->fp)) run->pointEnd = ftell(below);
 }
 
 // A point is gathered whole, from its number to its last value, and written
@@ -914,6 +937,7 @@ void fileInit_pass2(runDesc *run)
 void fileStartPoint(FILE *fp, long num)
 {
     point_used = 0;
+    point_written = 0;
     point_file = fp;
     point_crlf = ft_crlf_file(fp);
     char *p = point_room(24);
@@ -956,5 +980,5 @@ void fileEnd(runDesc *run)
     }
     if (fflush(run->fp) != 0) ft_stream_failed(run->fp);
     // The plot is on the disk whole, its count written.
-    if (run->fp != cp_out) ft_signal_plot(-1, -1, 0);
+    if (run->fp != cp_out) ft_signal_plot(-1, -1);
 }

@@ -37,8 +37,13 @@ void ft_say(const char *format, ...)
     for (size_t i = kStart; i < length; i++)
         line[i] = inp_shown(line[i], false);
     line[length++] = '\n';
+    // The line and the note that it is said go together: a signal's last
+    // resort, which says the run's end there unless the run has, comes
+    // before both or after both.
+    ft_signals_held(true);
     fwrite(line, 1, length, stderr);
     said = true;
+    ft_signals_held(false);
 }
 
 bool ft_said()

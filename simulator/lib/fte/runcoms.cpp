@@ -85,8 +85,12 @@ static int dosim(const char *what, wordlist *wl)
     int result = 0;
     if (err == 4) {
         // A signal ended the run where it was: the points written stay,
-        // counted, and the files say where it stopped.
-        ft_stopped_by_signal(OUTstopPlace().c_str());
+        // counted, and the files say where it stopped. The raw data file
+        // holds them whole before the run says so, so that what it says is
+        // what the file keeps, whatever comes after.
+        const std::string place = OUTstopPlace();
+        OUTfinishRuns();
+        ft_stopped_by_signal(place.c_str());
         result = 1;
     } else if (err == 3) {
         // The results could not be written: the run failed, and the
@@ -119,6 +123,11 @@ static int dosim(const char *what, wordlist *wl)
     // goes: its header counts points that are not all in it. The message
     // file says why (its room may be what the raw data file gave back).
     int error = 0;
+    // Each plot ended whole on the disk with its count: a signal from here
+    // on leaves the file as it is, also once its descriptor is closed (and
+    // perhaps another file's). A file whose data did not all reach the
+    // disk stays the last resort's to cut until it is closed.
+    if (opened && !ft_stream_error(rawfileFp)) ft_signal_rawfile(nullptr);
     if (opened && !ft_close_output(rawfileFp, "raw data file", name, &error)) {
         ft_drop_cut_file(name);
         ft_perror("write the raw data file", name, strerror(error));
@@ -145,19 +154,19 @@ void ft_stopped_by_signal(const char *place)
 {
     const std::string why = std::string("the run was stopped by ") +
                             ft_signal_name(ft_stop_signal()) + place + ft_signal_cause();
+    // The run has come to where it stops, before it says so anywhere: a
+    // second signal's last resort gives this same reason, as the one line
+    // of each file, where the run's own line is not on the disk yet.
+    ft_signal_settled(why.c_str());
     cp_error("%s", why.c_str());
-    ft_say("%s", why.c_str());
     std::string note = "T" + why.substr(1);
     if (ft_curckt)
         if_addstopnote(note.c_str());
     else
         fprintf(cp_out, "%s\n", note.c_str());
-    // The run has come to where it stops: a second signal's last resort
-    // gives this reason, and adds its line after what the run wrote, which
-    // is on the disk from here.
-    ft_signal_settled(why.c_str());
     for (FILE *text : {cp_out, cp_err})
         ft_flush_text(text);
+    ft_say("%s", why.c_str());
 }
 
 int ft_getOutReq(FILE **fp, void **plot, const char *, const char *)

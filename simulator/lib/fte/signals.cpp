@@ -64,12 +64,25 @@ bool is_pending(int sig)
 std::atomic<int> listingFd{-1}, messagesFd{-1};
 std::atomic<const char *> rawPath{nullptr};
 // The raw data file's descriptor, and the plot being written in it: where
-// the plot begins, where its count of points is (-1 while its header up to
-// there is not on the disk yet) and how many lines each point takes; -1
-// for no plot begun, or the last one ended and on the disk.
+// the plot begins and where its count of points is (-1 while its header up
+// to there is not on the disk yet); -1 for no plot begun, or the last one
+// ended and on the disk.
 std::atomic<int> rawFd{-1};
 std::atomic<long> plotStart{-1}, plotCountAt{-1};
-std::atomic<int> plotLines{0};
+// The whole points of that plot as the writer noted them (ft_signal_point):
+// for each, the offset just past it and the count of points up to it, the
+// last MARKS of them in a ring, marks[from % MARKS] to marks[(to - 1) %
+// MARKS]. The file's bytes reach the disk in order, so a point whose end
+// lies within the file's size on the disk is whole there. The writer puts
+// its buffered bytes on the disk before the ring would drop a mark, and
+// the first mark kept is then one the disk holds.
+struct PointMark {
+    long end;
+    long count;
+};
+constexpr long MARKS = 4096;
+PointMark marks[MARKS];
+std::atomic<long> marksFrom{0}, marksTo{0};
 // Set once the run came to where it ends (ft_signal_settled): a signal no
 // longer starts the deadline, and the last resort gives the reason kept,
 // when one is, as the run gave it.
@@ -78,6 +91,9 @@ char keptReason[300];
 static_assert(std::atomic<int>::is_always_lock_free &&
               std::atomic<const char *>::is_always_lock_free &&
               std::atomic<long>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
+
+// The stop signals, each held off while its handler runs.
+constexpr int taken[] = {SIGINT, SIGHUP, SIGTERM, SIGXCPU, SIGPIPE, SIGALRM, SIGCONT};
 
 // Appends the text to the buffer at *used, within its size; safe in a
 // handler.
@@ -128,94 +144,58 @@ void write_all(int fd, const char *text, size_t size)
     }
 }
 
+// Whether the text is among the bytes.
+bool holds(const char *bytes, size_t size, const char *text, size_t length)
+{
+    for (size_t i = 0; length <= size && i <= size - length; i++)
+        if (memcmp(bytes + i, text, length) == 0) return true;
+    return false;
+}
+
 // Adds the line at the end of what the file holds on the disk, on a line of
 // its own: the text the run wrote last may end inside a line (the stream
 // below hands the system its buffer in pieces of any length), and then a
-// line end comes first. Where the file ends with this very line already
-// (the run said it and put it on the disk), nothing is added. The bytes
-// before the end are read through a descriptor of their own, as the run's
-// may only write; where they cannot be read, the line starts a line.
-void append_line(int fd, const char *line, size_t size)
+// line end comes first. Where the file's last bytes hold the reason
+// already (the run gave it and put it on the disk, a few lines may follow
+// it there), nothing is added: the file tells the run's end once. The
+// bytes before the end are read through a descriptor of their own, as the
+// run's may only write; where they cannot be read, the line starts a line.
+void append_line(int fd, const char *line, size_t size, const char *reason)
 {
     if (fd < 0) return;
     off_t end = lseek(fd, 0, SEEK_CUR);
     if (end > 0) {
-        char tail[320];
-        size_t want = size < sizeof tail ? size : sizeof tail;
+        static char tail[1 << 16];
+        size_t want = sizeof tail;
         if (static_cast<off_t>(want) > end) want = static_cast<size_t>(end);
         int in = open_to_read(fd);
         ssize_t got = in >= 0 ? pread(in, tail, want, end - static_cast<off_t>(want)) : -1;
         if (in >= 0) close(in);
-        if (got == static_cast<ssize_t>(size) && memcmp(tail, line, size) == 0) return;
+        // The reason is looked for past its first letter, which the
+        // listing's note writes as a capital.
+        if (got > 0 && *reason &&
+            holds(tail, static_cast<size_t>(got), reason + 1, strlen(reason + 1)))
+            return;
         if (got <= 0 || tail[got - 1] != '\n') write_all(fd, "\r\n", 2);
     }
     write_all(fd, line, size);
 }
 
 // What the last resort left of the raw data file.
-enum class RawLeft { None, Removed, Points, Plots };
-
-// The point (its number, from 0) whose first line begins at the offset.
-long point_number(int in, off_t at)
-{
-    char text[24];
-    ssize_t got = pread(in, text, sizeof text, at);
-    long n = 0;
-    for (ssize_t i = 0; i < got && text[i] >= '0' && text[i] <= '9'; i++)
-        n = n * 10 + (text[i] - '0');
-    return n;
-}
-
-// The offset just past the last whole point of the plot being written, the
-// file being size bytes long, and *points the count of points up to there;
-// -1 when no point of the plot is whole on the disk. A point begins with
-// its number at the start of a line (its header's lines, past the count,
-// begin with a letter or a tab) and takes a line for each variable.
-off_t whole_points_end(int in, off_t size, long countAt, int lines, long *points)
-{
-    char buf[4096];
-    off_t pos = size;
-    int newlines = 0;
-    char after = 0; // the byte after the one looked at
-    bool endsLine = false;
-    while (pos > countAt) {
-        size_t want = static_cast<size_t>(pos - countAt < 4096 ? pos - countAt : 4096);
-        if (pread(in, buf, want, pos - static_cast<off_t>(want)) != static_cast<ssize_t>(want))
-            return -1;
-        for (size_t i = want; i-- > 0;) {
-            char c = buf[i];
-            if (pos == size && i == want - 1) endsLine = c == '\n';
-            if (c == '\n') {
-                off_t start = pos - static_cast<off_t>(want) + static_cast<off_t>(i) + 1;
-                if (start < size && after >= '0' && after <= '9') {
-                    long number = point_number(in, start);
-                    if (newlines == lines && endsLine) {
-                        *points = number + 1;
-                        return size;
-                    }
-                    *points = number;
-                    return number > 0 ? start : -1;
-                }
-                newlines++;
-            }
-            after = c;
-        }
-        pos -= static_cast<off_t>(want);
-    }
-    return -1;
-}
+// Whole: the file was left as it was, whole plots alone.
+enum class RawLeft { None, Removed, Points, Plots, Whole };
 
 // The raw data file, cut anywhere, ends after its last whole point, and
 // the plot's count says how many points it holds: the file reads as that of
-// a run that stopped there. A plot none of whose points is whole on the
-// disk is left out, and a file left with nothing goes as a file not written
-// whole does (the file a link names is emptied). *points gets the points
-// kept of the last plot.
+// a run that stopped there. The point is the last one the writer noted
+// whole (ft_signal_point) that the file holds on the disk: the file is not
+// read, whose bytes past that point may end anywhere in a point. A plot none of whose points is
+// whole on the disk is left out, and a file left with nothing goes as a file not written whole does
+// (the file a link names is emptied). *points gets the points kept of the last plot.
 RawLeft keep_whole_points(const char *path, long *points)
 {
     int fd = rawFd.load();
     long start = plotStart.load(), countAt = plotCountAt.load();
-    int lines = plotLines.load();
     struct stat st;
     if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ft_drop_cut_file(path);
@@ -224,11 +204,18 @@ RawLeft keep_whole_points(const char *path, long *points)
     off_t cut = st.st_size;
     bool kept = false;
     if (start >= 0) {
-        int in = countAt > start && lines > 0 ? open_to_read(fd) : -1;
-        off_t end = in >= 0 ? whole_points_end(in, st.st_size, countAt, lines, points) : -1;
-        if (in >= 0) close(in);
-        kept = end > 0;
-        cut = kept ? end : start;
+        // The last point the writer noted whole that lies within the file.
+        const long from = marksFrom.load();
+        for (long i = marksTo.load(); countAt > start && i-- > from;) {
+            const PointMark &m = marks[i % MARKS];
+            if (m.end <= st.st_size) {
+                kept = true;
+                cut = m.end;
+                *points = m.count;
+                break;
+            }
+        }
+        if (!kept) cut = start;
     }
     if (kept) {
         // The count field holds eight characters.
@@ -244,7 +231,8 @@ RawLeft keep_whole_points(const char *path, long *points)
         ft_drop_cut_file(path);
         return RawLeft::Removed;
     }
-    return kept ? RawLeft::Points : RawLeft::Plots;
+    if (kept) return RawLeft::Points;
+    return cut < st.st_size ? RawLeft::Plots : RawLeft::Whole;
 }
 
 // The process ends here, with only what a handler may do: the run did not
@@ -289,6 +277,11 @@ RawLeft keep_whole_points(const char *path, long *points)
         append(why, sizeof why - 1, &used,
                points == 1 ? " point of its last plot" : " points of its last plot");
         break;
+    case RawLeft::Whole:
+        // The run that gave its reason made the file whole before it did:
+        // the reason tells what the file keeps.
+        if (reasonKept.load()) break;
+        [[fallthrough]];
     case RawLeft::Plots:
         append(why, sizeof why - 1, &used, "; its raw data file keeps only the plots it finished");
         break;
@@ -299,11 +292,11 @@ RawLeft keep_whole_points(const char *path, long *points)
     append(line, sizeof line, &n, "Error: ");
     append(line, sizeof line, &n, why);
     append(line, sizeof line, &n, "\r\n");
-    append_line(messagesFd.load(), line, n);
+    append_line(messagesFd.load(), line, n, why);
     n = 0;
     append(line, sizeof line, &n, why);
     append(line, sizeof line, &n, "\r\n");
-    append_line(listingFd.load(), line, n);
+    append_line(listingFd.load(), line, n, why);
     if (!ft_said()) {
         n = 0;
         append(line, sizeof line, &n, "simana: ");
@@ -366,7 +359,6 @@ void ft_catch_signals()
     sa.sa_flags = SA_SIGINFO | SA_RESTART;
     sigemptyset(&sa.sa_mask);
     // The handler runs with each of the signals it takes held off.
-    constexpr int taken[] = {SIGINT, SIGHUP, SIGTERM, SIGXCPU, SIGPIPE, SIGALRM, SIGCONT};
     for (int sig : taken)
         sigaddset(&sa.sa_mask, sig);
     for (int sig : taken)
@@ -413,22 +405,56 @@ void ft_signal_rawfile(const char *path, int fd)
     rawPath = path;
 }
 
-void ft_signal_plot(long start, long countAt, int lines)
+void ft_signal_plot(long start, long countAt)
 {
     plotStart = -1;
     plotCountAt = countAt;
-    plotLines = lines;
+    marksTo = 0;
+    marksFrom = 0;
     plotStart = start;
+}
+
+bool ft_signal_point(long end, long count)
+{
+    // The ring full (the bytes could not be put on the disk): the oldest
+    // mark goes.
+    const long to = marksTo.load();
+    if (to - marksFrom.load() == MARKS) marksFrom = marksFrom.load() + 1;
+    marks[to % MARKS] = {end, count};
+    marksTo = to + 1;
+    return to + 1 - marksFrom.load() == MARKS;
+}
+
+void ft_signal_points_on_disk()
+{
+    const long to = marksTo.load();
+    if (to > marksFrom.load()) marksFrom = to - 1;
+}
+
+void ft_signals_held(bool held)
+{
+    static sigset_t before;
+    if (!held) {
+        sigprocmask(SIG_SETMASK, &before, nullptr);
+        return;
+    }
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : taken)
+        sigaddset(&set, sig);
+    sigprocmask(SIG_BLOCK, &set, &before);
 }
 
 void ft_signal_settled(const char *reason)
 {
-    settled = true;
-    alarm(0);
+    // The reason is whole before a handler may take it, and taken before
+    // the run counts as settled.
     if (reason && !reasonKept.load()) {
         snprintf(keptReason, sizeof keptReason, "%s", reason);
         reasonKept = true;
     }
+    settled = true;
+    alarm(0);
 }
 
 void ft_signal_done()

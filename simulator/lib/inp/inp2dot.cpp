@@ -209,7 +209,13 @@ struct Dot {
         t[0] = real("tstep");
         t[1] = real("tstop");
         tranRest(t);
-        points(TRANleastPoints(t[0], t[1], t[2], t[3]));
+        // A span from tstart to tstop that leaves too short a step is named;
+        // otherwise the count of points tells why the run cannot be held.
+        const std::string span = TRANspanRefusal(t[0], t[1], t[2], t[3]);
+        if (span.empty() || !std::isfinite(TRANleastPoints(t[0], t[1], t[2], t[3])))
+            points(TRANleastPoints(t[0], t[1], t[2], t[3]));
+        else
+            error((span + "\n").c_str());
     }
 
     // The optional start time, largest step and "uic" of a .tran card.

@@ -147,10 +147,10 @@ char *smktemp(const char *id)
     return copy(buf);
 }
 
-NUMapart numbersApart(double first, double second)
+NUMapart numbersApart(double first, double second, int most)
 {
     NUMapart texts;
-    for (int digits = 6; digits <= 17; digits++) {
+    for (int digits = 6; digits <= most; digits++) {
         std::snprintf(texts.first, sizeof texts.first, "%.*g", digits, first);
         std::snprintf(texts.second, sizeof texts.second, "%.*g", digits, second);
         if (first == second || std::strcmp(texts.first, texts.second) != 0) break;

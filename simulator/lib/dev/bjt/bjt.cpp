@@ -363,23 +363,22 @@ DEVrefusal BJTmCheck(GENmodel *inModel)
     const char *positive = "be positive";
     const char *below = "lie below";
     return DEVcheckModel(
-        inModel,
-        {
-            {"is", m->BJTsatCur, m->BJTsatCur > 0, positive},
-            {"bf", m->BJTbetaF, m->BJTbetaF != 0, "not be 0"},
-            {"br", m->BJTbetaR, m->BJTbetaR != 0, "not be 0"},
-            {"nf", m->BJTemissionCoeffF, m->BJTemissionCoeffF > 0, positive},
-            {"nr", m->BJTemissionCoeffR, m->BJTemissionCoeffR > 0, positive},
-            {"ne", m->BJTleakBEemissionCoeff, m->BJTleakBEemissionCoeff > 0, positive},
-            {"nc", m->BJTleakBCemissionCoeff, m->BJTleakBCemissionCoeff > 0, positive},
-            {"vje", m->BJTpotentialBE, m->BJTpotentialBE > 0, positive},
-            {"vjc", m->BJTpotentialBC, m->BJTpotentialBC > 0, positive},
-            {"vjs", m->BJTpotentialSubstrate, m->BJTpotentialSubstrate > 0, positive},
-            {"mje", m->BJTjunctionExpBE, m->BJTjunctionExpBE < 1, below, 1},
-            {"mjc", m->BJTjunctionExpBC, m->BJTjunctionExpBC < 1, below, 1},
-            {"mjs", m->BJTexponentialSubstrate, m->BJTexponentialSubstrate < 1, below, 1},
-            {"tnom", m->BJTtnom - 273.15, !m->BJTtnomGiven || m->BJTtnom > 0, "lie above", -273.15},
-        });
+        inModel, {
+                     {"is", m->BJTsatCur, m->BJTsatCur > 0, positive},
+                     {"bf", m->BJTbetaF, m->BJTbetaF != 0, "not be 0"},
+                     {"br", m->BJTbetaR, m->BJTbetaR != 0, "not be 0"},
+                     {"nf", m->BJTemissionCoeffF, m->BJTemissionCoeffF > 0, positive},
+                     {"nr", m->BJTemissionCoeffR, m->BJTemissionCoeffR > 0, positive},
+                     {"ne", m->BJTleakBEemissionCoeff, m->BJTleakBEemissionCoeff > 0, positive},
+                     {"nc", m->BJTleakBCemissionCoeff, m->BJTleakBCemissionCoeff > 0, positive},
+                     {"vje", m->BJTpotentialBE, m->BJTpotentialBE > 0, positive},
+                     {"vjc", m->BJTpotentialBC, m->BJTpotentialBC > 0, positive},
+                     {"vjs", m->BJTpotentialSubstrate, m->BJTpotentialSubstrate > 0, positive},
+                     {"mje", m->BJTjunctionExpBE, m->BJTjunctionExpBE < 1, below, 1},
+                     {"mjc", m->BJTjunctionExpBC, m->BJTjunctionExpBC < 1, below, 1},
+                     {"mjs", m->BJTexponentialSubstrate, m->BJTexponentialSubstrate < 1, below, 1},
+                     DEVtemperatureRule("tnom", m->BJTtnom, m->BJTtnomGiven),
+                 });
 }
 
 int BJTsetup(SMPmatrix *matrix, GENmodel *models, CKTcircuit *ckt, int *states)

@@ -31,7 +31,9 @@ DEVrefusal check(const char *kind, IFuid name, std::initializer_list<DEVmodRule>
         if (std::isnan(r.bound))
             return refuse(kind, name,
                           std::string(r.keyword) + " = " + number(r.value) + " must " + r.need);
-        NUMapart t = numbersApart(r.value, r.bound);
+        // Numbers alike to 15 digits are one number typed (the last bits
+        // of its reading aside): they read alike, as the netlist has them.
+        NUMapart t = numbersApart(r.value, r.bound, 15);
         return refuse(kind, name,
                       std::string(r.keyword) + " = " + t.first + " must " + r.need + " " +
                           t.second);
@@ -56,10 +58,17 @@ DEVrefusal DEVrefuse(const GENmodel *model, const char *reason)
     return refuse("model", model->GENmodName, reason);
 }
 
+DEVmodRule DEVtemperatureRule(const char *keyword, double kelvin, bool given)
+{
+    constexpr double ABSOLUTE_ZERO = -273.15; // degrees Celsius
+    const double celsius = kelvin - 273.15;
+    return {keyword, celsius, !given || celsius > ABSOLUTE_ZERO, "lie above", ABSOLUTE_ZERO};
+}
+
 DEVrefusal DEVcheckTempArea(const GENinstance *inst, double kelvin, double area)
 {
-    return DEVcheckInstance(inst, {{"temp", kelvin - 273.15, kelvin > 0, "lie above", -273.15},
-                                   {"area", area, area > 0, "be positive"}});
+    return DEVcheckInstance(
+        inst, {DEVtemperatureRule("temp", kelvin), {"area", area, area > 0, "be positive"}});
 }
 
 int DEVrefuseModel(const DEVrefusal &refusal)
@@ -75,8 +84,7 @@ int DEVrefuseModel(const DEVrefusal &refusal)
 int DEVrefuseTnom(GENmodel *model, double kelvin)
 {
     if (!model->GENinstances) return 0;
-    return DEVrefuseModel(
-        DEVcheckModel(model, {{"tnom", kelvin - 273.15, kelvin > 0, "lie above", -273.15}}));
+    return DEVrefuseModel(DEVcheckModel(model, {DEVtemperatureRule("tnom", kelvin)}));
 }
 
 int DEVsetupCheck(GENmodel *model, DEVrefusal (*check)(GENmodel *model))

@@ -367,6 +367,11 @@ int DEVsetupCheck(GENmodel *model, DEVrefusal (*check)(GENmodel *model));
 // reported and answered as DEVrefuseModel does.
 int DEVrefuseTnom(GENmodel *model, double kelvin);
 
+// The rule on a temperature held in kelvin (a model's tnom, an instance's
+// temp) as the netlist gives it, in degrees Celsius: told, and compared,
+// as a value above absolute zero, -273.15. A value not given passes.
+DEVmodRule DEVtemperatureRule(const char *keyword, double kelvin, bool given = true);
+
 // The same for an instance ("instance <name>: ... ; instance refused").
 DEVrefusal DEVcheckInstance(const GENinstance *inst, std::initializer_list<DEVmodRule> rules);
 // The rules every semiconductor instance meets: a temperature (K) above

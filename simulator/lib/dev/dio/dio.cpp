@@ -217,8 +217,7 @@ DEVrefusal DIOmCheck(GENmodel *inModel)
                      {"vj", m->DIOjunctionPot, m->DIOjunctionPot > 0, "be positive"},
                      {"bv", m->DIObreakdownVoltage,
                       !m->DIObreakdownVoltageGiven || m->DIObreakdownVoltage > 0, "be positive"},
-                     {"tnom", m->DIOnomTemp - 273.15, !m->DIOnomTempGiven || m->DIOnomTemp > 0,
-                      "lie above", -273.15},
+                     DEVtemperatureRule("tnom", m->DIOnomTemp, m->DIOnomTempGiven),
                  });
 }
 

@@ -229,8 +229,7 @@ DEVrefusal JFETmCheck(GENmodel *inModel)
         inModel, {
                      {"is", m->JFETgateSatCurrent, m->JFETgateSatCurrent > 0, "be positive"},
                      {"pb", m->JFETgatePotential, m->JFETgatePotential > 0, "be positive"},
-                     {"tnom", m->JFETtnom - 273.15, !m->JFETtnomGiven || m->JFETtnom > 0,
-                      "lie above", -273.15},
+                     DEVtemperatureRule("tnom", m->JFETtnom, m->JFETtnomGiven),
                  });
     // The doping tail needs pb - vto unless b is 1, where it vanishes.
     if (!refusal.code && m->JFETb != 1 && m->JFETgatePotential == m->JFETthreshold)

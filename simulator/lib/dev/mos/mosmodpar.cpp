@@ -313,12 +313,11 @@ DEVrefusal MOSmCheck(GENmodel *inModel, const MOSlevel &lev)
 {
     MOSmodel *m = MOSasModel(inModel);
     MOSmodelDefaults(m, lev);
-    bool tnomOk = !MOSgiven(m, MOSM_TNOM) || m->MOStnom > 0;
     // Level 1 reads a zero oxide thickness as none; the others always divide by it.
     bool toxOk = lev.level == 1 ? m->MOStox >= 0 : m->MOStox > 0;
     DEVrefusal refusal = DEVcheckModel(
         inModel, {
-                     {"tnom", m->MOStnom - 273.15, tnomOk, "lie above", -273.15},
+                     DEVtemperatureRule("tnom", m->MOStnom, MOSgiven(m, MOSM_TNOM)),
                      {"tox", m->MOStox, toxOk, lev.level == 1 ? "not be negative" : "be positive"},
                      {"phi", m->MOSphi, m->MOSphi > 0, "be positive"},
                      {"pb", m->MOSpb, m->MOSpb > 0, "be positive"},

@@ -224,9 +224,8 @@ int instanceTemp(const MOSmodel *m, MOSinstance *h, const CKTcircuit *ckt, const
 
     const GENinstance *inst = reinterpret_cast<const GENinstance *>(h);
     double temp = h->MOStemp;
-    DEVrefusal refusal =
-        DEVcheckInstance(inst, {{"temp", temp - 273.15, temp > 0, "lie above", -273.15},
-                                {"w", h->MOSw, h->MOSw > 0, "be positive"}});
+    DEVrefusal refusal = DEVcheckInstance(
+        inst, {DEVtemperatureRule("temp", temp), {"w", h->MOSw, h->MOSw > 0, "be positive"}});
     if (refusal.code) return DEVrefuseModel(refusal);
     // Every formula of the channel divides by its length.
     if (!(h->MOSl - 2 * m->MOSld > 0)) {
