@@ -2,6 +2,7 @@
 // through the data model, then place the windows and show what the read met.
 #include "analog/simrun.h"
 #include "app/app.h"
+#include "app/commands.h"
 #include "app/menustate.h"
 #include "dialog/dlgskel.h"
 #include "digital/simctl.h"
@@ -97,6 +98,9 @@ const char *ShowCircuitLoad(HWND owner, int mode, CircuitFileRead &read, const c
     UpdateWaveWindow();
     FillPinToNode();
     RestorePlotState();
+    // Results held from before a merge are of the circuit without what it
+    // added, however the count of changes stands after it.
+    if (mode == lcMerge && read.bodyRead) AnalogResultsOfAnotherCircuit();
     if (ValidRawFile(0) != 0)
         SendMessage(App.MainhWnd, WM_COMMAND, cmdWaveforms, 0);
     else

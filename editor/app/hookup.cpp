@@ -74,6 +74,7 @@ void installAppEntries()
     model.endWaitCursor = toolCursor;
     model.getFile = GetFile;
     model.buildLibraryMenus = BuildLibraryMenus;
+    model.analogResultsCurrent = AnalogResultsCurrent;
     SheetAppHooks &sheet = SheetHooks.app;
     sheet.menuCommand = circuitCommand;
     sheet.setCloseDim = SetCloseDim;

@@ -257,7 +257,7 @@ void runAnalog(HWND window)
 void runAnalogCmd(HWND window)
 {
     UpdateShadowList();
-    bool current = Circuit.Changes == App.LastRunChanges;
+    bool current = AnalogResultsCurrent();
     if (DigitalRun.simRunning) {
         Settings.AnalogWaves = 0;
         DigitalRun.simRunning = 0;
@@ -306,7 +306,7 @@ void waveformsAnalog()
             if (HWND plot = PlotWindowAt(Session.PlotWindowIndex)) BringWindowToTop(plot);
         return;
     }
-    if (Circuit.Changes != App.LastRunChanges) {
+    if (!AnalogResultsCurrent()) {
         DisplayMessage(msgCircuitChanged, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
@@ -410,6 +410,16 @@ bool AnalogRunTakesCommand(int id)
     default: return false;
     }
     return true;
+}
+
+bool AnalogResultsCurrent()
+{
+    return Circuit.Changes == App.LastRunChanges;
+}
+
+void AnalogResultsOfAnotherCircuit()
+{
+    App.LastRunChanges = kStaleResults;
 }
 
 bool AnalogRunActive()

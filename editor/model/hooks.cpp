@@ -46,6 +46,10 @@ const char *noMenus(ObjLibNode *)
 {
     return nullptr;
 }
+bool no()
+{
+    return false;
+}
 
 } // namespace
 
@@ -70,7 +74,8 @@ const ModelHookTable kNeutralModelHooks = {
             .beginWaitCursor = waitCursor,
             .endWaitCursor = arrowCursor,
             .getFile = noFile,
-            .buildLibraryMenus = noMenus},
+            .buildLibraryMenus = noMenus,
+            .analogResultsCurrent = no},
     .digital = {.buildScopeList = nothing,
                 .disposeOfScopeList = nothing,
                 .scopeRecordCount = zero32,
@@ -78,7 +83,7 @@ const ModelHookTable kNeutralModelHooks = {
                 .setSimVarsToStopped = nothing,
                 .updateWaveWindow = nothing,
                 .initializeSimulation = zero},
-    .analog = {.updateShadowList = nothing},
+    .analog = {.updateShadowList = nothing, .circuitChanged = nothing},
 };
 
 ModelHookTable ModelHooks = kNeutralModelHooks;

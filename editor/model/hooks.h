@@ -88,6 +88,11 @@ struct ModelAppHooks {
     // and numbers the menu ids of its devices; null, or the text of what
     // stopped the menus (default: builds nothing and returns null).
     const char *(*buildLibraryMenus)(ObjLibNode *head);
+    // Whether the analog results loaded were made from the circuit as it is:
+    // nothing has changed since the run that made them (default: false, no
+    // results are the circuit's). The meters and the probes read them only
+    // then.
+    bool (*analogResultsCurrent)();
 };
 
 // Filled by the digital simulator (DigitalInstallHooks); called by the model,
@@ -114,6 +119,9 @@ struct ModelAnalogHooks {
     // Refreshes WindowListShadow and its probes from the live plot windows
     // before a save.
     void (*updateShadowList)();
+    // A change was counted: the meters let go of readings of results made
+    // before it (default: nothing).
+    void (*circuitChanged)();
 };
 
 struct ModelHookTable {

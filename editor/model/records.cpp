@@ -71,6 +71,7 @@ bool InitListHeads()
 void IndicateChange()
 {
     if (Circuit.Changes++ == 0) UpdateCircuitTitle();
+    ModelHooks.analog.circuitChanged();
 }
 
 void UpdateCircuitTitle()

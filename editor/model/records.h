@@ -201,6 +201,8 @@ ObjLibNode *NewLibHead();
  * Interfaces
  * ------------------------------------------------------------------------- */
 
+// Counts a change of the circuit; the first one marks the title, and the
+// meters show no reading of a run made before it.
 void IndicateChange();
 void UpdateCircuitTitle();
 bool EmptyCircuit();

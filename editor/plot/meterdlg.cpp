@@ -8,6 +8,7 @@
 #include "plot/plotrec.h"
 #include "model/devdata.h"
 #include "model/engnum.h"
+#include "model/hooks.h"
 #include "model/message.h"
 #include "model/records.h"
 #include "model/resids.h"
@@ -177,8 +178,12 @@ std::string MeterReading(const ObjListNode *meter, int index)
 
 void UpdateMultiMeters(ObjListNode *device, int record)
 {
+    if (!Circuit.ObjListHead) return;
     int op = AnalysisWindowIndex(0, akOperatingPoint);
     int tran = AnalysisWindowIndex(0, akTransient);
+    // Results of an earlier state of the circuit give no reading: their node
+    // numbers and designations need not be those of the sheet now.
+    bool current = ModelHooks.app.analogResultsCurrent();
     for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next) {
         if (d->type != dtMultimeter || (device && d != device)) continue;
         if (record) d->pins[mwResultKind] = d->s.zirovPrefix;
@@ -187,11 +192,23 @@ void UpdateMultiMeters(ObjListNode *device, int record)
         // A meter whose kind changed after the run reads nothing until the
         // next run.
         std::string reading;
-        if (source >= 0 && d->s.zirovPrefix == d->pins[mwResultKind])
+        if (current && source >= 0 && d->s.zirovPrefix == d->pins[mwResultKind])
             reading = MeterReading(d, source);
         reading.resize(8, ' ');
-        for (int i = 0; i < 8; i++)
-            d->pins[mwReading + i] = (int16_t)(unsigned char)reading[i];
-        DrawDeviceInWindow(d, 0);
+        bool changed = false;
+        for (int i = 0; i < 8; i++) {
+            auto c = (int16_t)(unsigned char)reading[i];
+            changed |= d->pins[mwReading + i] != c;
+            d->pins[mwReading + i] = c;
+        }
+        // The meter given is drawn whatever it reads (its mode may have
+        // changed); the others only when their reading did, so that a
+        // refresh after each change of the circuit draws nothing anew.
+        if (device || changed) DrawDeviceInWindow(d, 0);
     }
+}
+
+void MetersAfterAChange()
+{
+    UpdateMultiMeters(nullptr, 0);
 }

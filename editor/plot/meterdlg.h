@@ -20,7 +20,12 @@ int BLD_EditMultiMeterDlgFunc(HWND owner, UINT message, UINT id, UINT lo, UINT h
 
 // Refreshes the reading of the multimeter given, or of every one for null;
 // with record set the meters first note their kind as the results' kind.
+// A meter reads only while the results are of the circuit as it is (the
+// application's word on it); otherwise its reading is blank.
 void UpdateMultiMeters(ObjListNode *device, int record);
+// After a change of the circuit: every meter's reading is refreshed, so none
+// shows a value of results made before the change.
+void MetersAfterAChange();
 // The reading of a meter from the plot of window index: the value with its
 // unit, or "" when the results have no such vector.
 std::string MeterReading(const ObjListNode *meter, int index);

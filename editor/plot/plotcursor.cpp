@@ -419,6 +419,15 @@ void SetTheCursorValues(int index)
     keepY(rec->cursorYb, rec->valueYb, b);
 }
 
+void HomeYCursors(PlotWindow &rec)
+{
+    rec.valueYa = rec.yMax;
+    rec.valueYb = rec.yMin;
+    rec.spanY = rec.yMax - rec.yMin;
+    rec.cursorYa = POINT{rec.plotRight, rec.plotTop};
+    rec.cursorYb = POINT{rec.plotRight, rec.plotBottom};
+}
+
 void UpdateACursorValue(int k, int index, int direction, int pixels)
 {
     PlotWindow *rec = recordOf(index);

@@ -16,6 +16,9 @@ enum : int {
 void SetPlotCursorByValue(PlotWindow &rec);
 // Moves cursors whose values left the visible plot back onto it.
 void SetTheCursorValues(int index);
+// Puts the Y cursors at the ends of the Y range of the layout computed last:
+// Ya at the top, Yb at the bottom.
+void HomeYCursors(PlotWindow &rec);
 // Draws the cursors Yb, Ya, Xb, Xa (modes 0 and 20 normal, 1 exclusive-or,
 // 22 erase).
 void DrawCursors(HDC dc, HWND window, int mode, int print);

@@ -26,6 +26,7 @@ void drawPlotPicture(int index, HDC dc, RECT area, int metafile, int printing)
 void PlotInstallHooks()
 {
     ModelHooks.analog.updateShadowList = UpdateShadowList;
+    ModelHooks.analog.circuitChanged = MetersAfterAChange;
     SheetHooks.analog.plotWindow = PlotWindowAt;
     SheetHooks.analog.deletePlotWindows = DeletePlotWindows;
     SheetHooks.analog.analysisWindowIndex = AnalysisWindowIndex;

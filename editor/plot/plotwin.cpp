@@ -113,13 +113,9 @@ void placeCursors(PlotWindow &rec)
     rec.valueXa = rec.xMax;
     rec.valueXb = rec.xMin;
     rec.spanX = rec.xMax - rec.xMin;
-    rec.valueYa = rec.yMax;
-    rec.valueYb = rec.yMin;
-    rec.spanY = rec.yMax - rec.yMin;
     rec.cursorXa = POINT{rec.plotRight, rec.plotTop};
     rec.cursorXb = POINT{rec.plotLeft, rec.plotTop};
-    rec.cursorYa = POINT{rec.plotRight, rec.plotTop};
-    rec.cursorYb = POINT{rec.plotRight, rec.plotBottom};
+    HomeYCursors(rec);
     rec.lastPlotRect = RECT{rec.plotLeft, rec.plotTop, rec.plotRight, rec.plotBottom};
     GetThePlotInfoStruct(rec.window, rec);
     BringWindowToTop(rec.window);

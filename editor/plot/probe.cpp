@@ -13,6 +13,7 @@
 #include "model/binio.h"
 #include "model/devdata.h"
 #include "model/devtypes.h"
+#include "model/hooks.h"
 #include "model/message.h"
 #include "model/records.h"
 #include "model/resids.h"
@@ -493,8 +494,14 @@ ProbeTarget FindProbeTarget(int x, int y, int index)
 
 void ProbeAnalogNode(int x, int y, BOOL setRef, int report, int draw)
 {
-    if (isWindow(Session.PlotWindowIndex))
-        ProbeTargetInto(FindProbeTarget(x, y, Session.PlotWindowIndex), setRef, report, draw);
+    if (!isWindow(Session.PlotWindowIndex)) return;
+    // The sheet's node numbers and designations name nothing sure in results
+    // of an earlier state of the circuit: nothing is probed until it runs.
+    if (!ModelHooks.app.analogResultsCurrent()) {
+        if (report) DisplayMessage(msgCircuitChanged, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    ProbeTargetInto(FindProbeTarget(x, y, Session.PlotWindowIndex), setRef, report, draw);
 }
 
 void ProbeTargetInto(const ProbeTarget &target, BOOL setRef, int report, int draw)
@@ -503,6 +510,7 @@ void ProbeTargetInto(const ProbeTarget &target, BOOL setRef, int report, int dra
     if (!isWindow(index)) return;
     PlotWindow &rec = Plots.WindowList[index];
     bool shift = View.shiftClick && !IsOpWindow(rec);
+    bool hadTraces = rec.traces != nullptr;
     if (!target.hit) {
         MessageBeep(0);
         return;
@@ -524,6 +532,13 @@ void ProbeTargetInto(const ProbeTarget &target, BOOL setRef, int report, int dra
         } else if (draw && Settings.AnalogWaves && IsWindowVisible(rec.window)) {
             drawTraceMarks(rec);
         }
+    }
+    // Without traces the Y axis shows the X range, and the Y cursors read in
+    // its scale: when the first traces come, or the last go, the Y cursors go
+    // to the ends of the new Y range.
+    if (hadTraces != (rec.traces != nullptr)) {
+        GetThePlotInfoStruct(rec.window, rec);
+        HomeYCursors(rec);
     }
     refreshWindow(rec, index);
 }

@@ -35,7 +35,8 @@ ProbeTarget FindProbeTarget(int x, int y, int index);
 // Probes at (x, y), view coordinates, into the current plot window: a wire's
 // node voltages, a pin's current or internal node; Ctrl (setRef) sets the
 // reference instead. report tells the user of failures; draw updates the
-// marks on the sheet.
+// marks on the sheet. Nothing is probed while the circuit has changed since
+// its results were made (reported as such).
 void ProbeAnalogNode(int x, int y, BOOL setRef, int report, int draw);
 // The same for what was found already.
 void ProbeTargetInto(const ProbeTarget &target, BOOL setRef, int report, int draw);

@@ -19,8 +19,10 @@
 #include "model/shared.h"
 #include "plat.h"
 #include "schematic/colors.h"
+#include "schematic/select.h"
 #include "schematic/sheet.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -147,7 +149,7 @@ protected:
         return text;
     }
 
-    static constexpr int kOp = 10575, kVoltage = 10268, kCurrent = 10269;
+    static constexpr int kOp = 10575, kDc = 10574, kVoltage = 10268, kCurrent = 10269;
     std::string savedPath;
 };
 
@@ -400,6 +402,157 @@ TEST_F(AnalogRunByMouse, MetersMeasureInTheCircuitTheyStandIn)
     EXPECT_NE(ReadNetlist("METERS.NET").find("\r\n" + ammeter), std::string::npos);
     for (ObjListNode *d : meters)
         EXPECT_EQ(Reading(d), d->s.zirovPrefix == 'V' ? " 2.006mA" : " 7.994V ");
+}
+
+// The divider of the report: 10 V through an ammeter and R1, R2, R3 of 1k in
+// series to ground, a voltmeter across R3 (node B), run for its operating
+// point and a short transient. Once the circuit changes after a run, its
+// meters and probes show nothing of that run, with or without the meter's
+// dialog, after a new value as after new wires; a fresh run reads the
+// circuit as it is.
+TEST_F(AnalogRunByMouse, AfterAChangeMetersAndProbesShowNothingOfTheEarlierRun)
+{
+    SetReplyPath(&Files.FileName, (dir + "/DIVIDER.CIR").c_str());
+    ObjListNode *v = PlaceByMouse("DC Volts", POINT{100, 200});
+    ObjListNode *am = PlaceMeter(true, POINT{180, 60});
+    ObjListNode *r1 = PlaceByMouse("Resistor", POINT{320, 100});
+    ObjListNode *r2 = PlaceByMouse("Resistor", POINT{440, 100});
+    ObjListNode *r3 = PlaceByMouse("Resistor", POINT{560, 100});
+    ObjListNode *vm = PlaceMeter(false, POINT{500, 260});
+    ObjListNode *g1 = PlaceByMouse("Ground", POINT{100, 300});
+    ObjListNode *g2 = PlaceByMouse("Ground", POINT{680, 200});
+    ObjListNode *g3 = PlaceByMouse("Ground", POINT{540, 400});
+    SaveDeviceData(v, "10", nullptr, nullptr, nullptr, nullptr);
+    Command(4061); // the Wire tool
+    POINT vPlus = PinTip(v, 1), amIn = PinTip(am, 1), amOut = PinTip(am, 4);
+    POINT r1In = PinTip(r1, 1), r2In = PinTip(r2, 1), r3In = PinTip(r3, 1), r3Out = PinTip(r3, 2);
+    POINT vmIn = PinTip(vm, 1), vmOut = PinTip(vm, 4);
+    WireByMouse(vPlus, {POINT{vPlus.x, amIn.y}}, amIn);
+    WireByMouse(amOut, {POINT{amOut.x + 20, amOut.y}, POINT{amOut.x + 20, r1In.y}}, r1In);
+    WireByMouse(PinTip(r1, 2), {}, r2In);
+    WireByMouse(PinTip(r2, 2), {}, r3In);
+    WireByMouse(r3Out, {POINT{PinTip(g2, 1).x, r3Out.y}}, PinTip(g2, 1));
+    WireByMouse(vmIn, {POINT{vmIn.x, r3In.y + 40}, POINT{r3In.x, r3In.y + 40}}, r3In);
+    WireByMouse(
+        vmOut, {POINT{vmOut.x, PinTip(g3, 1).y - 20}, POINT{PinTip(g3, 1).x, PinTip(g3, 1).y - 20}},
+        PinTip(g3, 1));
+    WireByMouse(PinTip(v, 2), {}, PinTip(g1, 1));
+    Command(4060); // the Arrow tool
+    // The operating point and a transient of 1 ms in steps of 10 us.
+    AnalysisSettings &a = Trailer.CircuitAnalysis;
+    SetAnalysisWord(a, afAnalyses, amOperatingPoint | amTransient);
+    SetAnalysisValue(a, afTranStop, 1e-3f);
+    SetAnalysisValue(a, afTranStep, 10e-6f);
+    SetAnalysisValue(a, afTranMaxStep, 10e-6f);
+    Command(cmdSimMode);
+    ASSERT_TRUE(Settings.fAnalogMode);
+    auto run = [] {
+        plat_clear_message_boxes();
+        if (DigitalRun.simRunning) Command(4079); // Run: the plots shown are put away
+        Command(4079);                            // Run
+        for (const PlatMessageBoxRecord &m : plat_message_boxes())
+            ADD_FAILURE() << m.caption << ": " << m.text;
+        plat_clear_message_boxes();
+    };
+    // The probe tool on a sheet point with the results as they stand: the
+    // boxes shown, and the traces of every plot window after.
+    auto probe = [this](POINT at) {
+        Command(4066);
+        plat_clear_message_boxes();
+        plat_answer_message_box("", IDOK);
+        Click(at);
+        Pump();
+        std::vector<std::string> seen;
+        for (const PlatMessageBoxRecord &m : plat_message_boxes())
+            seen.push_back(m.caption + ": " + m.text);
+        for (const PlotWindow &w : Plots.WindowList)
+            for (const TraceNode *t = w.traces; t; t = t->next)
+                seen.push_back(std::string("trace ") + t->name);
+        Command(4060);
+        return seen;
+    };
+    const std::vector<std::string> refused{
+        "ALERT: The circuit has changed since\rthe last time it was simulated.\r\rSave the "
+        "circuit and run the\rsimulation to see valid data."};
+    run();
+    ASSERT_EQ(vm->pins[1], r3->pins[1]) << "the voltmeter on node B";
+    ASSERT_EQ(vm->pins[4], Sheet.GndNode);
+    ASSERT_EQ(am->pins[4], r1->pins[1]);
+    // By hand: R3 || 1 Meg = 999.001 ohms; with R1, R2 and the ammeter's
+    // 1.000001 m the loop has 2999.002 ohms: 3.334443 mA, and B at 3.331111 V.
+    EXPECT_EQ(Reading(am), " 3.334mA");
+    EXPECT_EQ(Reading(vm), " 3.331V ");
+
+    // F10 puts the results away; R2 becomes 4k in Edit Device Data. The
+    // meters show no reading of the run of 1k, and the probe finds nothing
+    // in it.
+    Command(4079);
+    ASSERT_FALSE(DigitalRun.simRunning);
+    Click(POINT{(PinTip(r2, 1).x + PinTip(r2, 2).x) / 2, PinTip(r2, 1).y});
+    Pump();
+    ASSERT_TRUE(r2->flags & ifSelected);
+    Script({[](HWND dialog) {
+        Type(dialog, 10173, "4k");
+        ::Click(dialog, IDOK);
+    }});
+    Command(4036);
+    plat_set_modal_hook(nullptr);
+    ASSERT_STREQ(GetDeviceLabel(r2), "4k");
+    EXPECT_EQ(Reading(am), "        ");
+    EXPECT_EQ(Reading(vm), "        ");
+    POINT r2r3 = POINT{(PinTip(r2, 2).x + r3In.x) / 2, r3In.y};
+    EXPECT_EQ(probe(r2r3), refused);
+    // A fresh run reads the circuit of 4k: 5999.002 ohms in the loop,
+    // 1.666944 mA, B at 1.665279 V.
+    run();
+    EXPECT_EQ(Reading(am), " 1.667mA");
+    EXPECT_EQ(Reading(vm), " 1.665V ");
+
+    // F10 again, and R4 of 1k from A (between R1 and R2) to ground placed
+    // and wired with the mouse: Reset numbers the nets anew, and B takes the
+    // number A had in the run.
+    Command(4079);
+    const int16_t oldA = r1->pins[2], oldB = r3->pins[1];
+    ObjListNode *r4 = PlaceByMouse("Resistor", POINT{760, 200});
+    ObjListNode *g4 = PlaceByMouse("Ground", POINT{860, 300});
+    Command(4061); // the Wire tool
+    POINT r4In = PinTip(r4, 1), r4Out = PinTip(r4, 2);
+    WireByMouse(
+        r4In,
+        {POINT{r4In.x - 20, r4In.y}, POINT{r4In.x - 20, r2In.y - 50}, POINT{r2In.x, r2In.y - 50}},
+        r2In);
+    WireByMouse(r4Out, {POINT{PinTip(g4, 1).x, r4Out.y}}, PinTip(g4, 1));
+    Command(4060);     // the Arrow tool
+    Command(cmdReset); // Reset Simulation numbers the nets
+    ASSERT_EQ(View.YOffset, 0);
+    ASSERT_EQ(r4->pins[1], r2->pins[1]);
+    ASSERT_NE(vm->pins[1], oldB);
+    EXPECT_EQ(vm->pins[1], oldA) << "as in the report";
+    // The voltmeter made DC in its dialog reads nothing of the run before R4;
+    // nor does a probe on R4's wire.
+    DeselectActiveItems();
+    SelectObjects(vm);
+    Script({[](HWND dialog) {
+        ::Click(dialog, kDc);
+        ::Click(dialog, IDOK);
+    }});
+    Command(4040);
+    plat_set_modal_hook(nullptr);
+    ASSERT_EQ(vm->pins[mwMode], 1);
+    EXPECT_EQ(Reading(vm), "        ");
+    EXPECT_EQ(Reading(am), "        ");
+    EXPECT_EQ(probe(POINT{r4In.x - 20, (r4In.y + r2In.y) / 2}), refused);
+    // A fresh run: R2 and R3 || 1 Meg (4999.001 ohms) || R4 = 833.361 ohms,
+    // 1833.362 in the loop: 5.454625 mA, A at 4.545369 V and B at 0.908347 V,
+    // the mean of a flat transient.
+    run();
+    EXPECT_EQ(Reading(am), " 5.455mA");
+    EXPECT_EQ(Reading(vm), " 908.3mV");
+    // Probing reads this run again.
+    std::vector<std::string> probed = probe(r2r3);
+    EXPECT_NE(
+        std::find(probed.begin(), probed.end(), "trace V(" + std::to_string(vm->pins[1]) + ")"),
+        probed.end());
 }
 
 // Two +V symbols, each with a 1k to ground, as placed: one supply net VCC.

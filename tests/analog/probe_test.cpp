@@ -8,6 +8,7 @@
 
 #include "analog/analysis.h"
 #include "analog/netlist.h"
+#include "plot/plotcursor.h"
 #include "plot/plotdraw.h"
 #include "plot/plotscale.h"
 #include "plot/plotinput.h"
@@ -16,6 +17,7 @@
 #include "app/app.h"
 #include "model/cirfile.h"
 #include "model/devdata.h"
+#include "model/engnum.h"
 #include "model/shared.h"
 #include "plat.h"
 #include "schematic/colors.h"
@@ -420,6 +422,60 @@ TEST_F(Probing, ALogYAxisAsksBeforeItGoesLinear)
     ProbeAt(MiddleOf(WireOn(out)));
     EXPECT_EQ(TraceNames(kTran), std::vector<std::string>{NodeName(out)});
     EXPECT_EQ(rec.gridFlags & (gfLogY | gfNoLogY), gfNoLogY);
+}
+
+namespace {
+
+// The extremes of the vectors of a window's plot, widened as a linear Y axis
+// widens them.
+std::pair<double, double> yRangeOf(const std::vector<std::string> &names, int index)
+{
+    double lo = 3.4e38, hi = -3.4e38;
+    for (const std::string &name : names) {
+        const dvec *v = FindPlotVariable(name.c_str(), index);
+        EXPECT_NE(v, nullptr) << name;
+        for (int i = 0; v && i < v->v_length; i++) {
+            lo = std::min(lo, v->v_realdata[i]);
+            hi = std::max(hi, v->v_realdata[i]);
+        }
+    }
+    return {lo - (hi - lo) / 25, hi + (hi - lo) / 25};
+}
+
+} // namespace
+
+// A window's Y cursors read in the scale of what its Y axis shows. A new
+// window has no traces and its Y axis the X range (here time, milliseconds):
+// its first trace puts the Y cursors at the ends of the trace's range, and
+// taking its last trace away puts them on the X range again; the readouts
+// say so.
+TEST_F(Probing, TheYCursorsReadInTheirOwnAxisFromTheFirstTrace)
+{
+    run();
+    PlotWindow &rec = Plots.WindowList[kTran];
+    ASSERT_EQ(rec.traces, nullptr);
+    const double lastTime = rec.xMax;
+    ASSERT_GT(lastTime, 1e-4);
+    ASSERT_LT(lastTime, 1e-2);
+    POINT outWire = MiddleOf(WireOn(out));
+    ProbeAt(outWire);
+    ASSERT_EQ(TraceNames(kTran), std::vector<std::string>{NodeName(out)});
+    auto [lo, hi] = yRangeOf({NodeName(out)}, kTran);
+    EXPECT_GT(hi - lo, 0.1) << "volts, not seconds";
+    EXPECT_DOUBLE_EQ(rec.valueYa, hi);
+    EXPECT_DOUBLE_EQ(rec.valueYb, lo);
+    RecordingDC dc;
+    DrawCursorVal(kTran, dc.dc, 0, kCursorYa, 1, 0);
+    char text[32];
+    floatToEng((float)hi, text, 0);
+    EXPECT_EQ(dc.record.texts, std::vector<std::string>{std::string("Ya:") + text});
+    // Shift on the trace takes it away: the Y axis shows time again.
+    ProbeAt(outWire, true);
+    ASSERT_TRUE(TraceNames(kTran).empty());
+    EXPECT_DOUBLE_EQ(rec.yMax, lastTime * 26 / 25) << "the X range, widened as a Y axis is";
+    EXPECT_DOUBLE_EQ(rec.valueYa, rec.yMax);
+    EXPECT_DOUBLE_EQ(rec.valueYb, rec.yMin);
+    EXPECT_TRUE(plat_message_boxes().empty());
 }
 
 TEST_F(Probing, ANewRunPutsTheProbesIntoItsWindows)

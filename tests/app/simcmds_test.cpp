@@ -292,6 +292,24 @@ TEST_F(AnalogRun, WaveformsAfterAnEditSaysTheResultsAreOld)
     EXPECT_FALSE(DigitalRun.simRunning);
 }
 
+// A merge leaves the count of changes at 1 whatever it was: results made at
+// one change are not taken for the merged circuit's, and Run runs again.
+TEST_F(AnalogRun, AfterAMergeTheResultsAreOfAnotherCircuit)
+{
+    IndicateChange();
+    USERMenuCommand(App.MainhWnd, 4079);
+    ASSERT_EQ(simulatorRuns(), 1);
+    ASSERT_EQ(App.LastRunChanges, 1);
+    USERMenuCommand(App.MainhWnd, 4079); // hide
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcMerge, kExample.c_str()), "");
+    Pump();
+    ASSERT_EQ(Circuit.Changes, 1);
+    plat_clear_message_boxes();
+    plat_answer_message_box("", IDOK);
+    USERMenuCommand(App.MainhWnd, 4079);
+    EXPECT_EQ(simulatorRuns(), 2) << "the results held were those before the merge";
+}
+
 TEST_F(AnalogRun, SavingAChangedCircuitDropsItsResults)
 {
     USERMenuCommand(App.MainhWnd, 4079);
