@@ -5,6 +5,8 @@
 
 #include "analog/netlist.h"
 #include "app/app.h"
+#include "app/libmenus.h"
+#include "model/library.h"
 #include "model/ids.h"
 #include "btndeck.h"
 #include "model/records.h"
@@ -853,4 +855,58 @@ TEST_F(StartedEditor, AWireEndedOnARotatedPartsPinJoinsIt)
                     EXPECT_EQ(fields[fields.size() - 4 + pin], std::to_string(branch->node))
                         << NetlistLine(d).text;
                 }
+}
+
+namespace {
+
+// The command id of a library menu item, by the device's name.
+int libraryItem(const char *name)
+{
+    for (int id = 1; id <= LibMenus.LastItemNum; id++) {
+        char text[64] = "";
+        GetMenuString(GetMenu(App.MainhWnd), (UINT)id, text, sizeof text, MF_BYCOMMAND);
+        if (StrMinusTildeCmp(text + 1, name) == 0) return id;
+    }
+    ADD_FAILURE() << "no library item " << name;
+    return 0;
+}
+
+std::vector<ObjListNode *> devices()
+{
+    std::vector<ObjListNode *> all;
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
+        all.push_back(d);
+    return all;
+}
+
+} // namespace
+
+// With a part chosen from the library its outline follows the mouse; a
+// click on the circuit window's title bar places nothing (the drag ends
+// there), and a click on the sheet, also on its top row just below the
+// title bar, places the part at the click.
+TEST_F(StartedEditor, OnlyAClickOnTheSheetPlacesAPart)
+{
+    int resistor = libraryItem("Resistor");
+    RECT window;
+    GetWindowRect(Sheet.MainWnd, &window);
+    POINT title{(window.left + window.right) / 2, window.top + 8};
+    ASSERT_EQ(SendMessage(Sheet.MainWnd, WM_NCHITTEST, 0, MAKELPARAM(title.x, title.y)), HTCAPTION);
+    PostMessage(App.MainhWnd, WM_COMMAND, (WPARAM)resistor, 0);
+    plat_input_click(title.x, title.y);
+    Pump();
+    EXPECT_TRUE(devices().empty()) << "a click on the title bar placed the part";
+
+    for (POINT view : {POINT{300, 200}, POINT{300, 1}}) {
+        plat_clock_advance(1000);
+        PostMessage(App.MainhWnd, WM_COMMAND, (WPARAM)resistor, 0);
+        POINT at = ViewToScreen(view.x, view.y);
+        plat_input_click(at.x, at.y);
+        Pump();
+        std::vector<ObjListNode *> placed = devices();
+        ASSERT_FALSE(placed.empty()) << "a click on the sheet at " << view.y << " places it";
+        EXPECT_EQ(placed.front()->x, view.x + View.XOffset);
+        EXPECT_EQ(placed.front()->y, view.y + View.YOffset);
+    }
+    EXPECT_EQ(devices().size(), 2u);
 }
