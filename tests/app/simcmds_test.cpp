@@ -1201,3 +1201,26 @@ TEST_F(AnalogRun, RunKeyWorksFromEveryWindow)
     }
     EXPECT_EQ(simulatorRuns(), 1) << "the results were shown again, not made again";
 }
+
+// Results shown, the circuit window closed from its system menu (the meter
+// lies over its box; the menu's Close is posted as the menu sends it): the
+// results go with it and the editor is as after Run hid them, with no
+// circuit: New, Open and Exit offered, Run not ticked, and Ctrl+N makes a
+// new circuit.
+TEST_F(AnalogRun, ClosingTheCircuitWindowEndsTheShownResults)
+{
+    USERMenuCommand(App.MainhWnd, cmdRun);
+    Pump();
+    ASSERT_TRUE(Settings.AnalogWaves && DigitalRun.simRunning);
+    plat_answer_message_box("Save changes", IDNO);
+    PostMessage(Sheet.MainWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    Pump();
+    ASSERT_FALSE(Sheet.IsMainWnd);
+    EXPECT_EQ(NumPlotWindows(), 0);
+    EXPECT_FALSE(Settings.AnalogWaves || DigitalRun.simRunning);
+    for (int id : {cmdNew, cmdOpen, cmdExit})
+        EXPECT_FALSE(Greyed(id)) << ItemText(id);
+    EXPECT_FALSE(Checked(cmdRun));
+    Stroke('N', true);
+    EXPECT_TRUE(Sheet.IsMainWnd) << "Ctrl+N made a new circuit";
+}
