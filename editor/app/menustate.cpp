@@ -258,6 +258,8 @@ void SetCloseDim()
     for (int id = 1; id <= LibMenus.LastItemNum; id++)
         enable(menu, (UINT)id, false);
     CheckTools();
+    // The marks too: a run that ended with its window is no longer ticked.
+    CheckMarkOptions();
     for (UINT id : {cmdNew, cmdOpen, cmdToolBar})
         enable(menu, id, true);
 }

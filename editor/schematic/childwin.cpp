@@ -249,6 +249,11 @@ void destroyed(HWND w)
         if (item > 0) DeleteMenu(menu, (UINT)(item - 1), MF_BYPOSITION);
     }
     Sheet.IsMainWnd = 0;
+    // A run ends with its circuit: the digital ticks stop (the main loop
+    // would otherwise tick on with no circuit and keep the menus in their
+    // run state), and shown analog results go with their plot windows.
+    ModelHooks.digital.setSimVarsToStopped();
+    Settings.AnalogWaves = 0;
     HWND wave = ModelHooks.digital.waveWindow();
     if (Settings.Waves && wave) DestroyWindow(wave);
     SheetHooks.analog.deletePlotWindows();

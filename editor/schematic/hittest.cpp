@@ -170,9 +170,16 @@ int PinOfDeviceAtXY(ObjListNode *d, int *x, int *y, int tolX, int tolY, int mode
 {
     if (!Eligible(d) || !d->lib) return 0;
     bool wiring = mode == 1 && (direction == 1 || direction == 2);
+    bool rotated = turned(d);
+    // The pins are looked at as the library lays them out, before the turn:
+    // a wire that comes level on the screen comes upright to a device turned
+    // a quarter (90 or 270 degrees), and so do the tolerances.
+    if (rotated && (d->rotation & 0x1FF) % 180 == 90) {
+        std::swap(tolX, tolY);
+        if (wiring) direction = 3 - direction;
+    }
     if (wiring && direction == 2) tolX = 0;
     if (wiring && direction == 1) tolY = 0;
-    bool rotated = turned(d);
     if (rotated) setUpRotation(d);
     POINT p{*x, *y};
     for (int i = 1; i < kPins && isPinDirection(d->lib->pinTable[i].direction); i++) {

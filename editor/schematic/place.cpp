@@ -319,6 +319,7 @@ void WalkObj(ObjLibNode *lib, int *x, int *y, int *pasteX, int *pasteY, bool pas
     POINT corners[2] = {{c.left, c.top}, {c.right, c.bottom}};
     DPtoLP(dc, corners, 2);
     c = RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+    const RECT sheet = c;
     POINT centre{0, 0};
     if (paste) {
         RECT box{0, 0, 0, 0};
@@ -340,7 +341,7 @@ void WalkObj(ObjLibNode *lib, int *x, int *y, int *pasteX, int *pasteY, bool pas
         SetCursorPos(p.x, p.y);
     }
     int event = evMoved;
-    POINT at;
+    POINT at, clicked{0, 0};
     do {
         POINT cur;
         GetMouse(Sheet.MainWnd, &cur);
@@ -355,9 +356,14 @@ void WalkObj(ObjLibNode *lib, int *x, int *y, int *pasteX, int *pasteY, bool pas
         else
             WaitMoveOrClicks(&event, &nx, &ny);
         drawOutline(dc, lib, at, paste, centre);
-        at = snapped(POINT{nx, ny}, paste);
+        clicked = POINT{nx, ny};
+        at = snapped(clicked, paste);
     } while (event < evClick || event > evKey);
     PenMode(dc, 13);
+    // The drag holds the mouse wherever it goes: a part is placed only by a
+    // click on the sheet. One on the window's title bar, its frame or
+    // elsewhere places nothing and ends the drag, as a key does.
+    if (event == evClick && !paste && !PtInRect(&sheet, clicked)) event = evKey;
     // A paste dropped past the window's left or top edge is held inside, as
     // its outline is while the pointer waits there: the items and their
     // labels stay on the sheet.

@@ -2,9 +2,11 @@
 // digital ticks between messages, and the shortcuts held back while a
 // keyboard device takes the typed keys.
 #include "appfix.h"
+#include "hangguard.h"
 
 #include "app/app.h"
 #include "app/commands.h"
+#include "btndeck.h"
 #include "model/ids.h"
 #include "digital/simctl.h"
 #include "model/shared.h"
@@ -12,6 +14,14 @@
 #include "plat.h"
 #include "schematic/devdraw.h"
 #include "schematic/sheet.h"
+
+#include <string>
+
+namespace {
+
+const std::string kCounter = std::string(PKG_SOURCE_DIR) + "/examples/counter.cir";
+
+} // namespace
 
 TEST_F(StartedEditor, ShortcutsAndWindowKeysReachTheFrame)
 {
@@ -148,4 +158,68 @@ TEST_F(StartedEditor, ClosingDuringARunEndsTheLoopWithoutAnotherTick)
     EXPECT_EQ(EditorMessageLoop(), 0);
     EXPECT_FALSE(IsWindow(App.MainhWnd));
     EXPECT_FALSE(DigitalRun.simRunning);
+}
+
+namespace {
+
+// A screen point on a window's system menu box, found by the window's own
+// hit test.
+POINT systemMenuBox(HWND w)
+{
+    RECT r;
+    GetWindowRect(w, &r);
+    for (int y = r.top; y < r.top + 30; y++)
+        for (int x = r.left; x < r.left + 30; x++)
+            if (SendMessage(w, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTSYSMENU) return POINT{x, y};
+    ADD_FAILURE() << "no system menu box";
+    return POINT{0, 0};
+}
+
+} // namespace
+
+// The bundled counter running (F10), its circuit window closed from its
+// system menu: the run stops with the window, and the editor is as after a
+// stop with no circuit: New, Open and Exit offered, Run neither ticked nor
+// pressed; Ctrl+N makes a new circuit, F10 runs and stops a circuit opened
+// again, and File > Exit ends the editor.
+TEST_F(StartedEditor, ClosingTheCircuitWindowStopsADigitalRun)
+{
+    HangGuard guard("the editor after its circuit window closed during a run", 120);
+    ASSERT_EQ(LoadCircuitFile(Sheet.MainWnd, lcOpen, kCounter.c_str()), "");
+    Pump();
+    CommandLog log;
+    int32_t before = Session.SimCount;
+    POINT box = systemMenuBox(Sheet.MainWnd);
+    plat_input_key_stroke(VK_F10, 0, FALSE, FALSE, FALSE);
+    plat_input_click(box.x, box.y);
+    plat_input_key_stroke('C', 'c', FALSE, FALSE, FALSE); // the system menu's Close
+    Pump();
+    EXPECT_EQ(log.ids, (std::vector<int>{cmdRun, cmdClose}));
+    EXPECT_GT(Session.SimCount, before) << "the counter ran";
+    ASSERT_FALSE(Sheet.IsMainWnd) << "the circuit window closed";
+    EXPECT_FALSE(DigitalRun.simRunning);
+    EXPECT_FALSE(DigitalRun.SimInProgress);
+    for (int id : {cmdNew, cmdOpen, cmdExit})
+        EXPECT_FALSE(Greyed(id)) << ItemText(id);
+    EXPECT_FALSE(Checked(cmdRun));
+    EXPECT_EQ(ISTOOLSELECTED(App.hToolBar, cmdRun), 0) << "the Run button is released";
+
+    Stroke('N', true);
+    ASSERT_TRUE(Sheet.IsMainWnd) << "Ctrl+N made a new circuit";
+    ASSERT_EQ(LoadCircuitFile(Sheet.MainWnd, lcOpen, kCounter.c_str()), "");
+    Pump();
+    log.ids.clear();
+    before = Session.SimCount;
+    plat_input_key_stroke(VK_F10, 0, FALSE, FALSE, FALSE);
+    plat_input_key_stroke(VK_F10, 0, FALSE, FALSE, FALSE);
+    Pump();
+    EXPECT_EQ(log.ids, (std::vector<int>{cmdRun, cmdRun}));
+    EXPECT_GT(Session.SimCount, before) << "F10 ran the counter";
+    EXPECT_FALSE(DigitalRun.simRunning) << "and F10 stopped it";
+
+    POINT file = FileMenu();
+    plat_input_click(file.x, file.y);
+    plat_input_key_stroke('X', 'x', FALSE, FALSE, FALSE); // E&xit
+    EXPECT_EQ(EditorMessageLoop(), 0);
+    EXPECT_FALSE(IsWindow(App.MainhWnd)) << "File > Exit ended the editor";
 }

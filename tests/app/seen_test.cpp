@@ -3,7 +3,10 @@
 // copy, and wires that end on their pins in the bundled example.
 #include "appfix.h"
 
+#include "analog/netlist.h"
 #include "app/app.h"
+#include "app/libmenus.h"
+#include "model/library.h"
 #include "model/ids.h"
 #include "btndeck.h"
 #include "model/records.h"
@@ -15,13 +18,16 @@
 #include "schematic/devdraw.h"
 #include "schematic/devgeom.h"
 #include "schematic/hittest.h"
+#include "schematic/nodenum.h"
 #include "schematic/pinmove.h"
 #include "schematic/select.h"
 
 #include "../schematic/sheetfix.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -744,4 +750,163 @@ TEST_F(StartedEditor, PlacedSevenSegmentDisplaysAreDark)
                 << "the dark segment is drawn";
         }
     }
+}
+
+namespace {
+
+// The wire whose end (start or last vertex) lies at a sheet point.
+WireListNode *wireEndingAt(POINT p)
+{
+    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next) {
+        Points v = vertices(w);
+        if (!v.empty() && v.back() == std::make_pair((int)p.x, (int)p.y)) return w;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// A wire ended by a double-click on a pin as it is drawn joins that pin, on
+// a resistor and a capacitor in each of their four turns (Alt+R), reaching
+// the pin along its lead or across it from the side: the wire starts on a
+// wire already drawn, its end lies on the pin's tip, the pin takes the
+// wire's net and the part's other pin stays on a net of its own. The tip
+// is where the pin is drawn: its lead shows there, and nothing beyond it.
+TEST_F(StartedEditor, AWireEndedOnARotatedPartsPinJoinsIt)
+{
+    COLORREF background = RGBColor(Drawing.DefinedColors[ciCircuitBkgnd]);
+    for (const char *part : {"Resistor~", "Capacitor~"})
+        for (int turns = 0; turns < 4; turns++)
+            for (int pin : {1, 2})
+                for (int way : {0, 1, 2}) {
+                    // Along the lead to its tip, along it to a point on the
+                    // lead short of the tip, or from the side to the tip.
+                    bool along = way < 2;
+                    int inside = way == 1 ? 3 : 0;
+                    const char *ways[] = {", along to the tip", ", along to the lead",
+                                          ", across to the tip"};
+                    std::string what = std::string(part) + " turned " + std::to_string(turns * 90) +
+                                       ", pin " + std::to_string(pin) + ways[way];
+                    SCOPED_TRACE(what);
+                    plat_answer_message_box("Save changes", IDNO);
+                    Stroke('N', true);
+                    ASSERT_TRUE(Sheet.IsMainWnd);
+                    ObjListNode *d = PlaceLikeMenu(part, 300, 250);
+                    ASSERT_TRUE(d);
+                    IndicateChange();
+                    repaint();
+                    RECT box;
+                    DetermineObjectsRect(d, d->x - View.XOffset, d->y - View.YOffset, &box, false);
+                    POINT mid = onScreen((box.left + box.right) / 2 + View.XOffset,
+                                         (box.top + box.bottom) / 2 + View.YOffset);
+                    POINT arrow = ToolBarButton(0);
+                    plat_input_click(arrow.x, arrow.y);
+                    plat_input_click(mid.x, mid.y);
+                    Pump();
+                    plat_clock_advance(1000);
+                    for (int t = 0; t < turns; t++)
+                        Stroke('R', false, false, true);
+                    ASSERT_EQ(d->rotation & 0x1FF, turns * 90);
+                    DeselectItems();
+                    repaint();
+                    POINT tip = PinConnection(d, pin);
+                    tip.x += View.XOffset;
+                    tip.y += View.YOffset;
+                    // The lead's way out from the part's middle, and across.
+                    RECT body;
+                    DetermineObjectsRect(d, d->x - View.XOffset, d->y - View.YOffset, &body, false);
+                    POINT middle{(body.left + body.right) / 2 + View.XOffset,
+                                 (body.top + body.bottom) / 2 + View.YOffset};
+                    POINT out{0, 0};
+                    if (std::abs(tip.x - middle.x) > std::abs(tip.y - middle.y))
+                        out.x = tip.x > middle.x ? 1 : -1;
+                    else
+                        out.y = tip.y > middle.y ? 1 : -1;
+                    POINT across{out.y, out.x};
+                    // Drawn: the lead at its tip, nothing a few units beyond.
+                    POINT at = onScreen(tip.x - out.x, tip.y - out.y);
+                    EXPECT_NE(plat_screen_color(at.x, at.y), background) << "the lead's end";
+                    POINT beyond = onScreen(tip.x + 4 * out.x, tip.y + 4 * out.y);
+                    EXPECT_EQ(plat_screen_color(beyond.x, beyond.y), background)
+                        << "beyond the tip";
+                    // The branch's start on a wire drawn first.
+                    POINT from = along ? out : across;
+                    POINT start{tip.x + 40 * from.x, tip.y + 40 * from.y};
+                    POINT side{from.y, from.x};
+                    drawWire({{start.x - 50 * side.x, start.y - 50 * side.y},
+                              {start.x + 50 * side.x, start.y + 50 * side.y}});
+                    drawWire({start, {tip.x - inside * out.x, tip.y - inside * out.y}});
+                    WireListNode *branch = wireEndingAt(tip);
+                    EXPECT_TRUE(branch) << "the branch wire ends on the tip";
+                    if (!branch) continue;
+                    EXPECT_EQ(branch->endDev, d) << "its end joins the part";
+                    EXPECT_EQ(branch->endPin, pin);
+                    FillPinToNode();
+                    EXPECT_NE(branch->node, 0);
+                    EXPECT_EQ(d->pins[pin], branch->node) << "the pin is on the wire's net";
+                    EXPECT_NE(d->pins[3 - pin], branch->node) << "the other pin is not";
+                    // The netlist's card ends with the two pins' nets and
+                    // the value.
+                    std::istringstream card(NetlistLine(d).text);
+                    std::vector<std::string> fields;
+                    for (std::string f; card >> f;)
+                        fields.push_back(f);
+                    ASSERT_GE(fields.size(), 3u);
+                    EXPECT_EQ(fields[fields.size() - 4 + pin], std::to_string(branch->node))
+                        << NetlistLine(d).text;
+                }
+}
+
+namespace {
+
+// The command id of a library menu item, by the device's name.
+int libraryItem(const char *name)
+{
+    for (int id = 1; id <= LibMenus.LastItemNum; id++) {
+        char text[64] = "";
+        GetMenuString(GetMenu(App.MainhWnd), (UINT)id, text, sizeof text, MF_BYCOMMAND);
+        if (StrMinusTildeCmp(text + 1, name) == 0) return id;
+    }
+    ADD_FAILURE() << "no library item " << name;
+    return 0;
+}
+
+std::vector<ObjListNode *> devices()
+{
+    std::vector<ObjListNode *> all;
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
+        all.push_back(d);
+    return all;
+}
+
+} // namespace
+
+// With a part chosen from the library its outline follows the mouse; a
+// click on the circuit window's title bar places nothing (the drag ends
+// there), and a click on the sheet, also on its top row just below the
+// title bar, places the part at the click.
+TEST_F(StartedEditor, OnlyAClickOnTheSheetPlacesAPart)
+{
+    int resistor = libraryItem("Resistor");
+    RECT window;
+    GetWindowRect(Sheet.MainWnd, &window);
+    POINT title{(window.left + window.right) / 2, window.top + 8};
+    ASSERT_EQ(SendMessage(Sheet.MainWnd, WM_NCHITTEST, 0, MAKELPARAM(title.x, title.y)), HTCAPTION);
+    PostMessage(App.MainhWnd, WM_COMMAND, (WPARAM)resistor, 0);
+    plat_input_click(title.x, title.y);
+    Pump();
+    EXPECT_TRUE(devices().empty()) << "a click on the title bar placed the part";
+
+    for (POINT view : {POINT{300, 200}, POINT{300, 1}}) {
+        plat_clock_advance(1000);
+        PostMessage(App.MainhWnd, WM_COMMAND, (WPARAM)resistor, 0);
+        POINT at = ViewToScreen(view.x, view.y);
+        plat_input_click(at.x, at.y);
+        Pump();
+        std::vector<ObjListNode *> placed = devices();
+        ASSERT_FALSE(placed.empty()) << "a click on the sheet at " << view.y << " places it";
+        EXPECT_EQ(placed.front()->x, view.x + View.XOffset);
+        EXPECT_EQ(placed.front()->y, view.y + View.YOffset);
+    }
+    EXPECT_EQ(devices().size(), 2u);
 }

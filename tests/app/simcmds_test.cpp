@@ -1201,3 +1201,62 @@ TEST_F(AnalogRun, TheFirstRunMarksTheSavedProbesOnTheSheet)
             marked += plat_screen_color(x, y) == RGBColor(v3->color);
     EXPECT_GT(marked, 10) << "V(3) is marked on the sheet";
 }
+
+// The editor's keys work from any of its windows: after a run of the
+// low-pass, with the keyboard focus in each plot window (the transient and
+// AC plots and the operating-point meter) and in the circuit window, F10
+// hides the results and F10 shows them again.
+TEST_F(AnalogRun, RunKeyWorksFromEveryWindow)
+{
+    USERMenuCommand(App.MainhWnd, cmdRun);
+    Pump();
+    ASSERT_EQ(NumPlotWindows(), 3);
+    std::vector<HWND> windows;
+    for (const PlotWindow &w : Plots.WindowList)
+        if (w.window) windows.push_back(w.window);
+    windows.push_back(Sheet.MainWnd);
+    CommandLog log;
+    for (HWND w : windows) {
+        char title[80] = "";
+        GetWindowText(w, title, sizeof title);
+        SCOPED_TRACE(title);
+        ASSERT_TRUE(Settings.AnalogWaves && DigitalRun.simRunning);
+        POINT p = onCaption(w);
+        plat_input_click(p.x, p.y);
+        Pump();
+        SetFocus(w);
+        ASSERT_EQ(GetFocus(), w);
+        log.ids.clear();
+        Stroke(VK_F10);
+        EXPECT_EQ(log.ids, std::vector<int>{cmdRun});
+        EXPECT_FALSE(Settings.AnalogWaves || DigitalRun.simRunning) << "F10 hid the results";
+        EXPECT_TRUE(plotsHidden());
+        Stroke(VK_F10);
+        EXPECT_TRUE(Settings.AnalogWaves && DigitalRun.simRunning) << "F10 showed them again";
+        EXPECT_FALSE(plotsHidden());
+    }
+    EXPECT_EQ(simulatorRuns(), 1) << "the results were shown again, not made again";
+}
+
+// Results shown, the circuit window closed from its system menu (the meter
+// lies over its box; the menu's Close is posted as the menu sends it): the
+// results go with it and the editor is as after Run hid them, with no
+// circuit: New, Open and Exit offered, Run not ticked, and Ctrl+N makes a
+// new circuit.
+TEST_F(AnalogRun, ClosingTheCircuitWindowEndsTheShownResults)
+{
+    USERMenuCommand(App.MainhWnd, cmdRun);
+    Pump();
+    ASSERT_TRUE(Settings.AnalogWaves && DigitalRun.simRunning);
+    plat_answer_message_box("Save changes", IDNO);
+    PostMessage(Sheet.MainWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    Pump();
+    ASSERT_FALSE(Sheet.IsMainWnd);
+    EXPECT_EQ(NumPlotWindows(), 0);
+    EXPECT_FALSE(Settings.AnalogWaves || DigitalRun.simRunning);
+    for (int id : {cmdNew, cmdOpen, cmdExit})
+        EXPECT_FALSE(Greyed(id)) << ItemText(id);
+    EXPECT_FALSE(Checked(cmdRun));
+    Stroke('N', true);
+    EXPECT_TRUE(Sheet.IsMainWnd) << "Ctrl+N made a new circuit";
+}
