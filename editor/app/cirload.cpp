@@ -5,6 +5,7 @@
 #include "app/commands.h"
 #include "app/menustate.h"
 #include "dialog/dlgskel.h"
+#include "digital/logic.h"
 #include "digital/simctl.h"
 #include "digital/wave.h"
 #include "model/cirfile.h"
@@ -87,8 +88,10 @@ const char *ShowCircuitLoad(HWND owner, int mode, CircuitFileRead &read, const c
     }
     ShowMessages(owner, read.messages);
     SetSimVarsToStopped();
-    // The wires show no state of an earlier run until this circuit runs.
+    // The wires and the displays show no state of an earlier run until
+    // this circuit runs.
     ClearNodeStates();
+    DarkenDisplays();
     UpdateCircuitTitle();
     SetCursor(Drawing.hMainCursor);
     CheckMarkOptions();

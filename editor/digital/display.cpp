@@ -5,6 +5,7 @@
 #include "digital/logic.h"
 #include "digital/pinio.h"
 #include "digital/simctl.h"
+#include "model/devtypes.h"
 #include "model/shared.h"
 #include "schematic/colors.h"
 #include "schematic/sheet.h"
@@ -206,6 +207,25 @@ void SimDisplay(ObjListNode *d, int first, int last, int latch)
         changed = false;
     bool request = takeRequest(d);
     if (DigitalRun.Tick == 0 || changed || request) DrawDeviceTail(d, kDisplaySkip, dmNormal);
+}
+
+void DarkenDisplays()
+{
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next) {
+        switch (d->type) {
+        case dtLED:
+        case dtLED2:
+        case dtOpto: SetWord(d, kLitWord, 0); break;
+        case dtTrafficLight:
+            for (int lamp = 10; lamp <= 12; lamp++)
+                SetWord(d, lamp, Low);
+            break;
+        case dtHexDisplay:
+        case dtDisplayLow:
+        case dtDisplayHigh: FillTypeWords(d); break;
+        default: break;
+        }
+    }
 }
 
 void StartLeds()

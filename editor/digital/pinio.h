@@ -2,6 +2,7 @@
 // values, the two hold rules, state words with their range check, and codes.
 #pragma once
 
+#include "digital/simctl.h"
 #include "nodestate/nodestate.h"
 #include "model/records.h"
 
@@ -64,11 +65,14 @@ inline NodeState Held(const ObjListNode *d, int pin)
     return PinValue(NodeRing.PrevNewState, d, pin);
 }
 
-// Hold with Low start: Low while the row about to be written still holds
-// Unknown for the pin, else the previous output.
+// Hold with Low start: the device's previous output, Low where it has none
+// yet: in the first tick after a reset, which leaves every output Unknown.
+// A flip-flop, a register or a counter stage so keeps the state its last
+// edge gave it, an Unknown stored from an input included.
 inline NodeState HeldLow(const ObjListNode *d, int pin)
 {
-    return PinValue(NodeRing.NewState, d, pin) == Unknown ? Low : Held(d, pin);
+    NodeState held = Held(d, pin);
+    return held == Unknown && DigitalRun.Tick == 0 ? Low : held;
 }
 
 // Gives count outputs (pins first, first + step, ...) their held values with

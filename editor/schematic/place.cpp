@@ -78,12 +78,6 @@ void drawPlaced(ObjListNode *d, int mode)
 
 /* ---- Defaults of a new device --------------------------------------------- */
 
-void fill(ObjListNode *d, int first, int last, int16_t value)
-{
-    for (int i = first; i <= last; i++)
-        d->pins[i] = value;
-}
-
 void signalGeneratorDefaults(ObjListNode *d)
 {
     if (d->pins[3] != 0) return;
@@ -104,9 +98,7 @@ void signalGeneratorDefaults(ObjListNode *d)
 // macro pins' blank names and the signal generator's wave.
 void typeDefaults(ObjListNode *d, ObjLibNode *lib)
 {
-    const DevType &t = DevTypeOf(d->type);
-    for (const TypeFill &f : t.fill)
-        if (f.first != 0) fill(d, f.first, f.last, f.value);
+    FillTypeWords(d);
     int item = TypeColourItem(d->type);
     if (item >= 0) d->pins[pwColour] = Drawing.DefinedColors[item];
     switch (d->type) {

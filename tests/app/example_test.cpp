@@ -10,6 +10,7 @@
 #include "model/records.h"
 #include "model/library.h"
 #include "model/shared.h"
+#include "model/words.h"
 #include "schematic/nodenum.h"
 #include "schematic/sheet.h"
 #include "schematic/wiredraw.h"
@@ -365,4 +366,120 @@ TEST_F(StartedEditor, OrGateInputsMeetTheirCurvedBacks)
                 << c.name << " pin " << c.pin << ": a gap " << along << " in from the tip";
         }
     }
+}
+
+namespace {
+
+// One stage of a ripple counter: its Q (and Q-bar, 0 when it has none on a
+// pin) and its clock input on the same device, whose falling edges toggle it.
+struct Stage {
+    ObjListNode *device;
+    int q, qbar, clock;
+};
+
+// The state of a pin's net in a row of the ring: the row the last tick's
+// models wrote (back 1), or the one they read as current (back 2), which
+// holds what the sources drove in that tick.
+NodeState InRow(const ObjListNode *d, int pin, int back)
+{
+    return NodeRing.NodeStates[RingRow(NodeRing.NodeStatesInd - back)][PinNode(d, pin)];
+}
+
+// Steps (F9) a ripple counter, reset (Ctrl+Q) with Trace on (F11), one tick
+// at a time, and checks every output after every tick against the truth
+// table of toggling stages: from Low (the stages' start), a stage toggles in
+// the tick in which its models see its clock fall, and holds in every other
+// tick; each Q-bar is the complement of its Q. Returns the clock's falls.
+int StepRippleCounter(const std::vector<Stage> &stages, int ticks)
+{
+    if (!Settings.Trace) Stroke(VK_F11);
+    Stroke('Q', true);
+    EXPECT_EQ(DigitalRun.stepSize, 1);
+    std::vector<NodeState> expected(stages.size(), Low), clockBefore(stages.size(), Unknown);
+    int falls = 0;
+    for (int tick = 1; tick <= ticks; tick++) {
+        Stroke(VK_F9);
+        for (size_t s = 0; s < stages.size(); s++) {
+            const Stage &st = stages[s];
+            NodeState clock = InRow(st.device, st.clock, 2);
+            bool fell = clockBefore[s] == High && clock == Low;
+            clockBefore[s] = clock;
+            if (fell) expected[s] = Inv[expected[s]];
+            if (fell && s == 0) falls++;
+            SCOPED_TRACE(::testing::Message() << "tick " << tick << ", stage " << s);
+            EXPECT_EQ(InRow(st.device, st.q, 1), expected[s]);
+            if (st.qbar) EXPECT_EQ(InRow(st.device, st.qbar, 1), Inv[expected[s]]);
+        }
+        if (::testing::Test::HasFailure()) return falls;
+    }
+    // The count the stages show once the ripple has settled: the falls of
+    // the first clock.
+    int count = 0;
+    for (size_t s = stages.size(); s-- > 0;)
+        count = count * 2 + (InRow(stages[s].device, stages[s].q, 1) == High);
+    EXPECT_EQ(count, falls % (1 << stages.size()));
+    return falls;
+}
+
+void Join(ObjListNode *from, int fromPin, ObjListNode *to, int toPin)
+{
+    POINT a = PinTip(from, fromPin), b = PinTip(to, toPin);
+    AddWire(from, fromPin, to, toPin, {{a.x, a.y}, {b.x, b.y}});
+}
+
+} // namespace
+
+// The lab's ripple counter of two 74LS112: J, K, PR and CLR of all four
+// flip-flops High from a logic switch, a pulser on the first one's clock,
+// each Q clocking the next, an LED on each Q; saved, opened, reset and
+// stepped. Each clock edge counts one from the first on: the first stage
+// keeps the High its first edge gave it (it once fell back Low in the tick
+// after, its fall clocking the next stage, so that the first clock took
+// the count from 0 to 8).
+TEST_F(StartedEditor, RippleCounterOfTwoJKFlipFlopsCountsFromTheFirstEdgeAfterReset)
+{
+    ObjListNode *clock = PlaceLikeMenu("Pulser", 100, 100);
+    ObjListNode *low = PlaceLikeMenu("74LS112", 300, 200);
+    ObjListNode *high = PlaceLikeMenu("74LS112", 600, 200);
+    ObjListNode *level = PlaceLikeMenu("Logic Switch", 100, 400);
+    ASSERT_TRUE(clock && low && high && level);
+    level->pins[pwContact] = 1; // switched High, as a click on it does
+    for (ObjListNode *ff : {low, high})
+        for (int pin : {1, 2, 4, 5, 6, 7, 9, 10})
+            Join(level, 1, ff, pin);
+    Join(clock, 3, low, 3);
+    Join(low, 11, low, 8);
+    Join(low, 13, high, 3);
+    Join(high, 11, high, 8);
+    const std::pair<ObjListNode *, int> outputs[] = {{low, 11}, {low, 13}, {high, 11}, {high, 13}};
+    for (int i = 0; i < 4; i++) {
+        ObjListNode *led = PlaceLikeMenu("LED", 800, 100 + 40 * i);
+        Join(outputs[i].first, outputs[i].second, led, 1);
+    }
+    std::string file = dir + "/ripple.cir";
+    ASSERT_EQ(SaveTo(file), "");
+    for (int opening = 0; opening < 2; opening++) {
+        SCOPED_TRACE(opening ? "opened again" : "opened");
+        DisposeOfCircuit();
+        ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, file.c_str()), "");
+        Pump();
+        ASSERT_TRUE((low = nth(113, 0)) && (high = nth(113, 1)));
+        std::vector<Stage> stages = {
+            {low, 11, 12, 3}, {low, 13, 14, 8}, {high, 11, 12, 3}, {high, 13, 14, 8}};
+        EXPECT_GE(StepRippleCounter(stages, 60), 4);
+    }
+}
+
+// The bundled counter (a pulser into a 74LS93, QA into CKB) opened, reset
+// and stepped: QA toggles on each fall of the clock from the first one on,
+// QB on each fall of QA, QC of QB, QD of QC.
+TEST_F(StartedEditor, BundledCounterCountsFromTheFirstEdgeAfterReset)
+{
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, kExample.c_str()), "");
+    Pump();
+    ObjListNode *counter = nth(109, 0);
+    ASSERT_TRUE(counter);
+    std::vector<Stage> stages = {
+        {counter, 8, 0, 3}, {counter, 7, 0, 4}, {counter, 6, 0, 7}, {counter, 5, 0, 6}};
+    EXPECT_GE(StepRippleCounter(stages, 60), 4);
 }

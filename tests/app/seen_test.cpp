@@ -12,6 +12,7 @@
 #include "model/records.h"
 #include "model/shared.h"
 #include "model/words.h"
+#include "nodestate/nodestate.h"
 #include "plat.h"
 #include "schematic/colors.h"
 #include "schematic/copypaste.h"
@@ -909,4 +910,104 @@ TEST_F(StartedEditor, OnlyAClickOnTheSheetPlacesAPart)
         EXPECT_EQ(placed.front()->y, view.y + View.YOffset);
     }
     EXPECT_EQ(devices().size(), 2u);
+}
+
+// A circuit saved while its displays were lit opens with them dark, as
+// placed ones are, until a run: its nets are all Unknown then. Lit before:
+// the LED, the two-pin LED and the opto-isolator's light from the supply,
+// the traffic light's three lamps, the hex display showing F, a common-
+// cathode display with every input High and a common-anode one with every
+// input Low. Opened again, every lit word, lamp and segment is dark, on
+// screen too (the LED's body and the segments' middles).
+TEST_F(StartedEditor, ReopenedDisplaysAreDark)
+{
+    ObjListNode *high = PlaceLikeMenu("+V~", 100, 60);
+    ObjListNode *low = PlaceLikeMenu("Ground~", 100, 560);
+    ObjListNode *led = PlaceLikeMenu("LED", 300, 100);
+    ObjListNode *led2 = PlaceLikeMenu("LED 2-Pin", 400, 100);
+    ObjListNode *opto = PlaceLikeMenu("Opto-Isolator", 520, 100);
+    ObjListNode *lamp = PlaceLikeMenu("Traffic Light", 660, 100);
+    ObjListNode *hex = PlaceLikeMenu("Hex Display", 300, 300);
+    ObjListNode *cc = PlaceLikeMenu("7-Segment CC", 500, 300);
+    ObjListNode *ca = PlaceLikeMenu("7-Segment CA", 700, 300);
+    ASSERT_TRUE(high && low && led && led2 && opto && lamp && hex && cc && ca);
+    Wire(high, 1, led, 1);
+    Wire(high, 1, led2, 1);
+    Wire(led2, 2, low, 1);
+    Wire(high, 1, opto, 1);
+    Wire(opto, 2, low, 1);
+    for (int pin = 1; pin <= 3; pin++)
+        Wire(high, 1, lamp, pin);
+    for (int pin = 1; pin <= 4; pin++)
+        Wire(high, 1, hex, pin);
+    for (int pin = 1; pin <= 8; pin++) {
+        Wire(high, 1, cc, pin);
+        Wire(ca, pin, low, 1);
+    }
+    const POINT sevenSeg[] = {{5, -37}, {16, -20}, {16, 12}, {5, 28},
+                              {-7, 12}, {-7, -20}, {5, -5},  {23, 28}};
+    const POINT hexF[] = {{5, -18}, {-3, 9}, {-3, -9}, {5, 0}}; // a, e, f, g
+    const COLORREF segment = RGBColor(Drawing.DefinedColors[ciSevenSeg]);
+    // The LED's body and the middles of the segments F or all eight light,
+    // each in its lit colour or not.
+    auto expectShown = [&](ObjListNode *l, ObjListNode *h, ObjListNode *c, ObjListNode *a,
+                           bool lit) {
+        repaint();
+        POINT p = onScreen(l->x, l->y);
+        EXPECT_EQ(plat_screen_color(p.x, p.y) == RGBColor(l->pins[pwColour]), lit) << "LED";
+        for (const POINT &m : hexF) {
+            p = onScreen(h->x + m.x, h->y + m.y);
+            EXPECT_EQ(plat_screen_color(p.x, p.y) == segment, lit) << "hex " << m.x << "," << m.y;
+        }
+        for (ObjListNode *d : {c, a})
+            for (const POINT &m : sevenSeg) {
+                p = onScreen(d->x + m.x, d->y + m.y);
+                EXPECT_EQ(plat_screen_color(p.x, p.y) == segment, lit)
+                    << d->lib->name << " " << m.x << "," << m.y;
+            }
+    };
+    auto find = [](int16_t type) -> ObjListNode * {
+        for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
+            if (d->type == type) return d;
+        return nullptr;
+    };
+    // Opened, run and saved as a user does, then opened again.
+    auto open = [&](const std::string &file) {
+        ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, file.c_str()), "");
+        Pump();
+        led = find(dtLED), led2 = find(dtLED2), opto = find(dtOpto), lamp = find(dtTrafficLight);
+        hex = find(dtHexDisplay), cc = find(dtDisplayHigh), ca = find(dtDisplayLow);
+        ASSERT_TRUE(led && led2 && opto && lamp && hex && cc && ca);
+    };
+    std::string file = dir + "/lit.cir";
+    ASSERT_EQ(SaveTo(file), "");
+    open(file);
+    if (HasFatalFailure()) return;
+    Stroke('Q', true);
+    for (int tick = 0; tick < 3; tick++)
+        Stroke(VK_F9);
+    for (ObjListNode *d : {led, led2, opto})
+        ASSERT_EQ(d->pins[11], 1) << d->lib->name << " lit";
+    for (int word = 10; word <= 12; word++)
+        ASSERT_EQ(lamp->pins[word], High);
+    for (int word = 10; word <= 17; word++) {
+        ASSERT_EQ(cc->pins[word], High);
+        ASSERT_EQ(ca->pins[word], Low);
+    }
+    expectShown(led, hex, cc, ca, true);
+
+    ASSERT_EQ(SaveTo(file), "");
+    open(file);
+    if (HasFatalFailure()) return;
+    for (ObjListNode *d : {led, led2, opto})
+        EXPECT_EQ(d->pins[11], 0) << d->lib->name << " dark";
+    for (int word = 10; word <= 12; word++)
+        EXPECT_EQ(lamp->pins[word], Low) << "lamp " << word;
+    for (int word = 11; word <= 17; word++)
+        EXPECT_EQ(hex->pins[word], 0) << "hex segment " << word;
+    for (int word = 10; word <= 18; word++) {
+        EXPECT_EQ(cc->pins[word], Unknown) << "CC input " << word;
+        EXPECT_EQ(ca->pins[word], Unknown) << "CA input " << word;
+    }
+    expectShown(led, hex, cc, ca, false);
 }

@@ -11,7 +11,7 @@ TEST_F(FlipFlopTest, JKTogglesOnFallingEdgesWithComplement)
     Chip ff(113, 14); // '112
     Reset();
     ff.Set({{1, H}, {2, H}, {4, H}, {5, H}});
-    ff.Tick(16); // every row written once: the hold no longer restarts Low
+    ff.Tick(16);
     EXPECT_EQ(ff.Q(11), L);
     NodeState q = L;
     for (int i = 0; i < 4; i++) {
@@ -24,19 +24,41 @@ TEST_F(FlipFlopTest, JKTogglesOnFallingEdgesWithComplement)
     EXPECT_EQ(ff.Q(11), q);
 }
 
-TEST_F(FlipFlopTest, HoldRestartsLowUntilEveryRowWasWritten)
+// Right after a reset the first edge holds: Q keeps the level each edge gave
+// it in every later tick (it once fell back Low in the tick after, the hold
+// reading the row ahead, which held the reset's Unknown for 16 ticks). Low
+// start is the level of a Q that no edge has set yet. The same for a part
+// with a delay, whose outputs go to a row further ahead.
+TEST_F(FlipFlopTest, EveryEdgeAfterAResetHolds)
 {
-    Chip ff(113, 14);
+    Chip prompt(113, 14), late(113, 14, 3);
+    Chip *both[] = {&prompt, &late};
     Reset();
-    ff.Set({{1, H}, {2, L}, {4, H}, {5, H}});
-    ff.Fall(3);
-    EXPECT_EQ(ff.Q(11), H);
-    ff.Tick();
-    EXPECT_EQ(ff.Q(11), L); // the row ahead still held the reset's Unknown
-    ff.Tick(14);
-    ff.Fall(3);
-    ff.Tick(20);
-    EXPECT_EQ(ff.Q(11), H);
+    for (Chip *ff : both)
+        ff->Set({{1, H}, {2, L}, {3, L}, {4, H}, {5, H}}); // J High, K Low
+    prompt.Tick(5);
+    for (Chip *ff : both) {
+        EXPECT_EQ(ff->Q(11), L);
+        EXPECT_EQ(ff->Q(12), H);
+    }
+    const struct {
+        NodeState j, k, q;
+    } edges[] = {{H, L, H}, {H, H, L}, {H, H, H}, {L, H, L}, {H, H, H}};
+    for (const auto &e : edges) {
+        for (Chip *ff : both)
+            ff->Set({{1, e.j}, {2, e.k}, {3, H}});
+        prompt.Tick();
+        for (Chip *ff : both)
+            ff->Set({{3, L}});
+        prompt.Tick(4); // the edge, and the late part's delay of 3
+        for (int tick = 0; tick < 20; tick++) {
+            for (Chip *ff : both) {
+                ASSERT_EQ(ff->Q(11), e.q) << "delay " << ff->d->delay << " tick " << tick;
+                ASSERT_EQ(ff->Q(12), e.q == H ? L : H);
+            }
+            prompt.Tick();
+        }
+    }
 }
 
 TEST_F(FlipFlopTest, JKWithUnknownInputNeverChanges)

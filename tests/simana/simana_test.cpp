@@ -1513,7 +1513,9 @@ TEST(Program, PulsesTheRunCannotFollowAreRefusedByName)
         {"v1 a 0 pulse(0 1 -1e5 1n 1n 1n 10n)", ".tran 1n 10n",
          "v1: pulse delay td = -100000 s lies too far before time 0"},
         {"v1 a 0 pulse(0 1 0 0.1u 0.2u 0.3u 0.6u)", ".tran 0.1u 10u", nullptr, 10e-6},
-        {"v1 a 0 pulse(0 1 0 1n 1n 0 10u)", ".tran 1u 100u", nullptr, 100e-6},
+        // Its period's end is a jump: the source drives the capacitor through
+        // an ohm, as a jump into a capacitor alone asks an endless current.
+        {"v1 s 0 pulse(0 1 0 1n 1n 0 10u)\nrs s a 1", ".tran 1u 100u", nullptr, 100e-6},
         {"v1 a 0 pulse(0 1 -2.5u 1n 1n 3n 10n)", ".tran 1n 1u", nullptr, 1e-6},
     };
     for (const auto &k : cases) {
@@ -1569,31 +1571,71 @@ TEST(Program, APulseDelayedBeforeTimeZeroKeepsItsWave)
 
 // A pulse whose width is 0 holds its second value until its period ends,
 // then starts the next rise from its first value: rising 0 to 2 V over
-// 0.5 ms, 2 V to the end of each 1 ms period. The source drives a resistor
-// alone, so every point holds the wave's value, worked by hand from the
-// time within its period.
+// 0.5 ms, 2 V to the end of each 1 ms period, into 1k and 0.1u. Each
+// period's end is a jump back to 0: the point on it keeps 2 V, and the run
+// goes on from its smallest steps, so that the RC reads there what the
+// wave gives by hand. With RC = 0.1 ms and the ramp's slope k = 4000 V/s,
+// a period that starts at v0 ends its rise at k (0.5m - RC) + (v0 + k RC)
+// e^-5 and its hold at 2 - (2 - that) e^-5: 1.99732 V at 1 ms, 1.99741 V
+// at 2, 3 and 4 ms. Before, the points at 2, 3 and 4 ms took 0 V, the
+// source falling over the whole step before them, and the RC read 1.536 V
+// there (0.1 ms print step) or 1.9486 V (0.01 ms).
 TEST(Program, APulseOfWidthZeroHoldsToItsPeriodsEnd)
 {
-    simrun::SimRun r = simrun::runProgram(
-        SIMANA_EXE, fresh_work("pulse_width_0").string(),
-        "width 0\nv1 a 0 pulse(0 2 0 0.5m 0.5m 0 1m)\nr1 a 0 1k\n.tran 0.1m 3m\n.end\n");
-    ASSERT_EQ(r.exitCode, 0) << r.messages;
-    const simrun::RawPlot *tran = r.plot("Transient Analysis");
-    ASSERT_NE(tran, nullptr) << r.messages;
-    ASSERT_GT(tran->points.size(), 30u);
-    int rising = 0, held = 0;
-    for (size_t k = 0; k < tran->points.size(); k++) {
-        double t = tran->at(k, "time").real();
-        double inPeriod = std::fmod(t, 1e-3);
-        // The period's end is a jump from 2 V back to 0: not checked on it.
-        if (inPeriod < 1e-12 || inPeriod > 1e-3 - 1e-12) continue;
-        double expected = inPeriod < 0.5e-3 ? 2 * inPeriod / 0.5e-3 : 2.0;
-        (inPeriod < 0.5e-3 ? rising : held)++;
-        EXPECT_NEAR(tran->at(k, "a").real(), expected, 1e-9) << "at " << t;
+    const struct {
+        const char *step;
+        double within; // of the RC's hand value
+    } runs[] = {{"0.1m", 1e-3}, {"0.01m", 5e-5}};
+    for (const auto &run : runs) {
+        SCOPED_TRACE(run.step);
+        simrun::SimRun r = simrun::runProgram(SIMANA_EXE, fresh_work("pulse_width_0").string(),
+                                              std::string("width 0\nv1 a 0 pulse(0 2 0 0.5m "
+                                                          "0.5m 0 1m)\nr1 a b 1k\nc1 b 0 "
+                                                          "0.1u\n.tran ") +
+                                                  run.step + " 4m\n.end\n");
+        ASSERT_EQ(r.exitCode, 0) << r.messages;
+        EXPECT_EQ(r.messages.find("rror"), std::string::npos) << r.messages;
+        const simrun::RawPlot *tran = r.plot("Transient Analysis");
+        ASSERT_NE(tran, nullptr) << r.messages;
+        ASSERT_GT(tran->points.size(), 30u);
+        // The source at every point: on the rise, held, or on a period's
+        // end (the first point there), where it keeps 2 V.
+        int rising = 0, held = 0;
+        std::vector<size_t> ends;
+        for (size_t k = 0; k < tran->points.size(); k++) {
+            double t = tran->at(k, "time").real();
+            double periods = std::round(t / 1e-3);
+            double expected;
+            if (periods >= 1 && std::fabs(t - periods * 1e-3) < 1e-15 &&
+                ends.size() + 1 == periods) {
+                ends.push_back(k);
+                expected = 2.0;
+            } else {
+                double inPeriod = t - std::floor(t / 1e-3 + 1e-12) * 1e-3;
+                if (inPeriod < 0) inPeriod = 0;
+                expected = inPeriod < 0.5e-3 ? 2 * inPeriod / 0.5e-3 : 2.0;
+                (inPeriod < 0.5e-3 ? rising : held)++;
+            }
+            EXPECT_NEAR(tran->at(k, "a").real(), expected, 1e-9) << "at " << t;
+        }
+        EXPECT_GT(rising, 6);
+        EXPECT_GT(held, 6);
+        EXPECT_NEAR(tran->at(tran->points.size() - 1, "time").real(), 4e-3, 1e-15);
+        // The RC at each period's end, against the hand wave; after each but
+        // the last the run restarts from its smallest steps.
+        ASSERT_EQ(ends.size(), 4u);
+        double v = 0, e5 = std::exp(-5.0), k = 4000, rc = 1e-4;
+        for (size_t n = 0; n < ends.size(); n++) {
+            double risen = k * (0.5e-3 - rc) + (v + k * rc) * e5;
+            v = 2 - (2 - risen) * e5;
+            SCOPED_TRACE(n + 1);
+            EXPECT_NEAR(tran->at(ends[n], "b").real(), v, run.within);
+            if (n + 1 < ends.size())
+                EXPECT_LT(tran->at(ends[n] + 1, "time").real() - tran->at(ends[n], "time").real(),
+                          1e-12);
+        }
+        EXPECT_NEAR(v, 1.99741, 1e-5);
     }
-    EXPECT_GT(rising, 6);
-    EXPECT_GT(held, 6);
-    EXPECT_NEAR(tran->at(tran->points.size() - 1, "time").real(), 3e-3, 1e-15);
 }
 
 // Transient cards whose times cannot make a run are refused, naming the

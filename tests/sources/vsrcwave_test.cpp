@@ -48,6 +48,22 @@ TEST(Wave, PulseEdgesAndPeriods)
                  {10.0, 1}});
     // Only V1 and V2: rises over one step (0.1), then high to the end of the run.
     expectTable(WAVE_PULSE, {-1, 3}, {{0.0, -1}, {0.05, 1}, {0.1, 3}, {5.0, 3}, {10.0, 3}});
+    // Width 0 with a period: rise 0..0.5 to 2, held to each period's end,
+    // which keeps the value before the jump back to 0 (also a rounding off
+    // it, as a breakpoint may land); just after it the next rise begins.
+    expectTable(WAVE_PULSE, {0, 2, 0, 0.5, 0.5, 0, 1},
+                {{0.0, 0},
+                 {0.25, 1},
+                 {0.75, 2},
+                 {1.0, 2},
+                 {1.25, 1},
+                 {2.0, 2},
+                 {std::nextafter(3.0, 0.0), 2},
+                 {3.0, 2},
+                 {std::nextafter(3.0, 4.0), 2},
+                 {3.0 + 1e-9, 4e-9},
+                 {9.5, 2},
+                 {10.0, 2}});
 }
 
 TEST(Wave, SineWithDelayAndDamping)
@@ -282,6 +298,22 @@ TEST_F(Chain, EdgeNoLongerThanTheSmallestStepRestartsTwoSmallestStepsOn)
     freshTable();
     wave(WAVE_PWL, {0, 0, 1, 0, 1 + dm / 4, 1, 3, 1, 3, 0, 5, 0});
     EXPECT_EQ(visit(), (V{1, 1 + 2 * dm, 3, 3 + 2 * dm, 5, 20}));
+}
+
+// A pulse of width 0 holds to its period's end and jumps back there: the
+// end of the rise leads to the period's end (not to the width's, past the
+// stop), and the period's end, a jump, to the restart two smallest steps
+// on, from which the next rise's end follows. Rise 0.5, period 2.
+TEST_F(Chain, PulseOfWidthZeroJumpsAtEachPeriodsEnd)
+{
+    const double dm = 1.0 / 1024;
+    ckt->CKTopt.delmin = dm;
+    wave(WAVE_PULSE, {0, 2, 0, 0.5, 0.5, 0, 2});
+    std::vector<double> want = {0.5};
+    for (double end = 2; end < 20; end += 2)
+        want.insert(want.end(), {end, end + 2 * dm, end + 0.5});
+    want.push_back(20);
+    EXPECT_EQ(visit(), want);
 }
 
 // Off a breakpoint a source only makes sure that its next corner is in the

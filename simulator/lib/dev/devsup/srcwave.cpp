@@ -53,11 +53,44 @@ static Pulse pulseOf(const double *c, int n, double step, double finalTime)
 
 static const double SINE_TWO_PI = 6.283185307179586;
 
-static double pulseValue(const Pulse &p, double t)
+// Whether the pulse's shape outlasts its period: a width of 0 lasting to the
+// stop time, or a fall cut off by the period's end. The wave then jumps back
+// to its first value where each period ends.
+static bool outlastsPeriod(const Pulse &p)
+{
+    return p.per > 0.0 && p.tr + p.pw + p.tf > p.per;
+}
+
+// Where a time lies in the pulse's periods: tau, the time since the delay,
+// within its period, and the start of that period (after the delay). A
+// period's end belongs to the period it ends, the start of the next lying
+// just after it: on it the wave keeps the value before a jump there. A time
+// within a few roundings of a period's end is on it, as a breakpoint set
+// there may land that far off. A zero period (no transient to default it
+// from) does not wrap.
+namespace {
+struct InPeriod {
+    double tau, base;
+    bool atEnd; // on the end of a period
+};
+} // namespace
+
+static InPeriod inPeriod(const Pulse &p, double t)
 {
     double tau = t - p.td;
-    // A zero period (no transient to default it from) cannot wrap.
-    if (tau > p.per && p.per > 0.0) tau -= p.per * std::floor(tau / p.per);
+    if (!(p.per > 0.0) || tau <= 0.0) return {tau, 0.0, false};
+    double ends = std::nearbyint(tau / p.per);
+    double rounding =
+        4.0 * std::numeric_limits<double>::epsilon() * (std::fabs(t) + std::fabs(p.td));
+    if (ends >= 1.0 && std::fabs(tau - ends * p.per) <= rounding)
+        return {p.per, (ends - 1.0) * p.per, true};
+    double base = p.per * std::floor(tau / p.per);
+    return {tau - base, base, false};
+}
+
+static double pulseValue(const Pulse &p, double t)
+{
+    double tau = inPeriod(p, t).tau;
     if (tau <= 0.0 || tau >= p.tr + p.pw + p.tf) return p.v1;
     if (tau >= p.tr && tau <= p.tr + p.pw) return p.v2;
     if (tau > 0.0 && tau < p.tr) return p.v1 + (p.v2 - p.v1) / p.tr * tau;
@@ -189,21 +222,31 @@ double SRCvalue(const CKTcircuit *ckt, const SRCview &src, double sffmTwoPi, boo
 // The pulse corner that follows an accepted point lying on a corner: 1 with
 // its time in *at, or 0 when the point is no corner. *edge is the length of
 // the rise or fall that the corner ends, infinity for one that ends a flat
-// part (the delay, the width, the rest of the period). Unlike the load, the
-// period wraps already at tau == PER, so a period's end starts the next one.
+// part (the delay, the width, the rest of the period), 0 for the jump that
+// begins on the point. A period's end starts the next period, where the
+// wave jumps when its shape outlasts the period: the point on the end keeps
+// the value before, and the run restarts just after it, as after any jump.
+// Such a shape's corners past the period's end give way to that end.
 static int pulseCorner(const Pulse &p, double time, double *at, double *edge)
 {
-    double tau = time - p.td;
-    double base = 0.0;
-    if (tau >= p.per && p.per > 0.0) {
-        base = p.per * std::floor(tau / p.per);
-        tau -= base;
+    InPeriod place = inPeriod(p, time);
+    double tau = place.tau, base = place.base;
+    const double flat = std::numeric_limits<double>::infinity();
+    const bool outlasts = outlastsPeriod(p);
+    if (place.atEnd) {
+        base += p.per;
+        tau = 0.0;
+        if (outlasts) {
+            *at = base + p.td + p.tr;
+            *edge = 0.0;
+            return 1;
+        }
     }
     double tol = 1e-7 * p.pw;
     auto same = [&](double x) { return std::fabs(tau - x) <= tol; };
-    const double flat = std::numeric_limits<double>::infinity();
     // The corner after the one the point is on, with the edge it ends.
     auto follow = [&](double next, double length) {
+        if (outlasts && next - p.td > p.per) next = p.td + p.per, length = flat;
         *at = base + next;
         *edge = length;
         return 1;
