@@ -100,26 +100,48 @@ bool isIndependentSource(const ObjListNode *d)
     return d->lib && (d->lib->analogKind == 26 || d->lib->analogKind == 20);
 }
 
+// The first device of the circuit with this designation (any case) that
+// the test accepts. Deleted devices, which wait in the list until the
+// deletion can no longer be undone, are no part of the circuit.
+template <typename Test> ObjListNode *firstNamed(const char *name, Test accepts)
+{
+    if (!name || !*name) return nullptr;
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next) {
+        if (!d->s.data || !d->s.desigOffset || (d->flags & ifDeleted)) continue;
+        if (accepts(d) && strcasecmp(DeviceString(d->s, d->s.desigOffset), name) == 0) return d;
+    }
+    return nullptr;
+}
+
+bool deviceNamed(const char *name)
+{
+    return firstNamed(name, [](const ObjListNode *) { return true; }) != nullptr;
+}
+
 } // namespace
 
 ObjListNode *ExistingIndependentSource(const char *name)
 {
-    if (!name || !*name) return nullptr;
-    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next) {
-        if (!d->s.data || !d->s.desigOffset) continue;
-        if (isIndependentSource(d) && strcasecmp(DeviceString(d->s, d->s.desigOffset), name) == 0)
-            return d;
-    }
-    return nullptr;
+    return firstNamed(name, isIndependentSource);
 }
 
 NamedDevices DevicesNamed(const AnalysisSettings &a)
 {
     NamedDevices named{};
-    for (int i = 0; i < kDeviceNames; i++)
-        named.device[i] =
-            ExistingIndependentSource(AnalysisSource(a, kDeviceNameFields[i]).c_str());
+    const bool swept = AnalysisWord(a, afAnalyses) & amDcSweep;
+    for (int i = 0; i < kDeviceNames; i++) {
+        std::string name = AnalysisSource(a, kDeviceNameFields[i]);
+        named.device[i] = ExistingIndependentSource(name.c_str());
+        if (swept && !named.device[i] && !deviceNamed(name.c_str())) named.absent[i] = name;
+    }
     return named;
+}
+
+bool NamedDevices::keeps(const char *desig) const
+{
+    for (const std::string &name : absent)
+        if (!name.empty() && strcasecmp(name.c_str(), desig) == 0) return true;
+    return false;
 }
 
 bool FollowNamedDevices(AnalysisSettings &a, const NamedDevices &named)

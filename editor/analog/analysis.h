@@ -41,9 +41,16 @@ constexpr int kDeviceNames = sizeof kDeviceNameFields / sizeof kDeviceNameFields
 // The devices the fields of kDeviceNameFields name, in that order (null for
 // a field that names no independent source of the circuit). Taken before
 // designations are changed and handed to FollowNamedDevices after, an
-// analysis goes on naming the device it named.
+// analysis goes on naming the device it named. While the DC sweep is
+// selected, a field that names no device of the circuit (its source
+// deleted, or renamed by hand) keeps that name in absent, and the numbering
+// gives it to no device: the sweep is not moved to another source, but told
+// of as naming none (and a deletion still undoable gives it its own back).
 struct NamedDevices {
     const ObjListNode *device[kDeviceNames];
+    std::string absent[kDeviceNames];
+    // Whether a designation (any case) is one a field keeps.
+    bool keeps(const char *desig) const;
 };
 NamedDevices DevicesNamed(const AnalysisSettings &a);
 // Gives each field whose device now has another designation (compared
@@ -56,7 +63,8 @@ void GetDefaultAnalysis(AnalysisSettings *a);
 // The AC sweep keyword of a sweep value: "DEC", "OCT" or "LIN".
 const char *SweepString(int16_t sweep);
 // The independent source of the circuit with this designation (any case), or
-// null; null or empty names give null.
+// null; null or empty names give null. A deleted device is no source of the
+// circuit, though it waits in the list for an undo.
 ObjListNode *ExistingIndependentSource(const char *name);
 
 /* ---------------------------------------------------------------------------

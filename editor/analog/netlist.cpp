@@ -80,18 +80,36 @@ bool startsWithEither(const std::string &s, char upper)
     return !s.empty() && std::toupper((unsigned char)s[0]) == upper;
 }
 
-// The name an element's card starts with, as %D writes it: the designation
-// with the prefix letter (upper-cased) before it, unless the designation
-// already starts with that letter in either case (IN is written VIN, V2 as
-// it is).
-std::string elementName(char prefix, const std::string &desig)
-{
-    return startsWithEither(desig, prefix) ? desig : prefix + desig;
-}
-
 const char *templateOf(const ObjListNode *d)
 {
     return d->s.zirovOffset ? DeviceString(d->s, d->s.zirovOffset) : "";
+}
+
+// Whether the device is written as a supply: a DC source from its pin to
+// ground made without a template (a +V symbol as the library places it).
+bool writtenAsSupply(const ObjListNode *d)
+{
+    return TypeHas(d->type, tfDCLine) && !*templateOf(d);
+}
+
+// The letter of the element a device's card makes: its netlist prefix
+// (upper-cased), and V for a supply, whose card is a voltage source whatever
+// its prefix or designation.
+char elementLetter(const ObjListNode *d)
+{
+    return writtenAsSupply(d) ? 'V' : (char)std::toupper((unsigned char)d->s.zirovPrefix);
+}
+
+// The name a device's own card starts with: the designation with the
+// element's letter before it, unless the designation already starts with
+// that letter in either case (IN is written VIN, V2 as it is, a supply
+// designated IX VIX). Every card, and every name that stands for a card,
+// comes from here.
+Text cardName(const ObjListNode *d)
+{
+    const Text desig = designation(d);
+    const char letter = elementLetter(d);
+    return {startsWithEither(desig.text, letter) ? desig.text : letter + desig.text, desig.missing};
 }
 
 // Whether a copied character starts the AC part of a source card: the card
@@ -130,10 +148,11 @@ void invalidCommand(DeviceLine &out, const char *tpl)
 DeviceLine lineWithoutTemplate(const ObjListNode *d)
 {
     DeviceLine out;
-    std::string desig = designation(d).text, label = labelValue(d).text;
     if (TypeHas(d->type, tfDCLine)) {
-        out.text = desig + " " + nodeText(d, 1) + " 0 DC " + label;
+        use(out, cardName(d), ddBadDesignation);
+        out.text += " " + nodeText(d, 1) + " 0 DC " + labelValue(d).text;
     } else {
+        std::string desig = designation(d).text, label = labelValue(d).text;
         out.text = "*(NO ZIROV DATA FOR: " + desig + " " + label + ")";
         out.problems = ddNoTemplate;
     }
@@ -148,7 +167,7 @@ DeviceLine NetlistLine(const ObjListNode *d)
     if (!*tpl) return lineWithoutTemplate(d);
     DeviceLine out;
     const char prefix = (char)std::toupper((unsigned char)d->s.zirovPrefix);
-    const Text desig = designation(d), label = labelValue(d);
+    const Text label = labelValue(d);
     const Text bus = deviceText(d, d->s.busOffset, "(NO BUS DATA)");
     const Text package = deviceText(d, d->s.packageOffset, "(NO PACKAGE)");
     char libName[kNameLen + 1] = "";
@@ -185,9 +204,7 @@ DeviceLine NetlistLine(const ObjListNode *d)
         p += 2;
         switch (command) {
         case 'B': use(out, bus, ddNoBusData); break;
-        case 'D':
-            use(out, {elementName(prefix, desig.text), desig.missing}, ddBadDesignation);
-            break;
+        case 'D': use(out, cardName(d), ddBadDesignation); break;
         case 'N': out.text += name; break;
         case 'P': use(out, package, ddNoPackage); break;
         case 'L':
@@ -272,11 +289,10 @@ bool inPass(const ObjListNode *d, int pass)
     return (templateOf(d)[0] == '.') == (pass == 2);
 }
 
-// Whether the device is written as a supply: a DC source from its pin to
-// ground made without a template (a +V symbol as the library places it).
+// Whether the device's card is a supply of the netlist.
 bool suppliesNet(const ObjListNode *d)
 {
-    return inPass(d, 1) && TypeHas(d->type, tfDCLine) && !*templateOf(d);
+    return inPass(d, 1) && writtenAsSupply(d);
 }
 
 // Whether the device is a supply on a net: one wired to nothing stands on
@@ -520,10 +536,9 @@ std::string NetlistName(const ObjListNode *d)
 {
     const ObjListNode *first = nullptr;
     if (onSupplyNet(d) && supplyCard(d, supplyNets(), &first) == SupplyCard::merged) d = first;
-    const Text desig = designation(d);
-    if (desig.missing || !d->s.zirovPrefix) return "";
-    if (!*templateOf(d) && TypeHas(d->type, tfDCLine)) return desig.text;
-    return elementName((char)std::toupper((unsigned char)d->s.zirovPrefix), desig.text);
+    if (!d->s.zirovPrefix) return "";
+    const Text name = cardName(d);
+    return name.missing ? "" : name.text;
 }
 
 std::vector<SupplyConflict> SupplyConflicts()

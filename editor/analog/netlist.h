@@ -64,12 +64,14 @@ struct DeviceLine {
 DeviceLine NetlistLine(const ObjListNode *device);
 
 // The name of the device's element in the netlist, as its card starts: the
-// designation with the device's prefix letter before it unless it starts
-// with that letter (IN is VIN, V2 stays V2); a supply written without a
-// template keeps its designation as it is, and a supply merged into the
-// source of its net (see SupplyConflict) has that source's name. Empty when
-// the device has no designation starting with a letter or no prefix letter.
-// The cards, the sweeps and the probes all name devices through it.
+// designation with the element's letter before it unless it starts with
+// that letter (IN is VIN, V2 stays V2). The letter is the device's prefix
+// letter, and V for a supply written without a template, whose card is a
+// voltage source whatever its designation (IX is VIX); a supply merged into
+// the source of its net (see SupplyConflict) has that source's name. Empty
+// when the device has no designation starting with a letter or no prefix
+// letter. The card is written with this name, and the sweeps, the probes and
+// the meters' readings name devices through it.
 std::string NetlistName(const ObjListNode *device);
 
 // A supply net on which +V symbols (supplies written as a DC source) of

@@ -254,7 +254,9 @@ void SetAutoDesignation(int all)
             break;
         }
         char desig[40];
-        std::snprintf(desig, sizeof desig, "%s%d", key, (int)++counter->count);
+        do
+            std::snprintf(desig, sizeof desig, "%s%d", key, (int)++counter->count);
+        while (named.keeps(desig));
         if (inner) {
             SaveDeviceData(d, nullptr, desig, nullptr, nullptr, nullptr);
             continue;

@@ -37,5 +37,7 @@ std::string GetDeviceErrors(int bits, int headingId, int closingId);
 // Numbers the nodes and gives macro parts and multimeters designations of
 // their own ("R3m2"); with all set, every other device with a designation
 // prefix is numbered too ("U1", "U2"), shown and redrawn. A field of the
-// analyses that named a source names it by its new designation.
+// analyses that named a source names it by its new designation; a name a
+// selected DC sweep gives that no device holds (its source deleted) is
+// given to no device.
 void SetAutoDesignation(int all);

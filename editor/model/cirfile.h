@@ -29,8 +29,10 @@ struct HeaderWindows {
 // reader knows of the file it reads.
 struct FileHeaderState {
     TitleInfo TitleBox{};
-    int16_t HeaderItems = 0;    // always 0
-    float InputFileVersion = 0; // version of the circuit file being read
+    int16_t HeaderItems = 0; // always 0
+    // The version of the circuit file being read, or last read; the editor
+    // starts, as New does, with a new circuit of the version it writes.
+    float InputFileVersion = kCircuitFileVersion;
     // The file a load failed on (empty when the last load succeeded): the
     // circuit shown holds only part of it, so Save asks for a name while
     // FileName is it.

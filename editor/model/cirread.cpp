@@ -521,8 +521,12 @@ bool ReadCircuit(ReadMessages &messages, FileReply *macroLib, bool place, int16_
     if (b.err == libMemErr) b.lackMemory(kNoMemoryToRead);
     if (b.outOfMemory) ranOut();
     if (macroBody) MacroEndBody();
-    if (!b.failed() && (double)FileHeader.InputFileVersion < 3.29 && Circuit.MacroLevel == 1 &&
-        Library.MacroInputFileVersion >= 4)
+    // A circuit file older than the strings its macros' parts keep takes
+    // them from the library. A macro placed from the library is no circuit
+    // file's: its parts keep the strings it was saved with, whatever the
+    // version of the circuit it is placed on.
+    if (!b.failed() && !macroBody && (double)FileHeader.InputFileVersion < 3.29 &&
+        Circuit.MacroLevel == 1 && Library.MacroInputFileVersion >= 4)
         for (ObjListNode *o = b.objs->next; o != b.objs; o = o->next)
             if (o->lib) CopyLibDeviceData(o, o->lib);
     AppendLists(objHead, wireHead, textHead, b.objs, b.wires, b.texts);

@@ -3,6 +3,7 @@
 // the results on show.
 #include "plot/meterdlg.h"
 
+#include "analog/netlist.h"
 #include "dialog/dlgskel.h"
 #include "plot/opwin.h"
 #include "plot/plotrec.h"
@@ -153,9 +154,10 @@ std::string MeterReading(const ObjListNode *meter, int index)
     const dvec *reference = nullptr;
     if (meter->s.zirovPrefix == 'V') {
         unit = 'A';
-        // Without a designation the name is "#branch", which no run writes.
-        std::snprintf(name, sizeof name, "%.30s#branch",
-                      DeviceString(meter->s, meter->s.desigOffset));
+        // The current of the zero-volt source its cards write, by the name
+        // the netlist gives it; without a designation the name is
+        // "#branch", which no run writes.
+        std::snprintf(name, sizeof name, "%.30s#branch", NetlistName(meter).c_str());
     } else {
         unit = 'V';
         std::snprintf(name, sizeof name, "V(%d)", meter->pins[1]);

@@ -7,6 +7,7 @@
 
 #include "analog/analysis.h"
 #include "plot/meterdlg.h"
+#include "plot/probe.h"
 #include "plot/plotrec.h"
 #include "plot/rawread.h"
 #include "app/app.h"
@@ -23,6 +24,7 @@
 #include "schematic/sheet.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -127,6 +129,16 @@ protected:
         ObjListNode *meter = PlaceByMouse("Multimeter", at);
         plat_set_modal_hook(nullptr);
         return meter;
+    }
+    // A Run of the circuit as changed, which shows no box.
+    static void RunAfresh()
+    {
+        IndicateChange();
+        plat_clear_message_boxes();
+        if (DigitalRun.simRunning) Command(4079); // Run: the plots shown are put away
+        Command(4079);                            // Run
+        for (const PlatMessageBoxRecord &m : plat_message_boxes())
+            ADD_FAILURE() << m.caption << ": " << m.text;
     }
     // The analysis record as a circuit file brings it: the operating point.
     static void OperatingPointOnly() { Trailer.CircuitAnalysis.image[0] = 1; }
@@ -625,6 +637,74 @@ TEST_F(AnalogRunByMouse, SupplySymbolsOfOneNetWriteOneSource)
               std::string::npos);
 }
 
+// A +V symbol of 5 V and one of -5 V (a supply named VEE), each into 1k to
+// ground, with Auto Designation off and their designations typed by hand:
+// whatever element a designation's letter names, a supply's card is a
+// voltage source. Before, IX was written as it is, a 5 A current source
+// (the load at -5000 V, a clean run), CC a capacitor, RX a resistor.
+TEST_F(AnalogRunByMouse, ASupplyIsAVoltageSourceWhateverItsDesignation)
+{
+    SetReplyPath(&Files.FileName, (dir + "/SUPPLIES.CIR").c_str());
+    ObjListNode *supply[2], *load[2];
+    for (int i = 0; i < 2; i++) {
+        int x = 100 + 250 * i;
+        supply[i] = PlaceByMouse("+V", POINT{x, 100});
+        load[i] = PlaceByMouse("Resistor", POINT{x + 60, 160});
+        ObjListNode *ground = PlaceByMouse("Ground", POINT{x + 120, 240});
+        Command(4061); // the Wire tool
+        POINT top = PinTip(supply[i], 1), in = PinTip(load[i], 1), out = PinTip(load[i], 2);
+        POINT g = PinTip(ground, 1);
+        WireByMouse(top, {POINT{top.x, in.y}}, in);
+        WireByMouse(out, {POINT{g.x, out.y}}, g);
+        Command(4060); // the Arrow tool
+    }
+    SaveDeviceData(supply[1], "-5", nullptr, nullptr, "VEE;", nullptr);
+    SaveDeviceData(load[0], nullptr, "RL1", nullptr, nullptr, nullptr);
+    SaveDeviceData(load[1], nullptr, "RL2", nullptr, nullptr, nullptr);
+    OperatingPointOnly();
+    Command(cmdAutoDesignation);
+    ASSERT_FALSE(Settings.fAutoDesignation);
+    Command(cmdSimMode);
+    ASSERT_TRUE(Settings.fAnalogMode);
+
+    const char *const typed[][2] = {{"IX", "iy"}, {"CC", "LT"}, {"RX", "QS"}, {"V1", "v2"}};
+    for (const auto &names : typed) {
+        SCOPED_TRACE(std::string(names[0]) + " and " + names[1]);
+        for (int i = 0; i < 2; i++)
+            SaveDeviceData(supply[i], nullptr, names[i], nullptr, nullptr, nullptr);
+        RunAfresh();
+        EXPECT_EQ(fileText(dir + "/SUPPLIES.ERR"), "") << "no message";
+        std::string netlist = ReadNetlist("SUPPLIES.NET");
+        if (!Plots.tPlot) {
+            ADD_FAILURE() << "no results";
+            continue;
+        }
+        const double volts[2] = {5, -5};
+        for (int i = 0; i < 2; i++) {
+            // The card keeps a designation that starts with V, in either
+            // case, and puts V before any other.
+            std::string name = std::toupper((unsigned char)names[i][0]) == 'V'
+                                   ? names[i]
+                                   : std::string("V") + names[i];
+            std::string node = std::to_string(supply[i]->pins[1]);
+            EXPECT_NE(
+                netlist.find("\r\n" + name + " " + node + " 0 DC " + (i ? "-5" : "5") + "\r\n"),
+                std::string::npos)
+                << netlist;
+            // By hand: the load sits at the supply's voltage and the source
+            // carries 5 mA out of its positive end (-5 mA into it).
+            const dvec *at = Vec(Plots.tPlot, "V(" + node + ")");
+            EXPECT_NE(at, nullptr);
+            if (at) EXPECT_NEAR(at->v_realdata[0], volts[i], 1e-9);
+            // A probe on the symbol plots that source's current.
+            std::string probed = PinVectorName(supply[i], 1);
+            const dvec *current = Vec(Plots.tPlot, probed);
+            EXPECT_NE(current, nullptr) << probed;
+            if (current) EXPECT_NEAR(current->v_realdata[0], -volts[i] / 1000, 1e-12);
+        }
+    }
+}
+
 // An input of 1 V placed first and a supply of 10 V placed second, each
 // through 1k to the middle node: v(mid) is the mean of the two sources.
 class SweptDivider : public AnalogRunByMouse {
@@ -665,12 +745,7 @@ protected:
         SetAnalysisValue(a, afDcStart1, 0);
         SetAnalysisValue(a, afDcStop1, 1);
         SetAnalysisValue(a, afDcStep1, 0.5f);
-        IndicateChange();
-        plat_clear_message_boxes();
-        if (DigitalRun.simRunning) Command(4079); // Run: the plots shown are put away
-        Command(4079);                            // Run
-        for (const PlatMessageBoxRecord &m : plat_message_boxes())
-            ADD_FAILURE() << m.caption << ": " << m.text;
+        RunAfresh();
         return fileText(dir + "/DIVIDER.NET");
     }
     // The netlist's card that starts with a word, without its line end.
@@ -742,6 +817,101 @@ TEST_F(SweptDivider, ASweepFollowsItsSourceWhenTheRunRenumbersIt)
     Command(cmdAnalogAnalyses);
     plat_set_modal_hook(nullptr);
     EXPECT_EQ(shown, Designation(input));
+}
+
+// A sweep of V2, V2 deleted: a deleted device is no source of the circuit,
+// and no other source takes its name. The analyses dialog refuses the name
+// while the deletion can still be undone; Run and Save Netlist, which make
+// the deletion final, tell of the sweep as of any unknown source and
+// comment its card out, and the numbering gives the other sources V1 and
+// V3. Before, the dialog took the deleted V2, and the numbering renamed the
+// input (typed IN) V2: the card said .DC V2 and the input was swept, exit 0,
+// no word.
+TEST_F(SweptDivider, ASweepOfADeletedSourceIsToldOfAndMovesToNoOtherSource)
+{
+    AnalysisSettings &a = Trailer.CircuitAnalysis;
+    const struct {
+        const char *first, *second; // the sources swept; the deleted one is V2
+        bool run;                   // Run, else Save Netlist
+    } cases[] = {{"V2", "", true}, {"V1", "V2", false}};
+    int x = 600;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string("sweeping ") + c.first + " " + c.second);
+        // A third source, its own: 2 V from a node of its own to ground,
+        // swept as it stands.
+        if (DigitalRun.simRunning) Command(4079); // the plots put away
+        ObjListNode *third = PlaceByMouse("DC Volts", POINT{x, 200});
+        ObjListNode *ground = PlaceByMouse("Ground", POINT{x, 300});
+        x += 100;
+        Command(4061); // the Wire tool
+        WireByMouse(PinTip(third, 2), {}, PinTip(ground, 1));
+        Command(4060); // the Arrow tool
+        SaveDeviceData(third, "2", "V2", nullptr, nullptr, nullptr);
+        SweepAndRun("IN", "V1", "V2");
+        ASSERT_EQ(Designation(third), "V1") << "the newest placed is numbered first";
+        ASSERT_EQ(AnalysisSource(a, afDcSource1), "V1");
+
+        SaveDeviceData(third, nullptr, "V2", nullptr, nullptr, nullptr);
+        SaveDeviceData(input, nullptr, "IN", nullptr, nullptr, nullptr);
+        SaveDeviceData(supply, nullptr, "V1", nullptr, nullptr, nullptr);
+        SetAnalysisSource(a, afDcSource1, c.first);
+        SetAnalysisSource(a, afDcSource2, c.second);
+        SetAnalysisValue(a, afDcStop2, 2);
+        SetAnalysisValue(a, afDcStep2, 1);
+        if (DigitalRun.simRunning) Command(4079); // the plots put away
+        DeselectActiveItems();
+        Click(POINT{third->x, third->y});
+        Pump();
+        Later(1000);
+        ASSERT_TRUE(third->flags & ifSelected);
+        Command(cmdDeleteItems);
+        ASSERT_TRUE(third->flags & ifDeleted);
+
+        // The deleted source's name typed again in the analyses dialog is
+        // refused as unknown (the dialog, left waiting, is cancelled).
+        plat_clear_message_boxes();
+        const int field = *c.second ? 10497 : 10496;
+        Script({[field](HWND dialog) {
+            Type(dialog, field, "v2");
+            ::Click(dialog, IDOK);
+        }});
+        Command(cmdAnalogAnalyses);
+        plat_set_modal_hook(nullptr);
+        std::vector<PlatMessageBoxRecord> boxes = plat_message_boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(std::string(boxes[0].text).find("does not match"), std::string::npos)
+            << boxes[0].text;
+
+        plat_clear_message_boxes();
+        std::remove((dir + "/DIVIDER.RAW").c_str());
+        std::remove((dir + "/DIVIDER.NET").c_str());
+        third = nullptr; // the deletion is made final: the device goes
+        if (c.run) {
+            Command(4079); // Run
+        } else {
+            // File > Save Netlist under the name it proposes.
+            Script({[](HWND) { plat_input_key_stroke(VK_RETURN, '\r', FALSE, FALSE, FALSE); }});
+            Command(cmdSaveNetlist);
+            plat_set_modal_hook(nullptr);
+        }
+        boxes = plat_message_boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(std::string(boxes[0].text).find("Invalid source specified for DC analysis"),
+                  std::string::npos)
+            << boxes[0].text;
+        EXPECT_FALSE(std::filesystem::exists(dir + "/DIVIDER.RAW")) << "no run";
+        std::string netlist = fileText(dir + "/DIVIDER.NET");
+        std::string card = *c.second ? ".DC V1 0 1 500m V2 0 2 1" : ".DC V2 0 1 500m";
+        EXPECT_NE(netlist.find("\r\n* Invalid source specified for the following DC analysis\r\n"
+                               "* " +
+                               card + "\r\n"),
+                  std::string::npos)
+            << netlist;
+        // No source took the deleted one's name, and the sweep keeps it.
+        EXPECT_EQ(Designation(supply), "V1");
+        EXPECT_EQ(Designation(input), "V3");
+        EXPECT_EQ(AnalysisSource(a, *c.second ? afDcSource2 : afDcSource1), "V2");
+    }
 }
 
 } // namespace

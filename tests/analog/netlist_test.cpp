@@ -580,9 +580,17 @@ TEST_F(NetlistTest, NamesOfTheCardsAndOfWhatTheyStandFor)
         const char *lib, *desig, *tpl, *name;
     } cases[] = {
         {"Signal Gen~", "VS1", nullptr, "VS1"}, // the prefix not doubled
-        {"Signal Gen~", "in", nullptr, "Vin"},  {"Resistor~", "r7", nullptr, "r7"},
-        {"DC Amps~", "1X", nullptr, ""},                                      // not a designation
-        {"DC Amps~", "", nullptr, ""},          {"+V~", "CC", nullptr, "CC"}, // written as it is
+        {"Signal Gen~", "in", nullptr, "Vin"},
+        {"Resistor~", "r7", nullptr, "r7"},
+        {"DC Amps~", "1X", nullptr, ""}, // not a designation
+        {"DC Amps~", "", nullptr, ""},
+        {"DC Amps~", "IX", nullptr, "IX"},
+        {"DC Volts~", "IX", nullptr, "VIX"},
+        // A supply is a voltage source whatever its designation names.
+        {"+V~", "CC", nullptr, "VCC"},
+        {"+V~", "ix", nullptr, "Vix"},
+        {"+V~", "V5", nullptr, "V5"},
+        {"+V~", "v5", nullptr, "v5"},
         {"+V~", "CC", "%D %1 0 DC %V", "VCC"}, // a template of its own
     };
     for (const auto &c : cases) {
@@ -594,6 +602,21 @@ TEST_F(NetlistTest, NamesOfTheCardsAndOfWhatTheyStandFor)
             EXPECT_EQ(card.substr(0, card.find(' ')), c.name) << card;
         }
     }
+    // Every element letter: the supply's card is a V card with its value.
+    for (char letter = 'A'; letter <= 'Z'; letter++) {
+        std::string desig = std::string(1, letter) + "X";
+        ObjListNode *d = PutPart("+V~", 0, 0, desig.c_str(), "-5");
+        std::string name = letter == 'V' ? desig : "V" + desig;
+        EXPECT_EQ(NetlistName(d), name);
+        DeviceLine line = NetlistLine(d);
+        EXPECT_EQ(line.text, name + " " + std::to_string(d->pins[1]) + " 0 DC -5");
+        EXPECT_EQ(line.problems, 0);
+    }
+    // A supply without a designation has no name to write: its card is a
+    // problem, as any card's without one.
+    ObjListNode *nameless = PutPart("+V~", 0, 0, "", "5");
+    EXPECT_EQ(NetlistName(nameless), "");
+    EXPECT_EQ(NetlistLine(nameless).problems, ddBadDesignation);
 
     // Supplies of one net: the second, of the same value, is written as the
     // first's source and named by it; one of another value keeps its own.

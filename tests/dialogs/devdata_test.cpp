@@ -514,9 +514,6 @@ protected:
     void SetUp() override
     {
         UserAtTheSheet::SetUp();
-        const char *path = std::getenv("PATH");
-        savedPath = path ? path : "";
-        setenv("PATH", (PKG_BINARY_DIR "/bin:" + savedPath).c_str(), 1);
         v = PlaceAt("DC Volts", POINT{100, 200});
         r1 = PlaceAt("Resistor", POINT{200, 100});
         am = meter(true, POINT{320, 60});
@@ -546,11 +543,6 @@ protected:
         Send(cmdSimMode);
         ASSERT_TRUE(Settings.fAnalogMode);
         plat_clear_message_boxes();
-    }
-    void TearDown() override
-    {
-        setenv("PATH", savedPath.c_str(), 1);
-        UserAtTheSheet::TearDown();
     }
     // A multimeter from its library menu, its dialog answered as a user does.
     ObjListNode *meter(bool current, POINT at)
@@ -588,7 +580,7 @@ protected:
         return cardsOf(net);
     }
     ObjListNode *v = nullptr, *r1 = nullptr, *am = nullptr, *r2 = nullptr, *vm = nullptr;
-    std::string savedPath;
+    SimulatorOnPath simulator;
 };
 
 // Edit Device Data on a device whose template has more than one line (the

@@ -12,7 +12,9 @@
 #include "app/libmenus.h"
 #include "app/commands.h"
 #include "app/menustate.h"
+#include "digital/simctl.h"
 #include "model/binio.h"
+#include "model/devdata.h"
 #include "model/faults.h"
 #include "model/fileio.h"
 #include "model/ids.h"
@@ -22,6 +24,8 @@
 #include "model/records.h"
 #include "model/state.h"
 #include "nodestate/nodestate.h"
+#include "plot/plotrec.h"
+#include "plot/rawread.h"
 #include "plat.h"
 #include "schematic/macrodef.h"
 #include "schematic/macropins.h"
@@ -34,6 +38,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -1755,5 +1760,189 @@ TEST_F(MacroTest, CommandsThatFillOrEmptyTheSheetLeaveTheToolsAsItAsks)
         Pump();
         EXPECT_EQ(EmptyCircuit(), !c.after);
         expectToolsFor(c.after);
+    }
+}
+
+namespace {
+
+// A user's macro DIV3 of three resistors in series between its pins A and B
+// (R1 1k, R2 1k and R3 2k, two inner nodes between them: 4k), and the
+// divider it is placed in: 10 V through 1k into X, and X through the macro
+// and through a 1k load to ground. By hand v(X) = 10 * (4k || 1k) / (1k +
+// 4k || 1k) = 4.4444 V; with R3 at 1k (3k in all) it would be 4.2857 V.
+// Run with the simulator the build made.
+class MacroDivider : public UserAtTheSheet {
+protected:
+    // A wire from one point to another with one corner, across then down.
+    void WireAcross(POINT from, POINT to) { WireByMouse({from, {to.x, from.y}, to}); }
+
+    // The macro drawn on the sheet as it is, defined and saved into USER.LIB.
+    void DefineDivider()
+    {
+        ObjListNode *a = Connector("Macro Input", "A", {100, 100});
+        ObjListNode *r[3];
+        const char *values[3] = {"1k", "1k", "2k"};
+        for (int i = 0; i < 3; i++) {
+            r[i] = PlaceAt("Resistor", {200 + 100 * i, 100});
+            ASSERT_NE(r[i], nullptr);
+            std::string desig = "R" + std::to_string(i + 1);
+            SaveDeviceData(r[i], values[i], desig.c_str(), nullptr, nullptr, nullptr);
+        }
+        ObjListNode *b = Connector("Macro Output", "B", {500, 100});
+        ASSERT_TRUE(a && b);
+        WireAcross(PinTip(a, 1), PinTip(r[0], 1));
+        WireAcross(PinTip(r[0], 2), PinTip(r[1], 1));
+        WireAcross(PinTip(r[1], 2), PinTip(r[2], 1));
+        WireAcross(PinTip(r[2], 2), PinTip(b, 1));
+        ObjListNode *symbol = DefineMacroAt("DIV3", {260, 350});
+        ASSERT_NE(symbol, nullptr);
+        SymbolPin(cmdPinLeft, "A", {220, 350});
+        SymbolPin(cmdPinRight, "B", {300, 350});
+        // Each pin tied to the wire at its connector.
+        WireByMouse({PinTip(symbol, 1), {150, PinTip(symbol, 1).y}, {150, PinTip(a, 1).y}});
+        WireByMouse({PinTip(symbol, 2), {470, PinTip(symbol, 2).y}, {470, PinTip(b, 1).y}});
+        ASSERT_TRUE(SaveMacro(IDNO).empty()) << "every pin tied";
+    }
+
+    // The divider drawn on the sheet with the macro, its operating point
+    // run in analog mode.
+    void DrawAndRun()
+    {
+        ObjListNode *v = PlaceAt("DC Volts", {100, 200});
+        source = PlaceAt("Resistor", {200, 100});
+        ObjListNode *load = PlaceAt("Resistor", {300, 200});
+        macro = PlaceAt("DIV3", {340, 100});
+        ObjListNode *g[3] = {PlaceAt("Ground", {100, 300}), PlaceAt("Ground", {460, 200}),
+                             PlaceAt("Ground", {380, 300})};
+        ASSERT_TRUE(v && source && load && macro && g[0] && g[1] && g[2]);
+        ASSERT_EQ(macro->type, dtSymbol);
+        SaveDeviceData(v, "10", nullptr, nullptr, nullptr, nullptr);
+        POINT x = PinTip(source, 2);
+        WireAcross(PinTip(v, 1), PinTip(source, 1));
+        WireAcross(x, PinTip(macro, 1));
+        WireAcross(PinTip(macro, 2), PinTip(g[1], 1));
+        // The load from a point on the wire into the macro.
+        WireByMouse({PinTip(load, 1), {x.x + 10, PinTip(load, 1).y}, {x.x + 10, x.y}});
+        WireAcross(PinTip(load, 2), PinTip(g[2], 1));
+        WireByMouse({PinTip(v, 2), PinTip(g[0], 1)});
+        Send(cmdArrow);
+        Trailer.CircuitAnalysis.image[0] = 1; // the operating point alone
+        if (!Settings.fAnalogMode) Send(cmdSimMode);
+        ASSERT_TRUE(Settings.fAnalogMode);
+        Run();
+    }
+    void Run()
+    {
+        plat_clear_message_boxes();
+        if (DigitalRun.simRunning) Send(cmdRun); // Run: the plots shown are put away
+        Send(cmdRun);
+        for (const std::string &box : BoxTexts())
+            ADD_FAILURE() << box;
+    }
+    // The inner resistors' cards of the last netlist, in list order.
+    std::vector<std::string> InnerCards(const std::string &netName)
+    {
+        std::vector<std::string> cards;
+        std::ifstream in(dir + "/" + netName);
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line.size() > 3 && line[0] == 'R' && line.find('m') < line.find(' '))
+                cards.push_back(line);
+        }
+        return cards;
+    }
+    // The values the inner cards give the three resistors.
+    std::vector<std::string> InnerValues(const std::string &netName)
+    {
+        std::vector<std::string> values;
+        for (const std::string &card : InnerCards(netName))
+            values.push_back(card.substr(card.rfind(' ') + 1));
+        std::sort(values.begin(), values.end());
+        return values;
+    }
+    // v(X) of the last run.
+    double VoltsAtX()
+    {
+        const std::string name = "V(" + std::to_string(source->pins[2]) + ")";
+        for (const plot *p = Plots.tPlot; p; p = p->pl_next)
+            for (const dvec *v = p->pl_dvecs; v; v = v->v_next)
+                if (name == v->v_name) return v->v_realdata[0];
+        ADD_FAILURE() << name << " not found";
+        return 0;
+    }
+
+    ObjListNode *source = nullptr, *macro = nullptr;
+    SimulatorOnPath simulator;
+};
+
+} // namespace
+
+// The macro placed on the sheet the editor starts with keeps its parts'
+// strings, as after New and after Open, and the circuit saved from that
+// sheet reads back the same. Before, the start-up sheet was of no file
+// version and its placed macros took the library's default strings: every
+// inner resistor 1k, v(X) 4.2857 V, while New and the reopened file gave 2k.
+TEST_F(MacroDivider, AMacroRunsWithItsOwnValuesOnEverySheet)
+{
+    DefineDivider();
+    const std::string path = dir + "/DIVIDER.CIR";
+    const std::vector<std::string> own = {"1k", "1k", "2k"};
+    {
+        SCOPED_TRACE("the sheet the editor starts with");
+        SetReplyPath(&Files.FileName, path.c_str());
+        DrawAndRun();
+        EXPECT_EQ(InnerValues("DIVIDER.NET"), own)
+            << testing::PrintToString(InnerCards("DIVIDER.NET"));
+        EXPECT_EQ(InnerCards("DIVIDER.NET").size(), 3u);
+        EXPECT_NEAR(VoltsAtX(), 40.0 / 9, 1e-6);
+        ASSERT_EQ(SaveTo(path), "");
+    }
+    {
+        SCOPED_TRACE("after New");
+        plat_answer_message_box("Save changes", IDNO);
+        Send(cmdNew);
+        SetReplyPath(&Files.FileName, (dir + "/NEW.CIR").c_str());
+        DrawAndRun();
+        EXPECT_EQ(InnerValues("NEW.NET"), own);
+        EXPECT_NEAR(VoltsAtX(), 40.0 / 9, 1e-6);
+    }
+    {
+        SCOPED_TRACE("the circuit saved from the first sheet, opened");
+        plat_answer_message_box("Save changes", IDNO);
+        Script script({openFile(path)});
+        Send(cmdOpen);
+        EXPECT_EQ(script.done, 1u);
+        source = nullptr;
+        for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
+            if (d->level == 0 && d->lib && StrMinusTildeCmp(d->lib->name, "Resistor") == 0 &&
+                d->y == 100)
+                source = d;
+        ASSERT_NE(source, nullptr);
+        Run();
+        EXPECT_EQ(InnerValues("DIVIDER.NET"), own);
+        EXPECT_NEAR(VoltsAtX(), 40.0 / 9, 1e-6);
+    }
+    {
+        SCOPED_TRACE("a circuit file of version 3.1 opened");
+        // An empty circuit as version 3.1 wrote it: the header of the
+        // circuit saved above, the title block (177 bytes: its mode and five
+        // texts) and no devices, wires or texts. Its own parts would take
+        // the library's strings; a macro placed on it keeps those it was
+        // saved with.
+        std::string old(219, '\0');
+        std::ifstream(path, std::ios::binary).read(&old[0], 34);
+        const float version = 3.1f;
+        std::memcpy(&old[0], &version, 4);
+        old[34] = (char)177;
+        old[36] = 1;
+        const std::string oldPath = dir + "/OLD.CIR";
+        std::ofstream(oldPath, std::ios::binary) << old;
+        Script script({openFile(oldPath)});
+        Send(cmdOpen);
+        EXPECT_EQ(script.done, 1u);
+        ASSERT_TRUE(EmptyCircuit());
+        DrawAndRun();
+        EXPECT_EQ(InnerValues("OLD.NET"), own);
+        EXPECT_NEAR(VoltsAtX(), 40.0 / 9, 1e-6);
     }
 }

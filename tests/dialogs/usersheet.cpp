@@ -13,6 +13,7 @@
 #include "schematic/sheet.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 
 namespace {
@@ -41,6 +42,18 @@ void placeFromMenu(const char *name, int x, int y, const std::function<void()> &
     plat_input_click(p.x, p.y);
     SendMessage(App.MainhWnd, WM_COMMAND, (WPARAM)item, 0);
     pump();
+}
+
+SimulatorOnPath::SimulatorOnPath()
+{
+    const char *path = std::getenv("PATH");
+    saved = path ? path : "";
+    setenv("PATH", (PKG_BINARY_DIR "/bin:" + saved).c_str(), 1);
+}
+
+SimulatorOnPath::~SimulatorOnPath()
+{
+    setenv("PATH", saved.c_str(), 1);
 }
 
 int StateOf(int16_t node)

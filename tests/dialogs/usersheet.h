@@ -14,6 +14,15 @@
 // click on the sheet at the client point; pump runs the editor's loop.
 void placeFromMenu(const char *name, int x, int y, const std::function<void()> &pump);
 
+// While one lives, the build's program folder leads PATH, so that the
+// editor's analog Run finds the simulator the build made, as it finds it
+// beside the editor.
+struct SimulatorOnPath {
+    SimulatorOnPath();
+    ~SimulatorOnPath();
+    std::string saved;
+};
+
 // The level a node reads now in the digital simulation.
 int StateOf(int16_t node);
 
