@@ -328,18 +328,10 @@ TEST_F(Controls, EditStepsOverEachByteAsACharacter)
         int lo, hi; // EM_GETSEL after
         std::string text;
     } cases[] = {
-        {0, 0, "RR", 2, 2, kMixed},
-        {0, 0, "RRRRRR", 6, 6, kMixed},
-        {13, 13, "LL", 11, 11, kMixed},
-        {4, 4, "r", 4, 5, kMixed},
-        {7, 7, "lL", 6, 6, kMixed},
-        {8, 8, "h", 0, 8, kMixed},
-        {2, 2, "B", 1, 1, cut(1)},
-        {3, 3, "B", 2, 2, cut(2)},
-        {12, 12, "B", 11, 11, cut(11)},
-        {1, 1, "D", 1, 1, cut(1)},
-        {5, 5, "D", 5, 5, cut(5)},
-        {2, 5, "", 2, 5, kMixed},
+        {0, 0, "RR", 2, 2, kMixed}, {0, 0, "RRRRRR", 6, 6, kMixed}, {13, 13, "LL", 11, 11, kMixed},
+        {4, 4, "r", 4, 5, kMixed},  {7, 7, "lL", 6, 6, kMixed},     {8, 8, "h", 0, 8, kMixed},
+        {2, 2, "B", 1, 1, cut(1)},  {3, 3, "B", 2, 2, cut(2)},      {12, 12, "B", 11, 11, cut(11)},
+        {1, 1, "D", 1, 1, cut(1)},  {5, 5, "D", 5, 5, cut(5)},      {2, 5, "", 2, 5, kMixed},
     };
     for (const Case &c : cases) {
         SetWindowText(e, kMixed);
