@@ -10,6 +10,7 @@
 #include "model/library.h"
 #include "model/message.h"
 #include "model/words.h"
+#include "plat.h"
 
 #include <cmath>
 #include <cstdio>
@@ -785,7 +786,7 @@ bool OpenCircuitFile(const char *path, int16_t *ref, CircuitFileRead &read)
         problem = "'%s' is a circuit file of version %s,\rwhich this program cannot read.";
     if (problem) {
         FSClose(*ref);
-        read.error = FormatMessageText(problem, path, number);
+        read.error = FormatMessageText(problem, plat_program_text(path).c_str(), number);
         read.messages.push_back({read.error});
         return false;
     }
@@ -945,7 +946,8 @@ void freeFileState(FileState &s)
 
 std::string outOfMemoryText(const char *path)
 {
-    return FormatMessageText("Not enough memory to read '%s':\rthe circuit is as it was.", path);
+    return FormatMessageText("Not enough memory to read '%s':\rthe circuit is as it was.",
+                             plat_program_text(path).c_str());
 }
 
 // Refuses a load for want of memory before anything changed.
@@ -963,6 +965,8 @@ bool refuseForMemory(const std::string &text, CircuitFileRead &read)
 const char *settleLoad(int mode, const char *path, CircuitFileRead &read)
 {
     bool merge = mode == lcMerge;
+    const std::string shownPath = plat_program_text(path);
+    const char *shown = shownPath.c_str();
     Session.SimCount = 0;
     bool flagsDamaged = read.headerRead && !flagsLikeWritten(read.flags);
     if (!merge && read.headerRead) {
@@ -989,7 +993,7 @@ const char *settleLoad(int mode, const char *path, CircuitFileRead &read)
         std::erase_if(read.messages, [](const ModelMessage &m) { return m.missingDevice; });
     if (!error.empty()) {
         // The box names the file it is about, then says what stopped the read.
-        std::string text = FormatMessageText("'%s' could not be read whole:\r", path) + error;
+        std::string text = FormatMessageText("'%s' could not be read whole:\r", shown) + error;
         read.messages.push_back({merge ? text : text + "\r\r" + keptSummary(read.trailerRead)});
     }
     // Devices left out make the circuit shown less than the file as surely
@@ -998,7 +1002,7 @@ const char *settleLoad(int mode, const char *path, CircuitFileRead &read)
     if (leftOut) {
         std::string text = FormatMessageText("%d device(s) of '%s' are not in the present "
                                              "library and were left out:\r",
-                                             read.devicesLeftOut, path) +
+                                             read.devicesLeftOut, shown) +
                            takeMissingNames(read.messages) + ".";
         if (!merge) text += "\rSave asks for a file name.";
         read.messages.push_back({text});
@@ -1010,14 +1014,14 @@ const char *settleLoad(int mode, const char *path, CircuitFileRead &read)
         read.messages.push_back(
             {FormatMessageText("The analysis settings saved in '%s' hold values that are not "
                                "numbers or are infinite:\r",
-                               path) +
+                               shown) +
              names + " set to 0."});
     }
     if (!merge && error.empty() && flagsDamaged)
         read.messages.push_back(
             {FormatMessageText("The display settings saved in '%s' are damaged:\r"
                                "the circuit is shown with the present settings.",
-                               path)});
+                               shown)});
     // The circuit on the sheet is not what the file holds: saving it over
     // the file needs the user to choose the file again.
     if (!merge)

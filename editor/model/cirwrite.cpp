@@ -5,6 +5,7 @@
 #include "model/hooks.h"
 #include "model/shared.h"
 #include "model/message.h"
+#include "plat.h"
 
 #include <cstring>
 #include <unordered_map>
@@ -302,7 +303,8 @@ HeaderWindows currentWindows()
 // where there is one beyond that text.
 std::string notSaved(const char *what, const std::string &reason)
 {
-    std::string text = std::string(what) + "\r'" + Files.FileName.path + "'\rwas not saved";
+    std::string text =
+        std::string(what) + "\r'" + plat_program_text(Files.FileName.path) + "'\rwas not saved";
     text += reason.empty() || reason == what ? "." : ":\r" + reason + ".";
     return text;
 }

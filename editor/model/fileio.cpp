@@ -3,6 +3,7 @@
 #include "model/fileio.h"
 
 #include "model/faults.h"
+#include "model/hooks.h"
 #include "plat.h"
 #include "plat_kernel.h"
 
@@ -509,6 +510,29 @@ namespace {
 constexpr int kLockTries = 400;
 constexpr useconds_t kLockPause = 25000;
 
+// A rewrite's wait for its locks, which goes on in the window's thread: the
+// hourglass shows from its first pause to its end, and the windows are
+// repainted in each pause (a window uncovered meanwhile is drawn again), so
+// that the editor is seen waiting rather than hung. Input waits in the queue.
+struct LockWait {
+    int triesLeft = kLockTries;
+    bool shown = false;
+    void pause()
+    {
+        MSG m;
+        for (int i = 0; i < 64 && PeekMessage(&m, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); i++)
+            DispatchMessage(&m);
+        // After the paints, which may set a cursor of their own.
+        ModelHooks.app.beginWaitCursor();
+        shown = true;
+        EDITOR_CALL(lockPause, ::usleep)(kLockPause);
+    }
+    ~LockWait()
+    {
+        if (shown) ModelHooks.app.endWaitCursor();
+    }
+};
+
 // Opens the lock file at path (made where it is not there yet): 0 with the
 // descriptor in *fd, the code of a lock file that cannot be used with why in
 // *reason, or 0 with *fd -1 where the folder lets no file be made.
@@ -562,14 +586,14 @@ bool stillAtName(int fd, const std::string &path)
            held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
-// Takes the lock of the file at path as opener opens it, with the tries left
-// of the rewrite's wait: 0 with the descriptor in *fd (-1 where opener found
+// Takes the lock of the file at path as opener opens it, in the rewrite's
+// wait: 0 with the descriptor in *fd (-1 where opener found
 // nothing to lock), else the code and why. A file removed or replaced while
 // its lock was waited for is no longer the one another program's rewrite
 // would lock: the one at the name now is taken in its place.
 OSErr lockAtName(const std::string &path,
                  OSErr (*opener)(const std::string &, int *, std::string *),
-                 const std::string &lockName, int *triesLeft, int *fd, std::string *reason)
+                 const std::string &lockName, LockWait *wait, int *fd, std::string *reason)
 {
     *fd = -1;
     for (;;) {
@@ -595,7 +619,7 @@ OSErr lockAtName(const std::string &path,
             *fd = -1;
             error = EWOULDBLOCK;
         }
-        if (error != EWOULDBLOCK || --*triesLeft <= 0) {
+        if (error != EWOULDBLOCK || --wait->triesLeft <= 0) {
             if (*fd >= 0) close(*fd);
             *fd = -1;
             if (reason)
@@ -605,7 +629,7 @@ OSErr lockAtName(const std::string &path,
                         : "its lock file " + lockName + " cannot be locked: " + strerror(error);
             return error == EWOULDBLOCK ? fBsyErr : ioErr;
         }
-        if (*fd >= 0) EDITOR_CALL(lockPause, ::usleep)(kLockPause);
+        if (*fd >= 0) wait->pause();
     }
 }
 
@@ -633,14 +657,14 @@ OSErr FSLockFile(const char *target, FSLock *lock, std::string *reason)
     // Beside the file a link names, so that editors reaching one library
     // by different links or spellings share its lock.
     const std::string file = canonical(target), path = file + ".LCK";
-    int triesLeft = kLockTries;
-    if (OSErr err = lockAtName(path, openLockFile, path, &triesLeft, &lock->fd, reason)) return err;
+    LockWait wait;
+    if (OSErr err = lockAtName(path, openLockFile, path, &wait, &lock->fd, reason)) return err;
     if (lock->fd < 0) return noErr; // no file can be made there
     // The file itself is locked too: a lock file that a cleanup removes
     // while it is held lets another program make a new one and lock that,
     // but not lock the file the rewrite replaces. Each rewrite puts a new
     // file in its place, whose lock is free for the next.
-    if (OSErr err = lockAtName(file, openTheFile, path, &triesLeft, &lock->fileFd, reason)) {
+    if (OSErr err = lockAtName(file, openTheFile, path, &wait, &lock->fileFd, reason)) {
         FSUnlock(lock);
         return err;
     }
@@ -651,9 +675,13 @@ OSErr FSLockFile(const char *target, FSLock *lock, std::string *reason)
  * File names
  * ------------------------------------------------------------------------- */
 
-void limitFileName(char *dest, const char *path, int limit)
+void limitFileName(char *dest, const char *hostPath, int limit)
 {
-    int length = (int)std::strlen(path);
+    // Shown in the program's character set, never longer than the host's
+    // spelling (each character one byte).
+    const std::string shown = plat_program_text(hostPath);
+    const char *path = shown.c_str();
+    int length = (int)shown.size();
     if (length <= limit) {
         std::memmove(dest, path, (size_t)length + 1);
         return;

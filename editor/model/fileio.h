@@ -214,9 +214,10 @@ struct LibraryRewrite {
 };
 
 // ---- File names ------------------------------------------------------------
-// The path shortened to about limit characters for a title or a field:
-// "/..." takes the place of the leading folders; the file's name stays whole
-// (dest holds at least the path's length and its terminator).
+// The path (the host's name) shown in the program's character set and
+// shortened to about limit characters for a title or a field: "/..." takes
+// the place of the leading folders; the file's name stays whole (dest holds
+// at least the path's length and its terminator).
 void limitFileName(char *dest, const char *path, int limit);
 // The circuit file's path with its extension replaced by ext (".NET",
 // ".RAW", ...), whole however long.

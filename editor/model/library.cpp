@@ -10,6 +10,7 @@
 #include "model/images.h"
 #include "model/message.h"
 #include "model/model.h"
+#include "plat.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -113,7 +114,7 @@ OSErr ReadEntryOffset(int16_t refNum, bool last, int32_t length, int32_t *next)
 
 std::string InvalidLibraryText(const char *invalid, const char *path)
 {
-    return FormatMessageText("%s:\r'%s'", invalid, path);
+    return FormatMessageText("%s:\r'%s'", invalid, plat_program_text(path).c_str());
 }
 
 OSErr WalkMacroLibrary(int16_t refNum, const std::function<OSErr(MacroEntry &)> &read)
@@ -250,8 +251,8 @@ std::string damage(OSErr err)
 bool openLibrary(FileReply *reply, int titleId, int16_t *refNum, OSErr *code)
 {
     if ((*code = FSOpen(reply->path, refNum)) == noErr) return true;
-    std::string q =
-        FormatMessageText("Could not find '%s'.\rWould you like to look for it?", reply->path);
+    std::string q = FormatMessageText("Could not find '%s'.\rWould you like to look for it?",
+                                      plat_program_text(reply->path).c_str());
     HWND frame = ModelFrameWindow();
     int answer =
         MessageBox(MessageOwner(frame), q.c_str(), "File Error", MB_YESNO | MB_ICONQUESTION);

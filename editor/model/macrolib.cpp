@@ -10,6 +10,7 @@
 #include "model/message.h"
 #include "model/model.h"
 #include "model/resids.h"
+#include "plat.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -293,7 +294,8 @@ std::vector<std::string> LibraryMacroUsers(const FileReply *macroLib, const char
 
 std::string MacroLibraryText(const LibraryRewrite &rewrite)
 {
-    const char *path = rewrite.library.c_str();
+    const std::string shown = plat_program_text(rewrite.library.c_str());
+    const char *path = shown.c_str();
     switch (rewrite.problem) {
     case 0: return "";
     case mlNotOpened:

@@ -7,6 +7,7 @@
 #include "model/macrolib.h"
 #include "model/message.h"
 #include "model/model.h"
+#include "plat.h"
 
 #include <cstring>
 #include <vector>
@@ -49,7 +50,7 @@ bool findMacro(BodyRead &b, const char *macroName)
         return false;
     }
     b.text = FormatMessageText("Macro device read error:\rCannot find '%s' in:\r'%s'", macroName,
-                               b.macroLib->path);
+                               plat_program_text(b.macroLib->path).c_str());
     ModelRepaintCircuit();
     return false;
 }
@@ -66,7 +67,8 @@ bool MacroOpenBody(BodyRead &b, const char *macroName)
     if (!Library.MacroLibOpen) {
         int16_t ref;
         if (FSOpen(b.macroLib->path, &ref) != noErr) {
-            b.text = FormatMessageText("Could not open:\r'%s'", b.macroLib->path);
+            b.text = FormatMessageText("Could not open:\r'%s'",
+                                       plat_program_text(b.macroLib->path).c_str());
             return false;
         }
         Library.MacroLibOpen = true;

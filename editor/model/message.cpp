@@ -6,6 +6,7 @@
 #include "model/fileio.h"
 #include "model/hooks.h"
 #include "model/records.h"
+#include "plat.h"
 
 #include <algorithm>
 #include <cctype>
@@ -169,7 +170,8 @@ bool SaveNeedsName()
 
 std::string PathTooLongText(const char *path, const char *kind)
 {
-    std::string named = *path ? FormatMessageText("'%s'\r\r", path) : std::string();
+    std::string named =
+        *path ? FormatMessageText("'%s'\r\r", plat_program_text(path).c_str()) : std::string();
     return named + "Path too long: " + kind +
            FormatMessageText(" path may have at most %d characters.", (int)kPathMax - 1);
 }

@@ -11,6 +11,7 @@
 #include "model/records.h"
 #include "model/resids.h"
 #include "model/shared.h"
+#include "plat.h"
 #include "schematic/colors.h"
 #include "schematic/devgeom.h"
 #include "schematic/click.h"
@@ -432,8 +433,8 @@ int AskSaveChanges(HWND owner, const char *macroName)
                                      macroName ? macroName : "");
     } else {
         if (EmptyCircuit()) return IDNO;
-        std::string q =
-            FormatMessageText("Save changes to the circuit:\r'%s'", Files.FileName.path);
+        std::string q = FormatMessageText("Save changes to the circuit:\r'%s'",
+                                          plat_program_text(Files.FileName.path).c_str());
         answer = MessageBox(MessageOwner(owner), q.c_str(), "Circuit Changed",
                             MB_YESNOCANCEL | MB_ICONQUESTION);
         if (answer == IDYES) {

@@ -201,12 +201,15 @@ bool ReleasedWithin(DWORD clickTime, int ms)
     waitTakingInput(static_cast<DWORD>(ms));
     bool released = false;
     MSG m;
-    for (int i = 0; i < 5 && peekQueued(&m, PM_NOREMOVE); i++) {
+    // Only the mouse's messages: keys pressed and characters typed meanwhile
+    // stay queued for the window they were typed into.
+    for (int i = 0; i < 5 && PeekMessage(&m, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE);
+         i++) {
         if (m.time - clickTime > static_cast<DWORD>(ms)) break;
         // A second press is the next click (with this one a double-click):
         // it stays for the window.
         if (m.message == WM_LBUTTONDOWN || m.message == WM_LBUTTONDBLCLK) break;
-        peekQueued(&m, PM_REMOVE);
+        PeekMessage(&m, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE);
         if (m.message == WM_LBUTTONUP) released = true;
     }
     return released;

@@ -29,12 +29,19 @@ const char *kTemplate = R"(dialog FILEDLG 20 20 236 134 "Open" DS_MODALFRAME
   pushbutton "&Help" 1038 182 46 48 14
 end)";
 
+// Names are the host's (UTF-8) in dir, the lists' names and what the
+// dialog hands back; the fields show them in the program's character set.
+// A name shown from a list or given by the caller is known by its host name
+// while the field holds it unchanged, so that one the character set cannot
+// show whole is still chosen as it is.
 struct FileDlg {
     OPENFILENAME *ofn;
     bool save;
     std::string dir;
     std::vector<CdlgFilter> filters;
     std::vector<std::string> patterns;
+    std::vector<std::string> files, dirs; // the lists' host names, in their order
+    std::string shownName, hostName;      // the name last put in the field
 };
 
 FileDlg *self(HWND dlg)
@@ -60,26 +67,39 @@ std::string parentOf(const std::string &p)
     return slash == 0 || slash == std::string::npos ? "/" : p.substr(0, slash);
 }
 
-std::string itemText(HWND dlg, int id, int i)
+// Puts a host's name in the name field, as shown.
+void setName(HWND dlg, FileDlg &f, const std::string &host)
 {
-    char buf[PATH_MAX];
-    if (SendDlgItemMessage(dlg, id, LB_GETTEXT, (WPARAM)i, (LPARAM)buf) == LB_ERR) return "";
-    return buf;
+    f.hostName = host;
+    f.shownName = plat_program_text(host.c_str());
+    SetDlgItemText(dlg, ID_NAME, f.shownName.c_str());
+}
+
+// The name field's text as the host names it: the name put there, unchanged,
+// is its host name; a name typed is the host's spelling of its characters.
+std::string hostName(const FileDlg &f, const std::string &text)
+{
+    return text == f.shownName ? f.hostName : plat_host_text(text.c_str());
 }
 
 void fill(HWND dlg, FileDlg &f)
 {
-    std::vector<std::string> dirs, files;
-    dir_List(f.dir, f.patterns, &dirs, &files);
+    f.dirs.clear();
+    f.files.clear();
+    std::vector<std::string> patterns;
+    for (const std::string &p : f.patterns)
+        patterns.push_back(plat_host_text(p.c_str()));
+    dir_List(f.dir, patterns, &f.dirs, &f.files);
     SendDlgItemMessage(dlg, ID_FILES, LB_RESETCONTENT, 0, 0);
-    for (const std::string &n : files)
-        SendDlgItemMessage(dlg, ID_FILES, LB_ADDSTRING, 0, (LPARAM)n.c_str());
+    for (const std::string &n : f.files)
+        SendDlgItemMessage(dlg, ID_FILES, LB_ADDSTRING, 0,
+                           (LPARAM)plat_program_text(n.c_str()).c_str());
     SendDlgItemMessage(dlg, ID_DIRS, LB_RESETCONTENT, 0, 0);
-    for (const std::string &d : dirs)
-        SendDlgItemMessage(dlg, ID_DIRS, LB_ADDSTRING, 0, (LPARAM)("[" + d + "]").c_str());
+    for (const std::string &d : f.dirs)
+        SendDlgItemMessage(dlg, ID_DIRS, LB_ADDSTRING, 0,
+                           (LPARAM)("[" + plat_program_text(d.c_str()) + "]").c_str());
     // The directory line stays clear of the buttons: a path too wide for it
-    // keeps its end, after "...", cut between characters (never before a
-    // continuation byte of UTF-8).
+    // keeps its end, after "...".
     HWND line = GetDlgItem(dlg, ID_DIRTEXT);
     RECT room{};
     GetClientRect(line, &room);
@@ -89,9 +109,10 @@ void fill(HWND dlg, FileDlg &f)
     auto width = [dc](const std::string &t) {
         return (int)LOWORD(GetTextExtent(dc, t.c_str(), (int)t.size()));
     };
-    std::string shown = f.dir;
-    for (size_t cut = 1; cut < f.dir.size() && width(shown) > room.right; cut++)
-        if (((unsigned char)f.dir[cut] & 0xC0) != 0x80) shown = "..." + f.dir.substr(cut);
+    const std::string dir = plat_program_text(f.dir.c_str());
+    std::string shown = dir;
+    for (size_t cut = 1; cut < dir.size() && width(shown) > room.right; cut++)
+        shown = "..." + dir.substr(cut);
     if (old) SelectObject(dc, old);
     ReleaseDC(line, dc);
     SetDlgItemText(dlg, ID_DIRTEXT, shown.c_str());
@@ -135,25 +156,10 @@ void init(HWND dlg, FileDlg &f)
         f.patterns = f.filters[index].patterns;
     } else
         f.patterns = {"*.*"};
-    if (dir_HasWildcards(start)) f.patterns = {start};
-    SetDlgItemText(dlg, ID_NAME, start.c_str());
+    if (dir_HasWildcards(start)) f.patterns = {plat_program_text(start.c_str())};
+    setName(dlg, f, start);
     SendDlgItemMessage(dlg, ID_NAME, EM_LIMITTEXT, o->nMaxFile ? o->nMaxFile - 1 : 255, 0);
     fill(dlg, f);
-}
-
-// The name field's text as the file system names it. Typed characters are
-// in the program's character set and the names the lists show come as the
-// file system gives them (UTF-8): the text is handed on in UTF-8, each of
-// its characters as it is drawn. A text whose bytes as they stand name
-// something there (a file or folder, or the folder it would go in, where
-// the UTF-8 one names none) is one picked from the lists: taken as it is.
-std::string hostName(const FileDlg &f, const std::string &text)
-{
-    std::string host = plat_host_text(text.c_str());
-    if (host == text) return text;
-    std::string raw = cdlg_Resolve(f.dir, text, ""), utf8 = cdlg_Resolve(f.dir, host, "");
-    if (exists(raw) || (isDir(parentOf(raw)) && !isDir(parentOf(utf8)))) return text;
-    return host;
 }
 
 // OK with the name field's text: a pattern, a directory or a file.
@@ -165,15 +171,14 @@ bool accept(HWND dlg, FileDlg &f)
     std::string typed = hostName(f, buf);
     if (typed.find_first_not_of(' ') == std::string::npos) {
         int d = (int)SendDlgItemMessage(dlg, ID_DIRS, LB_GETCURSEL, 0, 0);
-        if (d >= 0) {
-            std::string t = itemText(dlg, ID_DIRS, d);
-            changeDir(dlg, f, f.dir + "/" + t.substr(1, t.size() - 2));
-        } else
+        if (d >= 0 && d < (int)f.dirs.size())
+            changeDir(dlg, f, f.dir + "/" + f.dirs[d]);
+        else
             MessageBeep(0);
         return false;
     }
     if (dir_HasWildcards(typed)) {
-        f.patterns = {typed};
+        f.patterns = {buf};
         fill(dlg, f);
         return false;
     }
@@ -184,7 +189,7 @@ bool accept(HWND dlg, FileDlg &f)
     std::string path = cdlg_Resolve(f.dir, typed, "");
     if (isDir(path)) {
         changeDir(dlg, f, path);
-        SetDlgItemText(dlg, ID_NAME, "");
+        setName(dlg, f, "");
         return false;
     }
     path = cdlg_Resolve(f.dir, typed, def);
@@ -193,23 +198,39 @@ bool accept(HWND dlg, FileDlg &f)
     std::string asTyped = cdlg_Resolve(f.dir, typed, "");
     if (!exists(path) && exists(asTyped)) path = asTyped;
     std::string name = path.substr(path.rfind('/') + 1);
+    const std::string shownPath = plat_program_text(path.c_str()),
+                      shownName = plat_program_text(name.c_str());
+    const char *caption = f.save ? "Save As" : "Open";
+    // A name that is only an extension (".cir", what is left of a name whose
+    // letters were all refused) names no file the user meant: it would be a
+    // hidden one, with the extension added again.
+    const std::string bare = asTyped.substr(asTyped.rfind('/') + 1);
+    if (bare.size() > 1 && bare[0] == '.' && bare.find('.', 1) == std::string::npos &&
+        (f.save || !exists(asTyped))) {
+        MessageBox(dlg,
+                   (plat_program_text(bare.c_str()) +
+                    "\nThe file name has nothing before its extension.\nPlease type a name.")
+                       .c_str(),
+                   caption, MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
     if (!isDir(parentOf(path))) {
-        MessageBox(
-            dlg,
-            (path + "\nPath does not exist.\nPlease verify the correct path was given.").c_str(),
-            f.save ? "Save As" : "Open", MB_OK | MB_ICONEXCLAMATION);
+        MessageBox(dlg,
+                   (shownPath + "\nPath does not exist.\nPlease verify the correct path was given.")
+                       .c_str(),
+                   caption, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     if (!f.save && (o->Flags & OFN_FILEMUSTEXIST) && !exists(path)) {
-        MessageBox(
-            dlg,
-            (name + "\nFile not found.\nPlease verify the correct filename was given.").c_str(),
-            "Open", MB_OK | MB_ICONEXCLAMATION);
+        MessageBox(dlg,
+                   (shownName + "\nFile not found.\nPlease verify the correct filename was given.")
+                       .c_str(),
+                   "Open", MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     if (f.save && (o->Flags & OFN_OVERWRITEPROMPT) && exists(path) &&
-        MessageBox(dlg, (path + " already exists.\nDo you want to replace it?").c_str(), "Save As",
-                   MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+        MessageBox(dlg, (shownPath + " already exists.\nDo you want to replace it?").c_str(),
+                   "Save As", MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
         return false;
     if (!o->lpstrFile || path.size() + 1 > o->nMaxFile) {
         // The caller's buffer is too small: its first word gets the size needed.
@@ -257,15 +278,14 @@ BOOL fileProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
     case ID_FILES: {
         int i = (int)SendDlgItemMessage(dlg, ID_FILES, LB_GETCURSEL, 0, 0);
         if (i >= 0 && (code == LBN_SELCHANGE || code == LBN_DBLCLK))
-            SetDlgItemText(dlg, ID_NAME, itemText(dlg, ID_FILES, i).c_str());
+            if (i < (int)f.files.size()) setName(dlg, f, f.files[i]);
         if (i >= 0 && code == LBN_DBLCLK) accept(dlg, f);
         return TRUE;
     }
     case ID_DIRS:
         if (code == LBN_DBLCLK) {
             int i = (int)SendDlgItemMessage(dlg, ID_DIRS, LB_GETCURSEL, 0, 0);
-            std::string t = i >= 0 ? itemText(dlg, ID_DIRS, i) : "";
-            if (t.size() > 2) changeDir(dlg, f, f.dir + "/" + t.substr(1, t.size() - 2));
+            if (i >= 0 && i < (int)f.dirs.size()) changeDir(dlg, f, f.dir + "/" + f.dirs[i]);
         }
         return TRUE;
     case ID_TYPES:
@@ -299,7 +319,7 @@ BOOL runFileDialog(OPENFILENAME *ofn, bool save)
         cdlg_SetError(CDERR_DIALOGFAILURE);
         return FALSE;
     }
-    FileDlg f{ofn, save, "", {}, {}};
+    FileDlg f{ofn, save, "", {}, {}, {}, {}, "", ""};
     HWND owner = ofn->hwndOwner && IsWindow(ofn->hwndOwner) ? ofn->hwndOwner : nullptr;
     HWND dlg = dlg_CreateIndirect(t, owner, fileProc, (LPARAM)&f, true);
     if (!dlg) {

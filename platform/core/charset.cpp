@@ -54,12 +54,6 @@ uint32_t plat_utf8_char(const char *text, int n, int *len)
     return code;
 }
 
-uint32_t plat_text_char(const char *text, int n, int *len)
-{
-    uint32_t code = plat_utf8_char(text, n, len);
-    return code != kNotUtf8 ? code : plat_ansi_code((unsigned char)text[0]);
-}
-
 std::string plat_utf8_of(uint32_t code)
 {
     std::string out;
@@ -84,11 +78,22 @@ std::string plat_utf8_of(uint32_t code)
 std::string plat_host_text(const char *text)
 {
     std::string out;
-    if (!text) return out;
-    int n = (int)strlen(text);
+    for (const char *c = text; c && *c; c++)
+        out += plat_utf8_of(plat_ansi_code((unsigned char)*c));
+    return out;
+}
+
+std::string plat_program_text(const char *host, bool *whole)
+{
+    std::string out;
+    if (whole) *whole = true;
+    int n = host ? (int)strlen(host) : 0;
     for (int i = 0; i < n;) {
         int len;
-        out += plat_utf8_of(plat_text_char(text + i, n - i, &len));
+        uint32_t code = plat_utf8_char(host + i, n - i, &len);
+        int byte = code == kNotUtf8 ? -1 : plat_ansi_byte(code);
+        if (byte < 0 && whole) *whole = false;
+        out += byte < 0 ? '?' : (char)byte;
         i += len;
     }
     return out;

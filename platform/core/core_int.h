@@ -306,14 +306,6 @@ int plat_ansi_byte(uint32_t code);
 // The character of a well-formed UTF-8 sequence at the start of text (n
 // bytes) and its length; 0xFFFFFFFF (length 1) where none starts there.
 uint32_t plat_utf8_char(const char *text, int n, int *len);
-// The character that starts a text as the layer reads its texts, and the
-// bytes it takes (n >= 1): a well-formed UTF-8 sequence is one character
-// (names from the file system come in UTF-8), any other byte a character of
-// the Western code page, as the program's own text and what is typed are
-// (the degree and micro signs of its resources); such text seldom forms a
-// UTF-8 sequence, as that takes a capital accented letter followed by a
-// sign.
-uint32_t plat_text_char(const char *text, int n, int *len);
 std::string plat_utf8_of(uint32_t code);
 
 struct PlatTextRun;

@@ -258,18 +258,15 @@ Real dc_font(PlatDC *dc)
 int width_of(const Real &r, const char *s, int n)
 {
     int w = 0;
-    for (int i = 0, len; i < n; i += len)
-        w += glyph(r, plat_text_char(s + i, n - i, &len)).adv;
+    for (int i = 0; i < n; i++)
+        w += glyph(r, plat_ansi_code((unsigned char)s[i])).adv;
     return w;
 }
 } // namespace
 
 int plat_char_len(const char *text, int count)
 {
-    if (!text || count < 1) return 0;
-    int len;
-    plat_text_char(text, count, &len);
-    return len;
+    return text && count >= 1 ? 1 : 0;
 }
 
 void plat_fonts_shutdown()
@@ -420,8 +417,8 @@ static void draw_cell(PlatDC *dc, const PlatCanvas &cv, const Real &r, int x, in
                 plot(ox + u, oy + v, bg);
     int pen = 0;
     bool upright = plat_fast_draw && t == turns[0] && oneClip; // glyph runs are screen runs
-    for (int i = 0, len; i < n; i += len) {
-        const Glyph &g = glyph(r, plat_text_char(s + i, n - i, &len));
+    for (int i = 0; i < n; i++) {
+        const Glyph &g = glyph(r, plat_ansi_code((unsigned char)s[i]));
         for (const Glyph::Span &sp : g.spans) {
             int u0 = ox + pen + g.left + sp.x0, u1 = u0 + sp.x1 - sp.x0,
                 v = oy + r.ascent - g.top + sp.y;

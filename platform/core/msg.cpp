@@ -94,7 +94,7 @@ struct Click {
 void (*memoryReport)() = nullptr;
 bool memoryReporting = false;
 // The program's report of a typed character its character set lacks.
-void (*charRefusedReport)(HWND, const char *) = nullptr;
+void (*charRefusedReport)(HWND, uint32_t) = nullptr;
 } // namespace
 
 void plat_msg_reset()
@@ -420,22 +420,41 @@ void plat_input_text(const char *utf8)
     }
 }
 
-void plat_set_char_refused_report(void (*report)(HWND, const char *))
+void plat_set_char_refused_report(void (*report)(HWND, uint32_t))
 {
     charRefusedReport = report;
 }
 
+namespace {
+// Reports of refused characters up.
+int refusalsShown;
+
+// Whether an input waits for the window a refused character was typed into
+// while its report is up: every key and character but Return and Escape,
+// which answer the report. Typing goes on as the user typed it, the report
+// only in the way of what closes it.
+bool heldForTheField(const PlatRawInput &in)
+{
+    if (!refusalsShown) return false;
+    if (in.type == PlatRawInput::CHAR) return true;
+    return in.type == PlatRawInput::KEY && in.vk != VK_RETURN && in.vk != VK_ESCAPE;
+}
+} // namespace
+
 // A character the program's character set lacks, typed into the window:
-// a beep and the report, which names it. What was typed after it before the
-// report shows was meant for the window, not for the report: it waits
-// while the report is up.
+// a beep and the report, which names it. What was typed after it was meant
+// for the window, not for the report: what was queued before the report
+// shows waits while it is up, and so does what is typed while it is up
+// (see heldForTheField).
 void plat_char_refused(HWND h, uint32_t code)
 {
     MessageBeep(0);
     if (!charRefusedReport) return;
     std::deque<PlatRawInput> ahead;
     ahead.swap(plat_input);
-    charRefusedReport(h, plat_utf8_of(code).c_str());
+    refusalsShown++;
+    charRefusedReport(h, code);
+    refusalsShown--;
     plat_input.insert(plat_input.begin(), ahead.begin(), ahead.end());
 }
 
@@ -654,6 +673,10 @@ static bool take_input(MSG *out, HWND h, UINT first, UINT last, bool remove)
 {
     size_t i = 0;
     while (i < plat_input.size()) {
+        if (heldForTheField(plat_input[i])) {
+            i++;
+            continue;
+        }
         Pending p = translate(plat_input[i]);
         if (!p.valid) {
             if (i == 0) {
@@ -984,14 +1007,16 @@ bool plat_next_raw(PlatRawInput *in)
             if (!quitPosted) PostQuitMessage(128 + terminationSignal);
             return false;
         }
-        if (!plat_input.empty()) {
-            *in = plat_input.front();
-            plat_input.pop_front();
+        auto next = std::find_if_not(plat_input.begin(), plat_input.end(), heldForTheField);
+        if (next != plat_input.end()) {
+            *in = *next;
+            plat_input.erase(next);
             commit(*in, Pending{});
             return true;
         }
         plat_present();
-        if (!plat_poll_backend(-1) && plat_input.empty()) return false;
+        size_t queued = plat_input.size();
+        if (!plat_poll_backend(-1) && plat_input.size() == queued) return false;
     }
 }
 

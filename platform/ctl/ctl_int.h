@@ -91,7 +91,7 @@ void ctl_StartViewer();
 void ctl_StartTaskList();
 // The window layer's report of a typed character the program's character
 // set lacks: a box that names it, owned by the window's top-level window.
-void ctl_CharRefused(HWND window, const char *utf8);
+void ctl_CharRefused(HWND window, uint32_t code);
 // The class name of a window, lower case.
 std::string ctl_ClassName(HWND w);
 // The 16-bit word that stands for a window in lParam.

@@ -26,15 +26,14 @@ int breakLen(const std::string &t, size_t i)
     return 0;
 }
 
-// Bytes of the character at i, as the text is drawn: a UTF-8 sequence whole.
+// Bytes of the character at i, as the text is drawn (plat_char_len).
 int charLen(const std::string &t, size_t i)
 {
     return std::max(1, plat_char_len(t.data() + i, int(t.size() - i)));
 }
 
 // Start of the character that holds byte pos (pos itself when one starts
-// there). The lead byte of a UTF-8 sequence is never a later byte of
-// another, so the three bytes before pos tell.
+// there), looking back as far as a character of up to four bytes reaches.
 int charStart(const std::string &t, int pos)
 {
     for (int j = pos - 1; j >= 0 && j >= pos - 3; j--)

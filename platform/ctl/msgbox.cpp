@@ -4,6 +4,7 @@
 #include "plat_dialogs.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <deque>
 
 namespace {
@@ -276,10 +277,14 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     return r;
 }
 
-void ctl_CharRefused(HWND window, const char *utf8)
+void ctl_CharRefused(HWND window, uint32_t code)
 {
-    std::string text = std::string("The character \"") + utf8 +
-                       "\" cannot be typed here.\nTexts and names hold only the characters of "
+    // The character is named by its code: the box's own text, in the
+    // Western set, cannot show it.
+    char name[16];
+    snprintf(name, sizeof name, "U+%04X", (unsigned)code);
+    std::string text = std::string("The character ") + name +
+                       " cannot be typed here.\nTexts and names hold only the characters of "
                        "the Western European set.";
     bool field =
         window && IsWindow(window) && (SendMessage(window, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL);

@@ -74,14 +74,20 @@ BOOL plat_read_file(const char *path, std::string *text, size_t most = SIZE_MAX,
                     uint64_t *size = nullptr);
 // GetTabbedTextExtent's width, whole: the call gives it cut to 16 bits.
 int plat_tabbed_text_width(HDC hdc, const char *text, int count, int nTabs, const int *tabs);
-// A text of the program as the host names things: each character as the
-// layer reads it (a well-formed UTF-8 sequence as it is, any other byte a
-// character of the Western code page) written in UTF-8. A name typed into
-// the program is handed to the file system so.
+// The program's texts, what is typed and the fonts are in the Windows
+// Western code page, one byte a character; the host names files in UTF-8.
+// Names cross between the two here, one way each, never guessed from their
+// bytes. A text of the program as the host names things: each byte's
+// character in UTF-8 (a name typed into the program is handed to the file
+// system so).
 std::string plat_host_text(const char *text);
-// Bytes the character at the start of text (count bytes long) takes, as text
-// is drawn and measured: a well-formed UTF-8 sequence is one character, any
-// other byte one of the Windows Western code page. 0 when count < 1.
+// A host's name (UTF-8) as the program shows it: each character in the code
+// page, '?' for one the code page lacks and for a byte that starts no UTF-8
+// character. *whole, when given, tells whether every character was kept
+// (the text then names the same thing again through plat_host_text).
+std::string plat_program_text(const char *host, bool *whole = nullptr);
+// Bytes the character at the start of text (count bytes long) takes: 1, as
+// each byte is a character of the code page; 0 when count < 1.
 int plat_char_len(const char *text, int count);
 // The backend running: PLAT_BACKEND_HEADLESS or PLAT_BACKEND_WINDOW.
 PlatBackendKind plat_backend();
@@ -138,9 +144,9 @@ void plat_input_key_stroke(int vk, char ch, BOOL ctrl, BOOL shift, BOOL alt);
 // the window with the focus gets WM_PLAT_CHARREFUSED with its code point,
 // which DefWindowProc answers with a beep and the report below.
 void plat_input_text(const char *utf8);
-// The report of a refused character (its text in UTF-8, and the window it
+// The report of a refused character (its code point, and the window it
 // was typed into), set by the layer's dialog library as it starts.
-void plat_set_char_refused_report(void (*report)(HWND window, const char *utf8));
+void plat_set_char_refused_report(void (*report)(HWND window, uint32_t code));
 // The host window was destroyed by the desktop: with no screen left to show
 // or ask anything on, the program is asked to end as on a hang-up (SIGHUP):
 // from then on WM_QUIT with code 128 + SIGHUP is always pending.

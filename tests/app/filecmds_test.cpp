@@ -403,12 +403,12 @@ TEST_F(FileCommands, AFailedMergeKeepsTheChangesToAskAbout)
 
 // File > Open (Ctrl+O) in a deep folder: the directory line of the dialog
 // stays clear of the OK button and shows the folder's end after "...",
-// whole within its own width. A folder named in UTF-8 is cut between its
-// characters, never inside one.
+// whole within its own width. A folder named in UTF-8 is shown in the
+// Western set, its characters one byte each.
 TEST_F(StartedEditor, OpenDialogKeepsItsDirectoryLineClearOfTheButtons)
 {
-    // Twenty of "\u0152", two bytes each, the second a narrow character of
-    // its own when it stands alone.
+    // Twenty of "\u0152", two bytes each in UTF-8, the byte 0x8C of the
+    // Western set.
     std::string wide;
     for (int i = 0; i < 20; i++)
         wide += "\u0152";
@@ -452,7 +452,8 @@ TEST_F(StartedEditor, OpenDialogKeepsItsDirectoryLineClearOfTheButtons)
         EXPECT_LE(width, text.right - text.left) << line;
         ASSERT_GT(line.size(), 3u);
         EXPECT_EQ(line.substr(0, 3), "...") << line;
-        EXPECT_NE((unsigned char)line[3] & 0xC0, 0x80) << "a character cut: " << line;
+        EXPECT_EQ(line.find_first_of("\xC5\x92"), std::string::npos) << "UTF-8 shown: " << line;
+        if (c.outer == wide) EXPECT_NE(line.find("\x8C\x8C/inside"), std::string::npos) << line;
         EXPECT_EQ(line.substr(line.size() - 6), c.inner.substr(c.inner.size() - 6)) << line;
     }
 }

@@ -434,6 +434,40 @@ TEST_F(MacroTest, ASignalEndsTheWaitForTheLibrarysLock)
     EXPECT_EQ(EditorMessageLoop(), 128 + SIGTERM);
 }
 
+// Save Macro waiting for the lock of USER.LIB that another editor holds
+// shows that it waits: the hourglass from the first pause, and the circuit
+// window, uncovered meanwhile, is repainted during the wait. Once the other
+// editor lets go, the macro is saved and the cursor is the tool's again.
+TEST_F(MacroTest, TheWaitForTheLibrarysLockShows)
+{
+    const std::string lib = Files.UserLibReply.path;
+    static FSLock other;
+    ASSERT_EQ(FSLockFile(lib.c_str(), &other), noErr);
+    static int pauses;
+    static std::vector<bool> hourglass, painted;
+    pauses = 0;
+    hourglass.clear();
+    painted.clear();
+    EditorFaults.lockPause = [](useconds_t) {
+        hourglass.push_back(GetCursor() == LoadCursor(nullptr, IDC_WAIT));
+        RECT dirty;
+        if (pauses > 0) painted.push_back(!GetUpdateRect(Sheet.MainWnd, &dirty, FALSE));
+        InvalidateRect(Sheet.MainWnd, nullptr, TRUE); // another window moved off it
+        if (++pauses == 3) FSUnlock(&other);
+        return 0;
+    };
+    DefineMacro("Delta");
+    Place("AND", 150, 150);
+    IndicateChange();
+    USERMenuCommand(App.MainhWnd, 4049);
+    EXPECT_EQ(pauses, 3);
+    EXPECT_EQ(hourglass, (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(painted, (std::vector<bool>{true, true}));
+    EXPECT_NE(GetCursor(), LoadCursor(nullptr, IDC_WAIT));
+    EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
+    EXPECT_TRUE(inLibrary("Delta"));
+}
+
 // A macro whose circuit cannot be written into USER.LIB (a text longer than
 // its record can count): the warning that says why, and the box that says
 // the save failed (naming the library), wait for the user with the

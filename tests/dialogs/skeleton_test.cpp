@@ -243,3 +243,32 @@ TEST_F(DialogTest, KeysTypedAheadOfTheFileDialogOpenACircuitInAnAccentedFolder)
     EXPECT_EQ(std::string(Files.FileName.path), circuit) << ::testing::PrintToString(BoxTexts());
     EXPECT_FALSE(EmptyCircuit());
 }
+
+// Keys pressed and characters typed right after a click on a device, all
+// queued before the editor takes the click: the arrow tool's test of a
+// drag takes the mouse's release, and every key reaches the editor. Delete
+// clears the device the click selected; Ctrl+O and a name open a circuit.
+TEST_F(DialogTest, KeysTypedRightAfterAClickOnTheSheetAreNotLost)
+{
+    std::filesystem::copy_file(std::string(PKG_SOURCE_DIR) + "/examples/counter.cir",
+                               dir + "/typed.cir");
+    auto clickOn = [](const ObjListNode *d) {
+        POINT p{d->x - View.XOffset, d->y - View.YOffset};
+        ClientToScreen(Sheet.MainWnd, &p);
+        plat_clock_advance(1000); // no double-click with an earlier click
+        plat_input_click(p.x, p.y);
+    };
+    ObjListNode *gate = PlaceDevice("AND", 300, 300);
+    clickOn(gate);
+    plat_input_key_stroke(VK_DELETE, 0, FALSE, FALSE, FALSE);
+    Pump();
+    EXPECT_TRUE(gate->flags & ifDeleted) << "Delete after the click";
+    clickOn(PlaceDevice("AND", 300, 300));
+    plat_answer_message_box("Save changes", IDNO);
+    plat_input_key_stroke('O', 'o', TRUE, FALSE, FALSE);
+    TypeText("typed\r");
+    Pump();
+    EXPECT_EQ(std::string(Files.FileName.path), dir + "/typed.cir")
+        << ::testing::PrintToString(BoxTexts());
+    EXPECT_FALSE(EmptyCircuit());
+}

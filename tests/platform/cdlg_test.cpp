@@ -6,6 +6,7 @@
 #include "typing.h"
 #include "win_services.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -100,8 +101,9 @@ TEST_F(CommonDialogs, OpenChoosesAFileAfterBrowsing)
 }
 
 // Typed accented letters reach the name field in the program's character set
-// and the file system in UTF-8; a name picked from the lists as the file
-// system gave it (bytes that are no UTF-8) is still found as it is.
+// and the file system in UTF-8; a folder whose name is bytes that are no
+// UTF-8 is listed with '?' for them, and picked from the list it is found
+// as it is.
 TEST_F(CommonDialogs, TypedAccentedNamesReachTheFileSystemInUtf8)
 {
     const std::string folder = "Mes Circuits \xC3\xA9\xC3\xBC", latin1 = "\xE9t\xE9";
@@ -142,12 +144,18 @@ TEST_F(CommonDialogs, TypedAccentedNamesReachTheFileSystemInUtf8)
     ASSERT_TRUE(GetOpenFileName(&ofn)) << BoxesSeen();
     EXPECT_EQ(boxCaption, "Keyboard");
     ASSERT_EQ(plat_message_boxes().size(), 1u);
-    EXPECT_NE(plat_message_boxes()[0].text.find("\xC5\x91"), std::string::npos);
+    EXPECT_NE(plat_message_boxes()[0].text.find("U+0151"), std::string::npos);
     EXPECT_EQ(typed, "Mes Circuits \xE9\xFC") << "the field holds the code page's characters";
-    EXPECT_NE(shownDir.find(folder), std::string::npos) << shownDir;
+    EXPECT_NE(shownDir.find("Mes Circuits \xE9\xFC"), std::string::npos) << shownDir;
     EXPECT_EQ(std::string(file), dir + "/" + folder + "/sch\xC3\xA9ma.cir");
     file[0] = 0; // the dialog starts in the circuits' folder again
-    script({[&](HWND dlg) { enterName(dlg, latin1.c_str()); },
+    script({[&](HWND dlg) {
+                std::vector<std::string> dirs = items(dlg, 1121);
+                auto row = std::find(dirs.begin(), dirs.end(), "[?t?]");
+                ASSERT_NE(row, dirs.end()) << ::testing::PrintToString(dirs);
+                SendDlgItemMessage(dlg, 1121, LB_SETCURSEL, (WPARAM)(row - dirs.begin()), 0);
+                enterName(dlg, ""); // OK with no name opens the folder picked
+            },
             [&](HWND dlg) { enterName(dlg, "old"); }});
     ASSERT_TRUE(GetOpenFileName(&ofn)) << BoxesSeen();
     EXPECT_EQ(std::string(file), dir + "/" + latin1 + "/old.cir");

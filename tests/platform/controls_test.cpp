@@ -310,19 +310,17 @@ TEST_F(Controls, MultiLineSoftBreaksAndFormattingRectangle)
     EXPECT_EQ(std::string(buf).substr(0, 7), "\r\nalpha");
 }
 
-// A file name in UTF-8 with characters of two, three and four bytes and one
-// byte of the Western code page (the micro sign): the caret steps over each
-// character whole and Backspace and Delete take each whole, in byte offsets.
-// Characters start at 0 (a), 1 (O with dieresis), 3 (l), 4 (euro), 7 (micro),
-// 8 (a four-byte sign) and 12 (z); the text ends at 13.
+// Bytes that would form UTF-8 (two, three and four of them) among others:
+// each byte is a character of the Western code page, so the caret steps
+// over one byte at a time and Backspace and Delete take one each; no byte
+// is joined to its neighbours into another character.
 const char kMixed[] = "a\xC3\x96l\xE2\x82\xAC\xB5\xF0\x9F\x98\x80z";
-const int kMixedStarts[] = {0, 1, 3, 4, 7, 8, 12, 13};
 
-TEST_F(Controls, EditStepsOverMultiByteCharactersWhole)
+TEST_F(Controls, EditStepsOverEachByteAsACharacter)
 {
     HWND e = make("edit", kMixed, WS_BORDER | ES_AUTOHSCROLL, 43, 10, 10, 300, 22);
     SetFocus(e);
-    auto cut = [](int at, int n) { return std::string(kMixed).erase(size_t(at), size_t(n)); };
+    auto cut = [](int at) { return std::string(kMixed).erase(size_t(at), 1); };
     // Keys: L R left and right, l r with Shift, h Shift+Home, B Backspace, D Delete.
     struct Case {
         int from, to; // EM_SETSEL first
@@ -330,24 +328,10 @@ TEST_F(Controls, EditStepsOverMultiByteCharactersWhole)
         int lo, hi; // EM_GETSEL after
         std::string text;
     } cases[] = {
-        {0, 0, "RR", 3, 3, kMixed},
-        {0, 0, "RRRRRR", 12, 12, kMixed},
-        {13, 13, "LL", 8, 8, kMixed},
-        {13, 13, "LLLLLL", 1, 1, kMixed},
-        {4, 4, "r", 4, 7, kMixed},
-        {7, 7, "lL", 4, 4, kMixed},
-        {8, 8, "h", 0, 8, kMixed},
-        {3, 3, "B", 1, 1, cut(1, 2)},
-        {7, 7, "B", 4, 4, cut(4, 3)},
-        {8, 8, "B", 7, 7, cut(7, 1)}, // a byte of the code page stays one character
-        {12, 12, "B", 8, 8, cut(8, 4)},
-        {1, 1, "D", 1, 1, cut(1, 2)},
-        {8, 8, "D", 8, 8, cut(8, 4)},
-        // Offsets set inside a character go to its start.
-        {2, 2, "", 1, 1, kMixed},
-        {2, 5, "", 1, 4, kMixed},
-        {5, 5, "D", 4, 4, cut(4, 3)},
-        {2, 2, "B", 0, 0, cut(0, 1)},
+        {0, 0, "RR", 2, 2, kMixed}, {0, 0, "RRRRRR", 6, 6, kMixed}, {13, 13, "LL", 11, 11, kMixed},
+        {4, 4, "r", 4, 5, kMixed},  {7, 7, "lL", 6, 6, kMixed},     {8, 8, "h", 0, 8, kMixed},
+        {2, 2, "B", 1, 1, cut(1)},  {3, 3, "B", 2, 2, cut(2)},      {12, 12, "B", 11, 11, cut(11)},
+        {1, 1, "D", 1, 1, cut(1)},  {5, 5, "D", 5, 5, cut(5)},      {2, 5, "", 2, 5, kMixed},
     };
     for (const Case &c : cases) {
         SetWindowText(e, kMixed);
@@ -369,44 +353,34 @@ TEST_F(Controls, EditStepsOverMultiByteCharactersWhole)
         GetWindowText(e, buf, sizeof buf);
         EXPECT_EQ(std::string(buf), c.text);
     }
-    // A click anywhere puts the caret between characters, at the nearer edge
-    // of the one clicked. Clicks far apart, so that none makes a double click.
+    // A click puts the caret at the nearer edge of the character clicked:
+    // A-tilde (byte 1) ends where the en dash (byte 2) starts.
     SetWindowText(e, kMixed);
     RECT fr;
     SendMessage(e, EM_GETRECT, 0, (LPARAM)&fr);
     HDC dc = GetDC(e);
     HFONT of = SelectObject(dc, (HFONT)SendMessage(e, WM_GETFONT, 0, 0));
-    int a = LOWORD(GetTextExtent(dc, "a", 1)), o = LOWORD(GetTextExtent(dc, "\xC3\x96", 2));
-    int whole = LOWORD(GetTextExtent(dc, kMixed, 13));
+    int a = LOWORD(GetTextExtent(dc, "a", 1)), at = LOWORD(GetTextExtent(dc, "\xC3", 1));
     SelectObject(dc, of);
     ReleaseDC(e, dc);
-    int y = (fr.top + fr.bottom) / 2, half = whole / 2 + 6;
-    for (int i = 0; i < half; i++)
-        for (int x : {i, i + half}) {
-            click(e, fr.left + x, y);
-            DWORD sel = (DWORD)SendMessage(e, EM_GETSEL, 0, 0);
-            ASSERT_EQ(LOWORD(sel), HIWORD(sel)) << x;
-            EXPECT_NE(std::find(std::begin(kMixedStarts), std::end(kMixedStarts), LOWORD(sel)),
-                      std::end(kMixedStarts))
-                << "click at " << x << " put the caret at " << LOWORD(sel);
-        }
-    click(e, fr.left + a + o / 4, y);
+    int y = (fr.top + fr.bottom) / 2;
+    click(e, fr.left + a + at / 4, y);
     EXPECT_EQ(LOWORD(SendMessage(e, EM_GETSEL, 0, 0)), 1);
-    click(e, fr.left + a + o * 3 / 4, y + 6);
-    EXPECT_EQ(LOWORD(SendMessage(e, EM_GETSEL, 0, 0)), 3);
+    click(e, fr.left + a + at * 3 / 4, y + 6);
+    EXPECT_EQ(LOWORD(SendMessage(e, EM_GETSEL, 0, 0)), 2);
 }
 
-// The caret after a character of two bytes is drawn where the next one
-// starts: between the ink of the two letters, at the first one's width.
-TEST_F(Controls, EditCaretAfterMultiByteCharacterMeetsTheNextGlyph)
+// The caret after a character is drawn where the next one starts: between
+// the ink of the two letters, at the first one's width.
+TEST_F(Controls, EditCaretAfterACharacterMeetsTheNextGlyph)
 {
-    HWND e = make("edit", "\xC3\x96\xC3\x96", WS_BORDER, 44, 10, 10, 200, 40);
+    HWND e = make("edit", "\xD6\xD6", WS_BORDER, 44, 10, 10, 200, 40);
     HFONT f = CreateFont(-24, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
     SendMessage(e, WM_SETFONT, (WPARAM)f, TRUE);
     SetFocus(e);
     key(VK_HOME);
     key(VK_RIGHT);
-    EXPECT_EQ(SendMessage(e, EM_GETSEL, 0, 0), MAKELONG(2, 2));
+    EXPECT_EQ(SendMessage(e, EM_GETSEL, 0, 0), MAKELONG(1, 1));
     RECT fr;
     SendMessage(e, EM_GETRECT, 0, (LPARAM)&fr);
     POINT org{0, 0};
@@ -443,7 +417,7 @@ TEST_F(Controls, EditCaretAfterMultiByteCharacterMeetsTheNextGlyph)
     EXPECT_LE(caret, *(gap + 1)) << "not past the start of the second";
     HDC dc = GetDC(e);
     HFONT of = SelectObject(dc, f);
-    EXPECT_EQ(caret, LOWORD(GetTextExtent(dc, "\xC3\x96", 2)));
+    EXPECT_EQ(caret, LOWORD(GetTextExtent(dc, "\xD6", 1)));
     SelectObject(dc, of);
     ReleaseDC(e, dc);
     DestroyWindow(e);

@@ -124,31 +124,33 @@ TEST(EditModel, PointsAndCharacters)
     EXPECT_EQ(edm_LineFromChar(m, 5), 1);
 }
 
-// A character of several UTF-8 bytes stays whole where the wrap cuts a long
-// word, where the limit cuts what is inserted, and where a deletion joins a
-// lead byte to the bytes that complete it.
-TEST(EditModel, MultiByteCharactersStayWhole)
+// Each byte is a character of the Western code page: bytes that would form
+// UTF-8 are never joined into one, where the wrap cuts a long word, where
+// the limit cuts what is inserted, or where a deletion puts them side by
+// side.
+TEST(EditModel, EachByteIsACharacter)
 {
-    EditModel m = multi(30); // 10 pixels a byte: one two-byte letter a line
+    EditModel m = multi(30); // 10 pixels a byte: three characters a line
     edm_SetText(m, "\xC3\x96\xC3\x96\xC3\x96");
     std::vector<int> starts;
     for (const EdmLine &l : m.lines)
         starts.push_back(l.start);
-    EXPECT_EQ(starts, (std::vector<int>{0, 2, 4}));
+    EXPECT_EQ(starts, (std::vector<int>{0, 3}));
 
     EditModel one;
     one.limit = 4;
     edm_SetText(one, "ab");
     edm_SetSel(one, 2, 2);
-    EXPECT_EQ(edm_ReplaceSel(one, "\xE2\x82\xAC"), EDM_MAXTEXT); // three bytes, room for two
-    EXPECT_EQ(one.text, "ab");
+    EXPECT_EQ(edm_ReplaceSel(one, "\xE2\x82\xAC"), EDM_CHANGED | EDM_MAXTEXT); // room for two
+    EXPECT_EQ(one.text, "ab\xE2\x82");
 
-    // Code page bytes A-tilde, x, en dash; without the x the first and last
-    // make one letter, and the caret goes past it, not into it.
+    // A-tilde, x, en dash: without the x, A-tilde and the en dash stay two
+    // characters, and the caret goes between them.
     edm_SetText(one, "\xC3x\x96");
     edm_SetSel(one, 1, 1);
     edm_Key(one, VKDEL, false, false);
     EXPECT_EQ(one.text, "\xC3\x96");
+    EXPECT_EQ(one.caret, 1);
+    edm_Key(one, VKR, false, false);
     EXPECT_EQ(one.caret, 2);
-    EXPECT_EQ(one.anchor, 2);
 }

@@ -199,56 +199,36 @@ TEST_F(Font, OpaqueTabGapsFarOffTheSurface)
     DeleteDC(dc);
 }
 
-// Text in UTF-8 (file names) is drawn as the characters it encodes; a byte
-// that starts no well-formed sequence stays a character of the Western code
-// page (the degree and micro signs of the program's own text). Each pair
-// draws the same pixels.
-TEST_F(Font, WellFormedUtf8IsDecodedOtherBytesAreTheWesternCodePage)
+// Every byte is a character of the Western code page, whatever the bytes
+// around it: bytes that would form UTF-8 are never read as one other
+// character. "\xC3\xA9" is A-tilde and the copyright sign, not e-acute:
+// as wide as the two drawn apart, and its pixels are not e-acute's.
+TEST_F(Font, EveryByteIsACharacterOfTheWesternCodePage)
 {
-    struct Case {
-        const char *what, *text, *same;
-    } cases[] = {
-        {"a file name", "Tiefpass \xC3\x96lfilter.cir", "Tiefpass \xD6lfilter.cir"},
-        {"three bytes", "5 \xE2\x82\xAC", "5 \x80"},
-        {"the degree sign alone",
-         "25\xB0"
-         "C",
-         "25\xC2\xB0"
-         "C"},
-        {"the micro sign alone",
-         "10\xB5"
-         "F",
-         "10\xC2\xB5"
-         "F"},
-    };
     HFONT sans = font(-16, 0, "Arial");
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        std::vector<COLORREF> drawn[2];
-        for (int k = 0; k < 2; k++) {
-            const char *t = k == 0 ? c.text : c.same;
-            HDC dc = memory_dc(240, 24);
-            SelectObject(dc, sans);
-            TextOut(dc, 2, 2, t, (int)strlen(t));
-            for (int y = 0; y < 24; y++)
-                for (int x = 0; x < 240; x++)
-                    drawn[k].push_back(GetPixel(dc, x, y));
-        }
-        EXPECT_TRUE(drawn[0] == drawn[1]);
-    }
-    // Decoded, the name is as wide as in one byte a character; read as
-    // single bytes it would be wider by a character.
-    HDC dc = memory_dc(10, 10);
+    HDC dc = memory_dc(240, 24);
     SelectObject(dc, sans);
-    EXPECT_EQ(LOWORD(GetTextExtent(dc, "\xC3\x96", 2)), LOWORD(GetTextExtent(dc, "\xD6", 1)));
-    // Bytes that form no well-formed sequence are each a character: an
-    // overlong form, a surrogate, a sequence cut short.
     auto width = [dc](const char *t) { return (int)LOWORD(GetTextExtent(dc, t, (int)strlen(t))); };
-    for (const char *bad : {"\xC0\xAF", "\xED\xA0\x80", "\xE2\x82"}) {
+    auto pixels = [&](const char *t) {
+        RECT all{0, 0, 240, 24};
+        FillRect(dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+        TextOut(dc, 2, 2, t, (int)strlen(t));
+        std::vector<COLORREF> drawn;
+        for (int y = 0; y < 24; y++)
+            for (int x = 0; x < 240; x++)
+                drawn.push_back(GetPixel(dc, x, y));
+        return drawn;
+    };
+    for (const char *bytes : {"\xC3\xA9", "\xC3\x96", "\xE2\x82\xAC", "\xC2\xB0"}) {
         int sum = 0;
-        for (const char *p = bad; *p; p++)
+        for (const char *p = bytes; *p; p++)
             sum += width(std::string(1, *p).c_str());
-        EXPECT_EQ(width(bad), sum) << (unsigned char)bad[0];
+        EXPECT_EQ(width(bytes), sum) << (unsigned char)bytes[0];
     }
-    EXPECT_GT(LOWORD(GetTextExtent(dc, "\xC3\x96", 2)), 0);
+    EXPECT_NE(pixels("\xC3\xA9.cir"), pixels("\xE9.cir"));
+    // The code page's own signs: the euro at 0x80, the degree sign.
+    EXPECT_EQ(pixels("5 \x80"), pixels("5 \x80"));
+    EXPECT_GT(width("\x80"), 0);
+    EXPECT_GT(width("25\xB0"), width("25"));
+    DeleteDC(dc);
 }

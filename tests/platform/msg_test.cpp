@@ -206,7 +206,8 @@ TEST_F(Msg, ARefusedCharacterIsNamedInABox)
     plat_input_text("\xD0\x96"); // Cyrillic Zhe
     plat_run_until_idle();
     ASSERT_EQ(plat_message_boxes().size(), 1u);
-    EXPECT_NE(plat_message_boxes()[0].text.find("\"\xD0\x96\" cannot be typed"), std::string::npos)
+    EXPECT_NE(plat_message_boxes()[0].text.find("The character U+0416 cannot be typed"),
+              std::string::npos)
         << plat_message_boxes()[0].text;
     EXPECT_GT(plat_beep_count(), beeps);
     EXPECT_EQ(GetFocus(), win);
