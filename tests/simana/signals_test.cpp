@@ -21,7 +21,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -833,67 +832,6 @@ TEST(Signals, TwoRunsStartedTogetherWriteAFileEach)
                             "it; this run's results are in no file at that name";
     EXPECT_EQ(last_line(slurp(f.file("b.ERR"))), "Error: " + why);
     EXPECT_EQ(slurp(f.file("b.stderr")), "simana: " + why + "\n");
-}
-
-// Two runs of one netlist started together, again and again: the run
-// takes its raw data, listing and message files as one set before it reads
-// its netlist, so one of them keeps all three names and the other says that
-// all three went to a newer run (or, where the first had ended before the
-// second began, both end well). Never does each end with some of the names,
-// both failing; the files at the names are one run's, whole. The count is
-// modest so the suite stays fast; SIMANA_TOGETHER_TRIES runs more by hand.
-TEST(Signals, TwoRunsOfOneNetlistStartedTogetherKeepOneRunsSet)
-{
-    const char *more = std::getenv("SIMANA_TOGETHER_TRIES");
-    const int tries = more && std::atoi(more) > 0 ? std::atoi(more) : 25;
-    Folder f;
-    std::ofstream(f.file("deck.net"))
-        << "t\nv1 1 0 1\nr1 1 2 1k\nr2 2 0 3k\n.op\n.tran 1m 20m\n.end\n";
-    const std::string all = "the raw data file deck.raw and the listing file deck.SIM and the "
-                            "message file deck.ERR went to a newer run while this one wrote them; "
-                            "this run's results are in no file at those names";
-    int lost = 0;
-    for (int i = 0; i < tries; i++) {
-        SCOPED_TRACE(i);
-        pid_t pids[2];
-        for (int k = 0; k < 2; k++) {
-            int errfd = open(f.file(k ? "b.stderr" : "a.stderr").c_str(),
-                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            ASSERT_GE(errfd, 0);
-            pids[k] = start(f.scratch.path(), errfd);
-            close(errfd);
-            ASSERT_GT(pids[k], 0);
-        }
-        int codes[2];
-        for (int k = 0; k < 2; k++) {
-            int status = finish(pids[k]);
-            ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << status;
-            codes[k] = WEXITSTATUS(status);
-        }
-        ASSERT_NE(codes[0] + codes[1], 2) << "both runs failed: the names were split";
-        for (int k = 0; k < 2; k++) {
-            const std::string said = slurp(f.file(k ? "b.stderr" : "a.stderr"));
-            if (codes[k] == 0) {
-                EXPECT_EQ(said, "");
-                continue;
-            }
-            lost++;
-            EXPECT_EQ(codes[k], 1);
-            EXPECT_EQ(said, "simana: " + all + "\n");
-        }
-        // The set at the names is one run's, whole: both plots, every
-        // point counted and read, v(2) = 1 V * 3k / 4k at each.
-        const auto plots = simrun::parseRaw(slurp(f.file("deck.raw")));
-        ASSERT_EQ(plots.size(), 2u);
-        for (const auto &plot : plots) {
-            ASSERT_GT(plot.points.size(), 0u) << plot.name;
-            for (size_t p = 0; p < plot.points.size(); p++)
-                EXPECT_NEAR(plot.at(p, "V(2)").real(), 0.75, 1e-9) << plot.name << " " << p;
-        }
-        EXPECT_EQ(slurp(f.file("deck.ERR")).find("newer run"), std::string::npos);
-        EXPECT_NE(slurp(f.file("deck.SIM")).find("Dynamic memory limit"), std::string::npos);
-    }
-    std::cerr << lost << " of " << tries << " pairs met on the names\n";
 }
 
 // A raw data file the run cannot take: one another process holds locked

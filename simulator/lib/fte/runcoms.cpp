@@ -17,12 +17,6 @@ namespace {
 FILE *rawfileFp = nullptr;
 // The raw data file's name while the run writes it into a file of its own.
 const char *rawfileName = nullptr;
-// The raw data file the run took with its set before its netlist was read
-// (ft_take_raw_output), its name, and why it could not be had (null when
-// it was, or when none was taken).
-FILE *takenFp = nullptr;
-const char *takenName = nullptr;
-const char *takenWhy = nullptr;
 
 } // namespace
 
@@ -30,7 +24,6 @@ void ft_drop_cut_file(const char *name)
 {
     // A file another run put at the name since is that run's.
     if (!ft_owns_name(name)) return;
-    ft_note_dropped(name);
     struct stat st;
     if (lstat(name, &st) == 0 && S_ISREG(st.st_mode)) {
         unlink(name);
@@ -72,13 +65,8 @@ static int dosim(const char *what, wordlist *wl)
     if (!*name) {
         rawfileFp = cp_out;
     } else {
-        // The file the run took with its set, where it took one at the name.
         const char *why = nullptr;
-        bool taken = takenName && strcmp(takenName, name) == 0;
-        rawfileFp = taken ? takenFp : ft_fopen_text(name, "w", &why);
-        if (taken) why = takenWhy;
-        takenFp = nullptr;
-        takenName = takenWhy = nullptr;
+        rawfileFp = ft_fopen_text(name, "w", &why);
         if (!rawfileFp) {
             ft_write_failed("raw data file", name, why);
             ft_perror("write the raw data file", name, why);
@@ -152,29 +140,8 @@ static int dosim(const char *what, wordlist *wl)
     return result;
 }
 
-void ft_take_raw_output(FILE *stream, const char *name, const char *why)
-{
-    takenFp = stream;
-    takenName = name;
-    takenWhy = why;
-    // A last resort while the netlist is read takes the file away again:
-    // it holds nothing.
-    if (stream) ft_signal_rawfile(name, fileno(ft_crlf_file(stream)));
-}
-
-void ft_release_raw_output()
-{
-    if (!takenFp) return;
-    fclose(takenFp);
-    ft_drop_cut_file(takenName);
-    ft_signal_rawfile(nullptr);
-    takenFp = nullptr;
-    takenName = takenWhy = nullptr;
-}
-
 void ft_drop_raw_output()
 {
-    ft_release_raw_output();
     if (!rawfileName) return;
     fclose(rawfileFp);
     ft_drop_cut_file(rawfileName);
