@@ -2,7 +2,7 @@
 // values, the two hold rules, state words with their range check, and codes.
 #pragma once
 
-#include "digital/simctl.h"
+#include "digital/runstate.h"
 #include "nodestate/nodestate.h"
 #include "model/records.h"
 

@@ -23,8 +23,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-DigitalRunState DigitalRun;
-
 namespace {
 
 // The Reset button stays pressed at least this long.

@@ -1,7 +1,6 @@
 // Device type table: one line per device type code with all the editor
 // decides by the type as data (colour, click actions, pins, lists, memory).
 #include "model/devtypes.h"
-#include "model/records.h"
 #include "model/words.h"
 
 #include <array>
@@ -265,11 +264,4 @@ const DevType *DevTypeTable(int *count)
 {
     *count = (int)std::size(kDevTypes);
     return kDevTypes;
-}
-
-void FillTypeWords(ObjListNode *device)
-{
-    for (const TypeFill &f : DevTypeOf(device->type).fill)
-        for (int word = f.first; f.first != 0 && word <= f.last; word++)
-            device->pins[word] = f.value;
 }

@@ -6,8 +6,6 @@
 
 #include <cstdint>
 
-struct ObjListNode;
-
 /* ---------------------------------------------------------------------------
  * The traits of a line
  *
@@ -131,5 +129,3 @@ inline bool TypeHas(int type, uint32_t flag)
 }
 // The lines of the table, in the order of their codes, and their count.
 const DevType *DevTypeTable(int *count);
-// Sets the words the line of a device's type gives a placed one (its fill).
-void FillTypeWords(ObjListNode *device);

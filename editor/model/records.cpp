@@ -504,3 +504,10 @@ void DisposeOfCircuit()
     Circuit.Changes = 0;
     ModelEndWait();
 }
+
+void FillTypeWords(ObjListNode *device)
+{
+    for (const TypeFill &f : DevTypeOf(device->type).fill)
+        for (int word = f.first; f.first != 0 && word <= f.last; word++)
+            device->pins[word] = f.value;
+}

@@ -248,3 +248,5 @@ void FreeCircuitLists(ObjListNode *objHead, WireListNode *wireHead, TextNode *te
 // Moves every record of the source lists to the end of the destination lists.
 void AppendLists(ObjListNode *objDest, WireListNode *wireDest, TextNode *textDest,
                  ObjListNode *objSrc, WireListNode *wireSrc, TextNode *textSrc);
+// Sets the words the line of a device's type gives a placed one (its fill).
+void FillTypeWords(ObjListNode *device);
