@@ -5,6 +5,7 @@
 #include "analog/shellhooks.h"
 #include "analog/modellib.h"
 #include "analog/netlist.h"
+#include "model/faults.h"
 #include "model/fileio.h"
 #include "model/message.h"
 #include "model/resids.h"
@@ -15,7 +16,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <climits>
+#include <cstdlib>
+#include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 /* ---------------------------------------------------------------------------
  * Starting the simulator
@@ -44,32 +49,80 @@ std::string reasonOf(const std::string &said)
     return line;
 }
 
+// Whether the simulator's line says that its names went to another run
+// while it wrote (its files are at no name).
+bool namesTaken(const std::string &reason)
+{
+    return reason.find(" went to a newer run while this one wrote ") != std::string::npos;
+}
+
 // A run that failed without saying so in its messages (a crash, a kill, an
 // exit code the messages do not explain) must not pass for a good one: the
 // circuit's message file gets an error line, which the check then finds,
-// with the simulator's reason where it gave one. The run's outcome says it
-// failed, and why when the messages cannot (the disk full, say): the box
-// then shows the reason in place of offering an empty file.
-RunOutcome noteFailedExit(DWORD code, const std::string &reason)
+// with the simulator's reason where it gave one, where the rule of the set
+// lets the editor write it (never into a file another run holds or wrote).
+// The run's outcome says it failed, and why when the messages cannot (the
+// disk full, say): the box then shows the reason in place of offering an
+// empty file.
+void noteFailedExit(DWORD code, const std::string &reason, RunOutcome *run)
 {
-    std::string messages = GetFileWithNewExt(".ERR");
+    run->failed = true;
+    RunSetChange change;
+    BeginRunSetChange(&change, &run->own);
+    const char *messages = change.paths[rfMessages].c_str();
     // Nothing to read in the messages: none, an empty file, or no file.
     std::string first;
-    bool silent = !plat_read_file(messages.c_str(), &first, 1) || first.empty();
-    std::string note = "Error: the simulator ended with exit code " + std::to_string(code);
-    appendWhole(messages.c_str(), note + (reason.empty() ? "." : ": " + reason) + "\r\n");
-    return RunOutcome{true, silent ? reason : ""};
+    bool silent = !plat_read_file(messages, &first, 1) || first.empty();
+    if (RunFileMayChange(change, rfMessages)) {
+        std::string note = "Error: the simulator ended with exit code " + std::to_string(code);
+        appendWhole(messages, note + (reason.empty() ? "." : ": " + reason) + "\r\n");
+        // The save put a new file at the name: the run's own still.
+        run->own.files[rfMessages] = RunFileIdOf(messages);
+    }
+    EndRunSetChange(&change);
+    run->reason = silent ? reason : "";
 }
 
-// Whether a run holds the regular file at path (free when there is none).
-FileHold holdOf(const char *path)
+// The file a path names, as the system shows an open file: where a link at
+// the name leads, else the path in its folder's own spelling.
+std::string realName(const std::string &path)
 {
-    FileHold hold = FileHold::free;
-    if (FILE *f = FSOpenRegular(path, "r")) {
-        hold = FSHeldByWriter(f);
-        std::fclose(f);
+    char real[PATH_MAX];
+    if (realpath(path.c_str(), real)) return real;
+    size_t slash = path.rfind('/');
+    return runset_folder_of(path.c_str()) + "/" +
+           (slash == std::string::npos ? path : path.substr(slash + 1));
+}
+
+// Notes which files the running simulator holds at the set's names, by
+// their identity, as the system shows its open files: the run's own files,
+// which the rule tells from files another run put at the names since.
+void noteRunFiles(UINT started, OwnRun *own)
+{
+    bool all = true;
+    for (const RunFileId &id : own->files)
+        all = all && id.known;
+    DWORD pid = all ? 0 : GetProgramProcessId(started);
+    if (!pid) return;
+    const char *exts[rfCount] = {".RAW", ".SIM", ".ERR"};
+    std::string names[rfCount];
+    for (int i = 0; i < rfCount; i++)
+        names[i] = realName(GetFileWithNewExt(exts[i]));
+    std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    DIR *dir = opendir(fds.c_str());
+    if (!dir) return;
+    while (dirent *e = readdir(dir)) {
+        std::string link = fds + "/" + e->d_name;
+        char target[PATH_MAX];
+        ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+        if (n <= 0) continue;
+        target[n] = 0;
+        struct stat st;
+        for (int i = 0; i < rfCount; i++)
+            if (!own->files[i].known && names[i] == target && stat(link.c_str(), &st) == 0)
+                own->files[i] = {true, st.st_dev, st.st_ino};
     }
-    return hold;
+    closedir(dir);
 }
 
 } // namespace
@@ -91,20 +144,28 @@ UINT StartSimulator(const char *netlist, const char *rawFile, RunOutcome *run, S
     if (started < 32) return started;
     // Without a wait, WaitForProgram below blocks until the end.
     while (wait && !ProgramEnded(started)) {
+        noteRunFiles(started, &run->own);
         if (!wait()) {
-            // Stopped: nothing the run wrote is a result. A raw file held
-            // now is a newer run's, which took the name while this one ran.
+            // Stopped: nothing the run wrote is a result. Its raw file goes
+            // where it is still the run's own: one at the name now is
+            // another run's, which took the name while this one ran.
             StopProgram(started);
-            if (holdOf(rawFile) != FileHold::held) FSDelete(rawFile);
+            run->own.ended = true;
+            RunSetChange change;
+            BeginRunSetChange(&change, &run->own);
+            if (RunFileMayChange(change, rfRaw)) FSDelete(rawFile);
+            EndRunSetChange(&change);
             if (stopped) *stopped = true;
             return started;
         }
     }
     DWORD code = 0;
     char said[1024] = "";
-    if (!WaitForProgramErrors(started, &code, said, sizeof said) || code != 0)
-        *run = noteFailedExit(code, reasonOf(said));
-    run->ended = true;
+    bool waited = WaitForProgramErrors(started, &code, said, sizeof said);
+    run->own.ended = true;
+    const std::string reason = reasonOf(said);
+    run->own.lost = namesTaken(reason);
+    if (!waited || code != 0) noteFailedExit(code, reason, run);
     return started;
 }
 
@@ -138,18 +199,17 @@ void appendFile(const char *to, const char *from)
     if (plat_read_file(from, &text)) appendWhole(to, text);
 }
 
-// Scans the message file; false when it cannot be opened.
-bool scanMessages(const char *path, bool *errors, bool *warnings)
+// Scans the message file; false when it cannot be opened. *stopped, when
+// given, tells whether a signal stopped the run that wrote it before its end.
+bool scanMessages(const char *path, bool *errors, bool *warnings, bool *stopped = nullptr)
 {
     FILE *f = FSOpenRegular(path, "r");
     if (!f) return false;
     std::string line;
     while (ReadTextLine(f, line)) {
         const char *text = line.c_str();
-        if (WordInString("error", text) >= 0 || WordInString("aborted", text) >= 0) {
-            *errors = true;
-            break;
-        }
+        if (stopped && line.find("the run was stopped by ") != std::string::npos) *stopped = true;
+        if (WordInString("error", text) >= 0 || WordInString("aborted", text) >= 0) *errors = true;
         if (WordInString("warning", text) >= 0) *warnings = true;
     }
     std::fclose(f);
@@ -167,6 +227,12 @@ int offerMessages(int result, bool errors, const char *messages)
     if (WinExecV(argv, SW_SHOWNORMAL) < 32)
         DisplayMessage(msgMessagesNotShown, MB_OK | MB_ICONEXCLAMATION, messages);
     return result;
+}
+
+bool isFile(const char *path)
+{
+    struct stat st;
+    return stat(path, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // A netlist less its first line, which names the circuit file and says
@@ -202,35 +268,68 @@ bool resultsOfThisCircuit(const char *raw)
 
 bool RunHoldsRawFile()
 {
-    return holdOf(GetFileWithNewExt(".RAW").c_str()) == FileHold::held;
+    const std::string raw = GetFileWithNewExt(".RAW"), listing = GetFileWithNewExt(".SIM"),
+                      messages = GetFileWithNewExt(".ERR");
+    const char *paths[] = {raw.c_str(), listing.c_str(), messages.c_str()};
+    return runset_hold(paths, 3, EDITOR_CALL(flock, ::flock)) == RunSetHold::held;
 }
 
 int ValidRawFile(int ask, const RunOutcome &run)
 {
     // The meters show nothing until results are read again.
     AnalogShell.updateMultiMeters(nullptr, 0);
-    std::string messagesPath = GetFileWithNewExt(".ERR"), listingPath = GetFileWithNewExt(".SIM"),
-                rawPath = GetFileWithNewExt(".RAW");
+    // The set is judged and tidied as one, with no run taking it meanwhile,
+    // and every file it touches is one the rule lets it touch.
+    OwnRun own = run.own;
+    RunSetChange change;
+    BeginRunSetChange(&change, own.ended ? &own : nullptr);
+    const std::string messagesPath = change.paths[rfMessages],
+                      listingPath = change.paths[rfListing], rawPath = change.paths[rfRaw];
     const char *messages = messagesPath.c_str(), *listing = listingPath.c_str(),
                *raw = rawPath.c_str();
+    auto may = [&](RunFile f) { return RunFileMayChange(change, f); };
+    // This editor's run whose names went to another run while it ran: the
+    // files there are that run's, and stay as they are.
+    if (own.ended && (own.lost || !may(rfRaw))) {
+        EndRunSetChange(&change);
+        if (ask) DisplayMessage(msgRunNamesTaken, MB_OK | MB_ICONEXCLAMATION, raw);
+        return 0;
+    }
     // A run that still writes its files keeps them, whatever state of the
     // circuit it runs (another editor's, one this editor numbered before
-    // its run, one saved since): its messages are not judged nor its
-    // listing moved, and the reader says the results are not finished.
-    FileHold hold = holdOf(raw);
-    if (hold == FileHold::held) return 1;
-    // Where no lock can be taken nothing tells a finished run from one that
-    // still writes: its files are judged, but stay as they are, unless the
-    // run this editor waited for has just ended and left them.
-    bool keep = hold == FileHold::unknown && !run.ended;
+    // its run, one saved since), from the moment it takes them, before it
+    // reads its netlist: its messages are not judged nor its listing moved,
+    // and the reader says the results are not finished.
+    if (!own.ended && change.hold == RunSetHold::held) {
+        EndRunSetChange(&change);
+        return 1;
+    }
     // A failed run's raw file goes with its judgement, so later checks find
-    // no results and need not remember the failure.
-    bool errors = run.failed, warnings = false;
-    if (scanMessages(messages, &errors, &warnings) && !keep) {
-        if (errors || warnings) {
+    // no results and need not remember the failure. Where no lock can be
+    // taken nothing tells a finished run from one that still writes: the
+    // files are judged, but stay as they are, unless the run this editor
+    // waited for has just ended and left them.
+    bool errors = run.failed, warnings = false, stopped = false;
+    bool scanned = scanMessages(messages, &errors, &warnings, &stopped);
+    // The files of a run a signal stopped, found by an open: the user is
+    // told before any of them goes.
+    bool foundStopped = !own.ended && stopped && may(rfRaw) && isFile(raw);
+    if (foundStopped) {
+        // No run waits on the folders while the box is up; a run that took
+        // the set meanwhile keeps it.
+        EndRunSetChange(&change);
+        DisplayMessage(msgRunStopped, MB_OK | MB_ICONEXCLAMATION, raw);
+        BeginRunSetChange(&change);
+        if (change.hold == RunSetHold::held) {
+            EndRunSetChange(&change);
+            return 1;
+        }
+    }
+    if (scanned) {
+        if ((errors || warnings) && may(rfListing) && may(rfMessages)) {
             appendFile(messages, listing);
             FSDelete(listing);
-        } else {
+        } else if (!errors && !warnings && may(rfMessages)) {
             FSDelete(messages);
         }
     }
@@ -238,16 +337,17 @@ int ValidRawFile(int ask, const RunOutcome &run)
     // stays (FSDelete).
     int result = 0;
     if (errors) {
-        if (!keep) FSDelete(raw);
+        if (may(rfRaw)) FSDelete(raw);
     } else if (FILE *f = FSOpenRegular(raw, "r")) {
         std::fclose(f);
         // Results of another state of the circuit go, as a failed run's do.
         if (resultsOfThisCircuit(raw))
             result = warnings ? -1 : 1;
-        else if (!keep)
+        else if (may(rfRaw))
             FSDelete(raw);
     }
-    if (!ask || result == 1) return result;
+    EndRunSetChange(&change);
+    if (foundStopped || !ask || result == 1) return result;
     if (!errors && !warnings) {
         DisplayMessage(msgNoSimulationData, MB_OK | MB_ICONEXCLAMATION, raw);
         return 0;

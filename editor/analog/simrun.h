@@ -2,6 +2,7 @@
 // the run judged from the files it leaves beside the circuit.
 #pragma once
 
+#include "model/fileio.h"
 #include "model/winapi.h"
 
 #include <string>
@@ -20,10 +21,10 @@ struct RunOutcome {
     // Why the failed run stopped, as the simulator said on its standard
     // error, when it left its message file empty; else empty.
     std::string reason;
-    // The run has just ended: the files at the result names are its own
-    // (unless a newer run that still writes them holds them), even where
-    // no lock can tell.
-    bool ended = false;
+    // The run itself, for the rule of its set of files (RunFileMayChange):
+    // it has just ended, the files it held at the names, and whether it
+    // said that its names went to another run.
+    OwnRun own;
 };
 
 // Starts the simulator on a netlist and a raw file path (an argument vector,
@@ -32,8 +33,8 @@ struct RunOutcome {
 // simulator program was found), and in *run how the run ended. A run that
 // ends with a non-zero exit code, or is killed, leaves an error line in the
 // circuit's message file, so that the check counts it as failed. A run the
-// wait stopped is ended with all it started, its raw file goes, and
-// *stopped (when given) is set. The simulator is sent SIGTERM when the
+// wait stopped is ended with all it started, its raw file goes (where it
+// is still the run's own), and *stopped (when given) is set. The simulator is sent SIGTERM when the
 // editor ends, however it ends, and stops its run as on any such signal.
 UINT StartSimulator(const char *netlist, const char *rawFile, RunOutcome *run,
                     SimulatorWait wait = nullptr, bool *stopped = nullptr);
@@ -41,14 +42,17 @@ UINT StartSimulator(const char *netlist, const char *rawFile, RunOutcome *run,
 // run that made them ended (StartSimulator) when it has just ended, and
 // tidies the result files: 1 usable results, -1 usable with warnings, 0
 // none. With ask set the user is told about a run without results and
-// offered the messages. A raw file that a run still holds is that run's,
+// offered the messages. A set that a run still holds is that run's,
 // whatever circuit it runs: 1, and none of the files is touched (the
-// reader then says the run is not finished). Where no lock can be taken,
-// the files of a run this editor did not just wait for are judged but
-// neither moved nor deleted.
+// reader then says the run is not finished). Every file is removed, moved
+// or written only where the rule of the run's set allows it (fileio.h):
+// where no lock can be taken, the files of a run this editor did not just
+// wait for are judged but stay; a run of this editor whose names went to
+// another run is told (with ask) and nothing at the names is touched; an
+// open that finds a stopped run's files says so before they go.
 int ValidRawFile(int ask, const RunOutcome &run = {});
-// Whether a run still holds the raw file beside the circuit, writing it (a
-// run another editor started, or one stopped that has not ended).
+// Whether a live run holds the circuit's set of files, writing them (a run
+// another editor started, or one stopped that has not ended).
 bool RunHoldsRawFile();
 
 // The position where word starts a word of line (any case), or -1.

@@ -245,7 +245,10 @@ void runAnalog(HWND window)
         // A data file without a plot is no result to offer again; one whose
         // reading a termination signal ended stays for the next editor, and
         // one that a run is still writing is that run's.
-        FSDelete(raw.c_str());
+        RunSetChange change;
+        BeginRunSetChange(&change, &run.own);
+        if (RunFileMayChange(change, rfRaw)) FSDelete(raw.c_str());
+        EndRunSetChange(&change);
     }
 }
 

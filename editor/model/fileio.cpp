@@ -97,16 +97,9 @@ bool exists(const char *path)
 
 } // namespace
 
-FileHold FSHeldByWriter(FILE *file)
+RunSetHold FSHeldByWriter(FILE *file)
 {
-    int fd = fileno(file);
-    if (EDITOR_CALL(flock, ::flock)(fd, LOCK_SH | LOCK_NB) == 0) {
-        flock(fd, LOCK_UN);
-        return FileHold::free;
-    }
-    // Only a lock another holds says a writer is there; any other failure
-    // (ENOLCK on a file system without locks among them) tells nothing.
-    return errno == EWOULDBLOCK ? FileHold::held : FileHold::unknown;
+    return runset_hold_of(fileno(file), EDITOR_CALL(flock, ::flock));
 }
 
 FILE *FSOpenRegular(const char *path, const char *mode)
@@ -714,10 +707,57 @@ std::string GetFileWithNewExt(const char *ext)
     return path + ext;
 }
 
+void BeginRunSetChange(RunSetChange *change, OwnRun *own)
+{
+    const char *exts[rfCount] = {".RAW", ".SIM", ".ERR"};
+    const char *paths[rfCount];
+    for (int i = 0; i < rfCount; i++) {
+        change->paths[i] = GetFileWithNewExt(exts[i]);
+        paths[i] = change->paths[i].c_str();
+    }
+    change->own = own;
+    runset_lock_folders(paths, rfCount, &change->folders, EDITOR_CALL(flock, ::flock),
+                        EDITOR_CALL(lockPause, ::usleep));
+    change->hold = runset_hold(paths, rfCount, EDITOR_CALL(flock, ::flock));
+}
+
+void EndRunSetChange(RunSetChange *change)
+{
+    runset_unlock_folders(&change->folders);
+}
+
+RunFileId RunFileIdOf(const char *path)
+{
+    RunFileId id;
+    struct stat st;
+    if (stat(path, &st) == 0) id = {true, st.st_dev, st.st_ino};
+    return id;
+}
+
+bool RunFileMayChange(const RunSetChange &change, RunFile which)
+{
+    const OwnRun *own = change.own;
+    if (own && own->ended) {
+        // Its names went to another run: what lies there is that run's.
+        if (own->lost) return false;
+        RunFileId now = RunFileIdOf(change.paths[which].c_str());
+        if (!now.known) return true;
+        const RunFileId &mine = own->files[which];
+        if (mine.known) return mine.dev == now.dev && mine.ino == now.ino;
+        // A run too short for the editor to see its files: those at the
+        // names are its own unless a newer run holds them now.
+        return change.hold != RunSetHold::held;
+    }
+    return change.hold == RunSetHold::free;
+}
+
 void DeleteSimFiles()
 {
-    FSDelete(GetFileWithNewExt(".RAW").c_str());
-    FSDelete(GetFileWithNewExt(".ERR").c_str());
+    RunSetChange change;
+    BeginRunSetChange(&change);
+    for (RunFile f : {rfRaw, rfMessages})
+        if (RunFileMayChange(change, f)) FSDelete(change.paths[f].c_str());
+    EndRunSetChange(&change);
 }
 
 uint32_t AvailableDiskSpace(const char *path)

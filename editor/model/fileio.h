@@ -4,6 +4,7 @@
 
 #include "model/winapi.h"
 #include "plat_kernel.h"
+#include "runset.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -96,8 +97,7 @@ FILE *FSOpenRegular(const char *path, const char *mode);
 // could be taken, held when another holds one, unknown when no lock can be
 // taken at all (a file system without locks): then nothing tells whether a
 // run still writes the file.
-enum class FileHold { free, held, unknown };
-FileHold FSHeldByWriter(FILE *file);
+RunSetHold FSHeldByWriter(FILE *file);
 OSErr FSRead(int16_t refNum, int32_t count, void *buffer);
 OSErr FSWrite(int16_t refNum, int32_t count, const void *buffer);
 OSErr FSClose(int16_t refNum);
@@ -222,6 +222,51 @@ void limitFileName(char *dest, const char *path, int limit);
 // The circuit file's path with its extension replaced by ext (".NET",
 // ".RAW", ...), whole however long.
 std::string GetFileWithNewExt(const char *ext);
+
+// ---- A run's files -----------------------------------------------------------
+// The circuit's raw data, listing and message files (CIRCUIT.RAW, .SIM,
+// .ERR) are one run's set (runset.h). The editor removes, moves or writes a
+// file at those names only where one rule allows it (RunFileMayChange):
+// the file is one of the run this editor started, which has ended, known by
+// the file's identity, not its name; or no live run holds the set.
+enum RunFile { rfRaw, rfListing, rfMessages, rfCount };
+// A file's identity as the system gives it.
+struct RunFileId {
+    bool known = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
+// The run this editor started, as the rule needs it.
+struct OwnRun {
+    // It has ended: its files no longer change but by this editor.
+    bool ended = false;
+    // It said that its names went to another run while it wrote: no file
+    // at them is its own.
+    bool lost = false;
+    // The files it held at the names, as the editor saw them while it ran
+    // (not known where it ended before the editor looked).
+    RunFileId files[rfCount];
+};
+// The circuit's set taken for a change: its folders locked (no run takes or
+// replaces a file at its names meanwhile, nor does another editor remove
+// one), how a live run holds it, and the editor's own run (null for none:
+// an open, a save).
+struct RunSetChange {
+    std::string paths[rfCount];
+    RunSetFolders folders;
+    RunSetHold hold = RunSetHold::free;
+    OwnRun *own = nullptr;
+};
+// Takes the circuit's set for a change; EndRunSetChange lets it go.
+void BeginRunSetChange(RunSetChange *change, OwnRun *own = nullptr);
+void EndRunSetChange(RunSetChange *change);
+// The rule: whether the editor may remove, move or write the file at the
+// name of the set.
+bool RunFileMayChange(const RunSetChange &change, RunFile which);
+// The identity of the file at a path now (not known where there is none).
+RunFileId RunFileIdOf(const char *path);
+// Removes the circuit's raw data and message files, results of a state of
+// the circuit that is gone, where the rule allows it.
 void DeleteSimFiles();
 // Free bytes on the file system holding path (or its directory).
 uint32_t AvailableDiskSpace(const char *path);

@@ -931,7 +931,7 @@ plot *raw_read(const char *path)
     cp_curerr = cp_err;
     // A file whose lock cannot be taken at all is read: a plot that counts
     // no points with points after it still shows a run not finished.
-    if (FSHeldByWriter(r.in.fp) == FileHold::held)
+    if (FSHeldByWriter(r.in.fp) == RunSetHold::held)
         r.outcome = Outcome::unfinished;
     else
         r.read();

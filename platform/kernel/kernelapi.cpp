@@ -114,6 +114,11 @@ BOOL ProgramEnded(UINT started)
     return pex_Ended(started);
 }
 
+DWORD GetProgramProcessId(UINT started)
+{
+    return (DWORD)pex_ProcessId(started);
+}
+
 BOOL StopProgram(UINT started)
 {
     return pex_Stop(started);

@@ -223,6 +223,11 @@ void ft_message_summary(FILE *out);
 // path that is no file (a folder, a FIFO) is refused without waiting; null
 // then, with *why (when given) set to the reason.
 FILE *ft_fopen_text(const char *path, const char *mode, const char **why = nullptr);
+// Opens the run's own files at the paths for writing as one set
+// (ft_open_set), each a text stream as ft_fopen_text makes; a file that
+// cannot be had gets null, and whys[i] says why.
+void ft_fopen_text_set(int count, const char *const paths[], FILE *streams[], const char *whys[],
+                       int deferred = -1);
 // Notes errno as the reason a write, seek or flush on the stream failed,
 // unless an earlier failure is noted already.
 void ft_stream_failed(FILE *stream);
@@ -251,6 +256,16 @@ bool ft_close_output(FILE *stream, const char *what, const char *path, int *erro
 void ft_out_of_memory(const char *detail);
 // Closes and takes away the raw data file the run is writing, if any.
 void ft_drop_raw_output();
+// The raw data file the run took with its set before it read its netlist
+// (null, with why, where it could not be had): the run command writes its
+// plots into it rather than opening the name again, and gives why as its
+// reason where there is none.
+void ft_take_raw_output(FILE *stream, const char *name, const char *why);
+// Closes a raw data file taken with the set that the run command never
+// used (the netlist could not be read, a signal stopped the run before its
+// analyses): an empty one (a new file of the run's own) goes, one that
+// still holds what an earlier run left stays as it was.
+void ft_release_raw_output();
 // Takes away a file that was not written whole: a file is removed, and the
 // file a link names is emptied (the link stays); a device such as /dev/full
 // stays as it is, and so does a file another run put at the name since
@@ -273,10 +288,30 @@ void ft_drop_cut_file(const char *name);
 // device such as /dev/null is shared and neither locked nor emptied.
 // ft_fopen_text opens its files for writing this way.
 FILE *ft_open_own(const char *path, const char *mode, const char **why);
+// Opens the run's own files at the paths (its raw data, listing and message
+// files) for writing as one set, as ft_open_own opens one, with the folders
+// of the names locked meanwhile (runset.h): the set is taken whole, every
+// regular file there locked and only then emptied, or, where any of them
+// is held by a run still alive or cannot be judged (a file system without
+// locks), every name gets a new file of this run's own. Never does the run
+// take some of the names while another holds the rest. files[i] is null
+// where a file cannot be had, whys[i] saying why.
+// The file at index deferred (none: -1) is locked but not emptied: its user
+// empties it once it writes it (the raw data file, which a run refused as
+// its netlist is read leaves as it was).
+void ft_open_set(int count, const char *const paths[], const char *mode, FILE *files[],
+                 const char *whys[], int deferred = -1);
 // Whether the file at path is still the one the run opened there, not one
 // another run put in its place; true for a name the run did not open. It
 // makes only calls a signal handler may make.
 bool ft_owns_name(const char *path);
+// The run took away the file it opened at path itself (ft_drop_cut_file):
+// the name is not one a newer run took from it.
+void ft_note_dropped(const char *path);
+// Whether a newer run took the name of a file the run opened there: the
+// file at path is another than the run's, and the run did not take its own
+// away itself.
+bool ft_lost_name(const char *path);
 // Reasons on standard error. Writes "simana: " and the text as one line
 // there; every reason the program gives goes this way. Only the first is
 // written: a run says one line, and what fails after it follows from it.
@@ -317,6 +352,10 @@ void ft_signal_files(FILE *listing, FILE *messages);
 // file below its stream), which the last resort cuts after its last whole
 // point; null while there is none.
 void ft_signal_rawfile(const char *path, int fd = -1);
+// The raw data file the run took with its set and has not begun to write
+// (its name and the descriptor of the file below its stream), which the
+// last resort removes where it is empty; null once it is written or let go.
+void ft_signal_raw_taken(const char *path, int fd = -1);
 // The plot the run writes into the raw data file: the offset it begins at
 // and the offset of its count of points (-1 while its header up to there
 // is not on the disk); start -1 once the plot is ended and on the disk.

@@ -2,8 +2,10 @@
 // to make one fail, in one table that exists only in builds with the tests.
 #pragma once
 
+#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <unistd.h>
 
 // SIM_CALL(slot, call) names the call a site makes: the table's slot where
 // the table is built, else the plain call itself.
@@ -16,6 +18,20 @@ inline unsigned sim_fault_grace_ms()
     char *end = nullptr;
     unsigned long ms = text && *text ? std::strtoul(text, &end, 10) : 0;
     return end && !*end && ms > 0 && ms <= 60000 ? static_cast<unsigned>(ms) : 5000;
+}
+// Holds the run until a byte can be read from the FIFO at path (none: goes
+// on at once): a test of the program names one in SIMANA_FAULT_HOLD_READ to
+// hold the run before it reads its netlist, its files taken.
+inline void sim_fault_hold(const char *path)
+{
+    if (!path || !*path) return;
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    char byte;
+    if (fd >= 0) {
+        while (::read(fd, &byte, 1) < 0 && errno == EINTR) {
+        }
+        ::close(fd);
+    }
 }
 // Each slot starts as the call it stands for; a test puts in one that fails
 // when the test chooses, and puts the call back.
@@ -39,6 +55,10 @@ struct SimFaultTable {
     // can stop (signals.cpp): 5000, or what a test of the program gives in
     // SIMANA_FAULT_GRACE_MS, which only a build with this table reads.
     unsigned stopGraceMs = sim_fault_grace_ms();
+    // The FIFO a test of the program names in SIMANA_FAULT_HOLD_READ, which
+    // holds the run before its netlist is read (sim_fault_hold); null for
+    // none. Only a build with this table reads it.
+    const char *holdNetlistRead = std::getenv("SIMANA_FAULT_HOLD_READ");
 };
 inline SimFaultTable SimFaults;
 #define SIM_CALL(slot, call) SimFaults.slot

@@ -10,6 +10,7 @@
 #include "analog/analysis.h"
 #include "analog/gendlg.h"
 #include "analog/netlist.h"
+#include "analog/simrun.h"
 #include "plot/plotscale.h"
 #include "plot/plotset.h"
 #include "plot/plotwin.h"
@@ -20,6 +21,7 @@
 #include "model/binio.h"
 #include "model/devdata.h"
 #include "model/fileio.h"
+#include "model/records.h"
 #include "model/shared.h"
 #include "plat.h"
 
@@ -34,6 +36,8 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <memory>
+#include <vector>
 #include <thread>
 #include <tuple>
 #include <unistd.h>
@@ -470,6 +474,296 @@ TEST_F(PlotRun, RunWhileAnotherRunHoldsTheRawFileRunsAnew)
     EXPECT_EQ(std::string(bytes), old);
     EXPECT_NE(ReadText(raw), old) << "the new run writes a file of its own at the name";
     close(held);
+}
+
+namespace {
+
+// A run held before it reads its netlist, its files taken, as a large
+// netlist or a slow disk holds it: the simulator started while this lives
+// waits on a FIFO (the program's fault table, in builds with the tests, reads
+// SIMANA_FAULT_HOLD_READ) until Release.
+struct HeldRead {
+    std::string fifo;
+    explicit HeldRead(const std::string &path) : fifo(path)
+    {
+        mkfifo(fifo.c_str(), 0600);
+        setenv("SIMANA_FAULT_HOLD_READ", fifo.c_str(), 1);
+    }
+    // Runs started from here on are not held.
+    void Stop() { unsetenv("SIMANA_FAULT_HOLD_READ"); }
+    // Lets the run that waits on the FIFO go on: false when none came to it
+    // within a minute.
+    bool Release()
+    {
+        for (int i = 0; i < 60000; i++) {
+            int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                bool written = write(fd, "x", 1) == 1;
+                close(fd);
+                return written;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+    ~HeldRead() { Stop(); }
+};
+
+// The identities of the files of the circuit's set at base (.RAW, .SIM,
+// .ERR): 0 for a name without a file.
+std::vector<ino_t> SetFiles(const std::string &base)
+{
+    std::vector<ino_t> files;
+    for (const char *ext : {".RAW", ".SIM", ".ERR"}) {
+        struct stat st;
+        files.push_back(stat((base + ext).c_str(), &st) == 0 ? st.st_ino : 0);
+    }
+    return files;
+}
+
+// The exit code of a run the test started, at most a minute waited for.
+int ExitOf(pid_t pid)
+{
+    int status = 0;
+    for (int i = 0; i < 6000; i++) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+}
+
+} // namespace
+
+// One editor's run holds the circuit's files (here the long transient,
+// well into its raw file, and a run still held in its netlist's read, which
+// holds the listing and message files and an empty raw file); a second
+// editor opens the circuit, changes the generator's amplitude and saves it
+// (Ctrl+S): the open says the run is not finished, and neither the open nor
+// the save removes or replaces any file of the run. The run goes on, and
+// its files at the names are its own when it ends.
+TEST_F(PlotRun, AnOpenAndASaveInASecondEditorLeaveALiveRunsFiles)
+{
+    const std::string circuit = dir + "/LOWPASS.CIR", base = dir + "/LOWPASS";
+    for (bool inTheRead : {false, true}) {
+        SCOPED_TRACE(inTheRead ? "run held in its netlist's read" : "run writing its transient");
+        Restart();
+        if (inTheRead) {
+            std::filesystem::copy_file(kExample, circuit,
+                                       std::filesystem::copy_options::overwrite_existing);
+            ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), "");
+        } else {
+            OpenLongTransient(circuit);
+        }
+        ASSERT_EQ(SaveTo(circuit), "");
+        ASSERT_EQ(SaveNetlist(App.MainhWnd, 0), 1);
+        std::unique_ptr<HeldRead> held;
+        if (inTheRead) held = std::make_unique<HeldRead>(dir + "/hold");
+        BackgroundRun run(base + ".NET", base + ".RAW");
+        ASSERT_GT(run.pid, 0);
+        if (held) {
+            held->Stop();
+            for (int i = 0; i < 6000 && !RunHoldsRawFile(); i++)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ASSERT_TRUE(RunHoldsRawFile()) << "the run took its files";
+        } else {
+            ASSERT_TRUE(RunWrites(base + ".RAW")) << "the run writes its transient";
+        }
+        const std::vector<ino_t> before = SetFiles(base);
+        for (ino_t file : before)
+            ASSERT_NE(file, 0u);
+
+        // The second editor.
+        Restart();
+        plat_clear_message_boxes();
+        ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), "");
+        plat_run_until_idle();
+        ASSERT_EQ(plat_message_boxes().size(), 1u);
+        EXPECT_NE(plat_message_boxes()[0].text.find("is not finished"), std::string::npos)
+            << plat_message_boxes()[0].text;
+        EXPECT_EQ(SetFiles(base), before) << "the open";
+        SaveDeviceData(DeviceOf("Signal Gen~"), nullptr, nullptr, nullptr, nullptr,
+                       "%D %1 %2 DC 0 SIN(0 2 1k 0 0) AC 1 0");
+        IndicateChange();
+        plat_clear_message_boxes();
+        command(cmdSave);
+        EXPECT_TRUE(plat_message_boxes().empty());
+        EXPECT_EQ(Circuit.Changes, 0);
+        EXPECT_EQ(SetFiles(base), before) << "the save";
+        EXPECT_EQ(kill(run.pid, 0), 0) << "the run goes on";
+
+        if (held) {
+            // Let go, the short run ends well, into the files it took.
+            ASSERT_TRUE(held->Release());
+            EXPECT_EQ(ExitOf(run.pid), 0);
+            run.pid = -1;
+            EXPECT_EQ(SetFiles(base), before);
+            EXPECT_EQ(ReadText(base + ".ERR").find("newer run"), std::string::npos);
+            EXPECT_NE(ReadText(base + ".RAW").find("Transient Analysis"), std::string::npos);
+        } else {
+            // Stopped as its editor's Escape stops it: its files are its own.
+            ASSERT_EQ(kill(run.pid, SIGTERM), 0);
+            EXPECT_EQ(ExitOf(run.pid), 128 + SIGTERM);
+            run.pid = -1;
+            EXPECT_EQ(SetFiles(base), before);
+            const std::string messages = ReadText(base + ".ERR");
+            EXPECT_NE(messages.find("Error: the run was stopped by SIGTERM"), std::string::npos)
+                << messages;
+            EXPECT_EQ(messages.find("newer run"), std::string::npos) << messages;
+        }
+    }
+}
+
+namespace {
+
+// The second editor's run of the circuit, started while the first editor's
+// run is held before its netlist's read (its files taken), and the moment
+// the first is let go: after the second has ended, or while it still runs
+// (held in its own read). Filled by the test, read by the first editor's
+// wait.
+struct SecondRun {
+    HeldRead *first = nullptr;
+    // The second editor's netlist of the circuit, written over the first's
+    // as that editor writes it beside the circuit before its run.
+    std::string base, netlistText;
+    bool endsFirst = true;
+    int looks = 0;
+    bool started = false;
+    std::unique_ptr<HeldRead> held;
+    std::unique_ptr<BackgroundRun> run;
+    std::vector<ino_t> files;
+    int exit = -1;
+} second;
+
+// The first editor's wait: once its run has taken its files (and the editor
+// has seen them), the second run takes the names, and the first is let go.
+bool SecondRunMeanwhile()
+{
+    if (second.started || !RunHoldsRawFile() || ++second.looks < 3) return true;
+    second.started = true;
+    second.first->Stop();
+    if (!second.endsFirst) second.held = std::make_unique<HeldRead>(second.base + "-second");
+    const std::vector<ino_t> firsts = SetFiles(second.base);
+    WriteText(second.base + ".NET", second.netlistText);
+    second.run = std::make_unique<BackgroundRun>(second.base + ".NET", second.base + ".RAW");
+    if (second.held) {
+        second.held->Stop();
+        // Its set taken: new files at every name.
+        auto taken = [&] {
+            const std::vector<ino_t> now = SetFiles(second.base);
+            for (size_t i = 0; i < now.size(); i++)
+                if (now[i] == 0 || now[i] == firsts[i]) return false;
+            return true;
+        };
+        for (int i = 0; i < 6000 && !taken(); i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } else {
+        second.exit = ExitOf(second.run->pid);
+        second.run->pid = -1;
+    }
+    second.files = SetFiles(second.base);
+    second.first->Release();
+    return true;
+}
+
+} // namespace
+
+// Two editors run one circuit: the first editor's run has taken the
+// circuit's files when the second editor's run of it starts, which puts
+// files of its own at every name. Where the circuit was saved changed (a
+// 0.5 ms transient) the second run ends first, with its results; unchanged,
+// the first run ends while the second still runs. Either way the first run
+// says that its names went to a newer run, and its editor shows no plots,
+// says that another run took the names, and removes, moves or writes
+// nothing there (no failure note in the message file the second run holds):
+// the second run's files are whole and its own.
+TEST_F(PlotRun, TwoEditorsRunningOneCircuitEachKeepTheirOwnRun)
+{
+    const std::string circuit = dir + "/LOWPASS.CIR", base = dir + "/LOWPASS";
+    for (bool changed : {true, false}) {
+        SCOPED_TRACE(changed ? "changed: the second run ends first" : "unchanged");
+        Restart();
+        for (const char *ext : {".RAW", ".SIM", ".ERR"})
+            std::filesystem::remove(base + ext);
+        std::filesystem::copy_file(kExample, circuit,
+                                   std::filesystem::copy_options::overwrite_existing);
+        ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), "");
+        plat_run_until_idle();
+        ASSERT_EQ(SaveNetlist(App.MainhWnd, 0), 1);
+        // The second editor's netlist: the circuit saved with a 0.5 ms stop.
+        std::string text = ReadText(base + ".NET");
+        if (changed) {
+            size_t at = text.find(".TRAN ");
+            ASSERT_NE(at, std::string::npos) << text;
+            text.replace(at, text.find('\n', at) - at, ".TRAN 10u 0.5m 0 10u\r");
+        }
+        HeldRead first(dir + "/hold-first");
+        second = SecondRun{};
+        second.first = &first;
+        second.base = base;
+        second.netlistText = text;
+        second.endsFirst = changed;
+        RunOutcome outcome;
+        UINT started = StartSimulator((base + ".NET").c_str(), (base + ".RAW").c_str(), &outcome,
+                                      SecondRunMeanwhile);
+        ASSERT_GE(started, 32u);
+        ASSERT_TRUE(second.started);
+        EXPECT_TRUE(outcome.failed);
+        EXPECT_TRUE(outcome.own.lost);
+        plat_clear_message_boxes();
+        EXPECT_EQ(ValidRawFile(1, outcome), 0);
+        ASSERT_EQ(plat_message_boxes().size(), 1u);
+        EXPECT_NE(plat_message_boxes()[0].text.find("Another run of the circuit took the"),
+                  std::string::npos)
+            << plat_message_boxes()[0].text;
+        EXPECT_EQ(NumPlotWindows(), 0);
+        EXPECT_EQ(SetFiles(base), second.files) << "the first editor touched the second's files";
+        if (!changed) {
+            ASSERT_TRUE(second.held->Release());
+            second.exit = ExitOf(second.run->pid);
+            second.run->pid = -1;
+            EXPECT_EQ(SetFiles(base), second.files);
+        }
+        EXPECT_EQ(second.exit, 0);
+        // The second run's results, whole and its own.
+        const std::string messages = ReadText(base + ".ERR"), raw = ReadText(base + ".RAW");
+        EXPECT_EQ(messages.find("exit code"), std::string::npos) << messages;
+        EXPECT_EQ(messages.find("newer run"), std::string::npos) << messages;
+        EXPECT_NE(raw.find("Plotname: Transient Analysis"), std::string::npos);
+        size_t points = raw.rfind("No. Points: ");
+        ASSERT_NE(points, std::string::npos);
+        EXPECT_GT(std::stol(raw.substr(points + 12)), 0);
+        second = SecondRun{};
+    }
+}
+
+// A run stopped by a signal mid-transient leaves its files (the raw data
+// file whole to its last point, the message file saying it was stopped): an
+// editor that opens the circuit says so in a box before any of them goes.
+TEST_F(PlotRun, AnOpenThatFindsAStoppedRunsFilesSaysSo)
+{
+    const std::string circuit = dir + "/LOWPASS.CIR", base = dir + "/LOWPASS";
+    OpenLongTransient(circuit);
+    ASSERT_EQ(SaveTo(circuit), "");
+    ASSERT_EQ(SaveNetlist(App.MainhWnd, 0), 1);
+    {
+        BackgroundRun run(base + ".NET", base + ".RAW");
+        ASSERT_TRUE(RunWrites(base + ".RAW"));
+        ASSERT_EQ(kill(run.pid, SIGTERM), 0);
+        ASSERT_EQ(ExitOf(run.pid), 128 + SIGTERM);
+        run.pid = -1;
+    }
+    ASSERT_TRUE(std::filesystem::exists(base + ".RAW"));
+    Restart();
+    plat_clear_message_boxes();
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), "");
+    plat_run_until_idle();
+    ASSERT_EQ(plat_message_boxes().size(), 1u);
+    EXPECT_NE(plat_message_boxes()[0].text.find("did not finish: it was stopped"),
+              std::string::npos)
+        << plat_message_boxes()[0].text;
+    EXPECT_NE(plat_message_boxes()[0].text.find(base + ".RAW"), std::string::npos);
+    EXPECT_EQ(NumPlotWindows(), 0);
 }
 
 // A circuit file whose analysis record holds numbers that are not finite

@@ -212,7 +212,7 @@ TEST_F(SimRunTest, WithoutLocksOnlyTheEditorsOwnEndedRunIsTidied)
         EXPECT_EQ(ResultTexts(dir + "/RUN"), before) << "an open keeps them";
         // The same files as the editor's own run left them.
         RunOutcome ended;
-        ended.ended = true;
+        ended.own.ended = true;
         EXPECT_EQ(ValidRawFile(0, ended), c.result);
         EXPECT_EQ(Exists(".RAW"), c.result != 0);
         EXPECT_EQ(Exists(".ERR"), c.messages[0] != 0);

@@ -6,6 +6,7 @@
 // with locks or without) each write files of their own.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
@@ -21,6 +22,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -415,6 +417,23 @@ void write_chain(const Folder &f, int resistors)
     deck << "r" << resistors << " " << resistors << " 0 1k\n.op\n.end\n";
 }
 
+// Whether the process holds a file of that name open, as /proc shows it.
+bool holds_open(pid_t pid, const std::string &name)
+{
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    DIR *dir = opendir(fds.c_str());
+    if (!dir) return false;
+    bool found = false;
+    while (dirent *e = readdir(dir)) {
+        char target[4096];
+        ssize_t n = readlink((fds + "/" + e->d_name).c_str(), target, sizeof target);
+        found =
+            found || (n > 0 && ends_with(std::string(target, static_cast<size_t>(n)), "/" + name));
+    }
+    closedir(dir);
+    return found;
+}
+
 // The program started on a chain of that many resistors, standard error
 // into the file stderr, and sent SIGTERM while it still reads the netlist,
 // where it cannot stop yet: *pid once the program has taken the signal, so
@@ -429,8 +448,8 @@ void signalled_while_reading(const Folder &f, int resistors, pid_t *pid)
     *pid = start(f.scratch.path(), errfd, {.graceMs = "60000"});
     close(errfd);
     ASSERT_GT(*pid, 0);
-    // The message file is made before the netlist is read.
-    ASSERT_TRUE(wait_for(*pid, [&] { return file_size(f.file("deck.ERR")) >= 0; }));
+    // The run holds its netlist open: its files are taken and it reads.
+    ASSERT_TRUE(wait_for(*pid, [&] { return holds_open(*pid, "deck.net"); }));
     ASSERT_EQ(kill(*pid, SIGTERM), 0);
     ASSERT_TRUE(wait_for(*pid, [&] { return !signal_pending(*pid, SIGTERM); }));
 }
@@ -834,6 +853,67 @@ TEST(Signals, TwoRunsStartedTogetherWriteAFileEach)
     EXPECT_EQ(slurp(f.file("b.stderr")), "simana: " + why + "\n");
 }
 
+// Two runs of one netlist started together, again and again: the run
+// takes its raw data, listing and message files as one set before it reads
+// its netlist, so one of them keeps all three names and the other says that
+// all three went to a newer run (or, where the first had ended before the
+// second began, both end well). Never does each end with some of the names,
+// both failing; the files at the names are one run's, whole. The count is
+// modest so the suite stays fast; SIMANA_TOGETHER_TRIES runs more by hand.
+TEST(Signals, TwoRunsOfOneNetlistStartedTogetherKeepOneRunsSet)
+{
+    const char *more = std::getenv("SIMANA_TOGETHER_TRIES");
+    const int tries = more && std::atoi(more) > 0 ? std::atoi(more) : 25;
+    Folder f;
+    std::ofstream(f.file("deck.net"))
+        << "t\nv1 1 0 1\nr1 1 2 1k\nr2 2 0 3k\n.op\n.tran 1m 20m\n.end\n";
+    const std::string all = "the raw data file deck.raw and the listing file deck.SIM and the "
+                            "message file deck.ERR went to a newer run while this one wrote them; "
+                            "this run's results are in no file at those names";
+    int lost = 0;
+    for (int i = 0; i < tries; i++) {
+        SCOPED_TRACE(i);
+        pid_t pids[2];
+        for (int k = 0; k < 2; k++) {
+            int errfd = open(f.file(k ? "b.stderr" : "a.stderr").c_str(),
+                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ASSERT_GE(errfd, 0);
+            pids[k] = start(f.scratch.path(), errfd);
+            close(errfd);
+            ASSERT_GT(pids[k], 0);
+        }
+        int codes[2];
+        for (int k = 0; k < 2; k++) {
+            int status = finish(pids[k]);
+            ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << status;
+            codes[k] = WEXITSTATUS(status);
+        }
+        ASSERT_NE(codes[0] + codes[1], 2) << "both runs failed: the names were split";
+        for (int k = 0; k < 2; k++) {
+            const std::string said = slurp(f.file(k ? "b.stderr" : "a.stderr"));
+            if (codes[k] == 0) {
+                EXPECT_EQ(said, "");
+                continue;
+            }
+            lost++;
+            EXPECT_EQ(codes[k], 1);
+            EXPECT_EQ(said, "simana: " + all + "\n");
+        }
+        // The set at the names is one run's, whole: both plots, every
+        // point counted and read, v(2) = 1 V * 3k / 4k at each.
+        const auto plots = simrun::parseRaw(slurp(f.file("deck.raw")));
+        ASSERT_EQ(plots.size(), 2u);
+        for (const auto &plot : plots) {
+            ASSERT_GT(plot.points.size(), 0u) << plot.name;
+            for (size_t p = 0; p < plot.points.size(); p++)
+                EXPECT_NEAR(plot.at(p, "V(2)").real(), 0.75, 1e-9) << plot.name << " " << p;
+        }
+        EXPECT_EQ(slurp(f.file("deck.ERR")).find("newer run"), std::string::npos);
+        EXPECT_NE(slurp(f.file("deck.SIM")).find("Dynamic memory limit"), std::string::npos);
+    }
+    std::cerr << lost << " of " << tries << " pairs met on the names\n";
+}
+
 // A raw data file the run cannot take: one another process holds locked
 // (as a run still writing it does), or, on a file system without locks, any
 // file, as whether a run still writes it cannot be told. The run puts a
@@ -943,8 +1023,9 @@ TEST(Signals, ASignalWhileTheNetlistIsReadIsSaidAlikeHoweverSlowTheListing)
     }
 }
 
-// SIGTERM at each of the program's calls from the opening of the raw data
-// file to just past its first write (the head of the transient's plot):
+// SIGTERM at each of the program's calls from the run command's taking of
+// the raw data file (it empties the file the run took with its set) to just
+// past its first write (the head of the transient's plot):
 // the message file, the listing and standard error say alike where the run
 // stood, before the plot began (the raw data file then holds nothing) or
 // in it after the points the raw data file holds, never "the run was
@@ -965,6 +1046,7 @@ TEST(Signals, ASignalAsTheRawDataFileIsOpenedSaysWhereTheRunStood)
         ASSERT_TRUE(run.start(f)) << run.program.why;
         long raw = run.until_opened("deck.raw");
         ASSERT_GE(raw, 0);
+        ASSERT_TRUE(run.until_call(SYS_ftruncate, raw));
         for (int i = 0; i < k; i++) {
             ASSERT_TRUE(run.next());
             if (last == 1000 && !run.stop.entry && run.entered.nr == SYS_write &&

@@ -531,7 +531,8 @@ TEST(Program, WriteFailuresFailTheRun)
 // file and the system's reason, which the message file gets too, and leaves
 // no raw data file whose header counts points it does not hold. Standard
 // error has one line, not one for each of the three files; the message file
-// names no pause that no one asked for; and the signal of a write past the
+// names no pause that no one asked for, nor a newer run that took the raw
+// data file's name; and the signal of a write past the
 // limit does not end the run with empty listing and message files and a raw
 // data file cut at the limit.
 TEST(Program, AFullDiskDuringARun)
@@ -584,8 +585,10 @@ TEST(Program, AFullDiskDuringARun)
         const std::string messages = slurp(run / "deck.ERR");
         EXPECT_NE(messages.find("Error: " + reason + "\r\n"), std::string::npos) << messages;
         // It stopped because the results could not be written: no one
-        // asked for a pause.
+        // asked for a pause, and no newer run took the raw data file's
+        // name (the run took the file away itself).
         EXPECT_EQ(messages.find("Pause"), std::string::npos) << messages;
+        EXPECT_EQ(messages.find("newer run"), std::string::npos) << messages;
         EXPECT_EQ(messages.find("interrupted"), std::string::npos) << messages;
         // The raw data file is gone, or holds the points its header counts.
         if (fs::exists(run / "deck.raw")) {

@@ -104,12 +104,12 @@ int crlf_close(void *cookie)
 
 } // namespace
 
-FILE *ft_fopen_text(const char *path, const char *mode, const char **why)
+namespace {
+
+// The file as a text stream (null when no stream can be made; the file is
+// closed then).
+FILE *text_stream(FILE *f, const char *mode)
 {
-    const char *reason = nullptr;
-    FILE *f = mode[0] == 'w' ? ft_open_own(path, mode, &reason) : inp_openfile(path, mode, &reason);
-    if (why) *why = reason;
-    if (!f) return nullptr;
     auto *t = new TextFile{f, 0};
     cookie_io_functions_t io = {nullptr, crlf_write, crlf_seek, crlf_close};
     FILE *s = fopencookie(t, mode, io);
@@ -125,6 +125,27 @@ FILE *ft_fopen_text(const char *path, const char *mode, const char **why)
     // byte once more.
     setvbuf(s, nullptr, _IONBF, 0);
     return s;
+}
+
+} // namespace
+
+FILE *ft_fopen_text(const char *path, const char *mode, const char **why)
+{
+    const char *reason = nullptr;
+    FILE *f = mode[0] == 'w' ? ft_open_own(path, mode, &reason) : inp_openfile(path, mode, &reason);
+    if (why) *why = reason;
+    return f ? text_stream(f, mode) : nullptr;
+}
+
+void ft_fopen_text_set(int count, const char *const paths[], FILE *streams[], const char *whys[],
+                       int deferred)
+{
+    ft_open_set(count, paths, "w", streams, whys, deferred);
+    for (int i = 0; i < count; i++)
+        if (streams[i]) {
+            streams[i] = text_stream(streams[i], "w");
+            if (!streams[i]) whys[i] = strerror(errno);
+        }
 }
 
 void ft_stream_failed(FILE *stream)

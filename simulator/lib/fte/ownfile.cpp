@@ -1,7 +1,9 @@
 // The run's own output files: each regular file it writes is locked while it
 // runs, and a name held by another run still alive gets a file of its own.
+// The raw data, listing and message files are taken as one set.
 #include "ftedefs.h"
 #include "inpdefs.h"
+#include "runset.h"
 
 #include <atomic>
 #include <cerrno>
@@ -13,6 +15,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -24,6 +27,8 @@ struct Owned {
     dev_t dev;
     ino_t ino;
     std::atomic<bool> used;
+    // The run took the file away itself (it could not be written whole).
+    std::atomic<bool> dropped;
 };
 constexpr int MAX_OWNED = 8;
 Owned owned[MAX_OWNED];
@@ -50,6 +55,7 @@ void note_owned(const char *path, const struct stat &st)
         if (same_text(owned[i].path, path)) at = i;
     Owned &o = owned[at < 0 ? n % MAX_OWNED : at];
     o.used = false;
+    o.dropped = false;
     if (at < 0) ownedCount = n + 1;
     strcpy(o.path, path);
     o.dev = st.st_dev;
@@ -83,51 +89,103 @@ int new_file_at(const char *path, mode_t mode)
 
 } // namespace
 
-FILE *ft_open_own(const char *path, const char *mode, const char **why)
+void ft_open_set(int count, const char *const paths[], const char *mode, FILE *files[],
+                 const char *whys[], int deferred)
 {
-    // A few turns at most: each finds the file another run put at the name
-    // since the last.
-    for (int turn = 0; turn < 8; turn++) {
-        FILE *f = inp_openfile(path, mode, why, false);
-        if (!f) return nullptr;
-        struct stat st, now;
-        if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) return f;
-        if (flock(fileno(f), LOCK_EX | LOCK_NB) == 0) {
-            // Held, it is emptied, unless another run put a file of its own
-            // at the name between the open and the lock (or the name went).
-            if (stat(path, &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino) {
-                if (ftruncate(fileno(f), 0) != 0) {
-                    *why = strerror(errno);
-                    fclose(f);
-                    return nullptr;
-                }
-                note_owned(path, st);
-                return f;
+    // No run takes or replaces a file at any of the names meanwhile: two
+    // runs that start together find the set whole, the one or the other's.
+    RunSetFolders folders;
+    runset_lock_folders(paths, count, &folders, ::flock, ::usleep);
+    struct Found {
+        struct stat st;
+        bool regular = false;
+    };
+    std::vector<Found> found(static_cast<size_t>(count));
+    // Whether every file of the set could be taken, and, where not, whether
+    // a live run held one (else no lock could be taken at all).
+    bool whole = true, held = false;
+    for (int i = 0; i < count; i++) {
+        files[i] = inp_openfile(paths[i], mode, &whys[i], false);
+        if (!files[i]) continue;
+        Found &f = found[static_cast<size_t>(i)];
+        // A device such as /dev/null is shared, neither locked nor emptied.
+        if (fstat(fileno(files[i]), &f.st) != 0 || !S_ISREG(f.st.st_mode)) continue;
+        f.regular = true;
+        struct stat now;
+        if (flock(fileno(files[i]), LOCK_EX | LOCK_NB) == 0) {
+            // Another run's file put at the name between the open and the
+            // lock (where the folders could not be locked) is not this one.
+            if (stat(paths[i], &now) == 0 && now.st_dev == f.st.st_dev && now.st_ino == f.st.st_ino)
+                continue;
+            held = true;
+        } else {
+            // A lock that cannot be taken at all (ENOLCK) says nothing of
+            // who writes the file, and is never taken as nobody's.
+            held = held || errno == EWOULDBLOCK;
+        }
+        whole = false;
+    }
+    for (int i = 0; i < count; i++) {
+        const Found &f = found[static_cast<size_t>(i)];
+        if (!files[i] || !f.regular) continue;
+        if (whole) {
+            if (i != deferred && ftruncate(fileno(files[i]), 0) != 0) {
+                whys[i] = strerror(errno);
+                fclose(files[i]);
+                files[i] = nullptr;
+                continue;
             }
-            fclose(f);
+            note_owned(paths[i], f.st);
             continue;
         }
-        // Held by a run still alive, if only stopped: what it writes until
-        // it ends goes into the file it holds, no longer at the name. A lock
-        // that cannot be taken at all (ENOLCK) says nothing of who writes
-        // the file, and is never taken as nobody's.
-        bool held = errno == EWOULDBLOCK;
-        fclose(f);
-        int made = new_file_at(path, st.st_mode);
-        FILE *mine = made >= 0 ? fdopen(made, mode) : nullptr;
-        if (!mine) {
-            if (made >= 0) close(made);
-            *why = held ? "another run still writing it holds it, and no file of this "
-                          "run's own can be put at its name"
-                        : "its file system takes no locks, and no file of this run's own "
-                          "can be put at its name";
-            return nullptr;
-        }
-        if (fstat(made, &st) == 0) note_owned(path, st);
-        return mine;
+        // A file of the set held by a run still alive, if only stopped, or
+        // one that cannot be judged: every name of the set gets a new file
+        // of this run's own, and what the other run writes until it ends
+        // goes into the files it holds, no longer at the names.
+        fclose(files[i]);
+        int made = new_file_at(paths[i], f.st.st_mode);
+        files[i] = made >= 0 ? fdopen(made, mode) : nullptr;
+        struct stat st;
+        if (files[i] && fstat(made, &st) == 0) note_owned(paths[i], st);
+        if (files[i]) continue;
+        if (made >= 0) close(made);
+        whys[i] = held ? "another run still writing it holds it, and no file of this "
+                         "run's own can be put at its name"
+                       : "its file system takes no locks, and no file of this run's own "
+                         "can be put at its name";
     }
-    *why = "other runs keep putting files of their own at its name";
+    runset_unlock_folders(&folders);
+}
+
+FILE *ft_open_own(const char *path, const char *mode, const char **why)
+{
+    FILE *f = nullptr;
+    ft_open_set(1, &path, mode, &f, why);
+    return f;
+}
+
+namespace {
+
+// The entry of a name the run opened, or null.
+Owned *owned_at(const char *path)
+{
+    int n = ownedCount.load();
+    for (int i = 0; i < n && i < MAX_OWNED; i++)
+        if (owned[i].used.load() && same_text(owned[i].path, path)) return &owned[i];
     return nullptr;
+}
+
+} // namespace
+
+void ft_note_dropped(const char *path)
+{
+    if (Owned *o = owned_at(path)) o->dropped = true;
+}
+
+bool ft_lost_name(const char *path)
+{
+    const Owned *o = owned_at(path);
+    return o && !o->dropped.load() && !ft_owns_name(path);
 }
 
 bool ft_owns_name(const char *path)

@@ -3,6 +3,7 @@
 #include "cpdefs.h"
 #include "ftedefs.h"
 
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -17,6 +18,12 @@ namespace {
 FILE *rawfileFp = nullptr;
 // The raw data file's name while the run writes it into a file of its own.
 const char *rawfileName = nullptr;
+// The raw data file the run took with its set before its netlist was read
+// (ft_take_raw_output), its name, and why it could not be had (null when
+// it was, or when none was taken).
+FILE *takenFp = nullptr;
+const char *takenName = nullptr;
+const char *takenWhy = nullptr;
 
 } // namespace
 
@@ -24,6 +31,7 @@ void ft_drop_cut_file(const char *name)
 {
     // A file another run put at the name since is that run's.
     if (!ft_owns_name(name)) return;
+    ft_note_dropped(name);
     struct stat st;
     if (lstat(name, &st) == 0 && S_ISREG(st.st_mode)) {
         unlink(name);
@@ -65,8 +73,28 @@ static int dosim(const char *what, wordlist *wl)
     if (!*name) {
         rawfileFp = cp_out;
     } else {
+        // The file the run took with its set, where it took one at the name
+        // (one taken at another name is let go).
         const char *why = nullptr;
-        rawfileFp = ft_fopen_text(name, "w", &why);
+        bool taken = takenName && strcmp(takenName, name) == 0;
+        if (!taken) ft_release_raw_output();
+        rawfileFp = taken ? takenFp : ft_fopen_text(name, "w", &why);
+        if (taken) why = takenWhy;
+        // The file taken with the set is emptied only now that it is
+        // written.
+        if (taken && rawfileFp) {
+            FILE *below = ft_crlf_file(rawfileFp);
+            struct stat st;
+            if (below && fstat(fileno(below), &st) == 0 && S_ISREG(st.st_mode) &&
+                ftruncate(fileno(below), 0) != 0) {
+                why = strerror(errno);
+                ft_signal_raw_taken(nullptr);
+                fclose(rawfileFp);
+                rawfileFp = nullptr;
+            }
+        }
+        takenFp = nullptr;
+        takenName = takenWhy = nullptr;
         if (!rawfileFp) {
             ft_write_failed("raw data file", name, why);
             ft_perror("write the raw data file", name, why);
@@ -75,6 +103,8 @@ static int dosim(const char *what, wordlist *wl)
         opened = true;
         rawfileName = name;
         ft_signal_rawfile(name, fileno(ft_crlf_file(rawfileFp)));
+        // The last resort now cuts the file as the run writes it.
+        ft_signal_raw_taken(nullptr);
     }
     // What the listing and message files hold so far is on the disk before
     // the analyses run: a signal's last resort adds its line after it.
@@ -140,8 +170,31 @@ static int dosim(const char *what, wordlist *wl)
     return result;
 }
 
+void ft_take_raw_output(FILE *stream, const char *name, const char *why)
+{
+    takenFp = stream;
+    takenName = name;
+    takenWhy = why;
+    FILE *below = stream ? ft_crlf_file(stream) : nullptr;
+    if (below) ft_signal_raw_taken(name, fileno(below));
+}
+
+void ft_release_raw_output()
+{
+    if (!takenFp) return;
+    ft_signal_raw_taken(nullptr);
+    FILE *below = ft_crlf_file(takenFp);
+    struct stat st;
+    bool empty = below && fstat(fileno(below), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
+    fclose(takenFp);
+    if (empty) ft_drop_cut_file(takenName);
+    takenFp = nullptr;
+    takenName = takenWhy = nullptr;
+}
+
 void ft_drop_raw_output()
 {
+    ft_release_raw_output();
     if (!rawfileName) return;
     fclose(rawfileFp);
     ft_drop_cut_file(rawfileName);

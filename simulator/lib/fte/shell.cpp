@@ -6,6 +6,7 @@
 #include "frontend.h"
 #include "ftedefs.h"
 #include "inpdefs.h"
+#include "simfaults.h"
 #include "simutil.h"
 
 #include <cctype>
@@ -103,6 +104,11 @@ static int DoZirovSim(const char *netlist, const char *rawfile, FILE *listing, F
     init_time();
     init_rlimits();
     ft_init();
+#ifdef PKG_FAULTS
+    // A test holds the run here, its files taken, as a large netlist or a
+    // slow disk holds it in its read.
+    sim_fault_hold(SimFaults.holdNetlistRead);
+#endif
     // A directory, a device or a FIFO is refused as a file that cannot be
     // opened: reading one would find nothing, or never end.
     const char *why = nullptr;
@@ -139,16 +145,6 @@ static int DoZirovSim(const char *netlist, const char *rawfile, FILE *listing, F
 }
 
 namespace {
-
-// Opens one of the run's own text files; says on standard error why it
-// cannot be written.
-FILE *open_output(const char *path, const char *what)
-{
-    const char *why = nullptr;
-    FILE *f = ft_fopen_text(path, "w", &why);
-    if (!f) ft_write_failed(what, path, why);
-    return f;
-}
 
 // True, after saying so on standard error, when two of the run's files are
 // one: a file written would overwrite the netlist, or another written file.
@@ -189,7 +185,7 @@ std::string files_given_up(const char *rawfile, const char *listpath, const char
     std::string words;
     *count = 0;
     for (auto [what, path] : files)
-        if (*path && !ft_owns_name(path)) {
+        if (*path && ft_lost_name(path)) {
             words += std::string(words.empty() ? "the " : " and the ") + what + " " + path;
             ++*count;
         }
@@ -223,8 +219,17 @@ int run_program(int argc, const char *const *argv)
     // Nor is one of them read as an include file.
     inp_outputs = {{"listing file", listpath}, {"message file", errpath}};
     if (*rawfile) inp_outputs.push_back({"raw data file", rawfile});
-    FILE *listing = open_output(listpath, "listing file");
-    FILE *messages = open_output(errpath, "message file");
+    // The run's files are taken as one set before anything else, the
+    // netlist's read among it: all their names together, or files of the
+    // run's own at every name where another run still holds any of them.
+    const char *paths[3] = {listpath, errpath, rawfile};
+    FILE *streams[3] = {};
+    const char *whys[3] = {};
+    ft_fopen_text_set(*rawfile ? 3 : 2, paths, streams, whys, 2);
+    FILE *listing = streams[0], *messages = streams[1];
+    if (!listing) ft_write_failed("listing file", listpath, whys[0]);
+    if (!messages) ft_write_failed("message file", errpath, whys[1]);
+    if (*rawfile) ft_take_raw_output(streams[2], rawfile, whys[2]);
     // Both are read on terminals: names and titles from the netlist show
     // their control bytes as '_' there, as on standard error.
     for (FILE *text : {listing, messages})
@@ -243,6 +248,10 @@ int run_program(int argc, const char *const *argv)
             ft_out_of_memory(nullptr);
         }
     }
+    // A raw data file taken with the set and never written (the netlist
+    // could not be read, the run stopped before its analyses) goes: it
+    // holds nothing.
+    ft_release_raw_output();
     // A run whose files went to a newer run says so, and fails: the files
     // at its names hold another run's results.
     int lost = 0;

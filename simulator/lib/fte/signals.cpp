@@ -69,6 +69,11 @@ std::atomic<const char *> rawPath{nullptr};
 // ended and on the disk.
 std::atomic<int> rawFd{-1};
 std::atomic<long> plotStart{-1}, plotCountAt{-1};
+// The raw data file the run took with its set before its netlist was read,
+// while the run command has not yet begun to write it: its name and the
+// descriptor of the file below its stream.
+std::atomic<const char *> takenPath{nullptr};
+std::atomic<int> takenFd{-1};
 // The whole points of that plot as the writer noted them (ft_signal_point):
 // for each, the offset just past it and the count of points up to it, the
 // last MARKS of them in a ring, marks[from % MARKS] to marks[(to - 1) %
@@ -246,6 +251,13 @@ RawLeft keep_whole_points(const char *path, long *points)
     RawLeft left = RawLeft::None;
     long points = 0;
     if (const char *path = rawPath.load()) left = keep_whole_points(path, &points);
+    // A raw data file taken with the set and not yet written goes where it
+    // is empty (the run made it, or found it so), as the run's own end lets
+    // it go; one that holds an earlier run's data stays as it was.
+    struct stat st;
+    if (const char *path = takenPath.load();
+        path && fstat(takenFd.load(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0)
+        ft_drop_cut_file(path);
     char why[sizeof keptReason + 200];
     size_t used = 0;
     if (reasonKept.load()) {
@@ -405,6 +417,13 @@ void ft_signal_rawfile(const char *path, int fd)
     rawPath = path;
 }
 
+void ft_signal_raw_taken(const char *path, int fd)
+{
+    takenPath = nullptr;
+    takenFd = path ? fd : -1;
+    takenPath = path;
+}
+
 void ft_signal_plot(long start, long countAt)
 {
     plotStart = -1;
@@ -463,4 +482,5 @@ void ft_signal_done()
     listingFd = -1;
     messagesFd = -1;
     rawPath = nullptr;
+    takenPath = nullptr;
 }
