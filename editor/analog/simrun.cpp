@@ -19,6 +19,7 @@
 #include <climits>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,6 +95,20 @@ std::string realName(const std::string &path)
            (slash == std::string::npos ? path : path.substr(slash + 1));
 }
 
+// The files of the run this editor waits for, open to be read from the
+// moment the editor sees them (-1 for none): what the run wrote is the
+// editor's to take even where a name no longer leads to it when the run
+// ends (another editor's save removed its results just then).
+int ownFds[rfCount] = {-1, -1, -1};
+
+void closeOwnFds()
+{
+    for (int &fd : ownFds) {
+        if (fd >= 0) close(fd);
+        fd = -1;
+    }
+}
+
 // Notes which files the running simulator holds at the set's names, by
 // their identity, as the system shows its open files: the run's own files,
 // which the rule tells from files another run put at the names since.
@@ -118,11 +133,62 @@ void noteRunFiles(UINT started, OwnRun *own)
         if (n <= 0) continue;
         target[n] = 0;
         struct stat st;
-        for (int i = 0; i < rfCount; i++)
-            if (!own->files[i].known && names[i] == target && stat(link.c_str(), &st) == 0)
-                own->files[i] = {true, st.st_dev, st.st_ino};
+        for (int i = 0; i < rfCount; i++) {
+            if (own->files[i].known || names[i] != target) continue;
+            int fd = open(link.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+                if (fd >= 0) close(fd);
+                continue;
+            }
+            own->files[i] = {true, st.st_dev, st.st_ino};
+            ownFds[i] = fd;
+        }
     }
     closedir(dir);
+}
+
+// Copies what the open file holds into a new file at path (none may be
+// there); false where it cannot be done whole, and then no file is left.
+bool copyBack(int from, const char *path)
+{
+    struct stat st;
+    if (fstat(from, &st) != 0) return false;
+    int to = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777);
+    if (to < 0) return false;
+    char buf[1 << 16];
+    off_t at = 0;
+    bool whole = true;
+    for (;;) {
+        ssize_t n = pread(from, buf, sizeof buf, at);
+        if (n == 0) break;
+        if (n < 0 || write(to, buf, static_cast<size_t>(n)) != n) {
+            whole = false;
+            break;
+        }
+        at += n;
+    }
+    whole = close(to) == 0 && whole;
+    if (!whole) unlink(path);
+    return whole;
+}
+
+// The run has ended: a file of its own whose name leads to no file now (a
+// save in another editor removed the results as the run ended, before this
+// editor took them) is put back at its name from the file the editor holds,
+// where no live run holds the set. The run's files are then at their names
+// as when such a save comes while the run still writes them. A name that
+// holds another file is another run's, and stays.
+void takeOwnFiles(OwnRun *own)
+{
+    RunSetChange change;
+    BeginRunSetChange(&change, own);
+    for (int i = 0; i < rfCount; i++) {
+        const char *path = change.paths[i].c_str();
+        if (ownFds[i] < 0 || change.hold == RunSetHold::held || RunFileIdOf(path).known) continue;
+        if (copyBack(ownFds[i], path)) own->files[i] = RunFileIdOf(path);
+    }
+    EndRunSetChange(&change);
+    closeOwnFds();
 }
 
 } // namespace
@@ -140,6 +206,7 @@ UINT StartSimulator(const char *netlist, const char *rawFile, RunOutcome *run, S
     // circuit started meanwhile gets files of its own at the names, as the
     // old one still holds its files locked, and keeps them.
     const char *argv[] = {"SIMANA", netlist, rawFile, nullptr};
+    closeOwnFds();
     UINT started = WinExecVChild(argv, SW_SHOWMINIMIZED);
     if (started < 32) return started;
     // Without a wait, WaitForProgram below blocks until the end.
@@ -155,6 +222,7 @@ UINT StartSimulator(const char *netlist, const char *rawFile, RunOutcome *run, S
             BeginRunSetChange(&change, &run->own);
             if (RunFileMayChange(change, rfRaw)) FSDelete(rawFile);
             EndRunSetChange(&change);
+            closeOwnFds();
             if (stopped) *stopped = true;
             return started;
         }
@@ -165,6 +233,10 @@ UINT StartSimulator(const char *netlist, const char *rawFile, RunOutcome *run, S
     run->own.ended = true;
     const std::string reason = reasonOf(said);
     run->own.lost = namesTaken(reason);
+    if (run->own.lost)
+        closeOwnFds();
+    else
+        takeOwnFiles(&run->own);
     if (!waited || code != 0) noteFailedExit(code, reason, run);
     return started;
 }

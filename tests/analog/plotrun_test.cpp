@@ -737,6 +737,63 @@ TEST_F(PlotRun, TwoEditorsRunningOneCircuitEachKeepTheirOwnRun)
     }
 }
 
+namespace {
+
+// The removal a save in a second editor makes (its circuit changed, it
+// removes the results at the circuit's names), made the moment this
+// editor's run has let its files go, before the editor has taken them.
+struct SaveAsTheRunEnds {
+    bool seenHeld = false, removed = false;
+} saveAsEnd;
+
+bool RemoveResultsAsTheRunEnds()
+{
+    if (saveAsEnd.removed) return true;
+    if (RunHoldsRawFile()) {
+        saveAsEnd.seenHeld = true;
+    } else if (saveAsEnd.seenHeld) {
+        DeleteSimFiles();
+        saveAsEnd.removed = true;
+    }
+    return true;
+}
+
+} // namespace
+
+// A save in a second editor that removes the circuit's results just as this
+// editor's run ends (its files let go, not yet taken by its editor) leaves
+// this editor its run's results: its files are at their names again, as
+// after a save while the run still writes, and its plots open.
+TEST_F(PlotRun, ASaveInASecondEditorAsTheRunEndsLeavesItsResults)
+{
+    const std::string circuit = dir + "/LOWPASS.CIR", base = dir + "/LOWPASS";
+    std::filesystem::copy_file(kExample, circuit,
+                               std::filesystem::copy_options::overwrite_existing);
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), "");
+    plat_run_until_idle();
+    ASSERT_EQ(SaveNetlist(App.MainhWnd, 0), 1);
+    saveAsEnd = {};
+    RunOutcome outcome;
+    UINT started = StartSimulator((base + ".NET").c_str(), (base + ".RAW").c_str(), &outcome,
+                                  RemoveResultsAsTheRunEnds);
+    ASSERT_GE(started, 32u);
+    ASSERT_TRUE(saveAsEnd.removed) << "the run ended before the editor saw its files";
+    EXPECT_FALSE(outcome.failed);
+    plat_clear_message_boxes();
+    EXPECT_EQ(ValidRawFile(1, outcome), 1);
+    EXPECT_TRUE(plat_message_boxes().empty())
+        << (plat_message_boxes().empty() ? "" : plat_message_boxes()[0].text);
+    // The run's whole results: the transient's 5 ms of points.
+    const std::string raw = ReadText(base + ".RAW");
+    size_t tran = raw.find("Plotname: Transient Analysis");
+    ASSERT_NE(tran, std::string::npos) << raw.substr(0, 400);
+    size_t points = raw.find("No. Points: ", tran);
+    ASSERT_NE(points, std::string::npos);
+    EXPECT_GT(std::stol(raw.substr(points + 12)), 500);
+    ASSERT_TRUE(InitAnalogPlots());
+    EXPECT_NE(Plots.tPlot, nullptr);
+}
+
 // A run stopped by a signal mid-transient leaves its files (the raw data
 // file whole to its last point, the message file saying it was stopped): an
 // editor that opens the circuit says so in a box before any of them goes.
