@@ -6,6 +6,7 @@
 #include "frontend.h"
 #include "ftedefs.h"
 #include "inpdefs.h"
+#include "runset.h"
 #include "simfaults.h"
 #include "simutil.h"
 
@@ -184,11 +185,18 @@ std::string files_given_up(const char *rawfile, const char *listpath, const char
         {"raw data file", rawfile}, {"listing file", listpath}, {"message file", errpath}};
     std::string words;
     *count = 0;
+    // Looked at with the folders locked, as a run takes a set: a newer run
+    // puts its files at all the names while it holds them, so the names
+    // are seen as they were before it or after it, never some of each.
+    const char *paths[] = {rawfile, listpath, errpath};
+    RunSetFolders folders;
+    runset_lock_folders(paths, 3, &folders, ::flock, ::usleep);
     for (auto [what, path] : files)
         if (*path && ft_lost_name(path)) {
             words += std::string(words.empty() ? "the " : " and the ") + what + " " + path;
             ++*count;
         }
+    runset_unlock_folders(&folders);
     return words;
 }
 
