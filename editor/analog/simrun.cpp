@@ -172,12 +172,14 @@ bool copyBack(int from, const char *path)
     return whole;
 }
 
-// The run has ended: a file of its own whose name leads to no file now (a
-// save in another editor removed the results as the run ended, before this
-// editor took them) is put back at its name from the file the editor holds,
-// where no live run holds the set. The run's files are then at their names
-// as when such a save comes while the run still writes them. A name that
-// holds another file is another run's, and stays.
+// The run has ended well: a file of its own whose name leads to no file now
+// (a save in another editor removed the results as the run ended, before
+// this editor took them) is put back at its name from the file the editor
+// holds, where no live run holds the set. The run's files are then at their
+// names as when such a save comes while the run still writes them. A name
+// that holds another file is another run's, and stays. A run that failed
+// may have removed a file itself (a raw data file not written whole, or one
+// it never wrote), and nothing of it is put back.
 void takeOwnFiles(OwnRun *own)
 {
     RunSetChange change;
@@ -233,10 +235,10 @@ UINT StartSimulator(const char *netlist, const char *rawFile, RunOutcome *run, S
     run->own.ended = true;
     const std::string reason = reasonOf(said);
     run->own.lost = namesTaken(reason);
-    if (run->own.lost)
-        closeOwnFds();
-    else
+    if (waited && code == 0 && !run->own.lost)
         takeOwnFiles(&run->own);
+    else
+        closeOwnFds();
     if (!waited || code != 0) noteFailedExit(code, reason, run);
     return started;
 }

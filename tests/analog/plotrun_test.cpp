@@ -794,6 +794,50 @@ TEST_F(PlotRun, ASaveInASecondEditorAsTheRunEndsLeavesItsResults)
     EXPECT_NE(Plots.tPlot, nullptr);
 }
 
+namespace {
+
+// Lets the run held before its netlist's read go once the editor has seen
+// it hold its files.
+struct HeldUntilSeen {
+    HeldRead *held = nullptr;
+    int looks = 0;
+    bool released = false;
+} heldUntilSeen;
+
+bool ReleaseOnceSeen()
+{
+    if (heldUntilSeen.released || !RunHoldsRawFile() || ++heldUntilSeen.looks < 3) return true;
+    heldUntilSeen.released = heldUntilSeen.held->Release();
+    return true;
+}
+
+} // namespace
+
+// A run that fails removes the raw data file it took and never wrote (its
+// netlist includes a file that is not there): the editor, which held that
+// file open from the moment it saw the run hold it, puts nothing back at
+// the name.
+TEST_F(PlotRun, AFileAFailedRunRemovedItselfStaysRemoved)
+{
+    const std::string base = dir + "/LOWPASS";
+    std::filesystem::copy_file(kExample, base + ".CIR",
+                               std::filesystem::copy_options::overwrite_existing);
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, (base + ".CIR").c_str()), "");
+    plat_run_until_idle();
+    WriteText(base + ".NET",
+              "bad include\r\n.include nothere.lib\r\nR1 1 0 1k\r\nV1 1 0 1\r\n.OP\r\n.END\r\n");
+    HeldRead held(dir + "/hold");
+    heldUntilSeen = {&held};
+    RunOutcome outcome;
+    UINT started =
+        StartSimulator((base + ".NET").c_str(), (base + ".RAW").c_str(), &outcome, ReleaseOnceSeen);
+    ASSERT_GE(started, 32u);
+    ASSERT_TRUE(heldUntilSeen.released);
+    EXPECT_TRUE(outcome.failed);
+    EXPECT_FALSE(std::filesystem::exists(base + ".RAW"));
+    EXPECT_NE(ReadText(base + ".ERR").find(".include nothere.lib"), std::string::npos);
+}
+
 // A run stopped by a signal mid-transient leaves its files (the raw data
 // file whole to its last point, the message file saying it was stopped): an
 // editor that opens the circuit says so in a box before any of them goes.
