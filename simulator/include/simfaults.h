@@ -59,6 +59,10 @@ struct SimFaultTable {
     // holds the run before its netlist is read (sim_fault_hold); null for
     // none. Only a build with this table reads it.
     const char *holdNetlistRead = std::getenv("SIMANA_FAULT_HOLD_READ");
+    // The FIFO named in SIMANA_FAULT_HOLD_END, which holds the run once it
+    // has closed its files, before it ends, as the moment between them
+    // holds it on a loaded machine; null for none.
+    const char *holdEnd = std::getenv("SIMANA_FAULT_HOLD_END");
 };
 inline SimFaultTable SimFaults;
 #define SIM_CALL(slot, call) SimFaults.slot

@@ -482,15 +482,19 @@ namespace {
 // netlist or a slow disk holds it: the simulator started while this lives
 // waits on a FIFO (the program's fault table, in builds with the tests, reads
 // SIMANA_FAULT_HOLD_READ) until Release.
+// With SIMANA_FAULT_HOLD_END for the variable, the run is held in the same
+// way once it has closed its files, before it ends.
 struct HeldRead {
     std::string fifo;
-    explicit HeldRead(const std::string &path) : fifo(path)
+    const char *variable;
+    explicit HeldRead(const std::string &path, const char *name = "SIMANA_FAULT_HOLD_READ")
+        : fifo(path), variable(name)
     {
         mkfifo(fifo.c_str(), 0600);
-        setenv("SIMANA_FAULT_HOLD_READ", fifo.c_str(), 1);
+        setenv(variable, fifo.c_str(), 1);
     }
     // Runs started from here on are not held.
-    void Stop() { unsetenv("SIMANA_FAULT_HOLD_READ"); }
+    void Stop() { unsetenv(variable); }
     // Lets the run that waits on the FIFO go on: false when none came to it
     // within a minute.
     bool Release()
@@ -741,19 +745,25 @@ namespace {
 
 // The removal a save in a second editor makes (its circuit changed, it
 // removes the results at the circuit's names), made the moment this
-// editor's run has let its files go, before the editor has taken them.
+// editor's run has let its files go, before it ends and before the editor
+// has taken them. The run is held before its netlist's read until the
+// editor has seen it hold its files, and again once it has closed them.
 struct SaveAsTheRunEnds {
-    bool seenHeld = false, removed = false;
+    HeldRead *read = nullptr, *end = nullptr;
+    int looks = 0;
+    bool readReleased = false, removed = false;
 } saveAsEnd;
 
 bool RemoveResultsAsTheRunEnds()
 {
     if (saveAsEnd.removed) return true;
-    if (RunHoldsRawFile()) {
-        saveAsEnd.seenHeld = true;
-    } else if (saveAsEnd.seenHeld) {
+    if (!saveAsEnd.readReleased) {
+        if (RunHoldsRawFile() && ++saveAsEnd.looks >= 3)
+            saveAsEnd.readReleased = saveAsEnd.read->Release();
+    } else if (!RunHoldsRawFile()) {
         DeleteSimFiles();
         saveAsEnd.removed = true;
+        saveAsEnd.end->Release();
     }
     return true;
 }
@@ -772,12 +782,13 @@ TEST_F(PlotRun, ASaveInASecondEditorAsTheRunEndsLeavesItsResults)
     ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), "");
     plat_run_until_idle();
     ASSERT_EQ(SaveNetlist(App.MainhWnd, 0), 1);
-    saveAsEnd = {};
+    HeldRead read(dir + "/hold-read"), end(dir + "/hold-end", "SIMANA_FAULT_HOLD_END");
+    saveAsEnd = {&read, &end};
     RunOutcome outcome;
     UINT started = StartSimulator((base + ".NET").c_str(), (base + ".RAW").c_str(), &outcome,
                                   RemoveResultsAsTheRunEnds);
     ASSERT_GE(started, 32u);
-    ASSERT_TRUE(saveAsEnd.removed) << "the run ended before the editor saw its files";
+    ASSERT_TRUE(saveAsEnd.removed) << "the run ended before the results were removed";
     EXPECT_FALSE(outcome.failed);
     plat_clear_message_boxes();
     EXPECT_EQ(ValidRawFile(1, outcome), 1);

@@ -279,6 +279,10 @@ int run_program(int argc, const char *const *argv)
     ft_signal_done();
     if (listing && !ft_close_output(listing, "listing file", listpath)) code = 1;
     if (messages && !ft_close_output(messages, "message file", errpath)) code = 1;
+#ifdef PKG_FAULTS
+    // A test holds the run here, its files closed and no longer locked.
+    sim_fault_hold(SimFaults.holdEnd);
+#endif
     // A run a signal ended says so by its exit code, as a shell reports a
     // program the signal ended; one that came before the files were open,
     // or after the run, still gets its line on standard error.
