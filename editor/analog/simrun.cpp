@@ -5,7 +5,6 @@
 #include "analog/shellhooks.h"
 #include "analog/modellib.h"
 #include "analog/netlist.h"
-#include "model/faults.h"
 #include "model/fileio.h"
 #include "model/message.h"
 #include "model/resids.h"
@@ -119,10 +118,9 @@ void noteRunFiles(UINT started, OwnRun *own)
         all = all && id.known;
     DWORD pid = all ? 0 : GetProgramProcessId(started);
     if (!pid) return;
-    const char *exts[rfCount] = {".RAW", ".SIM", ".ERR"};
     std::string names[rfCount];
     for (int i = 0; i < rfCount; i++)
-        names[i] = realName(GetFileWithNewExt(exts[i]));
+        names[i] = realName(RunFilePath(RunFile(i)));
     std::string fds = "/proc/" + std::to_string(pid) + "/fd";
     DIR *dir = opendir(fds.c_str());
     if (!dir) return;
@@ -342,10 +340,7 @@ bool resultsOfThisCircuit(const char *raw)
 
 bool RunHoldsRawFile()
 {
-    const std::string raw = GetFileWithNewExt(".RAW"), listing = GetFileWithNewExt(".SIM"),
-                      messages = GetFileWithNewExt(".ERR");
-    const char *paths[] = {raw.c_str(), listing.c_str(), messages.c_str()};
-    return runset_hold(paths, 3, EDITOR_CALL(flock, ::flock)) == RunSetHold::held;
+    return RunSetHoldNow() == RunSetHold::held;
 }
 
 int ValidRawFile(int ask, const RunOutcome &run)

@@ -707,18 +707,44 @@ std::string GetFileWithNewExt(const char *ext)
     return path + ext;
 }
 
+std::string RunFilePath(RunFile which)
+{
+    static const char *const exts[rfCount] = {".RAW", ".SIM", ".ERR"};
+    return GetFileWithNewExt(exts[which]);
+}
+
+namespace {
+
+// How a live run holds the set at the paths.
+RunSetHold holdOf(const std::string (&paths)[rfCount])
+{
+    const char *names[rfCount];
+    for (int i = 0; i < rfCount; i++)
+        names[i] = paths[i].c_str();
+    return runset_hold(names, rfCount, EDITOR_CALL(flock, ::flock));
+}
+
+} // namespace
+
+RunSetHold RunSetHoldNow()
+{
+    std::string paths[rfCount];
+    for (int i = 0; i < rfCount; i++)
+        paths[i] = RunFilePath(RunFile(i));
+    return holdOf(paths);
+}
+
 void BeginRunSetChange(RunSetChange *change, OwnRun *own)
 {
-    const char *exts[rfCount] = {".RAW", ".SIM", ".ERR"};
     const char *paths[rfCount];
     for (int i = 0; i < rfCount; i++) {
-        change->paths[i] = GetFileWithNewExt(exts[i]);
+        change->paths[i] = RunFilePath(RunFile(i));
         paths[i] = change->paths[i].c_str();
     }
     change->own = own;
     runset_lock_folders(paths, rfCount, &change->folders, EDITOR_CALL(flock, ::flock),
                         EDITOR_CALL(lockPause, ::usleep));
-    change->hold = runset_hold(paths, rfCount, EDITOR_CALL(flock, ::flock));
+    change->hold = holdOf(change->paths);
 }
 
 void EndRunSetChange(RunSetChange *change)

@@ -257,6 +257,10 @@ struct RunSetChange {
     RunSetHold hold = RunSetHold::free;
     OwnRun *own = nullptr;
 };
+// The path of a file of the circuit's set.
+std::string RunFilePath(RunFile which);
+// How a live run holds the circuit's set now.
+RunSetHold RunSetHoldNow();
 // Takes the circuit's set for a change; EndRunSetChange lets it go.
 void BeginRunSetChange(RunSetChange *change, OwnRun *own = nullptr);
 void EndRunSetChange(RunSetChange *change);

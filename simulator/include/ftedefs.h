@@ -272,6 +272,10 @@ void ft_release_raw_output();
 // (ft_owns_name). Nothing is said: the failure has been. It makes only calls
 // a signal handler may make.
 void ft_drop_cut_file(const char *name);
+// Takes away the file at name as ft_drop_cut_file does where the open file
+// fd is a regular file that holds nothing (a raw data file the run took and
+// never wrote). It makes only calls a signal handler may make.
+void ft_drop_empty_file(const char *name, int fd);
 
 /* ---------------------------------------------------------------- the run's own files
  * (ownfile.cpp) */

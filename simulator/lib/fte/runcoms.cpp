@@ -44,6 +44,13 @@ void ft_drop_cut_file(const char *name)
     }
 }
 
+void ft_drop_empty_file(const char *name, int fd)
+{
+    struct stat st;
+    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0)
+        ft_drop_cut_file(name);
+}
+
 bool ft_intrpt = false;
 
 int ft_dorun(const char *file)
@@ -184,10 +191,8 @@ void ft_release_raw_output()
     if (!takenFp) return;
     ft_signal_raw_taken(nullptr);
     FILE *below = ft_crlf_file(takenFp);
-    struct stat st;
-    bool empty = below && fstat(fileno(below), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
+    ft_drop_empty_file(takenName, below ? fileno(below) : -1);
     fclose(takenFp);
-    if (empty) ft_drop_cut_file(takenName);
     takenFp = nullptr;
     takenName = takenWhy = nullptr;
 }

@@ -254,10 +254,7 @@ RawLeft keep_whole_points(const char *path, long *points)
     // A raw data file taken with the set and not yet written goes where it
     // is empty (the run made it, or found it so), as the run's own end lets
     // it go; one that holds an earlier run's data stays as it was.
-    struct stat st;
-    if (const char *path = takenPath.load();
-        path && fstat(takenFd.load(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0)
-        ft_drop_cut_file(path);
+    if (const char *path = takenPath.load()) ft_drop_empty_file(path, takenFd.load());
     char why[sizeof keptReason + 200];
     size_t used = 0;
     if (reasonKept.load()) {
