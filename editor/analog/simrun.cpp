@@ -110,7 +110,12 @@ void closeOwnFds()
 
 // Notes which files the running simulator holds at the set's names, by
 // their identity, as the system shows its open files: the run's own files,
-// which the rule tells from files another run put at the names since.
+// which the rule tells from files another run put at the names since. The
+// look is taken with the set's folders locked, as the run takes its set with
+// them locked: the run has then taken the set whole or not begun, and a file
+// it holds open at a name for a moment while it takes the set (another run's
+// file, which it finds held and replaces with one of its own) is never taken
+// for its own.
 void noteRunFiles(UINT started, OwnRun *own)
 {
     bool all = true;
@@ -118,12 +123,17 @@ void noteRunFiles(UINT started, OwnRun *own)
         all = all && id.known;
     DWORD pid = all ? 0 : GetProgramProcessId(started);
     if (!pid) return;
+    RunSetChange change;
+    BeginRunSetChange(&change);
     std::string names[rfCount];
     for (int i = 0; i < rfCount; i++)
-        names[i] = realName(RunFilePath(RunFile(i)));
+        names[i] = realName(change.paths[i]);
     std::string fds = "/proc/" + std::to_string(pid) + "/fd";
     DIR *dir = opendir(fds.c_str());
-    if (!dir) return;
+    if (!dir) {
+        EndRunSetChange(&change);
+        return;
+    }
     while (dirent *e = readdir(dir)) {
         std::string link = fds + "/" + e->d_name;
         char target[PATH_MAX];
@@ -143,6 +153,7 @@ void noteRunFiles(UINT started, OwnRun *own)
         }
     }
     closedir(dir);
+    EndRunSetChange(&change);
 }
 
 // Copies what the open file holds into a new file at path (none may be
