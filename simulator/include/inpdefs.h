@@ -182,6 +182,16 @@ constexpr int INP_NUMBER_RANGE = 2;
 // last call ("number out of range: 1e999"), or null; the card passes attach
 // it to the card that held the number.
 char *INPrangeError();
+// A number whose scale letter or word digits follow directly ("4k7",
+// "1meg5"): the netlist's number rule reads it up to its scale (4000,
+// 1e6) and ignores the digits, which were likely meant as its decimals.
+struct INPscaleDigits {
+    std::string text; // the number as written
+    double value;     // the value read
+};
+// Those read since the last call, in the order read; the card passes warn
+// of each, naming the card that held it.
+std::vector<INPscaleDigits> INPscaleDigitsTaken();
 // A number truncated toward zero to an integer, held within the integer
 // range (a netlist may give any magnitude).
 int INPtruncate(double value);

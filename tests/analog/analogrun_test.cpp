@@ -637,6 +637,49 @@ TEST_F(AnalogRunByMouse, SupplySymbolsOfOneNetWriteOneSource)
               std::string::npos);
 }
 
+// A resistor's value typed as "4k7" goes to the card as typed; the
+// simulator reads it as 4k by the netlist's number rule, and its message
+// file says so, so that the run offers its warnings: 5 V into it draws
+// 1.25 mA (4.7 kOhm would draw 1.064 mA). Before, the run was clean and
+// showed no box.
+TEST_F(AnalogRunByMouse, AValueWithDigitsAfterItsScaleLetterIsOfferedAsAWarning)
+{
+    SetReplyPath(&Files.FileName, (dir + "/SCALE.CIR").c_str());
+    ObjListNode *vcc = PlaceByMouse("+V", POINT{100, 100});
+    ObjListNode *load = PlaceByMouse("Resistor", POINT{160, 160});
+    ObjListNode *ground = PlaceByMouse("Ground", POINT{220, 240});
+    Command(4061); // the Wire tool
+    POINT top = PinTip(vcc, 1), in = PinTip(load, 1), out = PinTip(load, 2);
+    POINT g = PinTip(ground, 1);
+    WireByMouse(top, {POINT{top.x, in.y}}, in);
+    WireByMouse(out, {POINT{g.x, out.y}}, g);
+    Command(4060); // the Arrow tool
+    SaveDeviceData(load, "4k7", nullptr, nullptr, nullptr, nullptr);
+    OperatingPointOnly();
+    Command(cmdSimMode);
+    plat_clear_message_boxes();
+    plat_answer_message_box("warnings occured", IDNO);
+    Command(4079); // Run
+    std::vector<PlatMessageBoxRecord> boxes = plat_message_boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "WARNING");
+    EXPECT_EQ(
+        boxes[0].text,
+        "One or more warnings occured\rduring simulation.  Do you\rwant to view the messages?");
+    std::string node = std::to_string(vcc->pins[1]);
+    EXPECT_NE(ReadNetlist("SCALE.NET").find("\r\nR1 " + node + " 0 4k7\r\n"), std::string::npos)
+        << ReadNetlist("SCALE.NET");
+    EXPECT_NE(fileText(dir + "/SCALE.ERR")
+                  .find("Warning: r1: value '4k7' is read as 4000 (the digits after the scale "
+                        "factor are ignored)\r\n"),
+              std::string::npos)
+        << fileText(dir + "/SCALE.ERR");
+    ASSERT_NE(Plots.tPlot, nullptr);
+    const dvec *supply = Vec(Plots.tPlot, "v1#branch");
+    ASSERT_NE(supply, nullptr);
+    EXPECT_NEAR(supply->v_realdata[0], -1.25e-3, 1e-12);
+}
+
 // A +V symbol of 5 V and one of -5 V (a supply named VEE), each into 1k to
 // ground, with Auto Designation off and their designations typed by hand:
 // whatever element a designation's letter names, a supply's card is a

@@ -1472,14 +1472,16 @@ TEST(Program, LargestStepBeyondTheSpanTakesTheSpan)
     }
 }
 
-// A pulse whose given period is shorter than its rise, width and fall
-// together (edges left out take the print step) describes no pulse, and one
-// whose delay reaches so far back that the shifted times cannot tell its
-// corners apart cannot be followed: the transient is refused, naming the
-// source and the numbers compared (each with the digits that tell it from
-// the other), before it solves anything, and the run fails. A period that
-// is exactly the sum (a trapezoid without rest) is a pulse; so is one whose
-// width is left out or 0, which holds its second value to the period's end.
+// A pulse whose given period is below 0 describes no pulse, and one whose
+// delay reaches so far back that the shifted times cannot tell its corners
+// apart cannot be followed: the transient is refused, naming the source and
+// its numbers, before it solves anything, and the run fails. A period that
+// is exactly the sum of the rise, width and fall (a trapezoid without rest)
+// is a pulse; so is one shorter than the sum (edges left out take the print
+// step), whose end cuts off what is left, and one whose width is left out
+// or 0, which holds its second value to the period's end. Before, a period
+// shorter than the sum was refused ("pulse period 2e-06 s is shorter than
+// its rise, width and fall together (3e-06 s)").
 TEST(Program, PulsesTheRunCannotFollowAreRefusedByName)
 {
     const struct {
@@ -1488,22 +1490,11 @@ TEST(Program, PulsesTheRunCannotFollowAreRefusedByName)
         const char *refusal; // nullptr: the run goes through, to its stop
         double stop = 0;
     } cases[] = {
-        {"v1 a 0 pulse(0 1 0 1n 1n 1p 1p)", ".tran 1u 100u",
-         "Fatal error: Transient Analysis: v1: pulse period 1e-12 s is shorter than its rise, "
-         "width and fall together (2.001e-09 s); analysis not run"},
-        {"i1 0 a pulse(0 1m 0 1u 1u 1u 2u)", ".tran 1u 100u",
-         "i1: pulse period 2e-06 s is shorter than its rise, width and fall together (3e-06 s)"},
-        {"v1 a 0 pulse(0 1 0 0 0 1n 1n)", ".tran 1u 100u",
-         "v1: pulse period 1e-09 s is shorter than its rise, width and fall together "
-         "(2.001e-06 s)"},
-        // Alike at six digits: the period shows the seventh.
-        {"v1 a 0 pulse(0 1 0 1n 1n 1n 2.999999n)", ".tran 1n 10n",
-         "v1: pulse period 2.999999e-09 s is shorter than its rise, width and fall together "
-         "(3e-09 s)"},
-        // A width of 0 counts as 0 against the period: 0.6m + 0.6m.
-        {"v1 a 0 pulse(0 2 0 0.6m 0.6m 0 1m)", ".tran 0.1m 3m",
-         "v1: pulse period 0.001 s is shorter than its rise and fall together (0.0012 s; its "
-         "width of 0 lasts to the stop time)"},
+        {"v1 a 0 pulse(0 1 0 1n 1n 1n -10n)", ".tran 1n 100n",
+         "Fatal error: Transient Analysis: v1: pulse period -1e-08 s is negative; analysis not "
+         "run"},
+        {"i1 0 a pulse(0 1m 0 1u 1u 1u -2u)", ".tran 1u 100u",
+         "i1: pulse period -2e-06 s is negative"},
         // Shifted by 1e300 s, times round to 2^-52 of it, far more than a
         // hundredth of the 1 ns edges; by 1e5 s, to 2.2e-11 s.
         {"v1 a 0 pulse(0 1 -1e300 1n 1n 1n 10n)", ".tran 1n 10n",
@@ -1513,9 +1504,18 @@ TEST(Program, PulsesTheRunCannotFollowAreRefusedByName)
         {"v1 a 0 pulse(0 1 -1e5 1n 1n 1n 10n)", ".tran 1n 10n",
          "v1: pulse delay td = -100000 s lies too far before time 0"},
         {"v1 a 0 pulse(0 1 0 0.1u 0.2u 0.3u 0.6u)", ".tran 0.1u 10u", nullptr, 10e-6},
-        // Its period's end is a jump: the source drives the capacitor through
-        // an ohm, as a jump into a capacitor alone asks an endless current.
+        // Periods shorter than the rise, width and fall together: each
+        // period's end cuts off the rest of them, a jump, so the source
+        // drives the capacitor through an ohm (a jump into a capacitor
+        // alone asks an endless current). The width cut, the fall cut, the
+        // rise cut (and the width of 0, lasting to the stop time, cut), a
+        // period a rounding short.
         {"v1 s 0 pulse(0 1 0 1n 1n 0 10u)\nrs s a 1", ".tran 1u 100u", nullptr, 100e-6},
+        {"v1 s 0 pulse(0 1 0 1u 1u 5u 4u)\nrs s a 1", ".tran 1u 100u", nullptr, 100e-6},
+        {"i1 0 a pulse(0 1m 0 1u 1u 1u 2u)", ".tran 1u 100u", nullptr, 100e-6},
+        {"v1 s 0 pulse(0 2 0 0.6m 0.6m 0 1m)\nrs s a 1", ".tran 0.1m 3m", nullptr, 3e-3},
+        {"v1 s 0 pulse(0 1 0 0 0 1n 0.5u)\nrs s a 1", ".tran 1u 10u", nullptr, 10e-6},
+        {"v1 s 0 pulse(0 1 0 1n 1n 1n 2.999999n)\nrs s a 1", ".tran 1n 10n", nullptr, 10e-9},
         {"v1 a 0 pulse(0 1 -2.5u 1n 1n 3n 10n)", ".tran 1n 1u", nullptr, 1e-6},
     };
     for (const auto &k : cases) {
@@ -1530,10 +1530,115 @@ TEST(Program, PulsesTheRunCannotFollowAreRefusedByName)
             EXPECT_TRUE(tran == nullptr || tran->points.empty()) << r.messages;
         } else {
             EXPECT_EQ(r.exitCode, 0) << r.messages;
+            EXPECT_EQ(r.messages.find("rror"), std::string::npos) << r.messages;
             ASSERT_NE(tran, nullptr) << r.messages;
             EXPECT_DOUBLE_EQ(tran->at(tran->points.size() - 1, "time").real(), k.stop);
         }
     }
+}
+
+// A pulse whose period ends before its width: 0 to 1 V, delay 0.1 ms, rise
+// 0.2 ms, width 0.5 ms, fall 0.2 ms, period 0.6 ms, into a resistor alone,
+// so that every point holds the source's value. By hand: 0 until 0.1 ms,
+// rising 5 V/ms to 1 V at 0.3 ms, 1 V to the period's end at 0.7 ms (the
+// width would last to 0.8 ms; the fall is never reached), where the point
+// on the end keeps 1 V and the wave jumps back to 0 V to rise again: 0.5 V
+// at 0.8 ms, 1 V from 0.9 ms to the next end at 1.3 ms. Before, the run was
+// refused ("pulse period 0.0006 s is shorter than its rise, width and fall
+// together (0.0009 s)"), exit 1.
+TEST(Program, APulseCutOffByItsPeriodRunsAsItsWave)
+{
+    simrun::SimRun r = simrun::runProgram(
+        SIMANA_EXE, fresh_work("pulse_cut").string(),
+        "cut\nv1 a 0 pulse(0 1 0.1m 0.2m 0.2m 0.5m 0.6m)\nr1 a 0 1k\n.tran 0.01m 1.5m\n.end\n");
+    ASSERT_EQ(r.exitCode, 0) << r.messages;
+    EXPECT_EQ(r.messages.find("rror"), std::string::npos) << r.messages;
+    const simrun::RawPlot *tran = r.plot("Transient Analysis");
+    ASSERT_NE(tran, nullptr) << r.messages;
+    const size_t n = tran->points.size();
+    auto time = [&](size_t k) { return tran->at(k, "time").real(); };
+    auto volts = [&](size_t k) { return tran->at(k, "a").real(); };
+    // Between the two points about the time (no corner lies between them:
+    // the source's corners are breakpoints).
+    auto between = [&](double t) {
+        size_t k = 1;
+        while (k + 1 < n && time(k) < t)
+            k++;
+        return volts(k - 1) +
+               (volts(k) - volts(k - 1)) * (t - time(k - 1)) / (time(k) - time(k - 1));
+    };
+    const struct {
+        double at, volts;
+    } wave[] = {{0.05e-3, 0},    {0.2e-3, 0.5}, {0.3e-3, 1}, {0.5e-3, 1},  {0.69e-3, 1},
+                {0.75e-3, 0.25}, {0.8e-3, 0.5}, {0.9e-3, 1}, {1.29e-3, 1}, {1.4e-3, 0.5}};
+    for (const auto &w : wave)
+        EXPECT_NEAR(between(w.at), w.volts, 1e-9) << "at " << w.at;
+    // Each period's end is a point (a breakpoint) that keeps 1 V, and the
+    // next point lies just after it, back near 0 V.
+    for (double end : {0.7e-3, 1.3e-3}) {
+        SCOPED_TRACE(end);
+        size_t k = 0;
+        while (k + 1 < n && time(k) < end - 1e-15)
+            k++;
+        ASSERT_NEAR(time(k), end, 1e-15);
+        EXPECT_NEAR(volts(k), 1, 1e-9);
+        ASSERT_LT(k + 1, n);
+        EXPECT_LT(time(k + 1) - end, 1e-12);
+        EXPECT_NEAR(volts(k + 1), 5000 * (time(k + 1) - end), 1e-9);
+    }
+    EXPECT_NEAR(time(n - 1), 1.5e-3, 1e-15);
+}
+
+// A value whose scale letter digits follow ("1k5", the decimal point left
+// out) reads by the number rule as its letter: 1k, the digits ignored. The
+// run goes on, and the message file names each such value with the card
+// and the value read; a scale word ("meg", "mil") and a unit after the
+// letter ("10kohm", "10uF", "1MEG") are no digits and say nothing. By
+// hand, 10 V through r1 (1k5 read as 1k) into r2 (4k7 read as 4k) beside
+// 1 MOhm, 10 kOhm, 2.2 MOhm and r6 (1meg5 read as 1 MOhm), 2837.245 Ohm
+// together: v(2) = 7.393964 V (the values meant would give 6.794 V); the
+// b source 2000 V.
+TEST(Program, DigitsAfterAScaleLetterAreNamedWithTheValueRead)
+{
+    simrun::SimRun r = simrun::runProgram(SIMANA_EXE, fresh_work("scale_digits").string(),
+                                          "scale digits\n"
+                                          "v1 1 0 10\n"
+                                          "r1 1 2 1k5\n"
+                                          "r2 2 0 4K7\n"
+                                          "r3 2 0 1MEG\n"
+                                          "r4 2 0 10kohm\n"
+                                          "r5 2 0 2.2meg\n"
+                                          "c1 2 0 10uF\n"
+                                          "c2 2 0 4u7\n"
+                                          "r6 2 0 1meg5\n"
+                                          "b1 3 0 v=2k2*1\n"
+                                          "r7 3 0 1k\n"
+                                          ".op\n"
+                                          ".end\n");
+    ASSERT_EQ(r.exitCode, 0) << r.messages;
+    const std::vector<std::string> named = {
+        "Warning: r1: value '1k5' is read as 1000 (the digits after the scale factor are "
+        "ignored)",
+        "Warning: r2: value '4k7' is read as 4000 (the digits after the scale factor are "
+        "ignored)",
+        "Warning: c2: value '4u7' is read as 4e-06 (the digits after the scale factor are "
+        "ignored)",
+        "Warning: r6: value '1meg5' is read as 1e+06 (the digits after the scale factor are "
+        "ignored)",
+        "Warning: b1: value '2k2' is read as 2000 (the digits after the scale factor are "
+        "ignored)",
+    };
+    for (const std::string &line : named)
+        EXPECT_NE(r.messages.find(line + "\r\n"), std::string::npos) << line << "\n" << r.messages;
+    size_t warnings = 0;
+    for (size_t at = r.messages.find("Warning:"); at != std::string::npos;
+         at = r.messages.find("Warning:", at + 1))
+        warnings++;
+    EXPECT_EQ(warnings, named.size()) << r.messages;
+    const simrun::RawPlot *op = r.plot("Operating Point");
+    ASSERT_NE(op, nullptr) << r.messages;
+    EXPECT_NEAR(op->at(0, "V(2)").real(), 7.393964, 1e-6);
+    EXPECT_NEAR(op->at(0, "V(3)").real(), 2000, 1e-9);
 }
 
 // A delay before time 0 by a whole number of periods gives the wave as it

@@ -66,6 +66,23 @@ TEST(Wave, PulseEdgesAndPeriods)
                  {10.0, 2}});
 }
 
+// A period shorter than the rise, width and fall together cuts off what is
+// left of them at its end, which keeps the value before the jump back to
+// V1; the next period starts its rise just after. Delay 1 in each.
+TEST(Wave, PulseCutOffByItsPeriod)
+{
+    // Rise 1..2, high to the period's end at 5 (the width would last to 5.5).
+    expectTable(WAVE_PULSE, {0, 1, 1, 1, 1, 3.5, 4},
+                {{0.5, 0}, {1.5, 0.5}, {3.0, 1}, {5.0, 1}, {5.5, 0.5}, {9.0, 1}, {9.25, 0.25}});
+    EXPECT_NEAR(at(WAVE_PULSE, {0, 1, 1, 1, 1, 3.5, 4}, 5.0 + 1e-9), 1e-9, 1e-15);
+    // Rise 1..2, high 2..3, falling from 3 (to reach 0 at 5), cut at 4 at 0.5.
+    expectTable(WAVE_PULSE, {0, 1, 1, 1, 2, 1, 3},
+                {{2.5, 1}, {3.5, 0.75}, {4.0, 0.5}, {4.5, 0.5}, {7.0, 0.5}, {7.5, 0.5}});
+    // Rising 1..3 over 2, cut at 2.5 at 0.75: a sawtooth.
+    expectTable(WAVE_PULSE, {0, 1, 1, 2, 1, 1, 1.5},
+                {{2.0, 0.5}, {2.5, 0.75}, {3.0, 0.25}, {3.5, 0.5}, {4.0, 0.75}});
+}
+
 TEST(Wave, SineWithDelayAndDamping)
 {
     // VO 1, VA 2, 1 kHz, TD 1 ms, THETA 100: a quarter period after the delay
@@ -314,6 +331,45 @@ TEST_F(Chain, PulseOfWidthZeroJumpsAtEachPeriodsEnd)
         want.insert(want.end(), {end, end + 2 * dm, end + 0.5});
     want.push_back(20);
     EXPECT_EQ(visit(), want);
+}
+
+// A period shorter than the rise, width and fall: the corner after the
+// last one inside a period is the period's end, a jump (the point on it
+// keeps the value before), then the restart two smallest steps on and the
+// corners of the next period. Delay 1 in each.
+TEST_F(Chain, PulseCutOffByItsPeriodJumpsAtEachPeriodsEnd)
+{
+    using V = std::vector<double>;
+    const double dm = 1.0 / 1024;
+    ckt->CKTopt.delmin = dm;
+    const struct {
+        const char *name;
+        V coeffs;
+        V firstPeriod; // from the delay's end to the period's end
+    } cases[] = {
+        // Rise 1..2, the width to 5.5 cut at 5; period 4.
+        {"width", {0, 1, 1, 1, 1, 3.5, 4}, {1, 2, 5}},
+        // Rise 1..2, high 2..3, the fall to 5 cut at 4; period 3.
+        {"fall", {0, 1, 1, 1, 2, 1, 3}, {1, 2, 3, 4}},
+        // The rise to 3 cut at 2.5; period 1.5.
+        {"rise", {0, 1, 1, 2, 1, 1, 1.5}, {1, 2.5}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        freshTable();
+        wave(WAVE_PULSE, c.coeffs);
+        const double per = c.coeffs[6];
+        V want;
+        for (double base = 0; 1 + base < 20; base += per) {
+            for (double t : c.firstPeriod) {
+                // The delay's end after a jump is its restart.
+                double at = base > 0 && t == 1 ? 1 + base + 2 * dm : t + base;
+                if (at < 20) want.push_back(at);
+            }
+        }
+        want.push_back(20);
+        EXPECT_EQ(visit(), want);
+    }
 }
 
 // Off a breakpoint a source only makes sure that its next corner is in the

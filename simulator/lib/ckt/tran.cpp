@@ -136,10 +136,10 @@ std::string TRANspanRefusal(double step, double stop, double start, double maxSt
 }
 
 // Refuses the run when a source's time function describes no wave the run
-// could follow, naming the source (a pulse whose period is shorter than its
-// rise, width and fall: its corners would chain at steps of a fraction of a
-// period for as long as a plot holds points). Called once the run's step
-// and stop, which the sources' defaults take, are the circuit's.
+// could follow, naming the source (a pulse whose period is below 0, or whose
+// delay lies so far before time 0 that the shifted times blur its corners).
+// Called once the run's step and stop, which the sources' defaults take,
+// are the circuit's.
 static int checkSources(CKTcircuit *ckt, JOB *anal)
 {
     for (int type = 0; type < DEVmaxnum; type++) {

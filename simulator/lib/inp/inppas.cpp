@@ -2,14 +2,17 @@
 // every card to its reader, and the value, error and query routines the
 // readers share.
 #include "cpdefs.h"
+#include "frontend.h"
 #include "inpdefs.h"
 #include "inpptree.h"
 #include "simutil.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 IFsimulator *ft_sim = nullptr;
 
@@ -24,10 +27,34 @@ void append_error(card *c, const char *text)
     c->li_error = INPerrCat(c->li_error, INPmkTemp(text));
 }
 
-// A number on the card too large for a double makes the card's error.
-void range_error(card *c)
+// A number on the card too large for a double makes the card's error; a
+// number whose scale digits follow ("4k7", read as 4k) a warning that names
+// the card by its first word, the number as written and the value read.
+void number_notes(card *c)
 {
     c->li_error = INPerrCat(c->li_error, INPrangeError());
+    std::vector<INPscaleDigits> found = INPscaleDigitsTaken();
+    if (found.empty() || !SPfrontEnd) return;
+    const char *s = c->li_line;
+    while (*s == ' ' || *s == '\t')
+        s++;
+    std::string name(s, strcspn(s, " \t"));
+    for (INPscaleDigits &f : found) {
+        char value[32];
+        snprintf(value, sizeof value, "%g", f.value);
+        IFuid names[3] = {name.data(), f.text.data(), value};
+        SPfrontEnd->IFerror(SEVERITY_WARNING,
+                            "%s: value '%s' is read as %s (the digits after the scale factor "
+                            "are ignored)",
+                            names);
+    }
+}
+
+// Forgets the numbers read before a pass: its cards' notes are their own.
+void forget_number_notes()
+{
+    cp_free(INPrangeError());
+    INPscaleDigitsTaken();
 }
 
 // Runs of numbers up to the first word that is not one. The arrays come
@@ -63,7 +90,7 @@ INPmodel *modtab = nullptr;
 
 void INPpas1(CKTcircuit *ckt, card *deck, INPtables *tab)
 {
-    cp_free(INPrangeError());
+    forget_number_notes();
     for (card *c = deck; c; c = c->li_next) {
         const char *s = c->li_line;
         while (*s == ' ' || *s == '\t')
@@ -71,7 +98,7 @@ void INPpas1(CKTcircuit *ckt, card *deck, INPtables *tab)
         if (*s == '.' && !strncmp(s, ".model", 6)) {
             char *msg = INPdomodel(ckt, c, tab);
             c->li_error = INPerrCat(c->li_error, msg);
-            range_error(c);
+            number_notes(c);
         }
     }
 }
@@ -89,18 +116,18 @@ void INPpas2(CKTcircuit *ckt, card *deck, INPtables *tab, TSKtask *task)
         if (error && error != ERR_EXISTS && deck)
             append_error(deck, "can't insert internal ground node in symbol table!\n");
     }
-    cp_free(INPrangeError());
+    forget_number_notes();
     for (card *c = deck; c; c = c->li_next) {
         char ch = static_cast<char>(toupper(static_cast<unsigned char>(c->li_line[0])));
         if (ch == '\0' || ch == '\t' || ch == ' ' || ch == '*') continue;
         if (ch == '.') {
             int end = INP2dot(ckt, tab, c, task, gnode);
-            range_error(c);
+            number_notes(c);
             if (end) break;
             continue;
         }
         if (INPelement(ckt, tab, c, gnode)) {
-            range_error(c);
+            number_notes(c);
             continue;
         }
         append_error(c, " unknown device type - error \n");

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -40,8 +41,11 @@ char lower(char c)
 }
 
 // The scale exponent of the letter at s; "mil" also sets a factor of 25.4.
-int scale_of(const char *s, double &factor)
+// length is set to the characters of the scale: 1 for a letter, 3 for "meg"
+// and "mil", 0 for none.
+int scale_of(const char *s, double &factor, int &length)
 {
+    length = 1;
     switch (lower(*s)) {
     case 't': return 12;
     case 'g': return 9;
@@ -51,13 +55,17 @@ int scale_of(const char *s, double &factor)
     case 'p': return -12;
     case 'f': return -15;
     case 'm':
-        if (lower(s[1]) == 'e' && lower(s[2]) == 'g') return 6;
+        if (lower(s[1]) == 'e' && lower(s[2]) == 'g') {
+            length = 3;
+            return 6;
+        }
         if (lower(s[1]) == 'i' && lower(s[2]) == 'l') {
+            length = 3;
             factor = 25.4;
             return -6;
         }
         return -3;
-    default: return 0;
+    default: length = 0; return 0;
     }
 }
 
@@ -76,13 +84,17 @@ double exact_value(const char *first, const char *last, long power)
 
 // Reads a number from the text at s (no further than end when given);
 // sets ok and returns the value; s is left on the first character not used.
-// A value too large for a double clears ok and sets overflow.
-double read_number(const char *&s, const char *end, bool &ok, bool &colon, bool &overflow)
+// A value too large for a double clears ok and sets overflow. scaleDigits
+// tells that a digit follows the scale letter or word directly ("4k7",
+// read as 4k: the rule ignores what follows the scale).
+double read_number(const char *&s, const char *end, bool &ok, bool &colon, bool &overflow,
+                   bool &scaleDigits)
 {
     auto at_end = [&](const char *p) { return end ? p >= end : *p == '\0'; };
     ok = false;
     colon = false;
     overflow = false;
+    scaleDigits = false;
     double sign = 1.0;
     if (!at_end(s) && *s == '+') s++;
     if (!at_end(s) && *s == '-') {
@@ -135,7 +147,9 @@ double read_number(const char *&s, const char *end, bool &ok, bool &colon, bool 
         expo *= esign;
     }
     double factor = 1.0;
-    int scale = at_end(s) ? 0 : scale_of(s, factor);
+    int length = 0;
+    int scale = at_end(s) ? 0 : scale_of(s, factor, length);
+    scaleDigits = length > 0 && !at_end(s + length) && is_digit(s[length]);
     long power = static_cast<long>(expo) + scale - fraction;
     double value = std::isfinite(mantissa)
                        ? factor * mantissa * pow(10.0, static_cast<double>(power))
@@ -152,6 +166,10 @@ double read_number(const char *&s, const char *end, bool &ok, bool &colon, bool 
 // taken, as written.
 std::string overflowed;
 bool has_overflowed = false;
+
+// The numbers with digits after their scale read since they were last
+// taken.
+std::vector<INPscaleDigits> scale_digits;
 
 void note_overflow(const char *s, const char *e)
 {
@@ -254,7 +272,7 @@ int INPgetUTok(char **line, char **token, int gobble)
 double INPevaluate(char **line, int *error, int gobble)
 {
     char *entry = *line;
-    bool ok, colon, overflow;
+    bool ok, colon, overflow, scaleDigits;
     if (gobble) {
         char *token = nullptr;
         int status = INPgetUTok(line, &token, 1);
@@ -263,8 +281,9 @@ double INPevaluate(char **line, int *error, int gobble)
             return 0.0;
         }
         const char *s = token;
-        double value = read_number(s, token + strlen(token), ok, colon, overflow);
+        double value = read_number(s, token + strlen(token), ok, colon, overflow, scaleDigits);
         if (overflow) note_overflow(token, token + strlen(token));
+        if (ok && scaleDigits) scale_digits.push_back({token, value});
         cp_free(token);
         if (overflow) {
             // A number all the same: the cursor stays after it.
@@ -280,7 +299,7 @@ double INPevaluate(char **line, int *error, int gobble)
         return value;
     }
     const char *s = *line;
-    double value = read_number(s, nullptr, ok, colon, overflow);
+    double value = read_number(s, nullptr, ok, colon, overflow, scaleDigits);
     if (overflow) {
         note_overflow(*line, s);
         *error = INP_NUMBER_RANGE;
@@ -300,9 +319,23 @@ double INPevaluate(char **line, int *error, int gobble)
         }
         return 0.0;
     }
+    if (scaleDigits) {
+        // As written: the number with its scale and the digits after it.
+        const char *e = s;
+        while (*e && (is_digit(*e) || (lower(*e) >= 'a' && lower(*e) <= 'z')))
+            e++;
+        scale_digits.push_back({std::string(static_cast<const char *>(*line), e), value});
+    }
     *error = 0;
     *line = const_cast<char *>(s);
     return value;
+}
+
+std::vector<INPscaleDigits> INPscaleDigitsTaken()
+{
+    std::vector<INPscaleDigits> taken;
+    taken.swap(scale_digits);
+    return taken;
 }
 
 char *INPrangeError()

@@ -79,13 +79,19 @@ static InPeriod inPeriod(const Pulse &p, double t)
 {
     double tau = t - p.td;
     if (!(p.per > 0.0) || tau <= 0.0) return {tau, 0.0, false};
-    double ends = std::nearbyint(tau / p.per);
+    double periods = std::floor(tau / p.per);
+    double base = p.per * periods;
+    double within = tau - base;
+    // Most times lie well inside their period; only those within a few
+    // roundings of its start or end need the look at the end below.
     double rounding =
         4.0 * std::numeric_limits<double>::epsilon() * (std::fabs(t) + std::fabs(p.td));
-    if (ends >= 1.0 && std::fabs(tau - ends * p.per) <= rounding)
-        return {p.per, (ends - 1.0) * p.per, true};
-    double base = p.per * std::floor(tau / p.per);
-    return {tau - base, base, false};
+    if (within > rounding && within < p.per - rounding) return {within, base, false};
+    // Just past the end of a period (the delay's end is none): on that end.
+    if (within <= rounding && periods >= 1.0) return {p.per, base - p.per, true};
+    // Just before the end of its period: on it.
+    if (within >= p.per - rounding) return {p.per, base, true};
+    return {within, base, false};
 }
 
 static double pulseValue(const Pulse &p, double t)
@@ -407,27 +413,12 @@ int SRCtranRefusal(const CKTcircuit *ckt, const SRCview &src, IFuid name, char *
                       who, p.td, t.first, t.second);
         return 1;
     }
-    // A period left out (or 0) is the stop time, and repeats nothing.
-    if (!(n > 6 && c[6] != 0.0)) return 0;
-    // A width left out (or 0) lasts to the stop time: the pulse then holds
-    // its second value until its period ends, and the period needs room
-    // only for the rise and the fall, the width being 0 as written.
-    bool widthGiven = n > 5 && c[5] != 0.0;
-    double shape = p.tr + (widthGiven ? p.pw : 0.0) + p.tf;
-    // A period that is the sum of the three, as written, may lie a rounding
-    // below the sum as added here.
-    if (!(p.per < shape * (1.0 - 1e-12))) return 0;
-    NUMapart t = numbersApart(p.per, shape);
-    if (widthGiven)
-        std::snprintf(reason, room,
-                      "%s: pulse period %s s is shorter than its rise, width and fall together "
-                      "(%s s)",
-                      who, t.first, t.second);
-    else
-        std::snprintf(reason, room,
-                      "%s: pulse period %s s is shorter than its rise and fall together (%s s; "
-                      "its width of 0 lasts to the stop time)",
-                      who, t.first, t.second);
+    // A period left out (or 0) is the stop time. Any period above 0 gives a
+    // wave: the time wraps at its end whatever it cuts off of the rise, the
+    // width or the fall, and the wave jumps back to its first value there.
+    // One below 0 wraps nothing into a period and describes no pulse.
+    if (!(p.per < 0.0)) return 0;
+    std::snprintf(reason, room, "%s: pulse period %g s is negative", who, p.per);
     return 1;
 }
 

@@ -111,12 +111,12 @@ double SRCwaveValue(int type, const double *coeffs, int order, double t, double 
 // steps. 0 or the code of CKTsetBreak.
 int SRCaccept(CKTcircuit *ckt, const SRCview &src);
 // Whether a transient of the circuit's step and stop cannot follow the time
-// function: a pulse whose given period is shorter than its rise, width and
-// fall together (the edges' defaults included; a width left out or 0, which
-// lasts to the stop time, counts as 0) describes no pulse, and one whose
-// delay reaches so far before time 0 that the times shifted by it cannot
-// tell its corners apart cannot be followed. 1 with the reason, naming the
-// source and the values compared, in `reason`; else 0.
+// function: a pulse whose given period is below 0 describes no pulse, and
+// one whose delay reaches so far before time 0 that the times shifted by it
+// cannot tell its corners apart cannot be followed. A period shorter than
+// the rise, width and fall together is a wave: each period's end cuts off
+// what is left of them. 1 with the reason, naming the source and the values
+// compared, in `reason`; else 0.
 int SRCtranRefusal(const CKTcircuit *ckt, const SRCview &src, IFuid name, char *reason, int size);
 
 // Calls fn(instance) for every instance of every model of a source type's
