@@ -389,16 +389,21 @@ std::string OptionsText(const bool *on, const std::vector<std::string> &rows)
         // Both sides are read from the text the list shows, so a default
         // never differs from itself by the rounding of its notation.
         bool differs = table.empty() || value != ParameterNumber(RowValue(ListRowOf(table)));
-        if (!differs) continue;
-        // Every digit the row holds, in the card's unit.
-        std::string key = RowKey(rows[i]);
-        double factor = toCard(key);
-        if (factor != 1) value = (float)(CardNumber(RowValue(rows[i])) * factor);
-        card.add(key + "=" + WholeEngText(value, 1));
+        if (differs) card.add(OptionCardWord(rows[i]));
     }
     if (card.text.size() < 10) return "";
     card.text.back() = '\n';
     return card.text;
+}
+
+std::string OptionCardWord(const std::string &row)
+{
+    // Every digit the row holds, in the card's unit.
+    std::string key = RowKey(row);
+    double factor = toCard(key);
+    float value =
+        factor == 1 ? ParameterNumber(RowValue(row)) : (float)(CardNumber(RowValue(row)) * factor);
+    return key + "=" + WholeEngText(value, 1);
 }
 
 bool StoreOptionsText(const std::string &text)

@@ -27,6 +27,9 @@ void OptionFlagsOf(const char *text, bool *on);
 // when they differ from their defaults, with their sign); "" when it says
 // nothing. Lines begin with ".OPTIONS " and end with a line feed.
 std::string OptionsText(const bool *on, const std::vector<std::string> &rows);
+// The word a row of the options list writes on the card: its key, "=" and
+// its value in the card's unit (DEFL and DEFW in metres), "DEFW=50.00u".
+std::string OptionCardWord(const std::string &row);
 // Stores a new options text in the analysis record (an empty one: none),
 // counting a change when it differs from the old; false when no memory.
 bool StoreOptionsText(const std::string &text);
