@@ -18,8 +18,10 @@ declare -A benches=(
   [platform]=platform/platform_bench [sheet]=sheet/sheet_bench
   [plots]=plots/plot_bench [digital]=digital/digital_bench
   [display]=display/display_bench [lists]=lists/lists_bench
+  [sources]=sources/sources_bench
 )
-order=(sparse op tran parse models raw semi moschain pwl platform sheet plots digital display lists simana)
+order=(sparse op tran parse models raw semi moschain pwl platform sheet plots digital display lists sources
+  simana)
 
 context() {
   local cpu

@@ -74,24 +74,15 @@ struct Field {
     int CKToptions::*integer;
 };
 const Field kFields[] = {
-    {"ABSTOL", &CKToptions::abstol, nullptr},
-    {"CHGTOL", &CKToptions::chgtol, nullptr},
-    {"DEFAD", &CKToptions::defaultMosAD, nullptr},
-    {"DEFAS", &CKToptions::defaultMosAS, nullptr},
-    {"DEFL", &CKToptions::defaultMosL, nullptr},
-    {"DEFW", &CKToptions::defaultMosW, nullptr},
-    {"GMIN", &CKToptions::gmin, nullptr},
-    {"ITL1", nullptr, &CKToptions::dcMaxIter},
-    {"ITL2", nullptr, &CKToptions::dcTrcvMaxIter},
-    {"ITL3", nullptr, nullptr},
-    {"ITL4", nullptr, &CKToptions::tranMaxIter},
-    {"ITL5", nullptr, nullptr},
-    {"PIVREL", &CKToptions::pivotRelTol, nullptr},
-    {"RELTOL", &CKToptions::reltol, nullptr},
-    {"TEMP", &CKToptions::temp, nullptr},
-    {"TNOM", &CKToptions::nomTemp, nullptr},
-    {"TRTOL", &CKToptions::trtol, nullptr},
-    {"VNTOL", &CKToptions::voltTol, nullptr},
+    {"ABSTOL", &CKToptions::abstol, nullptr},      {"CHGTOL", &CKToptions::chgtol, nullptr},
+    {"DEFAD", &CKToptions::defaultMosAD, nullptr}, {"DEFAS", &CKToptions::defaultMosAS, nullptr},
+    {"DEFL", &CKToptions::defaultMosL, nullptr},   {"DEFW", &CKToptions::defaultMosW, nullptr},
+    {"GMIN", &CKToptions::gmin, nullptr},          {"ITL1", nullptr, &CKToptions::dcMaxIter},
+    {"ITL2", nullptr, &CKToptions::dcTrcvMaxIter}, {"ITL3", nullptr, nullptr},
+    {"ITL4", nullptr, &CKToptions::tranMaxIter},   {"ITL5", nullptr, nullptr},
+    {"PIVREL", &CKToptions::pivotRelTol, nullptr}, {"RELTOL", &CKToptions::reltol, nullptr},
+    {"TEMP", &CKToptions::temp, nullptr},          {"TNOM", &CKToptions::nomTemp, nullptr},
+    {"TRTOL", &CKToptions::trtol, nullptr},        {"VNTOL", &CKToptions::voltTol, nullptr},
 };
 
 double valueOf(const CKToptions &o, const Field &f)

@@ -75,7 +75,9 @@ struct InPeriod {
 };
 } // namespace
 
-static InPeriod inPeriod(const Pulse &p, double t)
+// Inlined: the load asks for the value at every iteration, and the call
+// with its record returned cost as much as the rest of the value.
+[[gnu::always_inline]] static inline InPeriod inPeriod(const Pulse &p, double t)
 {
     double tau = t - p.td;
     if (!(p.per > 0.0) || tau <= 0.0) return {tau, 0.0, false};
