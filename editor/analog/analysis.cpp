@@ -5,10 +5,12 @@
 #include "model/binio.h"
 #include "model/devdata.h"
 #include "model/devtypes.h"
+#include "model/heldnames.h"
 #include "model/records.h"
 
 #include <cstring>
 #include <strings.h>
+#include <utility>
 
 AnalogDialogState AnalogDialogs;
 
@@ -118,6 +120,14 @@ bool deviceNamed(const char *name)
     return firstNamed(name, [](const ObjListNode *) { return true; }) != nullptr;
 }
 
+// A foreign name that a device of the circuit holds, deleted or not (a
+// pasted one, say), is held.
+void noteNamesHeld()
+{
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
+        if (d->s.data && d->s.desigOffset) NoteNameHeld(DeviceString(d->s, d->s.desigOffset));
+}
+
 } // namespace
 
 ObjListNode *ExistingIndependentSource(const char *name)
@@ -129,12 +139,24 @@ NamedDevices DevicesNamed(const AnalysisSettings &a)
 {
     NamedDevices named{};
     const bool swept = AnalysisWord(a, afAnalyses) & amDcSweep;
+    if (AnyForeignName()) noteNamesHeld();
     for (int i = 0; i < kDeviceNames; i++) {
         std::string name = AnalysisSource(a, kDeviceNameFields[i]);
         named.device[i] = ExistingIndependentSource(name.c_str());
-        if (swept && !named.device[i] && !deviceNamed(name.c_str())) named.absent[i] = name;
+        if (swept && !named.device[i] && !deviceNamed(name.c_str()) && !IsForeignName(name.c_str()))
+            named.absent[i] = name;
     }
     return named;
+}
+
+void KeepAnalysesForNewCircuit()
+{
+    std::vector<std::string> names;
+    for (AnalysisField field : kDeviceNameFields) {
+        std::string name = AnalysisSource(Trailer.CircuitAnalysis, field);
+        if (!name.empty()) names.push_back(name);
+    }
+    SetForeignNames(std::move(names));
 }
 
 bool NamedDevices::keeps(const char *desig) const

@@ -43,7 +43,9 @@ constexpr int kDeviceNames = sizeof kDeviceNameFields / sizeof kDeviceNameFields
 // designations are changed and handed to FollowNamedDevices after, an
 // analysis goes on naming the device it named. While the DC sweep is
 // selected, a field that names no device of the circuit (its source
-// deleted, or renamed by hand) keeps that name in absent, and the numbering
+// deleted, or renamed by hand; not a name no device of the circuit has
+// held, which a new circuit's kept analyses bring) keeps that name in
+// absent, and the numbering
 // gives it to no device: the sweep is not moved to another source, but told
 // of as naming none (and a deletion still undoable gives it its own back).
 struct NamedDevices {
@@ -53,6 +55,10 @@ struct NamedDevices {
     bool keeps(const char *desig) const;
 };
 NamedDevices DevicesNamed(const AnalysisSettings &a);
+// A new circuit keeps the analyses of the circuit before it: the device
+// names they hold are foreign to it (model/heldnames.h), and the
+// numbering keeps them free for no one until a device of it holds them.
+void KeepAnalysesForNewCircuit();
 // Gives each field whose device now has another designation (compared
 // without regard to case) that designation; whether any field changed.
 bool FollowNamedDevices(AnalysisSettings &a, const NamedDevices &named);

@@ -123,10 +123,11 @@ constexpr int kTranStart = 10438, kTranStop = 10439, kTranStep = 10440, kTranMax
 constexpr int kDefaultSetup = 10151, kValueWindowId = 10569;
 
 // One row of a DC sweep: source, start, stop and step fields with their
-// places in the record.
+// places in the record, and the row's name as its refusals give it.
 struct SweepRow {
     int source, start, stop, step;
     AnalysisField sourceAt, startAt, stopAt, stepAt;
+    const char *name;
 };
 // The rows' fields, each of the secondary row one after the primary row's.
 enum : int {
@@ -139,10 +140,11 @@ enum : int {
     kPrimaryStep = 10502,
     kSecondaryStep = 10503,
 };
-const SweepRow kPrimary = {kPrimarySource, kPrimaryStart, kPrimaryStop, kPrimaryStep,
-                           afDcSource1,    afDcStart1,    afDcStop1,    afDcStep1};
-const SweepRow kSecondary = {kSecondarySource, kSecondaryStart, kSecondaryStop, kSecondaryStep,
-                             afDcSource2,      afDcStart2,      afDcStop2,      afDcStep2};
+const SweepRow kPrimary = {kPrimarySource, kPrimaryStart, kPrimaryStop, kPrimaryStep, afDcSource1,
+                           afDcStart1,     afDcStop1,     afDcStep1,    "Primary"};
+const SweepRow kSecondary = {kSecondarySource, kSecondaryStart, kSecondaryStop,
+                             kSecondaryStep,   afDcSource2,     afDcStart2,
+                             afDcStop2,        afDcStep2,       "Secondary"};
 
 struct ValueField {
     int id;
@@ -184,7 +186,8 @@ void startAnalyses(HWND dialog)
     check(dialog, kTranEnabled, analyses & amTransient);
     check(dialog, kUic, AnalysisWord(a, afFlags) & anUseInitialConditions);
     showSweepRow(dialog, a, kPrimary);
-    if (!AnalysisSource(a, afDcSource2).empty()) showSweepRow(dialog, a, kSecondary);
+    const bool secondaryShown = !AnalysisSource(a, afDcSource2).empty();
+    if (secondaryShown) showSweepRow(dialog, a, kSecondary);
     SetDlgItemInt(dialog, kAcPoints, (UINT)(uint16_t)AnalysisWord(a, afAcPoints), FALSE);
     SetAnalysisValue(dialog, kAcStart, AnalysisValue(a, afAcStart), 0, "Hz", true);
     SetAnalysisValue(dialog, kAcStop, AnalysisValue(a, afAcStop), 0, "Hz", true);
@@ -197,9 +200,12 @@ void startAnalyses(HWND dialog)
     CenterWindow(dialog);
     AnalogDialogs.analysesShown = DialogControls(dialog);
     AnalogDialogs.valuesShown.clear();
+    // The secondary row's numbers count as shown only when the row showed
+    // them: fields left empty keep no value the user did not see.
     for (const SweepRow &row : {kPrimary, kSecondary})
         for (int id : {row.start, row.stop, row.step})
-            AnalogDialogs.valuesShown.emplace_back(id, FieldText(dialog, id));
+            if (&row == &kPrimary || secondaryShown)
+                AnalogDialogs.valuesShown.emplace_back(id, FieldText(dialog, id));
     for (int id : {kAcStart, kAcStop})
         AnalogDialogs.valuesShown.emplace_back(id, FieldText(dialog, id));
     for (const ValueField &f : kTranFields)
@@ -234,16 +240,38 @@ bool readValue(HWND dialog, int id, AnalysisSettings &a, AnalysisField at)
     return true;
 }
 
+// How a sweep row's empty number field is read: a row without a source
+// writes no card and keeps what it holds; one whose source the enabled
+// sweep takes refuses it, by its row and name, as the card would carry a
+// value the field does not show.
+enum class RowUse { unnamed, named, swept };
+
+bool readSweepValue(HWND dialog, const SweepRow &row, AnalysisSettings &a, RowUse use, int id,
+                    AnalysisField at, const char *what)
+{
+    const bool empty = FieldText(dialog, id).find_first_not_of(" \t") == std::string::npos;
+    if (empty && use == RowUse::unnamed) return true;
+    if (empty && use == RowUse::swept) {
+        DisplayMessage(msgDcValueEmpty, MB_OK | MB_ICONEXCLAMATION, row.name, what);
+        SendDlgItemMessage(dialog, id, EM_SETSEL, 0, MAKELPARAM(0, -1));
+        SetFocus(GetDlgItem(dialog, id));
+        return false;
+    }
+    return readValue(dialog, id, a, at);
+}
+
 // A source name field: at most 7 characters, trimmed, stored whatever it
 // holds; isName tells whether it is a name (begins with a letter). Then the
 // row's numbers; false when one of them is refused.
-bool readSweep(HWND dialog, AnalysisSettings &a, const SweepRow &row, bool *isName)
+bool readSweep(HWND dialog, AnalysisSettings &a, const SweepRow &row, bool dcOn, bool *isName)
 {
     char name[8];
     *isName = GetProbeName(dialog, row.source, name) > 0;
     SetAnalysisSource(a, row.sourceAt, name);
-    return readValue(dialog, row.start, a, row.startAt) &&
-           readValue(dialog, row.stop, a, row.stopAt) && readValue(dialog, row.step, a, row.stepAt);
+    const RowUse use = !*name ? RowUse::unnamed : dcOn && *isName ? RowUse::swept : RowUse::named;
+    return readSweepValue(dialog, row, a, use, row.start, row.startAt, "Start Value") &&
+           readSweepValue(dialog, row, a, use, row.stop, row.stopAt, "Stop Value") &&
+           readSweepValue(dialog, row, a, use, row.step, row.stepAt, "Step Value");
 }
 
 // The test points: a whole number the record's word holds, whether the AC
@@ -272,8 +300,9 @@ bool readAnalyses(HWND dialog, AnalysisSettings &a, bool *primaryName, bool *sec
     if (isOn(dialog, kAcEnabled)) analyses |= amAcSweep;
     if (isOn(dialog, kTranEnabled)) analyses |= amTransient;
     SetAnalysisWord(a, afAnalyses, analyses);
-    if (!readSweep(dialog, a, kPrimary, primaryName) ||
-        !readSweep(dialog, a, kSecondary, secondaryName) ||
+    const bool dcOn = analyses & amDcSweep;
+    if (!readSweep(dialog, a, kPrimary, dcOn, primaryName) ||
+        !readSweep(dialog, a, kSecondary, dcOn, secondaryName) ||
         !readValue(dialog, kAcStart, a, afAcStart) || !readValue(dialog, kAcStop, a, afAcStop) ||
         !readPoints(dialog, a))
         return false;

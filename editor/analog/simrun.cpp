@@ -434,8 +434,11 @@ int ValidRawFile(int ask, const RunOutcome &run)
     }
     // A run that wrote no messages but said why on standard error: the
     // reason itself, not an offer of an empty file.
+    // The simulator says it as the host names files (UTF-8); the box shows
+    // it in the program's code page.
     if (errors && !run.reason.empty()) {
-        DisplayMessage(msgSimulationFailed, MB_OK | MB_ICONEXCLAMATION, run.reason.c_str());
+        DisplayMessage(msgSimulationFailed, MB_OK | MB_ICONEXCLAMATION,
+                       plat_program_text(run.reason.c_str()).c_str());
         return 0;
     }
     return offerMessages(result, errors, messages);

@@ -19,7 +19,8 @@ struct RunOutcome {
     // the simulator and that line alike).
     bool failed = false;
     // Why the failed run stopped, as the simulator said on its standard
-    // error, when it left its message file empty; else empty.
+    // error (in UTF-8, as the host names files), when it left its message
+    // file empty; else empty.
     std::string reason;
     // The run itself, for the rule of its set of files (RunFileMayChange):
     // it has just ended, the files it held at the names, and whether it

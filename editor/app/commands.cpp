@@ -2,6 +2,7 @@
 // commands (File, Edit, Macros, Options and View), run by id.
 #include "app/commands.h"
 
+#include "analog/analysis.h"
 #include "analog/gendlg.h"
 #include "analog/modellib.h"
 #include "analog/netlist.h"
@@ -120,6 +121,7 @@ void newCircuit()
     if (!mayGiveUpCircuit()) return;
     freshCircuitWindow();
     untitledCircuit();
+    KeepAnalysesForNewCircuit();
 }
 
 void closeCircuit()

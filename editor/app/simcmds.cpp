@@ -124,17 +124,21 @@ bool sheetInput(const MSG &msg)
            (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST);
 }
 
-// Alt+F4, which closes the window it is typed in (the frame's close stops
-// the run first).
+// Alt+F4, which closes the window it is typed in, and Ctrl+F4, which closes
+// the child window it is typed in (the circuit window's close, as the
+// frame's, stops the run first).
 bool closeKey(const MSG &msg)
 {
-    return msg.message == WM_SYSKEYDOWN && msg.wParam == VK_F4 && (msg.lParam & (1 << 29));
+    if (msg.wParam != VK_F4) return false;
+    if (msg.message == WM_SYSKEYDOWN) return (msg.lParam & (1 << 29)) != 0;
+    return msg.message == WM_KEYDOWN && GetKeyState(VK_CONTROL) < 0;
 }
 
 // One message while the simulator runs: Escape stops the run, the menu
 // shortcuts become commands (which the frame refuses, except Run, which
 // stops, Close and Exit, which stop and close, and the few that only show),
-// the circuit window takes no input and other keys go nowhere but Alt+F4;
+// the circuit window takes no input and other keys go nowhere but Alt+F4
+// and Ctrl+F4;
 // everything else (painting, the palettes, moving, sizing and closing
 // windows) is handled as usual.
 void duringRun(MSG &msg)

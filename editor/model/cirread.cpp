@@ -5,6 +5,7 @@
 #include "model/binio.h"
 #include "model/devdata.h"
 #include "model/devtypes.h"
+#include "model/heldnames.h"
 #include "model/hooks.h"
 #include "model/shared.h"
 #include "model/library.h"
@@ -1091,6 +1092,8 @@ const char *PlaceCircuitLoad(int mode, const char *path, CircuitLoad &load, Circ
     // wires, and the file's circuit takes its place.
     DisposeOfCircuit();
     putFileState(*load.file);
+    // The analyses are the file's now: no name of theirs is foreign.
+    SetForeignNames({});
     AppendLists(Circuit.ObjListHead, Circuit.WireListHead, Circuit.TextListHead, load.record.objs,
                 load.record.wires, load.record.texts);
     FreeCircuitLoad(load);

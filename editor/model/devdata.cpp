@@ -3,6 +3,7 @@
 #include "model/devdata.h"
 
 #include "model/engnum.h"
+#include "model/heldnames.h"
 #include "model/hooks.h"
 #include "model/message.h"
 #include "model/resids.h"
@@ -241,4 +242,5 @@ void SaveDeviceData(ObjListNode *device, const char *label, const char *desig, c
     std::free(s.data);
     s.data = block;
     s.dataLen = index;
+    if (s.desigOffset) NoteNameHeld(DeviceString(s, s.desigOffset));
 }

@@ -4,6 +4,7 @@
 
 #include "model/cirfile.h"
 #include "model/fileio.h"
+#include "model/heldnames.h"
 #include "model/library.h"
 #include "model/records.h"
 #include "model/shared.h"
@@ -20,6 +21,7 @@ void ModelResetState()
     std::free(Circuit.TextListHead);
     std::free(Circuit.ObjLibListHead);
     ResetTrailer();
+    SetForeignNames({});
     // A file a command left open is closed (a save's temporary file is
     // abandoned).
     for (int16_t slot = 0; slot < kFileSlots; slot++)

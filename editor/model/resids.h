@@ -161,6 +161,7 @@ enum : int {
     msgTranStop = 5188,                 // "ERROR\tTransient Analysis: the Stop Time must be\rgreater than the Start Time."
     msgTranStep = 5189,                 // "ERROR\tTransient Analysis: the Step Time must be\rgreater than 0 and at most Stop Time - Start Time,\rfor at most 5000 points."
     msgTranMaxStep = 5190,              // "ERROR\tTransient Analysis: the Max. Step must be at\rleast the Step Time and at most\rStop Time - Start Time."
+    msgDcValueEmpty = 5191,             // "ERROR\tDC Analysis: the %s row's %s is empty.\rA row with a Source Name is swept\rfrom its Start, Stop and Step Values."
     msgAcMagnitude = 5199,              // "ERROR\tThe AC magnitude must be\ra number other than 0."
     msgNumberDoesNotFit = 5200,         // "ERROR\tThe number does not fit: a value must\rlie between -3.4e38 and 3.4e38."
     msgNotANumber = 5201,               // "ERROR\tThis is no number. A value is a number, an\roptional scale letter (T, G, MEG, K, M, U, N, P, F, MIL)\rand only letters after it, as 4.7k or 1.0GHz."

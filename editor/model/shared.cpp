@@ -3,10 +3,19 @@
 #include "model/shared.h"
 
 #include "model/binio.h"
+#include "model/heldnames.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <strings.h>
+#include <utility>
 
 TrailerState Trailer;
+
+namespace {
+// The foreign names of the circuit.
+std::vector<std::string> foreignNames;
+} // namespace
 
 int16_t PlotWindowHandleWord(const PlotWindowRec &rec)
 {
@@ -39,4 +48,31 @@ void ResetTrailer()
     for (int i = 0; i < kPlotWindows; i++)
         FreeShadowProbes(i);
     Trailer = {};
+}
+
+void SetForeignNames(std::vector<std::string> names)
+{
+    foreignNames = std::move(names);
+}
+
+bool IsForeignName(const char *name)
+{
+    for (const std::string &f : foreignNames)
+        if (name && strcasecmp(f.c_str(), name) == 0) return true;
+    return false;
+}
+
+void NoteNameHeld(const char *name)
+{
+    if (!name || !*name) return;
+    std::vector<std::string> &f = foreignNames;
+    f.erase(
+        std::remove_if(f.begin(), f.end(),
+                       [name](const std::string &n) { return strcasecmp(n.c_str(), name) == 0; }),
+        f.end());
+}
+
+bool AnyForeignName()
+{
+    return !foreignNames.empty();
 }

@@ -195,9 +195,11 @@ bool plat_poll_backend(int waitMs)
     return backend && backend->poll(waitMs);
 }
 
+// The desktop's clipboard holds UTF-8, as the host names files: text
+// crosses to and from it through the same two conversions as names do.
 void plat_desktop_clip_text_out(const char *text)
 {
-    if (backend && text) backend->clip_text_out(text);
+    if (backend && text) backend->clip_text_out(plat_host_text(text).c_str());
 }
 void plat_warp_pointer(int x, int y)
 {
@@ -211,7 +213,10 @@ bool plat_desktop_clip_bitmap_out(HBITMAP bm)
 }
 bool plat_desktop_clip_text_in(std::string *text)
 {
-    return backend && text && backend->clip_text_in(text);
+    std::string host;
+    if (!backend || !text || !backend->clip_text_in(&host)) return false;
+    *text = plat_program_text(host.c_str());
+    return true;
 }
 
 static DWORD lastPresent;

@@ -19,6 +19,25 @@ static HWND top_level(HWND h)
     return w ? w->h : nullptr;
 }
 
+// The window Ctrl+F4 closes from h: the nearest child window (h or one
+// holding it) with a system menu, whose Close item names that key; typed in
+// a top-level window, its child with a system menu drawn active (the
+// document window the frame shows as the current one). None past a
+// top-level window.
+static HWND closable_child(HWND h)
+{
+    PlatWnd *w = plat_wnd(h);
+    for (; w && (w->style & WS_CHILD); w = plat_wnd(w->parent))
+        if (w->style & WS_SYSMENU) return w->h;
+    if (!w) return nullptr;
+    for (HWND c : w->children)
+        if (PlatWnd *k = plat_wnd(c);
+            k && k->visible && k->activeCaption &&
+            (k->style & (WS_CHILD | WS_SYSMENU)) == (WS_CHILD | WS_SYSMENU))
+            return c;
+    return nullptr;
+}
+
 // ============================================================================
 // Mouse tracking in the frame
 // ============================================================================
@@ -355,7 +374,11 @@ LRESULT DefWindowProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
                 SendMessage(top_level(h), WM_SYSCOMMAND, SC_CLOSE, 0);
         }
         return 0;
-    case WM_KEYDOWN: altAlone = false; return 0;
+    case WM_KEYDOWN:
+        altAlone = false;
+        if (wp == VK_F4 && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0)
+            if (HWND child = closable_child(h)) SendMessage(child, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return 0;
     case WM_SYSKEYUP: {
         bool menu = (wp == VK_MENU && altAlone && plat_key_downs == altDownAt) ||
                     (wp == VK_F10 && f10Down && plat_key_downs == f10DownAt);

@@ -160,9 +160,17 @@ HDC plat_dc_new(PlatDcType type);
 // Starts the core of the layer: 1 when it started now, 0 when it was running
 // already, -1 when the backend asked for cannot start.
 int plat_core_init(PlatBackendKind kind);
-// Text to and from the desktop's clipboard; nothing happens headless.
+// Text to and from the desktop's clipboard, in the program's code page here
+// and in UTF-8 on the desktop (a character the code page lacks comes in as
+// '?'). Headless, the desktop's clipboard is the layer's own (see
+// plat_headless_clip_text).
 void plat_desktop_clip_text_out(const char *text);
 bool plat_desktop_clip_text_in(std::string *text);
+// The headless desktop's clipboard text as the host holds it (UTF-8): what
+// the program last put there, and text another program puts there for the
+// program to paste (empty: the clipboard holds no text).
+std::string plat_headless_clip_text();
+void plat_set_headless_clip_text(const char *utf8);
 // A bitmap's picture to the desktop's clipboard (other programs paste it);
 // false where the desktop takes no pictures (headless, no X11).
 bool plat_desktop_clip_bitmap_out(HBITMAP bm);

@@ -7,11 +7,14 @@
 #include "dlginput.h"
 
 #include "analog/analysis.h"
+#include "analog/netlist.h"
 #include "analog/paramlist.h"
 #include "app/app.h"
+#include "model/devdata.h"
 #include "model/ids.h"
 #include "model/shared.h"
 #include "plat.h"
+#include "plat_objects.h"
 #include "schematic/select.h"
 
 #include <cstring>
@@ -247,4 +250,101 @@ TEST_F(Fields, TheAnalysesReadEachFieldWholeWithItsUnit)
     EXPECT_EQ(AnalysisWord(a, afAcPoints), 20);
     EXPECT_EQ(AnalysisValue(a, afDcStart1), 1e33f);
     EXPECT_EQ(AnalysisValue(a, afDcStop1), 0.5e-3f);
+}
+
+// The secondary DC row shows nothing once its source is cleared, though the
+// record still holds its numbers. Typed again with only a source name, the
+// row is refused on its empty Start Value, by name; the card then carries
+// what the fields show. Before, OK took the hidden numbers and the card
+// read .DC V1 -1 1 1 V2 1.234567 9.876543 432.1m.
+TEST_F(Fields, ASweepRowShownEmptyWritesNoHiddenValue)
+{
+    ObjListNode *v1 = PlaceLikeMenu("DC Volts~", 100, 100);
+    ObjListNode *v2 = PlaceLikeMenu("DC Volts~", 300, 100);
+    ASSERT_TRUE(v1 && v2);
+    SaveDeviceData(v1, nullptr, "V1", nullptr, nullptr, nullptr);
+    SaveDeviceData(v2, nullptr, "V2", nullptr, nullptr, nullptr);
+    AnalysisSettings &a = Trailer.CircuitAnalysis;
+    SetAnalysisWord(a, afAnalyses, amDcSweep);
+    SetAnalysisSource(a, afDcSource1, "V1");
+    SetAnalysisValue(a, afDcStart1, -1);
+    SetAnalysisValue(a, afDcStop1, 1);
+    SetAnalysisValue(a, afDcStep1, 1);
+    SetAnalysisSource(a, afDcSource2, "V2");
+    SetAnalysisValue(a, afDcStart2, 1.234567f);
+    SetAnalysisValue(a, afDcStop2, 9.876543f);
+    SetAnalysisValue(a, afDcStep2, 0.4321f);
+    const auto dcCard = [] {
+        std::string text = NetlistText();
+        size_t at = text.find("\r\n.DC ");
+        return at == std::string::npos ? ""
+                                       : text.substr(at + 2, text.find("\r\n", at + 2) - at - 2);
+    };
+    ASSERT_EQ(dcCard(), ".DC V1 -1 1 1 V2 1.234567 9.876543 432.1m");
+
+    command(cmdAnalogAnalyses, {[](HWND d) {
+                EXPECT_EQ(Field(d, 10499), " 1.234567");
+                Type(d, 10497, "");
+                Click(d, IDOK);
+            }});
+    ASSERT_EQ(AnalysisSource(a, afDcSource2), "");
+    EXPECT_EQ(dcCard(), ".DC V1 -1 1 1");
+
+    plat_clear_message_boxes();
+    plat_answer_message_box("", IDOK);
+    std::vector<std::string> shown;
+    bool focused = false;
+    command(cmdAnalogAnalyses, {
+                                   [&shown](HWND d) {
+                                       for (int id : {10497, 10499, 10501, 10503})
+                                           shown.push_back(Field(d, id));
+                                       Type(d, 10497, "V2");
+                                       Click(d, IDOK);
+                                   },
+                                   [&focused](HWND d) {
+                                       focused = GetFocus() == GetDlgItem(d, 10499);
+                                       Type(d, 10499, "2");
+                                       Type(d, 10501, "4");
+                                       Type(d, 10503, "1");
+                                       Click(d, IDOK);
+                                   },
+                               });
+    EXPECT_EQ(shown, std::vector<std::string>(4, "")) << "the row shows nothing";
+    EXPECT_EQ(boxTexts(),
+              std::vector<std::string>{
+                  "DC Analysis: the Secondary row's Start Value is empty.\rA row "
+                  "with a Source Name is swept\rfrom its Start, Stop and Step Values."});
+    EXPECT_TRUE(focused);
+    EXPECT_EQ(dcCard(), ".DC V1 -1 1 1 V2 2 4 1");
+}
+
+// A field's text crosses the desktop's clipboard in UTF-8 both ways: "10µ
+// 25°C" another program copied is pasted with Ctrl+V as one byte a
+// character, and copied out again with Ctrl+C it reaches the desktop as it
+// came; a character the program's code page lacks comes in as '?'.
+TEST_F(Fields, AFieldsTextCrossesTheDesktopsClipboardInUtf8)
+{
+    const std::string desktop = "10\xC2\xB5 25\xC2\xB0"
+                                "C";
+    plat_set_headless_clip_text((desktop + " \xE2\x86\x92").c_str());
+    std::string pasted, copied;
+    command(cmdAnalogAnalyses, {
+                                   [](HWND d) {
+                                       SetFocus(GetDlgItem(d, 10498));
+                                       Type(d, 10498, "");
+                                       plat_input_key_stroke('V', 22, TRUE, FALSE, FALSE);
+                                   },
+                                   [&pasted](HWND d) {
+                                       pasted = Field(d, 10498);
+                                       SendDlgItemMessage(d, 10498, EM_SETSEL, 0, 8);
+                                       plat_input_key_stroke('C', 3, TRUE, FALSE, FALSE);
+                                   },
+                                   [&copied](HWND d) {
+                                       copied = plat_headless_clip_text();
+                                       Click(d, IDCANCEL);
+                                   },
+                               });
+    EXPECT_EQ(pasted, "10\xB5 25\xB0"
+                      "C ?");
+    EXPECT_EQ(copied, desktop);
 }

@@ -791,6 +791,18 @@ protected:
         RunAfresh();
         return fileText(dir + "/DIVIDER.NET");
     }
+    // A device selected alone by a click and deleted (Edit > Delete): it
+    // waits in the list, deleted, until the deletion is made final.
+    void DeleteByMouse(ObjListNode *d)
+    {
+        DeselectActiveItems();
+        Click(POINT{d->x, d->y});
+        Pump();
+        Later(1000);
+        ASSERT_TRUE(d->flags & ifSelected);
+        Command(cmdDeleteItems);
+        ASSERT_TRUE(d->flags & ifDeleted);
+    }
     // The netlist's card that starts with a word, without its line end.
     static std::string Card(const std::string &netlist, const std::string &first)
     {
@@ -902,13 +914,7 @@ TEST_F(SweptDivider, ASweepOfADeletedSourceIsToldOfAndMovesToNoOtherSource)
         SetAnalysisValue(a, afDcStop2, 2);
         SetAnalysisValue(a, afDcStep2, 1);
         if (DigitalRun.simRunning) Command(4079); // the plots put away
-        DeselectActiveItems();
-        Click(POINT{third->x, third->y});
-        Pump();
-        Later(1000);
-        ASSERT_TRUE(third->flags & ifSelected);
-        Command(cmdDeleteItems);
-        ASSERT_TRUE(third->flags & ifDeleted);
+        ASSERT_NO_FATAL_FAILURE(DeleteByMouse(third));
 
         // The deleted source's name typed again in the analyses dialog is
         // refused as unknown (the dialog, left waiting, is cancelled).
@@ -955,6 +961,42 @@ TEST_F(SweptDivider, ASweepOfADeletedSourceIsToldOfAndMovesToNoOtherSource)
         EXPECT_EQ(Designation(input), "V3");
         EXPECT_EQ(AnalysisSource(a, *c.second ? afDcSource2 : afDcSource1), "V2");
     }
+}
+
+} // namespace
+
+namespace {
+
+// File > New keeps the analyses, and with them a sweep of V1, the source
+// the circuit before had deleted. No device of the new circuit has held V1:
+// its first supply is numbered V1 (before, V2, the name kept free for the
+// deleted one). Once a device of the new circuit has held V1 and is deleted
+// in turn, the name is kept free for it as in any circuit.
+TEST_F(SweptDivider, ANewCircuitNumbersItsFirstSupplyV1WhateverTheKeptSweepNames)
+{
+    AnalysisSettings &a = Trailer.CircuitAnalysis;
+    SweepAndRun("V2", "V1", "V1");
+    ASSERT_EQ(AnalysisSource(a, afDcSource1), "V1");
+    Command(4079); // the plots put away
+    ASSERT_NO_FATAL_FAILURE(DeleteByMouse(supply));
+    const auto numberAll = [] {
+        plat_answer_message_box("designations will be", IDYES);
+        Command(cmdSetAutoDesignation);
+    };
+    plat_answer_message_box("Save changes", IDNO);
+    Command(cmdNew);
+    ASSERT_TRUE(EmptyCircuit());
+    ASSERT_EQ(AnalysisSource(a, afDcSource1), "V1") << "New keeps the analyses";
+
+    ObjListNode *first = PlaceByMouse("DC Volts", POINT{300, 200});
+    numberAll();
+    EXPECT_EQ(Designation(first), "V1");
+
+    ASSERT_NO_FATAL_FAILURE(DeleteByMouse(first));
+    ObjListNode *second = PlaceByMouse("DC Volts", POINT{500, 200});
+    numberAll();
+    EXPECT_EQ(Designation(second), "V2") << "V1 stays the deleted source's";
+    EXPECT_EQ(AnalysisSource(a, afDcSource1), "V1");
 }
 
 } // namespace

@@ -316,6 +316,30 @@ TEST_F(SimRunTest, AFailedRunWithoutMessagesShowsTheSimulatorsReason)
     setenv("PATH", simulator.saved.c_str(), 1);
 }
 
+// The simulator names files as the host does, in UTF-8: its reason line
+// is shown in the program's code page, one byte a character ("Müller"
+// with its u-umlaut, not two characters); the message file keeps the line
+// as the simulator wrote it, beside the simulator's own lines.
+TEST_F(SimRunTest, TheSimulatorsReasonIsShownInTheProgramsCodePage)
+{
+    Results(nullptr, nullptr, nullptr);
+    FakeSimulator("printf '' > RUN.ERR\n"
+                  "printf 'simana: cannot write the raw data file /data/M\\303\\274ller/RUN.RAW: "
+                  "No space left\\n' >&2\n"
+                  "exit 1\n");
+    RunOutcome run;
+    EXPECT_GE(StartSimulator("RUN.NET", "RUN.RAW", &run), 32u);
+    EXPECT_EQ(ValidRawFile(1, run), 0);
+    EXPECT_EQ(ShownMessages(),
+              std::vector<std::string>{"ERROR: The simulation failed and left no\rmessages. The "
+                                       "simulator said:\rcannot write the raw data file "
+                                       "/data/M\xFCller/RUN.RAW: No space left"});
+    EXPECT_EQ(ReadText(dir + "/RUN.ERR"), "Error: the simulator ended with exit code 1: cannot "
+                                          "write the raw data file /data/M\xC3\xBCller/RUN.RAW: "
+                                          "No space left\r\n");
+    setenv("PATH", simulator.saved.c_str(), 1);
+}
+
 // A failed run removes only files: a pipe or a folder standing at the raw
 // file's or the listing's name is none the run wrote, and stays (the folder
 // too when empty).

@@ -273,6 +273,48 @@ TEST_F(StartedEditor, ClosingWithNoLeavesTheFileAlone)
     EXPECT_FALSE(fs::exists(dir + "/dropped.cir"));
 }
 
+// The circuit window's system menu gives Ctrl+F4 for Close, and the key,
+// typed after a click on the window's caption has made it the current
+// window, closes it as the item does: a changed circuit asks to save (Cancel keeps it, No closes it
+// and writes nothing), an unchanged one closes at once; the frame stays. With no circuit window the
+// key closes nothing.
+TEST_F(StartedEditor, CtrlF4ClosesTheCircuitWindowAsItsSystemMenuSays)
+{
+    char item[40] = "";
+    GetMenuString(GetSystemMenu(Sheet.MainWnd, FALSE), SC_CLOSE, item, sizeof item, MF_BYCOMMAND);
+    EXPECT_STREQ(item, "&Close\tCtrl+F4");
+    const auto typedInCircuitWindow = [this] {
+        RECT r;
+        GetWindowRect(Sheet.MainWnd, &r);
+        plat_input_click((r.left + r.right) / 2, r.top + GetSystemMetrics(SM_CYCAPTION) / 2 + 2);
+        Pump();
+        Stroke(VK_F4, true);
+    };
+    ASSERT_TRUE(PlaceDevice("AND", 100, 100));
+    SetReplyPath(&Files.FileName, (dir + "/dropped.cir").c_str());
+    plat_clear_message_boxes();
+    plat_answer_message_box("Save changes", IDCANCEL);
+    typedInCircuitWindow();
+    EXPECT_EQ(boxes().size(), 1u);
+    ASSERT_TRUE(Sheet.IsMainWnd) << "Cancel keeps the circuit";
+    EXPECT_FALSE(EmptyCircuit());
+    plat_answer_message_box("Save changes", IDNO);
+    typedInCircuitWindow();
+    EXPECT_EQ(boxes().size(), 2u);
+    EXPECT_FALSE(Sheet.IsMainWnd);
+    EXPECT_TRUE(IsWindow(App.MainhWnd)) << "the frame stays";
+    EXPECT_FALSE(fs::exists(dir + "/dropped.cir"));
+
+    // A new, unchanged circuit closes without a question.
+    Stroke('N', true);
+    ASSERT_TRUE(Sheet.IsMainWnd);
+    typedInCircuitWindow();
+    EXPECT_EQ(boxes().size(), 2u);
+    EXPECT_FALSE(Sheet.IsMainWnd);
+    Stroke(VK_F4, true);
+    EXPECT_TRUE(IsWindow(App.MainhWnd)) << "the frame is closed by Alt+F4 only";
+}
+
 TEST_F(StartedEditor, OptionCommandsFlipTheirSettingsAndMarks)
 {
     struct {

@@ -369,6 +369,7 @@ enum class Stop {
     FileClose,
     FileExit,
     AltF4,
+    CtrlF4,
     HostWindowDestroyed,
     HangUp
 };
@@ -384,6 +385,8 @@ void stopTheRun(Stop how)
     case Stop::FileClose: PostMessage(App.MainhWnd, WM_COMMAND, cmdClose, 0); break;
     case Stop::FileExit: PostMessage(App.MainhWnd, WM_COMMAND, cmdExit, 0); break;
     case Stop::AltF4: plat_input_key_stroke(VK_F4, 0, FALSE, FALSE, TRUE); break;
+    // The key the circuit window's system menu gives for Close.
+    case Stop::CtrlF4: plat_input_key_stroke(VK_F4, 0, TRUE, FALSE, FALSE); break;
     case Stop::HostWindowDestroyed: plat_input_host_window_destroyed(); break;
     // The terminal that started the editor closes.
     case Stop::HangUp: raise(SIGHUP); break;
@@ -465,6 +468,7 @@ TEST_F(AnalogRun, ARunThatDoesNotEndIsStoppedByTheUserAndByEveryClose)
         {"File > Close", Stop::FileClose, CircuitClosed},
         {"File > Exit", Stop::FileExit, EditorClosed},
         {"Alt+F4", Stop::AltF4, EditorClosed},
+        {"Ctrl+F4", Stop::CtrlF4, CircuitClosed},
         {"the window destroyed by the desktop", Stop::HostWindowDestroyed, EditorEnded},
         {"SIGHUP", Stop::HangUp, EditorEnded},
     };
@@ -1259,4 +1263,39 @@ TEST_F(AnalogRun, ClosingTheCircuitWindowEndsTheShownResults)
     EXPECT_FALSE(Checked(cmdRun));
     Stroke('N', true);
     EXPECT_TRUE(Sheet.IsMainWnd) << "Ctrl+N made a new circuit";
+}
+
+// Print Waveforms from the frame's File menu with the transient plot
+// active, the print dialog and the note of where the pages went answered
+// with the keyboard, then a click on the plot's caption: F10 reaches the
+// frame as Run and hides the results.
+TEST_F(AnalogRun, RunKeyWorksAfterPrintingTheWaveforms)
+{
+    Stroke(VK_F10);
+    Pump();
+    ASSERT_EQ(NumPlotWindows(), 3);
+    HWND tran = Plots.WindowList[0].window;
+    POINT caption = onCaption(tran);
+    plat_input_click(caption.x, caption.y);
+    Pump();
+    ASSERT_EQ(activeCaptions(), std::vector<HWND>{tran});
+    std::vector<std::string> waited;
+    plat_set_modal_hook([&waited](HWND w) {
+        char title[80] = "";
+        GetWindowText(w, title, sizeof title);
+        waited.push_back(title);
+        plat_input_key_stroke(VK_RETURN, '\r', FALSE, FALSE, FALSE);
+    });
+    plat_clear_message_boxes();
+    plat_input_key_stroke('F', 'f', FALSE, FALSE, TRUE);  // Alt+F: the File menu
+    plat_input_key_stroke('W', 'w', FALSE, FALSE, FALSE); // Print Waveforms
+    Pump();
+    plat_set_modal_hook(nullptr);
+    EXPECT_EQ(waited, (std::vector<std::string>{"Print", "NOTE"}));
+    plat_input_click(caption.x, caption.y);
+    Pump();
+    CommandLog log;
+    Stroke(VK_F10);
+    EXPECT_EQ(log.ids, std::vector<int>{cmdRun});
+    EXPECT_FALSE(Settings.AnalogWaves || DigitalRun.simRunning) << "F10 hid the results";
 }
