@@ -2,6 +2,7 @@
 // operating point and transient, the signal values of generators and sources.
 #include "analog/analysis.h"
 
+#include "analog/simrun.h"
 #include "model/binio.h"
 #include "model/devdata.h"
 #include "model/devtypes.h"
@@ -15,6 +16,7 @@ AnalogDialogState AnalogDialogs;
 void AnalogResetState()
 {
     AnalogDialogs = {};
+    SimRunResetState();
 }
 
 /* ---------------------------------------------------------------------------
