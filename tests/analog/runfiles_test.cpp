@@ -93,19 +93,20 @@ TEST_F(RunFiles, ALinkToTheCircuitAtARunFilesNameIsRefused)
                   0);
         plat_clear_message_boxes();
         command(cmdRun);
-        ASSERT_EQ(plat_message_boxes().size(), 1u);
-        const std::string text = plat_message_boxes()[0].text;
+        EXPECT_EQ(plat_message_boxes().size(), 1u);
+        const std::string text =
+            plat_message_boxes().empty() ? "" : plat_message_boxes()[0].text;
         EXPECT_NE(text.find(link + "\ris the circuit file\r" + circuit), std::string::npos)
             << text;
         EXPECT_EQ(NumPlotWindows(), 0);
-        EXPECT_EQ(ReadFileBytes(circuit), original);
+        EXPECT_TRUE(ReadFileBytes(circuit) == original) << "the circuit was written";
         struct stat st;
         EXPECT_EQ(lstat(link.c_str(), &st), 0) << "the link stays";
         EXPECT_FALSE(std::filesystem::exists(base + (c.ext == std::string(".RAW") ? ".ERR" : ".RAW")))
             << "nothing was run";
         plat_clear_message_boxes();
         EXPECT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), "");
-        EXPECT_EQ(ReadFileBytes(circuit), original);
+        EXPECT_TRUE(ReadFileBytes(circuit) == original) << "the circuit was written";
     }
 
     // A link to another file: the listing goes there, and the run's plots open.
@@ -119,8 +120,8 @@ TEST_F(RunFiles, ALinkToTheCircuitAtARunFilesNameIsRefused)
     for (const PlatMessageBoxRecord &m : plat_message_boxes())
         ADD_FAILURE() << m.caption << ": " << m.text;
     EXPECT_EQ(WindowTitled("Transient Analysis (2)"), kTran);
-    EXPECT_NE(ReadText(elsewhere), "");
-    EXPECT_EQ(ReadFileBytes(circuit), original);
+    EXPECT_NE(ReadText(elsewhere).find("Circuit: "), std::string::npos) << ReadText(elsewhere);
+    EXPECT_TRUE(ReadFileBytes(circuit) == original) << "the circuit was written";
 }
 
 // A command-line run of the circuit's netlist killed with SIGKILL while it
@@ -215,11 +216,12 @@ struct RemovedAsTheRunEnds {
     }
 };
 
-// The editor's wait while a run goes: a look every 20 ms, as the Run
-// command's.
-bool LookAsTheEditorDoes()
+// The wait of an editor busy meanwhile (painting, a loaded machine): it
+// looks at its run twice a second, so that a short run begins and ends
+// between two looks.
+bool LookSeldom()
 {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     return true;
 }
 
@@ -244,7 +246,7 @@ TEST_F(RunFiles, AShortRunsFilesRemovedAsItEndsAreTakenBackEveryTime)
         bool removed;
         {
             RemovedAsTheRunEnds save(dir + "/hold-end", base);
-            started = StartSimulator(net.c_str(), raw.c_str(), &outcome, LookAsTheEditorDoes);
+            started = StartSimulator(net.c_str(), raw.c_str(), &outcome, LookSeldom);
             save.remover.join();
             removed = save.removed;
         }
