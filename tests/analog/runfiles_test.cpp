@@ -94,15 +94,14 @@ TEST_F(RunFiles, ALinkToTheCircuitAtARunFilesNameIsRefused)
         plat_clear_message_boxes();
         command(cmdRun);
         EXPECT_EQ(plat_message_boxes().size(), 1u);
-        const std::string text =
-            plat_message_boxes().empty() ? "" : plat_message_boxes()[0].text;
-        EXPECT_NE(text.find(link + "\ris the circuit file\r" + circuit), std::string::npos)
-            << text;
+        const std::string text = plat_message_boxes().empty() ? "" : plat_message_boxes()[0].text;
+        EXPECT_NE(text.find(link + "\ris the circuit file\r" + circuit), std::string::npos) << text;
         EXPECT_EQ(NumPlotWindows(), 0);
         EXPECT_TRUE(ReadFileBytes(circuit) == original) << "the circuit was written";
         struct stat st;
         EXPECT_EQ(lstat(link.c_str(), &st), 0) << "the link stays";
-        EXPECT_FALSE(std::filesystem::exists(base + (c.ext == std::string(".RAW") ? ".ERR" : ".RAW")))
+        EXPECT_FALSE(
+            std::filesystem::exists(base + (c.ext == std::string(".RAW") ? ".ERR" : ".RAW")))
             << "nothing was run";
         plat_clear_message_boxes();
         EXPECT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), "");
