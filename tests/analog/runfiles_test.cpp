@@ -68,6 +68,15 @@ long TransientPoints(const std::string &raw)
     return points == std::string::npos ? -1 : std::stol(text.substr(points + 12));
 }
 
+// Waits, a minute at most, until the file at path holds at least size bytes.
+bool Holds(const std::string &path, off_t size)
+{
+    struct stat st;
+    for (int i = 0; i < 6000; i++, std::this_thread::sleep_for(std::chrono::milliseconds(10)))
+        if (stat(path.c_str(), &st) == 0 && st.st_size >= size) return true;
+    return false;
+}
+
 } // namespace
 
 // A symbolic or a hard link at the name of a file of the run (its netlist,
@@ -148,16 +157,10 @@ TEST_F(RunFiles, ARunKilledOutrightLetsTheNextRunRun)
                         const_cast<char *>(raw.c_str()), nullptr};
         ASSERT_EQ(posix_spawn(&pid, PKG_BINARY_DIR "/bin/simana", nullptr, nullptr, argv, environ),
                   0);
-        auto size = [&] {
-            std::error_code error;
-            uintmax_t n = std::filesystem::file_size(raw, error);
-            return error ? 0 : n;
-        };
-        for (int i = 0; i < 6000 && size() < (64u << 10); i++)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const bool written = Holds(raw, 64 << 10);
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
-        ASSERT_GE(size(), 64u << 10) << "the run wrote part of its transient";
+        ASSERT_TRUE(written) << "the run wrote part of its transient";
         ASSERT_EQ(TransientPoints(raw), 0) << "killed in its transient";
 
         Restart();
