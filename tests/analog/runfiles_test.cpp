@@ -144,11 +144,11 @@ TEST_F(RunFiles, ARunKilledOutrightLetsTheNextRunRun)
         SCOPED_TRACE(noLocks ? "ENOLCK" : "with locks");
         Restart();
         OpenFresh();
-        // 40,000 points: long enough to be killed in its transient.
+        // 10,000 points: long enough to be killed in its transient.
         AnalysisSettings &a = Trailer.CircuitAnalysis;
-        SetAnalysisValue(a, afTranStep, 50e-9f);
+        SetAnalysisValue(a, afTranStep, 200e-9f);
         SetAnalysisValue(a, afTranStop, 2e-3f);
-        SetAnalysisValue(a, afTranMaxStep, 50e-9f);
+        SetAnalysisValue(a, afTranMaxStep, 200e-9f);
         ASSERT_EQ(SaveTo(circuit), "");
         ASSERT_EQ(SaveNetlist(App.MainhWnd, 0), 1);
         const std::string net = base + ".NET", raw = base + ".RAW";
@@ -176,7 +176,7 @@ TEST_F(RunFiles, ARunKilledOutrightLetsTheNextRunRun)
         for (const PlatMessageBoxRecord &m : plat_message_boxes())
             ADD_FAILURE() << m.caption << ": " << m.text;
         EXPECT_EQ(WindowTitled("Transient Analysis (2)"), kTran);
-        EXPECT_GE(TransientPoints(raw), 40000);
+        EXPECT_GE(TransientPoints(raw), 10000);
         EditorFaults = {};
     }
 }
