@@ -2,7 +2,6 @@
 // operating point and transient, the signal values of generators and sources.
 #include "analog/analysis.h"
 
-#include "analog/simrun.h"
 #include "model/binio.h"
 #include "model/devdata.h"
 #include "model/devtypes.h"
@@ -16,7 +15,6 @@ AnalogDialogState AnalogDialogs;
 void AnalogResetState()
 {
     AnalogDialogs = {};
-    SimRunResetState();
 }
 
 /* ---------------------------------------------------------------------------
