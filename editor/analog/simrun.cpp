@@ -9,6 +9,7 @@
 #include "model/message.h"
 #include "model/resids.h"
 #include "plat.h"
+#include "runreport.h"
 
 #include <cctype>
 #include <cerrno>
@@ -17,14 +18,24 @@
 #include <string>
 #include <climits>
 #include <cstdlib>
-#include <dirent.h>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 /* ---------------------------------------------------------------------------
  * Starting the simulator
  * ------------------------------------------------------------------------- */
+
+SimRunState SimRun;
+
+void SimRunResetState()
+{
+    for (int fd : SimRun.files)
+        if (fd >= 0) close(fd);
+    if (SimRun.report >= 0) close(SimRun.report);
+    SimRun = {};
+}
 
 namespace {
 
@@ -83,77 +94,50 @@ void noteFailedExit(DWORD code, const std::string &reason, RunOutcome *run)
     run->reason = silent ? reason : "";
 }
 
-// The file a path names, as the system shows an open file: where a link at
-// the name leads, else the path in its folder's own spelling.
-std::string realName(const std::string &path)
-{
-    char real[PATH_MAX];
-    if (realpath(path.c_str(), real)) return real;
-    size_t slash = path.rfind('/');
-    return runset_folder_of(path.c_str()) + "/" +
-           (slash == std::string::npos ? path : path.substr(slash + 1));
-}
+static_assert(int(rrRaw) == int(rfRaw) && int(rrListing) == int(rfListing) &&
+                  int(rrMessages) == int(rfMessages) && int(rrCount) == int(rfCount),
+              "the run sends its files in the order of the set");
 
-// The files of the run this editor waits for, open to be read from the
-// moment the editor sees them (-1 for none): what the run wrote is the
-// editor's to take even where a name no longer leads to it when the run
-// ends (another editor's save removed its results just then).
-int ownFds[rfCount] = {-1, -1, -1};
-
-void closeOwnFds()
+// Takes the files the run sent when it took its set (runreport.h), where it
+// has sent them: its own files, known by their identity, held open to be
+// read from then on. What the run wrote is the editor's to take even where
+// a name no longer leads to it when the run ends (another editor's save
+// removed its results just then). The message waits on the socket until it
+// is taken, so a run that ends between two looks is known all the same.
+void takeSentFiles(OwnRun *own)
 {
-    for (int &fd : ownFds) {
-        if (fd >= 0) close(fd);
-        fd = -1;
-    }
-}
-
-// Notes which files the running simulator holds at the set's names, by
-// their identity, as the system shows its open files: the run's own files,
-// which the rule tells from files another run put at the names since. The
-// look is taken with the set's folders locked, as the run takes its set with
-// them locked: the run has then taken the set whole or not begun, and a file
-// it holds open at a name for a moment while it takes the set (another run's
-// file, which it finds held and replaces with one of its own) is never taken
-// for its own.
-void noteRunFiles(UINT started, OwnRun *own)
-{
-    bool all = true;
-    for (const RunFileId &id : own->files)
-        all = all && id.known;
-    DWORD pid = all ? 0 : GetProgramProcessId(started);
-    if (!pid) return;
-    RunSetChange change;
-    BeginRunSetChange(&change);
-    std::string names[rfCount];
-    for (int i = 0; i < rfCount; i++)
-        names[i] = realName(change.paths[i]);
-    std::string fds = "/proc/" + std::to_string(pid) + "/fd";
-    DIR *dir = opendir(fds.c_str());
-    if (!dir) {
-        EndRunSetChange(&change);
-        return;
-    }
-    while (dirent *e = readdir(dir)) {
-        std::string link = fds + "/" + e->d_name;
-        char target[PATH_MAX];
-        ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
-        if (n <= 0) continue;
-        target[n] = 0;
+    int fds[rrCount];
+    if (SimRun.report < 0 || !runreport_take(SimRun.report, fds)) return;
+    for (int i = 0; i < rfCount; i++) {
         struct stat st;
-        for (int i = 0; i < rfCount; i++) {
-            if (own->files[i].known || names[i] != target) continue;
-            int fd = open(link.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-            if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-                if (fd >= 0) close(fd);
-                continue;
-            }
-            own->files[i] = {true, st.st_dev, st.st_ino};
-            ownFds[i] = fd;
+        if (fds[i] < 0) continue;
+        if (SimRun.files[i] >= 0 || fstat(fds[i], &st) != 0 || !S_ISREG(st.st_mode)) {
+            close(fds[i]);
+            continue;
         }
+        own->files[i] = {true, st.st_dev, st.st_ino};
+        SimRun.files[i] = fds[i];
     }
-    closedir(dir);
-    EndRunSetChange(&change);
+}
+
+// The socket the run sends its files on: the editor's end kept in the
+// record, the run's end given back (-1 where none could be made), above
+// the standard streams so that the run never takes it for one of them.
+int openReport()
+{
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) return -1;
+    if (pair[1] <= STDERR_FILENO) {
+        int moved = fcntl(pair[1], F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        close(pair[1]);
+        pair[1] = moved;
+    }
+    if (pair[1] < 0) {
+        close(pair[0]);
+        return -1;
+    }
+    SimRun.report = pair[0];
+    return pair[1];
 }
 
 // Copies what the open file holds into a new file at path (none may be
@@ -195,11 +179,12 @@ void takeOwnFiles(OwnRun *own)
     BeginRunSetChange(&change, own);
     for (int i = 0; i < rfCount; i++) {
         const char *path = change.paths[i].c_str();
-        if (ownFds[i] < 0 || change.hold == RunSetHold::held || RunFileIdOf(path).known) continue;
-        if (copyBack(ownFds[i], path)) own->files[i] = RunFileIdOf(path);
+        if (SimRun.files[i] < 0 || change.hold == RunSetHold::held || RunFileIdOf(path).known)
+            continue;
+        if (copyBack(SimRun.files[i], path)) own->files[i] = RunFileIdOf(path);
     }
     EndRunSetChange(&change);
-    closeOwnFds();
+    SimRunResetState();
 }
 
 } // namespace
@@ -216,24 +201,32 @@ UINT StartSimulator(const char *netlist, const char *rawFile, RunOutcome *run, S
     // stopped (SIGSTOP) takes the signal only once continued; a run of the
     // circuit started meanwhile gets files of its own at the names, as the
     // old one still holds its files locked, and keeps them.
+    // The run sends the files it takes on a socket of the editor's, named
+    // in its environment: its command line stays the user's.
     const char *argv[] = {"SIMANA", netlist, rawFile, nullptr};
-    closeOwnFds();
-    UINT started = WinExecVChild(argv, SW_SHOWMINIMIZED);
-    if (started < 32) return started;
+    SimRunResetState();
+    int report = openReport();
+    UINT started = WinExecVChild(argv, SW_SHOWMINIMIZED, report, kRunReportEnv);
+    if (report >= 0) close(report);
+    if (started < 32) {
+        SimRunResetState();
+        return started;
+    }
     // Without a wait, WaitForProgram below blocks until the end.
     while (wait && !ProgramEnded(started)) {
-        noteRunFiles(started, &run->own);
+        takeSentFiles(&run->own);
         if (!wait()) {
             // Stopped: nothing the run wrote is a result. Its raw file goes
             // where it is still the run's own: one at the name now is
             // another run's, which took the name while this one ran.
             StopProgram(started);
+            takeSentFiles(&run->own);
             run->own.ended = true;
             RunSetChange change;
             BeginRunSetChange(&change, &run->own);
             if (RunFileMayChange(change, rfRaw)) FSDelete(rawFile);
             EndRunSetChange(&change);
-            closeOwnFds();
+            SimRunResetState();
             if (stopped) *stopped = true;
             return started;
         }
@@ -241,13 +234,14 @@ UINT StartSimulator(const char *netlist, const char *rawFile, RunOutcome *run, S
     DWORD code = 0;
     char said[1024] = "";
     bool waited = WaitForProgramErrors(started, &code, said, sizeof said);
+    takeSentFiles(&run->own);
     run->own.ended = true;
     const std::string reason = reasonOf(said);
     run->own.lost = namesTaken(reason);
     if (waited && code == 0 && !run->own.lost)
         takeOwnFiles(&run->own);
     else
-        closeOwnFds();
+        SimRunResetState();
     if (!waited || code != 0) noteFailedExit(code, reason, run);
     return started;
 }

@@ -28,6 +28,17 @@ struct RunOutcome {
     OwnRun own;
 };
 
+// The editor's run while it goes and until it has been judged: the files the
+// run sent when it took its set (its own, open to be read; -1 for none) and
+// the editor's end of the socket the run sends them on (-1 for none).
+struct SimRunState {
+    int files[rfCount] = {-1, -1, -1};
+    int report = -1;
+};
+extern SimRunState SimRun;
+// Closes what the record holds and gives it its start values.
+void SimRunResetState();
+
 // Starts the simulator on a netlist and a raw file path (an argument vector,
 // no shell) and waits until it has ended, with wait called meanwhile (null:
 // a plain blocking wait); the start result (32 and up when it ran, 2 when no

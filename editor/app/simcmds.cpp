@@ -219,8 +219,15 @@ void runAnalog(HWND window)
     DeletePlotWindows();
     checkTool(cmdRun, true);
     if (Settings.fToolBar) paintToolBar();
+    // A run never writes into the circuit: a file of the run at a name that
+    // leads to the circuit file is refused, and nothing is written.
+    if (const std::string atCircuit = RunFileAtCircuit(); !atCircuit.empty()) {
+        DisplayMessage(msgRunFileIsCircuit, MB_OK | MB_ICONEXCLAMATION, atCircuit.c_str(),
+                       Files.FileName.path);
+        return;
+    }
     if (!SaveNetlist(window, 0)) return;
-    std::string netlist = GetFileWithNewExt(".NET"), raw = GetFileWithNewExt(".RAW");
+    std::string netlist = GetFileWithNewExt(".NET"), raw = RunFilePath(rfRaw);
     bool stopped = false;
     RunOutcome run;
     UINT started = runSimulator(netlist.c_str(), raw.c_str(), &run, &stopped);
@@ -280,8 +287,17 @@ void runAnalogCmd(HWND window)
     bool reuse = e > 0;
     if (e < 0) reuse = DisplayMessage(msgRunDespiteWarnings, MB_YESNO | MB_ICONQUESTION) == IDNO;
     if (reuse) {
-        if (InitAnalogPlots()) showPlots();
-        return;
+        if (InitAnalogPlots(true)) {
+            showPlots();
+            return;
+        }
+        // Results that give no plot, which no live run holds, are a dead
+        // run's (one killed outright, by a crash or a power cut, before it
+        // counted its points or wrote any): the circuit runs anew, into
+        // files of its own. A file too large for the memory is told, and a
+        // reading a termination signal ended ends the editor.
+        if (Plots.tPlot || RawRead.RawStatus == rawOutOfMemory || RawRead.RawStatus == rawStopped)
+            return;
     }
     runAnalog(window);
 }

@@ -5,6 +5,7 @@
 #include "plot/plotwin.h"
 #include "analog/analysis.h"
 #include "analog/shellhooks.h"
+#include "analog/simrun.h"
 #include "app/app.h"
 #include "app/commands.h"
 #include "app/devcheck.h"
@@ -194,6 +195,7 @@ void ResetEditorState()
     LibMenus = {};
     PlotResetState();
     AnalogResetState();
+    SimRunResetState();
     DigitalResetState();
     SheetResetState();
     NodeStateResetState();

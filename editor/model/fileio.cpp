@@ -760,8 +760,30 @@ RunFileId RunFileIdOf(const char *path)
     return id;
 }
 
+namespace {
+
+// Whether the file a path leads to is the circuit file, by its identity.
+bool isCircuitFile(const std::string &path)
+{
+    RunFileId circuit = RunFileIdOf(Files.FileName.path), at = RunFileIdOf(path.c_str());
+    return circuit.known && at.known && circuit.dev == at.dev && circuit.ino == at.ino;
+}
+
+} // namespace
+
+std::string RunFileAtCircuit()
+{
+    const std::string names[] = {GetFileWithNewExt(".NET"), RunFilePath(rfRaw),
+                                 RunFilePath(rfListing), RunFilePath(rfMessages)};
+    for (const std::string &name : names)
+        if (isCircuitFile(name)) return name;
+    return "";
+}
+
 bool RunFileMayChange(const RunSetChange &change, RunFile which)
 {
+    // Nothing of a run's goes into the circuit, whatever leads there.
+    if (isCircuitFile(change.paths[which])) return false;
     const OwnRun *own = change.own;
     if (own && own->ended) {
         // Its names went to another run: what lies there is that run's.
@@ -770,8 +792,8 @@ bool RunFileMayChange(const RunSetChange &change, RunFile which)
         if (!now.known) return true;
         const RunFileId &mine = own->files[which];
         if (mine.known) return mine.dev == now.dev && mine.ino == now.ino;
-        // A run too short for the editor to see its files: those at the
-        // names are its own unless a newer run holds them now.
+        // A file the run did not send (it never took one there): what
+        // lies at the name is its own unless a newer run holds it now.
         return change.hold != RunSetHold::held;
     }
     return change.hold == RunSetHold::free;

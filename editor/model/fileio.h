@@ -243,8 +243,8 @@ struct OwnRun {
     // It said that its names went to another run while it wrote: no file
     // at them is its own.
     bool lost = false;
-    // The files it held at the names, as the editor saw them while it ran
-    // (not known where it ended before the editor looked).
+    // The files it took, as it sent them to the editor when it took its
+    // set (not known where it took none).
     RunFileId files[rfCount];
 };
 // The circuit's set taken for a change: its folders locked (no run takes or
@@ -265,8 +265,14 @@ RunSetHold RunSetHoldNow();
 void BeginRunSetChange(RunSetChange *change, OwnRun *own = nullptr);
 void EndRunSetChange(RunSetChange *change);
 // The rule: whether the editor may remove, move or write the file at the
-// name of the set.
+// name of the set. A name that leads to the circuit file itself (a link, or
+// a circuit file named so) is never changed.
 bool RunFileMayChange(const RunSetChange &change, RunFile which);
+// The name of a file of a run of the circuit (its netlist, raw data, listing
+// or message file) that leads to the circuit file itself, through a symbolic
+// or a hard link or as the circuit's own name: a run would write over the
+// circuit there. Empty where none does.
+std::string RunFileAtCircuit();
 // The identity of the file at a path now (not known where there is none).
 RunFileId RunFileIdOf(const char *path);
 // Removes the circuit's raw data and message files, results of a state of

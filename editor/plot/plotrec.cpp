@@ -162,10 +162,10 @@ bool readResults(const char *raw)
 
 } // namespace
 
-int InitAnalogPlots()
+int InitAnalogPlots(bool noPlotIsNone)
 {
     if (EmptyCircuit()) return 0;
-    std::string rawPath = GetFileWithNewExt(".RAW");
+    std::string rawPath = RunFilePath(rfRaw);
     const char *raw = rawPath.c_str();
     ModelBeginWait();
     // Plots that no window took, and any traces left, are freed before new
@@ -187,6 +187,8 @@ int InitAnalogPlots()
     RawReadStatus status = RawRead.RawStatus;
     if (read && status == rawOutOfMemory)
         DisplayMessage(msgRawFileNoMemory, MB_OK | MB_ICONEXCLAMATION, raw);
+    else if (read && !Plots.tPlot && noPlotIsNone)
+        return 0;
     else if (read && status == rawUnfinished)
         DisplayMessage(msgRawFileUnfinished, MB_OK | MB_ICONEXCLAMATION, raw);
     else if (read && !Plots.tPlot && status == rawHeaderCut)

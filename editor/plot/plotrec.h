@@ -136,8 +136,10 @@ constexpr int16_t PlotBarHeight = 40;
 // hands the plots to the plot windows; 1 when windows were built. A file that
 // could not be read whole, or not for want of memory, or that ends in bytes
 // that begin no plot, is told to the user; a reading that a termination
-// signal ended shows nothing.
-int InitAnalogPlots();
+// signal ended shows nothing. With noPlotIsNone a file that gives no plot
+// but for want of memory (a run did not finish it, it is empty or cut in
+// its header) is not told either: RawRead.RawStatus says what it was.
+int InitAnalogPlots(bool noPlotIsNone = false);
 // Builds one plot window per plot of tPlot, at most six; 1 when built.
 int MakePlotWindows();
 // Frees every window's traces and the whole plot list.

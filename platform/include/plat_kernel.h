@@ -29,10 +29,19 @@ enum PexOptions {
     // so.
     PEX_ENDS_WITH_US = 2,
 };
+// An open descriptor a started program gets from this one: at the same
+// number in the program alone (no other program started meanwhile inherits
+// it), and that number in its environment variable env.
+struct PexPassFd {
+    int fd = -1;
+    const char *env = nullptr;
+};
 // Runs a program from an argument vector (never through a shell), leading a
 // process group of its own; the result is an id of 32 or more, else an
-// error code below 32. options are PexOptions or'ed together.
-uintptr_t pex_Start(const std::vector<std::string> &argv, int showCmd, int options = 0);
+// error code below 32. options are PexOptions or'ed together; pass (fd -1:
+// none) is a descriptor the program gets.
+uintptr_t pex_Start(const std::vector<std::string> &argv, int showCmd, int options = 0,
+                    PexPassFd pass = {});
 // Waits for a started program to end; false when id names none. errors
 // gets what a program started with PEX_KEEP_ERRORS wrote on its standard error
 // (the first 64 KiB), else "".

@@ -68,8 +68,11 @@ UINT WinExecV(const char *const *argv, UINT show);
 // As WinExecV, for a program that works for this one: what it writes on its
 // standard error is kept for WaitForProgramErrors (it still reaches ours
 // when the program ends), and it is sent SIGTERM when this program ends,
-// however this one ends.
-UINT WinExecVChild(const char *const *argv, UINT show);
+// however this one ends. passFd (when not -1) is an open descriptor the
+// program gets at the same number, told in its environment variable
+// passEnv; no other program started meanwhile gets it.
+UINT WinExecVChild(const char *const *argv, UINT show, int passFd = -1,
+                   const char *passEnv = nullptr);
 // Waits until a program started by WinExec or WinExecV ends; its exit code
 // goes to *exitCode. FALSE for a result that is not a started program.
 BOOL WaitForProgram(UINT started, DWORD *exitCode);

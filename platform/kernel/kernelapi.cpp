@@ -74,12 +74,12 @@ UINT WinExec(LPCSTR cmdLine, UINT show)
 
 namespace {
 
-UINT startArgs(const char *const *argv, UINT show, int options)
+UINT startArgs(const char *const *argv, UINT show, int options, PexPassFd pass = {})
 {
     std::vector<std::string> args;
     for (const char *const *a = argv; a && *a; a++)
         args.push_back(*a);
-    return (UINT)pex_Start(args, (int)show, options);
+    return (UINT)pex_Start(args, (int)show, options, pass);
 }
 
 } // namespace
@@ -89,9 +89,9 @@ UINT WinExecV(const char *const *argv, UINT show)
     return startArgs(argv, show, 0);
 }
 
-UINT WinExecVChild(const char *const *argv, UINT show)
+UINT WinExecVChild(const char *const *argv, UINT show, int passFd, const char *passEnv)
 {
-    return startArgs(argv, show, PEX_KEEP_ERRORS | PEX_ENDS_WITH_US);
+    return startArgs(argv, show, PEX_KEEP_ERRORS | PEX_ENDS_WITH_US, {passFd, passEnv});
 }
 
 BOOL WaitForProgram(UINT started, DWORD *exitCode)

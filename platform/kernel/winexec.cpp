@@ -218,7 +218,8 @@ std::string takeErrors(PexChild &c)
 // calls that are safe between a fork and an exec. It leads a process group
 // of its own, so that stopping it also ends whatever it started in turn.
 [[noreturn]] void becomeProgram(const char *prog, char *const *args, char *const *env, int errors,
-                                bool endsWithUs, pid_t parent, const sigset_t &mask, int report)
+                                bool endsWithUs, pid_t parent, const sigset_t &mask, int report,
+                                int passFd)
 {
     ::setpgid(0, 0);
     // Our handlers are not the program's: a signal that comes before it
@@ -243,6 +244,9 @@ std::string takeErrors(PexChild &c)
         ::fcntl(errors, F_SETFD, 0);
     else if (errors >= 0)
         ::dup2(errors, STDERR_FILENO);
+    // The descriptor passed on stays open across the exec, in this child
+    // alone.
+    if (passFd >= 0) ::fcntl(passFd, F_SETFD, 0);
     if (tied) ::execve(prog, args, env);
     int err = errno;
     ssize_t told = ::write(report, &err, sizeof err);
@@ -255,7 +259,7 @@ std::string takeErrors(PexChild &c)
 // process ends. A program that cannot be started (the exec refused) is
 // told here, as the start's failure, by the pipe the exec closes.
 pid_t spawn(const std::string &prog, char *const *args, char *const *env, int errors,
-            bool endsWithUs, int *err)
+            bool endsWithUs, int passFd, int *err)
 {
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0) {
@@ -270,7 +274,7 @@ pid_t spawn(const std::string &prog, char *const *args, char *const *env, int er
     pid_t pid = ::fork();
     if (pid == 0) {
         ::close(report[0]);
-        becomeProgram(prog.c_str(), args, env, errors, endsWithUs, parent, mask, report[1]);
+        becomeProgram(prog.c_str(), args, env, errors, endsWithUs, parent, mask, report[1], passFd);
     }
     *err = errno;
     ::sigprocmask(SIG_SETMASK, &mask, nullptr);
@@ -294,7 +298,7 @@ pid_t spawn(const std::string &prog, char *const *args, char *const *env, int er
 
 } // namespace
 
-uintptr_t pex_Start(const std::vector<std::string> &argv, int showCmd, int options)
+uintptr_t pex_Start(const std::vector<std::string> &argv, int showCmd, int options, PexPassFd pass)
 {
     if (argv.empty() || argv[0].empty()) return startFailed("", ENOENT, PEX_FILE_NOT_FOUND);
     if (g_viewer && g_viewer->ready() && isViewerName(argv[0])) return startViewer(argv, showCmd);
@@ -309,10 +313,16 @@ uintptr_t pex_Start(const std::vector<std::string> &argv, int showCmd, int optio
 
     // The child learns how its first window is to be shown from the
     // environment; our own programs read it at start.
+    // A descriptor passed on is named in its variable, which no other
+    // value of ours overrides.
+    const std::string passName = pass.fd >= 0 && pass.env ? std::string(pass.env) + "=" : "";
     std::vector<std::string> envStore;
     for (char **e = environ; e && *e; e++)
-        if (std::strncmp(*e, PEX_SHOW_ENV "=", sizeof PEX_SHOW_ENV) != 0) envStore.push_back(*e);
+        if (std::strncmp(*e, PEX_SHOW_ENV "=", sizeof PEX_SHOW_ENV) != 0 &&
+            (passName.empty() || std::strncmp(*e, passName.c_str(), passName.size()) != 0))
+            envStore.push_back(*e);
     envStore.push_back(std::string(PEX_SHOW_ENV "=") + std::to_string(showCmd));
+    if (!passName.empty()) envStore.push_back(passName + std::to_string(pass.fd));
     std::vector<char *> env;
     for (std::string &e : envStore)
         env.push_back(e.data());
@@ -323,7 +333,8 @@ uintptr_t pex_Start(const std::vector<std::string> &argv, int showCmd, int optio
     // pipe nobody reads while it runs.
     int errors = options & PEX_KEEP_ERRORS ? ::memfd_create("standard error", MFD_CLOEXEC) : -1;
     int rc = 0;
-    pid_t pid = spawn(prog, args.data(), env.data(), errors, options & PEX_ENDS_WITH_US, &rc);
+    pid_t pid =
+        spawn(prog, args.data(), env.data(), errors, options & PEX_ENDS_WITH_US, pass.fd, &rc);
     if (pid < 0 && errors >= 0) ::close(errors);
     if (pid < 0)
         return startFailed(prog, rc,

@@ -266,8 +266,8 @@ void ft_take_raw_output(FILE *stream, const char *name, const char *why);
 // analyses): an empty one (a new file of the run's own) goes, one that
 // still holds what an earlier run left stays as it was.
 void ft_release_raw_output();
-// Takes away a file that was not written whole: a file is removed, and the
-// file a link names is emptied (the link stays); a device such as /dev/full
+// Takes away a file that was not written whole: a file is emptied and
+// removed, and the file a link names is emptied (the link stays); a device such as /dev/full
 // stays as it is, and so does a file another run put at the name since
 // (ft_owns_name). Nothing is said: the failure has been. It makes only calls
 // a signal handler may make.

@@ -34,6 +34,11 @@ void ft_drop_cut_file(const char *name)
     ft_note_dropped(name);
     struct stat st;
     if (lstat(name, &st) == 0 && S_ISREG(st.st_mode)) {
+        // Emptied before it goes: the program that started the run holds
+        // the run's files open, and a file removed alone would keep its
+        // blocks, which a full disk needs back for the message file.
+        int fd = open(name, O_WRONLY | O_TRUNC | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) close(fd);
         unlink(name);
     } else if (stat(name, &st) == 0 && S_ISREG(st.st_mode)) {
         // Opened to be emptied rather than truncated by name: a handler

@@ -6,14 +6,18 @@
 #include "frontend.h"
 #include "ftedefs.h"
 #include "inpdefs.h"
+#include "runreport.h"
 #include "runset.h"
 #include "simfaults.h"
 #include "simutil.h"
 
 #include <cctype>
+#include <climits>
 #include <cstring>
+#include <fcntl.h>
 #include <new>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 circ *ft_curckt = nullptr;
@@ -200,6 +204,35 @@ std::string files_given_up(const char *rawfile, const char *listpath, const char
     return words;
 }
 
+// The program that started the run (the editor, which names the socket in
+// the environment) learns which files the run took, whatever the run's
+// length: each regular file of the set, opened anew for reading (its lock
+// stays with the run's own descriptor), sent the moment the set is taken.
+// The variable goes with it: nothing else the run does sends on that socket.
+void report_set(FILE *raw, FILE *listing, FILE *messages)
+{
+    const char *named = getenv(kRunReportEnv);
+    if (!named) return;
+    char *end = nullptr;
+    long socket = strtol(named, &end, 10);
+    bool number = end != named && !*end && socket > STDERR_FILENO && socket <= INT_MAX;
+    unsetenv(kRunReportEnv);
+    struct stat st;
+    if (!number || fstat(static_cast<int>(socket), &st) != 0 || !S_ISSOCK(st.st_mode)) return;
+    int fds[rrCount] = {-1, -1, -1};
+    FILE *const files[rrCount] = {raw, listing, messages};
+    for (int i = 0; i < rrCount; i++) {
+        FILE *below = files[i] ? ft_crlf_file(files[i]) : nullptr;
+        if (!below || fstat(fileno(below), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        const std::string self = "/proc/self/fd/" + std::to_string(fileno(below));
+        fds[i] = open(self.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    }
+    runreport_send(static_cast<int>(socket), fds);
+    for (int fd : fds)
+        if (fd >= 0) close(fd);
+    close(static_cast<int>(socket));
+}
+
 } // namespace
 
 namespace {
@@ -235,6 +268,7 @@ int run_program(int argc, const char *const *argv)
     const char *whys[3] = {};
     ft_fopen_text_set(*rawfile ? 3 : 2, paths, streams, whys, 2);
     FILE *listing = streams[0], *messages = streams[1];
+    report_set(*rawfile ? streams[2] : nullptr, listing, messages);
     if (!listing) ft_write_failed("listing file", listpath, whys[0]);
     if (!messages) ft_write_failed("message file", errpath, whys[1]);
     if (*rawfile) ft_take_raw_output(streams[2], rawfile, whys[2]);
