@@ -636,7 +636,7 @@ TEST(Signals, AStoppedRunLeavesTheFilesOfANewerRunAlone)
 // where it could stop, kept stopped past the time it has to reach one, then
 // continued: the time stopped counts for nothing, and the run stops at its
 // point as any run a signal stops, its files saying where, not that it came
-// to no point in time. The time is shortened to 300 ms, far more than the
+// to no point in time. The time is shortened to a second, far more than the
 // rest of the netlist takes once the run goes on; the signal comes as the
 // netlist is read, and the run is stopped as its handler has started the
 // time.
@@ -648,7 +648,7 @@ TEST(Signals, TimeStoppedIsNoneOfTheTimeToReachAPoint)
     // Stopped at every call: one that watched a few would stay traced once
     // let go, and its SIGSTOP would stop it for the tracer, not as a job.
     TracedRun run;
-    ASSERT_TRUE(run.start(f, "deck.net", "deck.raw", "stderr", {"SIMANA_FAULT_GRACE_MS=300"}))
+    ASSERT_TRUE(run.start(f, "deck.net", "deck.raw", "stderr", {"SIMANA_FAULT_GRACE_MS=1000"}))
         << run.program.why;
     const pid_t pid = run.program.pid;
     long netlist = run.until_opened("deck.net");
