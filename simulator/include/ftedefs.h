@@ -391,5 +391,13 @@ void ft_signal_done();
 // the disk before standard error's line.
 void ft_stopped_by_signal(const char *place);
 
+#ifdef PKG_FAULTS
+// Holds the run until a byte can be read from the FIFO at that path (a
+// test's hold, see SimFaultTable; none: goes on at once), or a signal asks
+// the run to end: the run then goes on to stop as it would have stopped at
+// this moment, and a run a signal asked to end before is not held.
+void ft_fault_hold(const char *fifo);
+#endif
+
 // A double as "%.15e" with an exponent of at least three digits.
 void ft_format_real(char *buf, size_t size, double value);

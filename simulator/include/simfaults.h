@@ -19,20 +19,6 @@ inline unsigned sim_fault_grace_ms()
     unsigned long ms = text && *text ? std::strtoul(text, &end, 10) : 0;
     return end && !*end && ms > 0 && ms <= 60000 ? static_cast<unsigned>(ms) : 5000;
 }
-// Holds the run until a byte can be read from the FIFO at path (none: goes
-// on at once): a test of the program names one in SIMANA_FAULT_HOLD_READ to
-// hold the run before it reads its netlist, its files taken.
-inline void sim_fault_hold(const char *path)
-{
-    if (!path || !*path) return;
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    char byte;
-    if (fd >= 0) {
-        while (::read(fd, &byte, 1) < 0 && errno == EINTR) {
-        }
-        ::close(fd);
-    }
-}
 // Each slot starts as the call it stands for; a test puts in one that fails
 // when the test chooses, and puts the call back.
 struct SimFaultTable {
@@ -55,14 +41,20 @@ struct SimFaultTable {
     // can stop (signals.cpp): 5000, or what a test of the program gives in
     // SIMANA_FAULT_GRACE_MS, which only a build with this table reads.
     unsigned stopGraceMs = sim_fault_grace_ms();
-    // The FIFO a test of the program names in SIMANA_FAULT_HOLD_READ, which
-    // holds the run before its netlist is read (sim_fault_hold); null for
-    // none. Only a build with this table reads it.
+    // The FIFOs a test of the program names to hold the run at a moment of
+    // its work until a byte can be read from the FIFO, or a signal asks the
+    // run to end (ft_fault_hold); null for none. Only a build with this
+    // table reads them. SIMANA_FAULT_HOLD_READ holds the run before its
+    // netlist is read, its files taken.
     const char *holdNetlistRead = std::getenv("SIMANA_FAULT_HOLD_READ");
     // The FIFO named in SIMANA_FAULT_HOLD_END, which holds the run once it
     // has closed its files, before it ends, as the moment between them
     // holds it on a loaded machine; null for none.
     const char *holdEnd = std::getenv("SIMANA_FAULT_HOLD_END");
+    // The FIFO named in SIMANA_FAULT_HOLD_TRAN, which holds the run in its
+    // transient once the first point of its plot is on the disk, as a long
+    // transient holds it while it writes its raw data file; null for none.
+    const char *holdTran = std::getenv("SIMANA_FAULT_HOLD_TRAN");
 };
 inline SimFaultTable SimFaults;
 #define SIM_CALL(slot, call) SimFaults.slot

@@ -314,51 +314,81 @@ struct BackgroundRun {
     ~BackgroundRun() { Kill(); }
 };
 
+// A run held at a moment of its work until Release: the simulator started
+// while this lives waits on a FIFO (the program's fault table, in builds
+// with the tests, reads the variable). SIMANA_FAULT_HOLD_READ holds it
+// before it reads its netlist, its files taken, as a large netlist or a
+// slow disk holds it; SIMANA_FAULT_HOLD_TRAN in its transient, the plot's
+// first point on the disk, as a long transient holds it while it writes its
+// raw file; SIMANA_FAULT_HOLD_END once it has closed its files, before it
+// ends. A signal that ends the run ends its hold too.
+struct HeldRun {
+    std::string fifo;
+    const char *variable;
+    int writer = -1; // the FIFO's writing end, once the run has come to it
+    explicit HeldRun(const std::string &path, const char *name = "SIMANA_FAULT_HOLD_READ")
+        : fifo(path), variable(name)
+    {
+        mkfifo(fifo.c_str(), 0600);
+        setenv(variable, fifo.c_str(), 1);
+    }
+    // Runs started from here on are not held.
+    void Stop() { unsetenv(variable); }
+    // Whether the run has come to the hold, waited for at most a minute:
+    // the FIFO's writing end opens once the run reads it, and is kept open
+    // (the run waits on for a byte; a writer gone would let it go).
+    bool Reached()
+    {
+        for (int i = 0; i < 60000 && writer < 0; i++) {
+            writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (writer < 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return writer >= 0;
+    }
+    // Lets the run that waits on the FIFO go on: false when none came to it
+    // within a minute.
+    bool Release()
+    {
+        if (!Reached()) return false;
+        bool written = write(writer, "x", 1) == 1;
+        close(writer);
+        writer = -1;
+        return written;
+    }
+    ~HeldRun()
+    {
+        Stop();
+        if (writer >= 0) close(writer);
+    }
+};
+
 } // namespace
 
-// The example opened from a fresh copy at circuit, with its transient made
-// long (20 ns steps to 0.2 s, ten million points).
-void OpenLongTransient(const std::string &circuit)
+// The example opened from a fresh copy at circuit.
+void OpenExampleAt(const std::string &circuit)
 {
     std::filesystem::copy_file(kExample, circuit,
                                std::filesystem::copy_options::overwrite_existing);
     ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), "");
     plat_run_until_idle();
-    AnalysisSettings &a = Trailer.CircuitAnalysis;
-    SetAnalysisValue(a, afTranStep, 20e-9f);
-    SetAnalysisValue(a, afTranStop, 0.2f);
-    SetAnalysisValue(a, afTranMaxStep, 20e-9f);
 }
 
-// Waits until a run has written a good part of its raw file (1 MiB, well
-// into the transient), at most a minute.
-bool RunWrites(const std::string &raw)
-{
-    auto written = [&] {
-        std::error_code error;
-        uintmax_t size = std::filesystem::file_size(raw, error);
-        return error ? 0 : size;
-    };
-    for (int i = 0; i < 600 && written() < (1u << 20); i++)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    return written() >= (1u << 20);
-}
-
-// One editor runs a long transient of the example (20 ns steps to 0.2 s, ten
-// million points); a second opens the circuit while the simulator writes its
-// raw file, well into the transient: the box says the run is not finished,
-// and nothing of the file shows. Killed, the run leaves the file with its
-// transient's points uncounted: the next editor says the same, and the file
-// stays.
+// One editor runs the example; a second opens the circuit while the
+// simulator writes its raw file (held in the transient, the plot's first
+// point on the disk): the box says the run is not finished, and nothing of
+// the file shows. Killed, the run leaves the file with its transient's
+// points uncounted: the next editor says the same, and the file stays.
 TEST_F(PlotRun, ACircuitOpenedWhileItsRunWritesShowsTheRunUnfinished)
 {
     const std::string circuit = dir + "/LOWPASS.CIR", raw = dir + "/LOWPASS.RAW";
-    OpenLongTransient(circuit);
+    OpenExampleAt(circuit);
     ASSERT_EQ(SaveTo(circuit), "");
     ASSERT_EQ(SaveNetlist(App.MainhWnd, 0), 1);
+    HeldRun held(dir + "/hold", "SIMANA_FAULT_HOLD_TRAN");
     BackgroundRun run(dir + "/LOWPASS.NET", raw);
+    held.Stop();
     ASSERT_GT(run.pid, 0);
-    ASSERT_TRUE(RunWrites(raw)) << "the run writes its transient";
+    ASSERT_TRUE(held.Reached()) << "the run writes its transient";
     for (const char *why : {"a run is writing the file",
                             "plot Transient Analysis counts no points, yet points follow"}) {
         SCOPED_TRACE(why);
@@ -405,15 +435,17 @@ TEST_F(PlotRun, AnOpenLeavesEveryFileOfARunStillWriting)
                      : c == numberedByTheRun ? "numbered"
                                              : "ENOLCK");
         Restart();
-        OpenLongTransient(circuit);
+        OpenExampleAt(circuit);
         if (c == numberedByTheRun)
             SaveDeviceData(DeviceOf("Capacitor~"), nullptr, "", nullptr, nullptr, nullptr);
         ASSERT_EQ(SaveTo(circuit), "");
         ASSERT_EQ(SaveNetlist(App.MainhWnd, 0), 1);
         const std::string ran = ReadText(base + ".NET");
+        HeldRun held(dir + "/hold", "SIMANA_FAULT_HOLD_TRAN");
         BackgroundRun run(base + ".NET", base + ".RAW");
+        held.Stop();
         ASSERT_GT(run.pid, 0);
-        ASSERT_TRUE(RunWrites(base + ".RAW")) << "the run writes its transient";
+        ASSERT_TRUE(held.Reached()) << "the run writes its transient";
         if (c == savedSince) {
             SaveDeviceData(DeviceOf("Resistor~"), "2k", nullptr, nullptr, nullptr, nullptr);
             ASSERT_EQ(SaveTo(circuit), "");
@@ -478,41 +510,6 @@ TEST_F(PlotRun, RunWhileAnotherRunHoldsTheRawFileRunsAnew)
 
 namespace {
 
-// A run held before it reads its netlist, its files taken, as a large
-// netlist or a slow disk holds it: the simulator started while this lives
-// waits on a FIFO (the program's fault table, in builds with the tests, reads
-// SIMANA_FAULT_HOLD_READ) until Release.
-// With SIMANA_FAULT_HOLD_END for the variable, the run is held in the same
-// way once it has closed its files, before it ends.
-struct HeldRead {
-    std::string fifo;
-    const char *variable;
-    explicit HeldRead(const std::string &path, const char *name = "SIMANA_FAULT_HOLD_READ")
-        : fifo(path), variable(name)
-    {
-        mkfifo(fifo.c_str(), 0600);
-        setenv(variable, fifo.c_str(), 1);
-    }
-    // Runs started from here on are not held.
-    void Stop() { unsetenv(variable); }
-    // Lets the run that waits on the FIFO go on: false when none came to it
-    // within a minute.
-    bool Release()
-    {
-        for (int i = 0; i < 60000; i++) {
-            int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (fd >= 0) {
-                bool written = write(fd, "x", 1) == 1;
-                close(fd);
-                return written;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
-    }
-    ~HeldRead() { Stop(); }
-};
-
 // The identities of the files of the circuit's set at base (.RAW, .SIM,
 // .ERR): 0 for a name without a file.
 std::vector<ino_t> SetFiles(const std::string &base)
@@ -539,8 +536,8 @@ int ExitOf(pid_t pid)
 
 } // namespace
 
-// One editor's run holds the circuit's files (here the long transient,
-// well into its raw file, and a run still held in its netlist's read, which
+// One editor's run holds the circuit's files (here a run held in its
+// transient as it writes its raw file, and one held in its netlist's read, which
 // holds the listing and message files and an empty raw file); a second
 // editor opens the circuit, changes the generator's amplitude and saves it
 // (Ctrl+S): the open says the run is not finished, and neither the open nor
@@ -552,26 +549,20 @@ TEST_F(PlotRun, AnOpenAndASaveInASecondEditorLeaveALiveRunsFiles)
     for (bool inTheRead : {false, true}) {
         SCOPED_TRACE(inTheRead ? "run held in its netlist's read" : "run writing its transient");
         Restart();
-        if (inTheRead) {
-            std::filesystem::copy_file(kExample, circuit,
-                                       std::filesystem::copy_options::overwrite_existing);
-            ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), "");
-        } else {
-            OpenLongTransient(circuit);
-        }
+        OpenExampleAt(circuit);
         ASSERT_EQ(SaveTo(circuit), "");
         ASSERT_EQ(SaveNetlist(App.MainhWnd, 0), 1);
-        std::unique_ptr<HeldRead> held;
-        if (inTheRead) held = std::make_unique<HeldRead>(dir + "/hold");
+        HeldRun held(dir + "/hold",
+                     inTheRead ? "SIMANA_FAULT_HOLD_READ" : "SIMANA_FAULT_HOLD_TRAN");
         BackgroundRun run(base + ".NET", base + ".RAW");
+        held.Stop();
         ASSERT_GT(run.pid, 0);
-        if (held) {
-            held->Stop();
+        if (inTheRead) {
             for (int i = 0; i < 6000 && !RunHoldsRawFile(); i++)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             ASSERT_TRUE(RunHoldsRawFile()) << "the run took its files";
         } else {
-            ASSERT_TRUE(RunWrites(base + ".RAW")) << "the run writes its transient";
+            ASSERT_TRUE(held.Reached()) << "the run writes its transient";
         }
         const std::vector<ino_t> before = SetFiles(base);
         for (ino_t file : before)
@@ -596,9 +587,9 @@ TEST_F(PlotRun, AnOpenAndASaveInASecondEditorLeaveALiveRunsFiles)
         EXPECT_EQ(SetFiles(base), before) << "the save";
         EXPECT_EQ(kill(run.pid, 0), 0) << "the run goes on";
 
-        if (held) {
-            // Let go, the short run ends well, into the files it took.
-            ASSERT_TRUE(held->Release());
+        if (inTheRead) {
+            // Let go, the run ends well, into the files it took.
+            ASSERT_TRUE(held.Release());
             EXPECT_EQ(ExitOf(run.pid), 0);
             run.pid = -1;
             EXPECT_EQ(SetFiles(base), before);
@@ -626,14 +617,14 @@ namespace {
 // (held in its own read). Filled by the test, read by the first editor's
 // wait.
 struct SecondRun {
-    HeldRead *first = nullptr;
+    HeldRun *first = nullptr;
     // The second editor's netlist of the circuit, written over the first's
     // as that editor writes it beside the circuit before its run.
     std::string base, netlistText;
     bool endsFirst = true;
     int looks = 0;
     bool started = false;
-    std::unique_ptr<HeldRead> held;
+    std::unique_ptr<HeldRun> held;
     std::unique_ptr<BackgroundRun> run;
     std::vector<ino_t> files;
     int exit = -1;
@@ -646,7 +637,7 @@ bool SecondRunMeanwhile()
     if (second.started || !RunHoldsRawFile() || ++second.looks < 3) return true;
     second.started = true;
     second.first->Stop();
-    if (!second.endsFirst) second.held = std::make_unique<HeldRead>(second.base + "-second");
+    if (!second.endsFirst) second.held = std::make_unique<HeldRun>(second.base + "-second");
     const std::vector<ino_t> firsts = SetFiles(second.base);
     WriteText(second.base + ".NET", second.netlistText);
     second.run = std::make_unique<BackgroundRun>(second.base + ".NET", second.base + ".RAW");
@@ -701,7 +692,7 @@ TEST_F(PlotRun, TwoEditorsRunningOneCircuitEachKeepTheirOwnRun)
             ASSERT_NE(at, std::string::npos) << text;
             text.replace(at, text.find('\n', at) - at, ".TRAN 10u 0.5m 0 10u\r");
         }
-        HeldRead first(dir + "/hold-first");
+        HeldRun first(dir + "/hold-first");
         second = SecondRun{};
         second.first = &first;
         second.base = base;
@@ -749,7 +740,7 @@ namespace {
 // has taken them. The run is held before its netlist's read until the
 // editor has seen it hold its files, and again once it has closed them.
 struct SaveAsTheRunEnds {
-    HeldRead *read = nullptr, *end = nullptr;
+    HeldRun *read = nullptr, *end = nullptr;
     int looks = 0;
     bool readReleased = false, removed = false;
 } saveAsEnd;
@@ -782,7 +773,7 @@ TEST_F(PlotRun, ASaveInASecondEditorAsTheRunEndsLeavesItsResults)
     ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str()), "");
     plat_run_until_idle();
     ASSERT_EQ(SaveNetlist(App.MainhWnd, 0), 1);
-    HeldRead read(dir + "/hold-read"), end(dir + "/hold-end", "SIMANA_FAULT_HOLD_END");
+    HeldRun read(dir + "/hold-read"), end(dir + "/hold-end", "SIMANA_FAULT_HOLD_END");
     saveAsEnd = {&read, &end};
     RunOutcome outcome;
     UINT started = StartSimulator((base + ".NET").c_str(), (base + ".RAW").c_str(), &outcome,
@@ -810,7 +801,7 @@ namespace {
 // Lets the run held before its netlist's read go once the editor has seen
 // it hold its files.
 struct HeldUntilSeen {
-    HeldRead *held = nullptr;
+    HeldRun *held = nullptr;
     int looks = 0;
     bool released = false;
 } heldUntilSeen;
@@ -837,7 +828,7 @@ TEST_F(PlotRun, AFileAFailedRunRemovedItselfStaysRemoved)
     plat_run_until_idle();
     WriteText(base + ".NET",
               "bad include\r\n.include nothere.lib\r\nR1 1 0 1k\r\nV1 1 0 1\r\n.OP\r\n.END\r\n");
-    HeldRead held(dir + "/hold");
+    HeldRun held(dir + "/hold");
     heldUntilSeen = {&held};
     RunOutcome outcome;
     UINT started =
@@ -855,12 +846,14 @@ TEST_F(PlotRun, AFileAFailedRunRemovedItselfStaysRemoved)
 TEST_F(PlotRun, AnOpenThatFindsAStoppedRunsFilesSaysSo)
 {
     const std::string circuit = dir + "/LOWPASS.CIR", base = dir + "/LOWPASS";
-    OpenLongTransient(circuit);
+    OpenExampleAt(circuit);
     ASSERT_EQ(SaveTo(circuit), "");
     ASSERT_EQ(SaveNetlist(App.MainhWnd, 0), 1);
     {
+        HeldRun held(dir + "/hold", "SIMANA_FAULT_HOLD_TRAN");
         BackgroundRun run(base + ".NET", base + ".RAW");
-        ASSERT_TRUE(RunWrites(base + ".RAW"));
+        held.Stop();
+        ASSERT_TRUE(held.Reached()) << "the run writes its transient";
         ASSERT_EQ(kill(run.pid, SIGTERM), 0);
         ASSERT_EQ(ExitOf(run.pid), 128 + SIGTERM);
         run.pid = -1;

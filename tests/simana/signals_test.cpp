@@ -56,8 +56,9 @@ long file_size(const std::string &path)
 // How the program is started besides: the standard descriptors it finds
 // closed, and a limit on its CPU time in seconds (0 for none).
 // the netlist and raw data file it runs on, whether its file system takes
-// locks, and the milliseconds it has after a signal to come to a point
-// where it stops (null for the program's own time).
+// locks, the milliseconds it has after a signal to come to a point
+// where it stops (null for the program's own time), and variables added to
+// its environment (NAME=VALUE).
 struct Setting {
     std::vector<int> closed;
     rlim_t cpuSeconds = 0;
@@ -65,6 +66,7 @@ struct Setting {
     const char *raw = "deck.raw";
     bool locks = true;
     const char *graceMs = nullptr;
+    std::vector<std::string> env;
 };
 
 // From here on every lock this process and the programs it starts ask for
@@ -118,6 +120,8 @@ pid_t start(const std::string &dir, int errfd, const Setting &setting = {})
     if (setting.cpuSeconds && setrlimit(RLIMIT_CPU, &cpu) != 0) _exit(126);
     if (!setting.locks && !refuse_locks()) _exit(126);
     if (setting.graceMs) setenv("SIMANA_FAULT_GRACE_MS", setting.graceMs, 1);
+    for (const std::string &variable : setting.env)
+        putenv(strdup(variable.c_str()));
     execl(SIMANA_EXE, SIMANA_EXE, setting.netlist, setting.raw, static_cast<char *>(nullptr));
     _exit(127);
 }
@@ -210,22 +214,22 @@ struct Folder {
 };
 
 // A run that a signal stopped in its transient: it ends with 128 + the
-// signal, its raw data file holds whole points and counts them, the
-// analysis behind it does not run, and the message file, the listing and
-// standard error say where it stopped.
-void expect_stopped_in_the_transient(const Folder &f, int sig, int status)
+// signal, its raw data file holds whole points (more than `fewest`) and
+// counts them, the analysis behind it does not run, and the message file,
+// the listing and standard error say where it stopped.
+void expect_stopped_in_the_transient(const Folder &f, int sig, int status, long fewest = 1000)
 {
     ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 128 + sig);
     const std::string raw = slurp(f.file("deck.raw"));
     long points = whole_points(raw, 4);
-    EXPECT_GT(points, 1000);
+    EXPECT_GT(points, fewest);
     EXPECT_EQ(raw.find("Transfer Function"), std::string::npos);
     // Where it stopped, as each file gives it.
     const std::string abbrev = std::string("SIG") + sigabbrev_np(sig);
     const std::string where = "the run was stopped by " + abbrev +
                               " in the plot Transient Analysis after " + std::to_string(points) +
-                              " points (time = ";
+                              (points == 1 ? " point" : " points") + " (time = ";
     const std::string messages = slurp(f.file("deck.ERR"));
     size_t line = messages.rfind("Error: ");
     ASSERT_NE(line, std::string::npos) << messages;
@@ -246,6 +250,9 @@ void expect_stopped_in_the_transient(const Folder &f, int sig, int status)
 // of its system calls to the next, and finds the moments of its work by the
 // files its calls open and write, as the system shows them.
 struct TracedRun {
+    // The calls the run stops at, those the test waits for: every call
+    // where none is listed.
+    std::vector<long> watched;
     Program program;
     CallStop stop;
     CallStop entered; // the entry of the call the program is in or left last
@@ -254,7 +261,7 @@ struct TracedRun {
                const char *errors = "stderr", const std::vector<std::string> &env = {})
     {
         return program.start({SIMANA_EXE, netlist, raw}, env, f.scratch.path(), f.file(errors),
-                             true);
+                             true, watched);
     }
 
     // Moves on to the next stop; false once the program ended.
@@ -404,6 +411,70 @@ TEST(Signals, ALimitOnCpuTimeEndsTheRunWithItsFilesWhole)
     close(errfd);
     ASSERT_GT(pid, 0);
     expect_stopped_in_the_transient(f, SIGXCPU, finish(pid));
+}
+
+// A run held where a test holds it (before its netlist's read, in its
+// transient with the plot's first point on the disk, once it has closed its
+// files) ends on SIGTERM as a run at that moment does, not only once the
+// hold is let go: before its analyses, in the plot after the points its raw
+// data file holds, or at its end with its files whole and 128 + the signal
+// for its exit code.
+TEST(Signals, AHeldRunStillEndsOnSigterm)
+{
+    const char short_deck[] = "t\nv1 1 0 1\nr1 1 2 1k\nr2 2 0 3k\n.op\n.end\n";
+    const struct {
+        const char *variable;
+        const char *deck;
+    } holds[] = {
+        {"SIMANA_FAULT_HOLD_READ", long_deck},
+        {"SIMANA_FAULT_HOLD_TRAN", long_deck},
+        {"SIMANA_FAULT_HOLD_END", short_deck},
+    };
+    for (const auto &hold : holds) {
+        const std::string variable = hold.variable;
+        SCOPED_TRACE(variable);
+        Folder f;
+        std::ofstream(f.file("deck.net")) << hold.deck;
+        const std::string fifo = f.file("hold");
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        int errfd = open(f.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(errfd, 0);
+        pid_t pid = start(f.scratch.path(), errfd, {.env = {variable + "=" + fifo}});
+        close(errfd);
+        ASSERT_GT(pid, 0);
+        // At the hold once the FIFO's writing end opens, which it does only
+        // while the run reads it; kept open, it lets the run go on with a
+        // byte alone.
+        int writer = -1;
+        ASSERT_TRUE(wait_for(pid, [&] {
+            writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            return writer >= 0;
+        }));
+        ASSERT_EQ(kill(pid, SIGTERM), 0);
+        int status = finish(pid);
+        close(writer);
+        if (variable == "SIMANA_FAULT_HOLD_TRAN") {
+            expect_stopped_in_the_transient(f, SIGTERM, status, 0);
+            continue;
+        }
+        ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << "still held after the signal";
+        EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+        const std::string said = slurp(f.file("stderr"));
+        if (variable == "SIMANA_FAULT_HOLD_READ") {
+            const std::string why = "the run was stopped by SIGTERM before its analyses";
+            EXPECT_EQ(said, "simana: " + why + "\n");
+            EXPECT_EQ(last_line(slurp(f.file("deck.ERR"))), "Error: " + why);
+            EXPECT_EQ(file_size(f.file("deck.raw")), -1);
+        } else {
+            // Its files closed whole before the signal: the operating point
+            // v(2) = 1 V * 3k / 4k, and a message file that tells of no stop.
+            EXPECT_EQ(said, "simana: the run was stopped by SIGTERM\n");
+            EXPECT_NE(slurp(f.file("deck.raw")).find("\t7.500000000000000e-001\r\n"),
+                      std::string::npos);
+            EXPECT_EQ(slurp(f.file("deck.ERR")).find("stopped"), std::string::npos);
+            EXPECT_TRUE(ends_with(slurp(f.file("deck.SIM")), ".\r\n\r\n"));
+        }
+    }
 }
 
 // A chain of that many resistors from a 1 V source to ground, as deck.net:
@@ -565,7 +636,7 @@ TEST(Signals, AStoppedRunLeavesTheFilesOfANewerRunAlone)
 // where it could stop, kept stopped past the time it has to reach one, then
 // continued: the time stopped counts for nothing, and the run stops at its
 // point as any run a signal stops, its files saying where, not that it came
-// to no point in time. The time is shortened to 300 ms, far more than the
+// to no point in time. The time is shortened to a second, far more than the
 // rest of the netlist takes once the run goes on; the signal comes as the
 // netlist is read, and the run is stopped as its handler has started the
 // time.
@@ -574,8 +645,10 @@ TEST(Signals, TimeStoppedIsNoneOfTheTimeToReachAPoint)
     if (!tracingAllowed()) GTEST_SKIP() << "this system does not let a test trace a program";
     Folder f;
     write_chain(f, 2000);
+    // Stopped at every call: one that watched a few would stay traced once
+    // let go, and its SIGSTOP would stop it for the tracer, not as a job.
     TracedRun run;
-    ASSERT_TRUE(run.start(f, "deck.net", "deck.raw", "stderr", {"SIMANA_FAULT_GRACE_MS=300"}))
+    ASSERT_TRUE(run.start(f, "deck.net", "deck.raw", "stderr", {"SIMANA_FAULT_GRACE_MS=1000"}))
         << run.program.why;
     const pid_t pid = run.program.pid;
     long netlist = run.until_opened("deck.net");
@@ -698,7 +771,7 @@ TEST(Signals, ACutAtAnyMomentOfASlowDiskKeepsEveryWholePointCounted)
         ASSERT_LE(k, 300) << "no write ended inside a point's number and inside a value";
         Folder f;
         std::ofstream(f.file("deck.net")) << long_deck;
-        TracedRun run;
+        TracedRun run{{SYS_openat, SYS_write, SYS_setitimer}};
         ASSERT_TRUE(run.start(f)) << run.program.why;
         long raw = run.until_opened("deck.raw");
         ASSERT_GE(raw, 0);
@@ -760,7 +833,7 @@ TEST(Signals, ASecondSignalAsARunStopsLeavesOneLineThatAgreesWithTheFile)
         ASSERT_LT(j, 5000) << "the run never ended";
         Folder f;
         std::ofstream(f.file("deck.net")) << long_deck;
-        TracedRun run;
+        TracedRun run{{SYS_openat, SYS_write}};
         ASSERT_TRUE(run.start(f)) << run.program.why;
         long raw = run.until_opened("deck.raw");
         ASSERT_GE(raw, 0);
@@ -768,7 +841,9 @@ TEST(Signals, ASecondSignalAsARunStopsLeavesOneLineThatAgreesWithTheFile)
             ASSERT_TRUE(run.until_written(raw));
         }
         ASSERT_EQ(kill(run.program.pid, SIGHUP), 0);
-        // The last moment is the last stop before the program ends.
+        // The last moment is the last stop before the program ends, at any
+        // of its calls.
+        run.program.watchEvery();
         for (int i = 0; i < j; i++)
             if (!run.next()) {
                 last = j - 1;
@@ -820,7 +895,7 @@ TEST(Signals, TwoRunsStartedTogetherWriteAFileEach)
         << "run a\nv1 1 0 1\nr1 1 2 1k\nr2 2 0 3k\n.op\n.tran 1m 20m\n.end\n";
     std::ofstream(f.file("b.net"))
         << "run b\nv1 1 0 2\nr1 1 2 1k\nr2 2 0 1k\n.op\n.tran 1m 20m\n.end\n";
-    TracedRun a, b;
+    TracedRun a{{SYS_flock, SYS_write}}, b{{SYS_flock, SYS_write}};
     ASSERT_TRUE(a.start(f, "a.net", "out.raw", "a.stderr")) << a.program.why;
     ASSERT_TRUE(a.until_lock_of_written("out.raw"));
     ASSERT_TRUE(b.start(f, "b.net", "out.raw", "b.stderr")) << b.program.why;
@@ -985,7 +1060,7 @@ TEST(Signals, ASignalWhileTheNetlistIsReadIsSaidAlikeHoweverSlowTheListing)
         SCOPED_TRACE(c);
         Folder f;
         write_chain(f, 2000);
-        TracedRun run;
+        TracedRun run{{SYS_openat, SYS_read, SYS_write, SYS_close}};
         ASSERT_TRUE(run.start(f)) << run.program.why;
         long listing = run.until_opened("deck.SIM");
         ASSERT_GE(listing, 0);
@@ -1042,11 +1117,13 @@ TEST(Signals, ASignalAsTheRawDataFileIsOpenedSaysWhereTheRunStood)
         ASSERT_LT(k, 1000) << "the raw data file was never written";
         Folder f;
         std::ofstream(f.file("deck.net")) << long_deck;
-        TracedRun run;
+        TracedRun run{{SYS_openat, SYS_ftruncate}};
         ASSERT_TRUE(run.start(f)) << run.program.why;
         long raw = run.until_opened("deck.raw");
         ASSERT_GE(raw, 0);
         ASSERT_TRUE(run.until_call(SYS_ftruncate, raw));
+        // From here every call is a moment.
+        run.program.watchEvery();
         for (int i = 0; i < k; i++) {
             ASSERT_TRUE(run.next());
             if (last == 1000 && !run.stop.entry && run.entered.nr == SYS_write &&

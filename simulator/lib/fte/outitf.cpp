@@ -6,6 +6,7 @@
 #include "ftedefs.h"
 #include "inpdefs.h"
 #include "numtext.h"
+#include "simfaults.h"
 
 #include <algorithm>
 #include <charconv>
@@ -28,6 +29,7 @@ namespace {
 
 int add_reals(const runDesc *run, int i, const double *vec); // with the raw file's writing below
 void note_whole_point(runDesc *run);
+void put_points_on_disk(runDesc *run);
 
 int OUTwReference(IFplot, IFvalue *, void **)
 {
@@ -591,6 +593,15 @@ int OUTpData(IFplot plot, IFvalue *refValue, IFvalue *values)
     }
     fileEndPoint(run->fp);
     note_whole_point(run);
+#ifdef PKG_FAULTS
+    // A test holds the run here, in its transient with the plot's first
+    // point on the disk, as a long transient is seen while it writes.
+    if (SimFaults.holdTran && run->pointCount == 1 && run->fp != cp_out &&
+        !strcmp(ft_sim->analyses[run->analysis->JOBtype]->name, "TRAN")) {
+        put_points_on_disk(run);
+        ft_fault_hold(SimFaults.holdTran);
+    }
+#endif
     ft_bpcheck(run, static_cast<int>(run->pointCount));
     // Data the disk no longer takes end the run: its analyses stop here.
     // The circuit keeps the error number: such a run stopped because its
@@ -829,7 +840,12 @@ void note_whole_point(runDesc *run)
 {
     if (run->pointEnd < 0 || run->fp == cp_out) return;
     run->pointEnd += static_cast<long>(point_written);
-    if (!ft_signal_point(run->pointEnd, run->pointCount)) return;
+    if (ft_signal_point(run->pointEnd, run->pointCount)) put_points_on_disk(run);
+}
+
+// The points written so far go to the disk, and the marks say so.
+void put_points_on_disk(runDesc *run)
+{
     ft_flush_text(run->fp);
     if (!ft_stream_error(run->fp)) ft_signal_points_on_disk();
 }

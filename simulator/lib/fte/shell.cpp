@@ -112,7 +112,7 @@ static int DoZirovSim(const char *netlist, const char *rawfile, FILE *listing, F
 #ifdef PKG_FAULTS
     // A test holds the run here, its files taken, as a large netlist or a
     // slow disk holds it in its read.
-    sim_fault_hold(SimFaults.holdNetlistRead);
+    ft_fault_hold(SimFaults.holdNetlistRead);
 #endif
     // A directory, a device or a FIFO is refused as a file that cannot be
     // opened: reading one would find nothing, or never end.
@@ -315,7 +315,7 @@ int run_program(int argc, const char *const *argv)
     if (messages && !ft_close_output(messages, "message file", errpath)) code = 1;
 #ifdef PKG_FAULTS
     // A test holds the run here, its files closed and no longer locked.
-    sim_fault_hold(SimFaults.holdEnd);
+    ft_fault_hold(SimFaults.holdEnd);
 #endif
     // A run a signal ended says so by its exit code, as a shell reports a
     // program the signal ended; one that came before the files were open,

@@ -5,10 +5,12 @@
 #include "simfaults.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -481,3 +483,32 @@ void ft_signal_done()
     rawPath = nullptr;
     takenPath = nullptr;
 }
+
+#ifdef PKG_FAULTS
+void ft_fault_hold(const char *fifo)
+{
+    if (!fifo || !*fifo) return;
+    // Opened without waiting for a writer: an open that waits is started
+    // again once a signal's handler returns, and would hold the run past
+    // the signal. Until a writer comes the FIFO shows nothing to read.
+    int fd = open(fifo, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    // The stop signals are let in only within the wait, so one that comes
+    // just before it still ends it.
+    sigset_t set, before;
+    sigemptyset(&set);
+    for (int sig : taken)
+        sigaddset(&set, sig);
+    sigprocmask(SIG_BLOCK, &set, &before);
+    pollfd wait = {fd, POLLIN, 0};
+    while (!stopSignal) {
+        int ready = ppoll(&wait, 1, nullptr, &before);
+        if (ready < 0 && errno != EINTR) break;
+        // A byte, or the writer gone without one, lets the run go on.
+        char byte;
+        if (ready > 0 && (read(fd, &byte, 1) >= 0 || errno != EAGAIN)) break;
+    }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    close(fd);
+}
+#endif
