@@ -517,11 +517,10 @@ constexpr useconds_t kLockPause = 25000;
 // in the queue. Its length is measured on the clock (CLOCK_MONOTONIC), not
 // by a count of tries, however long each try takes.
 struct LockWait {
-    useconds_t pauseUs = kLockPause;
     long long until;
     bool shown = false;
-    explicit LockWait(long waitMs = kLockWaitMs, useconds_t pauseUs = kLockPause)
-        : pauseUs(pauseUs), until(runset_now_ms(EDITOR_CALL(lockClock, ::clock_gettime)) + waitMs)
+    explicit LockWait(long waitMs = kLockWaitMs)
+        : until(runset_now_ms(EDITOR_CALL(lockClock, ::clock_gettime)) + waitMs)
     {
     }
     bool over() const { return runset_now_ms(EDITOR_CALL(lockClock, ::clock_gettime)) >= until; }
@@ -533,7 +532,7 @@ struct LockWait {
         // After the paints, which may set a cursor of their own.
         ModelHooks.app.beginWaitCursor();
         shown = true;
-        EDITOR_CALL(lockPause, ::usleep)(pauseUs);
+        EDITOR_CALL(lockPause, ::usleep)(kLockPause);
     }
     ~LockWait()
     {
@@ -748,9 +747,9 @@ namespace {
 
 // A run holds the folders of its set for the few calls of its taking; the
 // editor waits as long for another program that keeps one (about twenty
-// seconds, as the simulator waits), trying again every 5 ms.
+// seconds, as the simulator waits), tried again after each pause of a
+// library's wait.
 constexpr long kRunSetWaitMs = 20000;
-constexpr useconds_t kRunSetPause = 5000;
 
 // A pause of the wait for the set's folders: false, ending the wait at
 // once, when a termination signal has come (the editor is ending).
@@ -771,7 +770,7 @@ void beginChange(RunSetChange *change, OwnRun *own, long waitMs)
         paths[i] = change->paths[i].c_str();
     }
     change->own = own;
-    LockWait wait(waitMs, kRunSetPause);
+    LockWait wait(waitMs);
     const RunSetWait how = {EDITOR_CALL(flock, ::flock), EDITOR_CALL(lockClock, ::clock_gettime),
                             waitMs, runSetPause, &wait};
     runset_lock_folders(paths, rfCount, &change->folders, how);

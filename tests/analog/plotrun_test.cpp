@@ -968,7 +968,7 @@ int PauseOfTheFolderWait(useconds_t pause)
 // The example opened over results an open tidies away (of no netlist
 // there) while another program holds the lock of its folder: the open waits,
 // the hourglass showing and the circuit window repainted in each pause, for
-// twenty seconds on the clock (its 5 ms pauses here pass the time without
+// twenty seconds on the clock (its 25 ms pauses here pass the time without
 // taking it); then a box names the folder, and every file stays as it was.
 // A lock let go during the wait lets the open go on and tidy; a termination
 // signal ends the wait at once, nothing changed, and the editor ends with
@@ -1024,7 +1024,7 @@ TEST_F(PlotRun, AnOpenWaitsForAFolderAnotherProgramLocksAndChangesNothingWithout
             EXPECT_EQ(EditorMessageLoop(), 128 + SIGTERM);
             continue;
         }
-        EXPECT_EQ(w.pauses, 20000 / 5);
+        EXPECT_EQ(w.pauses, 20000 / 25);
         ASSERT_EQ(plat_message_boxes().size(), 1u);
         const PlatMessageBoxRecord &box = plat_message_boxes()[0];
         EXPECT_EQ(box.caption, "ERROR");
