@@ -80,6 +80,7 @@ void noteFailedExit(DWORD code, const std::string &reason, RunOutcome *run)
     run->failed = true;
     RunSetChange change;
     BeginRunSetChange(&change, &run->own);
+    SayRunFolderLocked(change.folders.waited);
     const char *messages = change.paths[rfMessages].c_str();
     // Nothing to read in the messages: none, an empty file, or no file.
     std::string first;
@@ -177,9 +178,11 @@ void takeOwnFiles(OwnRun *own)
 {
     RunSetChange change;
     BeginRunSetChange(&change, own);
+    SayRunFolderLocked(change.folders.waited);
     for (int i = 0; i < rfCount; i++) {
         const char *path = change.paths[i].c_str();
-        if (SimRun.files[i] < 0 || change.hold == RunSetHold::held || RunFileIdOf(path).known)
+        if (SimRun.files[i] < 0 || !RunSetTaken(change) || change.hold == RunSetHold::held ||
+            RunFileIdOf(path).known)
             continue;
         if (copyBack(SimRun.files[i], path)) own->files[i] = RunFileIdOf(path);
     }
@@ -224,6 +227,7 @@ UINT StartSimulator(const char *netlist, const char *rawFile, RunOutcome *run, S
             run->own.ended = true;
             RunSetChange change;
             BeginRunSetChange(&change, &run->own);
+            SayRunFolderLocked(change.folders.waited);
             if (RunFileMayChange(change, rfRaw)) FSDelete(rawFile);
             EndRunSetChange(&change);
             SimRunResetState();
@@ -362,6 +366,12 @@ int ValidRawFile(int ask, const RunOutcome &run)
     const char *messages = messagesPath.c_str(), *listing = listingPath.c_str(),
                *raw = rawPath.c_str();
     auto may = [&](RunFile f) { return RunFileMayChange(change, f); };
+    // Another program kept the folders: nothing there is read or changed.
+    if (!RunSetTaken(change)) {
+        SayRunFolderLocked(change.folders.waited);
+        EndRunSetChange(&change);
+        return 0;
+    }
     // This editor's run whose names went to another run while it ran: the
     // files there are that run's, and stay as they are.
     if (own.ended && (own.lost || !may(rfRaw))) {
@@ -394,6 +404,11 @@ int ValidRawFile(int ask, const RunOutcome &run)
         EndRunSetChange(&change);
         DisplayMessage(msgRunStopped, MB_OK | MB_ICONEXCLAMATION, raw);
         BeginRunSetChange(&change);
+        SayRunFolderLocked(change.folders.waited);
+        if (!RunSetTaken(change)) {
+            EndRunSetChange(&change);
+            return 0;
+        }
         if (change.hold == RunSetHold::held) {
             EndRunSetChange(&change);
             return 1;

@@ -99,7 +99,7 @@ void applyRevert(HWND)
     bool dropResults = Circuit.Changes > 0 && Circuit.SimChanges > 0;
     if (Sheet.IsMainWnd) DestroyWindow(Sheet.MainWnd);
     InitChild(App.hInst);
-    if (dropResults) DeleteSimFiles();
+    if (dropResults) SayRunFolderLocked(DeleteSimFiles());
     if (Sheet.IsMainWnd) LoadCircuit(Sheet.MainWnd, lcRevert);
     SetOpenDim();
 }

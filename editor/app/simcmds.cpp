@@ -258,6 +258,7 @@ void runAnalog(HWND window)
         // one that a run is still writing is that run's.
         RunSetChange change;
         BeginRunSetChange(&change, &run.own);
+        SayRunFolderLocked(change.folders.waited);
         if (RunFileMayChange(change, rfRaw)) FSDelete(raw.c_str());
         EndRunSetChange(&change);
     }
@@ -517,6 +518,6 @@ void SaveCircuitCmd(bool saveAs)
     // the name it had.
     if ((saveAs && saved) || App.LastRunChanges == kStaleResults) {
         App.LastRunChanges = Circuit.Changes;
-        DeleteSimFiles();
+        SayRunFolderLocked(DeleteSimFiles());
     }
 }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <sys/file.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -22,10 +23,15 @@ struct EditorFaultTable {
     // lines and what lies between its plots. A test counts them, or raises
     // a signal at one of them.
     int (*rawGetc)(FILE *stream) = ::getc_unlocked;
-    // The pause between two tries at a library's lock (FSLockFile). A test
-    // that holds the lock puts in one that returns at once, so that the
-    // wait runs out without taking its seconds.
+    // The pause between two tries at a lock another program holds (a
+    // library's, FSLockFile; a folder of a run's files). A test that holds
+    // the lock puts in one that returns at once and moves the clock below
+    // on, so that the wait runs out without taking its seconds.
     int (*lockPause)(useconds_t microseconds) = ::usleep;
+    // The clock that bounds every wait for a lock (a library's, the folders
+    // of a run's files): a test whose pauses take no time puts in one that
+    // each pause moves on, so that the wait runs out after its pauses.
+    int (*lockClock)(clockid_t clock, struct timespec *now) = ::clock_gettime;
     // The room a file system has left (AvailableDiskSpace), which a save
     // checks before it writes: a test shows a full disk.
     int (*statvfs)(const char *path, struct statvfs *room) = ::statvfs;

@@ -503,20 +503,27 @@ OSErr FSCommitBytes(int16_t ref, const void *bytes, size_t size, std::string *re
 
 namespace {
 
-// A rewrite takes a fraction of a second: 400 tries 25 ms apart wait for a
-// long one and still end when another program keeps the lock. A termination
-// signal ends the wait at once: it cuts a pause short, and is looked for
-// before each try.
-constexpr int kLockTries = 400;
+// A rewrite takes a fraction of a second: a wait of ten seconds on the
+// clock, tried again every 25 ms, waits for a long one and still ends when
+// another program keeps the lock. A termination signal ends the wait at
+// once: it cuts a pause short, and is looked for before each try.
+constexpr long kLockWaitMs = 10000;
 constexpr useconds_t kLockPause = 25000;
 
-// A rewrite's wait for its locks, which goes on in the window's thread: the
-// hourglass shows from its first pause to its end, and the windows are
-// repainted in each pause (a window uncovered meanwhile is drawn again), so
-// that the editor is seen waiting rather than hung. Input waits in the queue.
+// A wait for a lock another program holds, which goes on in the window's
+// thread: the hourglass shows from its first pause to its end, and the
+// windows are repainted in each pause (a window uncovered meanwhile is drawn
+// again), so that the editor is seen waiting rather than hung. Input waits
+// in the queue. Its length is measured on the clock (CLOCK_MONOTONIC), not
+// by a count of tries, however long each try takes.
 struct LockWait {
-    int triesLeft = kLockTries;
+    long long until;
     bool shown = false;
+    explicit LockWait(long waitMs = kLockWaitMs)
+        : until(runset_now_ms(EDITOR_CALL(lockClock, ::clock_gettime)) + waitMs)
+    {
+    }
+    bool over() const { return runset_now_ms(EDITOR_CALL(lockClock, ::clock_gettime)) >= until; }
     void pause()
     {
         MSG m;
@@ -531,6 +538,8 @@ struct LockWait {
     {
         if (shown) ModelHooks.app.endWaitCursor();
     }
+    LockWait(const LockWait &) = delete;
+    LockWait &operator=(const LockWait &) = delete;
 };
 
 // Opens the lock file at path (made where it is not there yet): 0 with the
@@ -619,7 +628,7 @@ OSErr lockAtName(const std::string &path,
             *fd = -1;
             error = EWOULDBLOCK;
         }
-        if (error != EWOULDBLOCK || --wait->triesLeft <= 0) {
+        if (error != EWOULDBLOCK || wait->over()) {
             if (*fd >= 0) close(*fd);
             *fd = -1;
             if (reason)
@@ -734,7 +743,26 @@ RunSetHold RunSetHoldNow()
     return holdOf(paths);
 }
 
-void BeginRunSetChange(RunSetChange *change, OwnRun *own)
+namespace {
+
+// A run holds the folders of its set for the few calls of its taking; the
+// editor waits as long for another program that keeps one (about twenty
+// seconds, as the simulator waits), tried again after each pause of a
+// library's wait.
+constexpr long kRunSetWaitMs = 20000;
+
+// A pause of the wait for the set's folders: false, ending the wait at
+// once, when a termination signal has come (the editor is ending).
+bool runSetPause(void *context)
+{
+    if (plat_termination_signal()) return false;
+    static_cast<LockWait *>(context)->pause();
+    return !plat_termination_signal();
+}
+
+// Takes the circuit's set for a change, waiting up to waitMs for a folder
+// another program holds.
+void beginChange(RunSetChange *change, OwnRun *own, long waitMs)
 {
     const char *paths[rfCount];
     for (int i = 0; i < rfCount; i++) {
@@ -742,9 +770,24 @@ void BeginRunSetChange(RunSetChange *change, OwnRun *own)
         paths[i] = change->paths[i].c_str();
     }
     change->own = own;
-    runset_lock_folders(paths, rfCount, &change->folders, EDITOR_CALL(flock, ::flock),
-                        EDITOR_CALL(lockPause, ::usleep));
+    LockWait wait(waitMs);
+    const RunSetWait how = {EDITOR_CALL(flock, ::flock), EDITOR_CALL(lockClock, ::clock_gettime),
+                            waitMs, runSetPause, &wait};
+    runset_lock_folders(paths, rfCount, &change->folders, how);
     change->hold = holdOf(change->paths);
+}
+
+} // namespace
+
+void BeginRunSetChange(RunSetChange *change, OwnRun *own)
+{
+    beginChange(change, own, kRunSetWaitMs);
+}
+
+bool RunSetTaken(const RunSetChange &change)
+{
+    return change.folders.state != RunSetFolderLock::busy &&
+           change.folders.state != RunSetFolderLock::stopped;
 }
 
 void EndRunSetChange(RunSetChange *change)
@@ -782,6 +825,9 @@ std::string RunFileAtCircuit()
 
 bool RunFileMayChange(const RunSetChange &change, RunFile which)
 {
+    // Nothing changes without the folders' locks where another program
+    // holds them, nor once the editor is ending.
+    if (!RunSetTaken(change)) return false;
     // Nothing of a run's goes into the circuit, whatever leads there.
     if (isCircuitFile(change.paths[which])) return false;
     const OwnRun *own = change.own;
@@ -799,13 +845,14 @@ bool RunFileMayChange(const RunSetChange &change, RunFile which)
     return change.hold == RunSetHold::free;
 }
 
-void DeleteSimFiles()
+std::string DeleteSimFiles()
 {
     RunSetChange change;
     BeginRunSetChange(&change);
     for (RunFile f : {rfRaw, rfMessages})
         if (RunFileMayChange(change, f)) FSDelete(change.paths[f].c_str());
     EndRunSetChange(&change);
+    return change.folders.waited;
 }
 
 uint32_t AvailableDiskSpace(const char *path)

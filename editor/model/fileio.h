@@ -261,9 +261,19 @@ struct RunSetChange {
 std::string RunFilePath(RunFile which);
 // How a live run holds the circuit's set now.
 RunSetHold RunSetHoldNow();
-// Takes the circuit's set for a change; EndRunSetChange lets it go.
+// Takes the circuit's set for a change; EndRunSetChange lets it go. A
+// folder of the set whose lock another program holds is waited for about
+// twenty seconds on the clock, the hourglass showing and the windows
+// repainted, and a termination signal ends the wait at once. A wait that
+// gives up takes nothing: the set is not taken (RunSetTaken), the rule lets
+// nothing change, and folders.waited names the folder another program held
+// (SayRunFolderLocked tells the user).
 void BeginRunSetChange(RunSetChange *change, OwnRun *own = nullptr);
 void EndRunSetChange(RunSetChange *change);
+// Whether the set's folders were had for the change: false where another
+// program kept a folder's lock past the wait, or a termination signal ended
+// the wait.
+bool RunSetTaken(const RunSetChange &change);
 // The rule: whether the editor may remove, move or write the file at the
 // name of the set. A name that leads to the circuit file itself (a link, or
 // a circuit file named so) is never changed.
@@ -276,8 +286,9 @@ std::string RunFileAtCircuit();
 // The identity of the file at a path now (not known where there is none).
 RunFileId RunFileIdOf(const char *path);
 // Removes the circuit's raw data and message files, results of a state of
-// the circuit that is gone, where the rule allows it.
-void DeleteSimFiles();
+// the circuit that is gone, where the rule allows it: the folder another
+// program kept locked past the wait, where nothing was removed (else "").
+std::string DeleteSimFiles();
 // Free bytes on the file system holding path (or its directory).
 uint32_t AvailableDiskSpace(const char *path);
 // Makes a relative path absolute against the working directory.

@@ -6,6 +6,7 @@
 #include "model/fileio.h"
 #include "model/hooks.h"
 #include "model/records.h"
+#include "model/resids.h"
 #include "plat.h"
 
 #include <algorithm>
@@ -136,6 +137,13 @@ int DisplayMessageWith(int id, UINT style, const ReadMessages &met)
 int ShowWarning(const char *text, const char *caption)
 {
     return MessageBox(MessageOwner(ModelFrameWindow()), text, caption, MB_OK | MB_ICONEXCLAMATION);
+}
+
+void SayRunFolderLocked(const std::string &folder)
+{
+    // Not while the editor ends: the wait was ended for that.
+    if (!folder.empty() && !plat_termination_signal())
+        DisplayMessage(msgRunFolderLocked, MB_OK | MB_ICONEXCLAMATION, folder.c_str());
 }
 
 void ShowMessages(HWND owner, const ReadMessages &messages)

@@ -45,6 +45,10 @@ int DisplayMessage(int id, UINT style, MsgArg a = {}, MsgArg b = {});
 int DisplayMessageWith(int id, UINT style, const ReadMessages &met);
 // A warning message box over the frame window (see MessageOwner).
 int ShowWarning(const char *text, const char *caption = nullptr);
+// The box of a change to the circuit's run files that another program kept
+// out (BeginRunSetChange), naming the folder whose lock it holds; nothing
+// for "" (the change was made, or the editor is ending).
+void SayRunFolderLocked(const std::string &folder);
 // Shows each message in turn: one with a caption in a box over owner (see
 // MessageOwner), the others as warnings.
 void ShowMessages(HWND owner, const ReadMessages &messages);

@@ -133,6 +133,7 @@ enum : int {
     msgRunNamesTaken = 5142,            // "ERROR\tAnother run of the circuit took the\rnames of this run's files while it ran:\r%s\rholds that run's results. Nothing of\rthis run is shown, and nothing of the\rother run was removed."
     msgRunStopped = 5143,               // "ERROR\tThe simulation that wrote the data file\r%s\rdid not finish: it was stopped. Its\rresults are not shown; its files go.\rRun the simulation again."
     msgRunFileIsCircuit = 5144,         // "ERROR\tThe run's file\r%s\ris the circuit file\r%s\r(a link leads there, or the circuit is\rnamed so): a run would write over the\rcircuit. Nothing was run. Remove or\rrename that file, then run again."
+    msgRunFolderLocked = 5160,          // "ERROR\tAnother program holds the lock of the folder\r%s\rwhere the circuit's simulation files are.\rNothing there was read or changed; try\ragain once it lets the folder go."
     msgRawFileCutNothing = 5133,        // "ERROR\tThe simulation data file\r%s\rcould not be read whole: it ends inside\rthe header of its only plot, so nothing\rcould be shown. The reader's messages\rare in raw.txt."
     msgPeriodPositive = 5135,           // "ERROR\tThe period must be\rgreater than 0."
     msgModelLibraryKept = 5136,         // "ERROR\tThe model library could not be\rrewritten; it was left as it was.\r%s:\r%s."

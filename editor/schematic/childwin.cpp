@@ -443,10 +443,10 @@ int AskSaveChanges(HWND owner, const char *macroName)
                 !ModelHooks.app.getFile(owner, &Files.FileName, "Circuit (*.cir)|*.cir|",
                                         msgSaveCircuit, false, true))
                 return IDCANCEL;
-            if (Circuit.SimChanges != Circuit.Changes) DeleteSimFiles();
+            if (Circuit.SimChanges != Circuit.Changes) SayRunFolderLocked(DeleteSimFiles());
             if (!SaveCircuitOfferingSaveAs(owner, &error, before) && error.empty()) return IDCANCEL;
         } else if (answer == IDNO && Circuit.Changes > 0 && Circuit.SimChanges > 0) {
-            DeleteSimFiles();
+            SayRunFolderLocked(DeleteSimFiles());
         }
     }
     if (!error.empty()) {

@@ -84,9 +84,6 @@ BOOL WaitForProgramErrors(UINT started, DWORD *exitCode, char *errors, int size)
 // gives its exit code at once); FALSE while it runs or for a result that is
 // not a started program.
 BOOL ProgramEnded(UINT started);
-// The system's process id of a started program while it runs (not yet
-// seen ended); 0 for one that has ended or a result that is not one.
-DWORD GetProgramProcessId(UINT started);
 // Ends a started program together with every process it started (it leads a
 // process group of its own) and waits until it is gone; the program is then
 // forgotten. FALSE for a result that is not a started program.

@@ -45,8 +45,6 @@ std::vector<std::string> pex_SplitCommandLine(const char *cmd);
 // Whether a started program has ended, without waiting; false for an id
 // that is no started program.
 bool pex_Ended(uintptr_t id);
-// The process id of a started program still running, else 0.
-int pex_ProcessId(uintptr_t id);
 // Ends a started program and its process group, and waits until it is gone.
 bool pex_Stop(uintptr_t id);
 // The program file and the system's error number of the last failed start.

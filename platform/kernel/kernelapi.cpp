@@ -114,11 +114,6 @@ BOOL ProgramEnded(UINT started)
     return pex_Ended(started);
 }
 
-DWORD GetProgramProcessId(UINT started)
-{
-    return (DWORD)pex_ProcessId(started);
-}
-
 BOOL StopProgram(UINT started)
 {
     return pex_Stop(started);

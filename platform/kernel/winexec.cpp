@@ -390,12 +390,6 @@ bool pex_Ended(uintptr_t id)
     return it != g_children.end() && reap(it->second, false);
 }
 
-int pex_ProcessId(uintptr_t id)
-{
-    auto it = g_children.find(id);
-    return it == g_children.end() || it->second.viewer || it->second.ended ? 0 : it->second.pid;
-}
-
 bool pex_Stop(uintptr_t id)
 {
     auto it = g_children.find(id);

@@ -225,9 +225,10 @@ void ft_message_summary(FILE *out);
 FILE *ft_fopen_text(const char *path, const char *mode, const char **why = nullptr);
 // Opens the run's own files at the paths for writing as one set
 // (ft_open_set), each a text stream as ft_fopen_text makes; a file that
-// cannot be had gets null, and whys[i] says why.
-void ft_fopen_text_set(int count, const char *const paths[], FILE *streams[], const char *whys[],
-                       int deferred = -1);
+// cannot be had gets null, and whys[i] says why. The folder another program
+// kept locked, where none was taken (null otherwise).
+const char *ft_fopen_text_set(int count, const char *const paths[], FILE *streams[],
+                              const char *whys[], int deferred = -1);
 // Notes errno as the reason a write, seek or flush on the stream failed,
 // unless an earlier failure is noted already.
 void ft_stream_failed(FILE *stream);
@@ -303,8 +304,15 @@ FILE *ft_open_own(const char *path, const char *mode, const char **why);
 // The file at index deferred (none: -1) is locked but not emptied: its user
 // empties it once it writes it (the raw data file, which a run refused as
 // its netlist is read leaves as it was).
-void ft_open_set(int count, const char *const paths[], const char *mode, FILE *files[],
-                 const char *whys[], int deferred = -1);
+// Where another program keeps the lock of a folder of the names past the
+// wait (some 20 seconds on the clock), nothing is taken: every files[i] is
+// null, and the folder is returned (null otherwise).
+const char *ft_open_set(int count, const char *const paths[], const char *mode, FILE *files[],
+                        const char *whys[], int deferred = -1);
+// Locks the folders of the names as ft_open_set does, waiting some 20
+// seconds on the clock for a folder another program holds (runset.h).
+struct RunSetFolders;
+void ft_lock_folders(const char *const paths[], int count, RunSetFolders *folders);
 // Whether the file at path is still the one the run opened there, not one
 // another run put in its place; true for a name the run did not open. It
 // makes only calls a signal handler may make.

@@ -19,6 +19,16 @@ inline unsigned sim_fault_grace_ms()
     unsigned long ms = text && *text ? std::strtoul(text, &end, 10) : 0;
     return end && !*end && ms > 0 && ms <= 60000 ? static_cast<unsigned>(ms) : 5000;
 }
+// How long a test of the program lets it wait for the lock of a folder of
+// its files that another program holds, in milliseconds (0 to 60000, given
+// in SIMANA_FAULT_LOCK_WAIT_MS); the program's own 20000 when none is given.
+inline long sim_fault_lock_wait_ms()
+{
+    const char *text = std::getenv("SIMANA_FAULT_LOCK_WAIT_MS");
+    char *end = nullptr;
+    unsigned long ms = text && *text ? std::strtoul(text, &end, 10) : 20000;
+    return end && !*end && ms <= 60000 ? static_cast<long>(ms) : 20000;
+}
 // Each slot starts as the call it stands for; a test puts in one that fails
 // when the test chooses, and puts the call back.
 struct SimFaultTable {
@@ -41,6 +51,10 @@ struct SimFaultTable {
     // can stop (signals.cpp): 5000, or what a test of the program gives in
     // SIMANA_FAULT_GRACE_MS, which only a build with this table reads.
     unsigned stopGraceMs = sim_fault_grace_ms();
+    // The milliseconds a run waits for the lock of a folder of its files
+    // that another program holds (runset.h) before it gives up: 20000, or
+    // what a test of the program gives in SIMANA_FAULT_LOCK_WAIT_MS.
+    long lockWaitMs = sim_fault_lock_wait_ms();
     // The FIFOs a test of the program names to hold the run at a moment of
     // its work until a byte can be read from the FIFO, or a signal asks the
     // run to end (ft_fault_hold); null for none. Only a build with this

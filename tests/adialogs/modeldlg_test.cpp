@@ -355,7 +355,7 @@ TEST_F(Models, ALibraryAnotherProgramIsRewritingKeepsTheEditorsModel)
     PutSelected("Diode~", 100, 100, "D1", "1N4148");
     FSLock other;
     ASSERT_EQ(FSLockFile("MODEL.DAT", &other), noErr);
-    EditorFaults.lockPause = [](useconds_t) { return 0; };
+    UseTestClock();
     plat_answer_message_box("could not be", IDOK);
     std::string kept, meanwhile;
     Script({

@@ -925,3 +925,105 @@ TEST_F(PlotRun, NumbersThatAreNotFiniteInTheAnalysisRecordOpenAsZero)
     for (const char *word : {"inf", "nan", "-0"})
         EXPECT_EQ(netlist.find(word), std::string::npos) << word << netlist;
 }
+
+namespace {
+
+// The folder of the circuit locked by another program, as `flock -x FOLDER`
+// locks it (another open of the folder, whose lock the editor's own open of
+// it waits for as for another process's), and the test's pauses of the
+// editor's wait for it.
+struct FolderWait {
+    int held = -1;
+    int pauses = 0, letGoAt = 0, signalAt = 0;
+    std::vector<bool> hourglass, painted;
+} folderWait;
+
+int PauseOfTheFolderWait(useconds_t pause)
+{
+    FolderWait &w = folderWait;
+    w.hourglass.push_back(GetCursor() == LoadCursor(nullptr, IDC_WAIT));
+    // Another window moved off the circuit window in the first pauses.
+    RECT dirty;
+    if (w.pauses > 0 && w.pauses <= 3)
+        w.painted.push_back(!GetUpdateRect(Sheet.MainWnd, &dirty, FALSE));
+    if (w.pauses < 3) InvalidateRect(Sheet.MainWnd, nullptr, TRUE);
+    ++w.pauses;
+    if (w.pauses == w.letGoAt) {
+        close(w.held);
+        w.held = -1;
+    }
+    if (w.pauses == w.signalAt) raise(SIGTERM);
+    return PassTestClock(pause);
+}
+
+} // namespace
+
+// The example opened over results an open tidies away (of no netlist
+// there) while another program holds the lock of its folder: the open waits,
+// the hourglass showing and the circuit window repainted in each pause, for
+// twenty seconds on the clock (its 25 ms pauses here pass the time without
+// taking it); then a box names the folder, and every file stays as it was.
+// A lock let go during the wait lets the open go on and tidy; a termination
+// signal ends the wait at once, nothing changed, and the editor ends with
+// 128 + the signal.
+TEST_F(PlotRun, AnOpenWaitsForAFolderAnotherProgramLocksAndChangesNothingWithoutIt)
+{
+    const std::string circuit = dir + "/LOWPASS.CIR", base = dir + "/LOWPASS";
+    const std::string folder = std::filesystem::canonical(dir).string();
+    const char *const exts[] = {".RAW", ".ERR", ".SIM"};
+    enum Case { keptPastTheWait, letGoMeanwhile, signalled };
+    for (Case c : {keptPastTheWait, letGoMeanwhile, signalled}) {
+        SCOPED_TRACE(c == keptPastTheWait  ? "kept past the wait"
+                     : c == letGoMeanwhile ? "let go meanwhile"
+                                           : "signalled");
+        Restart();
+        std::filesystem::copy_file(kExample, circuit,
+                                   std::filesystem::copy_options::overwrite_existing);
+        struct stat before[3];
+        for (int i = 0; i < 3; i++) {
+            WriteText(base + exts[i], i == 1 ? "" : std::string("an earlier ") + exts[i]);
+            ASSERT_EQ(stat((base + exts[i]).c_str(), &before[i]), 0);
+        }
+        folderWait = {};
+        folderWait.held = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_EQ(flock(folderWait.held, LOCK_EX | LOCK_NB), 0);
+        folderWait.letGoAt = c == letGoMeanwhile ? 3 : 0;
+        folderWait.signalAt = c == signalled ? 1 : 0;
+        UseTestClock();
+        EditorFaults.lockPause = PauseOfTheFolderWait;
+        plat_clear_message_boxes();
+        LoadCircuitFile(App.MainhWnd, lcOpen, circuit.c_str());
+        const FolderWait w = folderWait;
+        if (folderWait.held >= 0) close(folderWait.held);
+        EditorFaults = {};
+        EXPECT_NE(GetCursor(), LoadCursor(nullptr, IDC_WAIT));
+        EXPECT_EQ(std::count(w.hourglass.begin(), w.hourglass.end(), false), 0);
+        EXPECT_EQ(w.painted, std::vector<bool>(std::min(w.pauses - 1, 3), true));
+        if (c == letGoMeanwhile) {
+            EXPECT_EQ(w.pauses, 3);
+            EXPECT_TRUE(plat_message_boxes().empty());
+            EXPECT_FALSE(std::filesystem::exists(base + ".RAW")) << "tidied once let go";
+            continue;
+        }
+        for (int i = 0; i < 3; i++) {
+            struct stat now;
+            ASSERT_EQ(stat((base + exts[i]).c_str(), &now), 0) << exts[i] << " is gone";
+            EXPECT_EQ(now.st_ino, before[i].st_ino) << exts[i];
+            EXPECT_EQ(ReadText(base + exts[i]), i == 1 ? "" : std::string("an earlier ") + exts[i]);
+        }
+        if (c == signalled) {
+            EXPECT_EQ(w.pauses, 1);
+            EXPECT_TRUE(plat_message_boxes().empty());
+            EXPECT_EQ(EditorMessageLoop(), 128 + SIGTERM);
+            continue;
+        }
+        EXPECT_EQ(w.pauses, 20000 / 25);
+        ASSERT_EQ(plat_message_boxes().size(), 1u);
+        const PlatMessageBoxRecord &box = plat_message_boxes()[0];
+        EXPECT_EQ(box.caption, "ERROR");
+        EXPECT_NE(box.text.find("Another program holds the lock of the folder"), std::string::npos)
+            << box.text;
+        EXPECT_NE(box.text.find(folder), std::string::npos) << box.text;
+        EXPECT_EQ(NumPlotWindows(), 0);
+    }
+}

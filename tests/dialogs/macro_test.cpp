@@ -361,7 +361,7 @@ TEST_F(MacroTest, SaveMacroIntoALibraryAnotherProgramIsRewritingKeepsTheMacro)
     const std::vector<uint8_t> bytes = ReadFileBytes(lib);
     FSLock other;
     ASSERT_EQ(FSLockFile(lib.c_str(), &other), noErr);
-    EditorFaults.lockPause = [](useconds_t) { return 0; };
+    UseTestClock();
     DefineMacro("Delta");
     Place("AND", 150, 150);
     IndicateChange();

@@ -1,6 +1,7 @@
 // Tests of the file layer: slots, result codes and texts, reading, writing,
 // positioning, deleting and renaming, saving through a temporary file, and
 // the file-name helpers.
+#include "fixtures.h"
 #include "model/faults.h"
 #include "model/fileio.h"
 #include "faultguard.h"
@@ -321,9 +322,10 @@ TEST_F(FileLayer, ALibrarysLockIsHeldByOneRewriteAtATime)
     EXPECT_TRUE(fs::is_regular_file(lock));
     static int pauses;
     pauses = 0;
-    EditorFaults.lockPause = [](useconds_t) {
+    UseTestClock();
+    EditorFaults.lockPause = [](useconds_t pause) {
         pauses++;
-        return 0;
+        return PassTestClock(pause);
     };
     for (const std::string &other : {lib, dir + "/./USER.LIB", file("link.LIB")}) {
         std::string why;

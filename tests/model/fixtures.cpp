@@ -39,11 +39,34 @@ bool FileExists(const std::string &path)
     return fs::exists(path);
 }
 
+namespace {
+
+struct timespec testClock = {1000, 0};
+
+} // namespace
+
+int PassTestClock(useconds_t microseconds)
+{
+    long long ns = testClock.tv_nsec + (long long)microseconds * 1000;
+    testClock.tv_sec += (time_t)(ns / 1000000000);
+    testClock.tv_nsec = (long)(ns % 1000000000);
+    return 0;
+}
+
+void UseTestClock()
+{
+    EditorFaults.lockPause = PassTestClock;
+    EditorFaults.lockClock = [](clockid_t, struct timespec *now) {
+        *now = testClock;
+        return 0;
+    };
+}
+
 bool AnotherEditorTakesTheLock(const std::string &library)
 {
     pid_t other = fork();
     if (other == 0) {
-        EditorFaults.lockPause = [](useconds_t) { return 0; };
+        UseTestClock();
         FSLock lock;
         _exit(FSLockFile(library.c_str(), &lock) == noErr ? 0 : 1);
     }

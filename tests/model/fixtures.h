@@ -19,6 +19,14 @@ std::vector<uint8_t> ReadFileBytes(const std::string &path);
 void WriteFileBytes(const std::string &path, const std::vector<uint8_t> &bytes);
 bool FileExists(const std::string &path);
 
+// Waits for a lock whose pauses take no time: each pause moves the clock
+// that bounds the waits on by the pause it asks for, so that a wait for a
+// lock another program keeps runs out after its pauses, not its seconds.
+// UseTestClock puts both in the fault table; a test's own pause that should
+// also pass the time calls PassTestClock.
+int PassTestClock(useconds_t microseconds);
+void UseTestClock();
+
 // Whether another editor (this one, forked) takes the lock of a library at
 // once, as its rewrite would, its wait cut short: false while this editor
 // holds it.

@@ -19,7 +19,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstddef>
 #include <cstdlib>
@@ -67,6 +69,9 @@ struct Setting {
     bool locks = true;
     const char *graceMs = nullptr;
     std::vector<std::string> env;
+    // The milliseconds it waits for a folder's lock another program holds
+    // (null for the program's own wait).
+    const char *lockWaitMs = nullptr;
 };
 
 // From here on every lock this process and the programs it starts ask for
@@ -122,6 +127,7 @@ pid_t start(const std::string &dir, int errfd, const Setting &setting = {})
     if (setting.graceMs) setenv("SIMANA_FAULT_GRACE_MS", setting.graceMs, 1);
     for (const std::string &variable : setting.env)
         putenv(strdup(variable.c_str()));
+    if (setting.lockWaitMs) setenv("SIMANA_FAULT_LOCK_WAIT_MS", setting.lockWaitMs, 1);
     execl(SIMANA_EXE, SIMANA_EXE, setting.netlist, setting.raw, static_cast<char *>(nullptr));
     _exit(127);
 }
@@ -881,12 +887,14 @@ TEST(Signals, ASecondSignalAsARunStopsLeavesOneLineThatAgreesWithTheFile)
 
 // Two runs started together on one raw data file name, each with its own
 // netlist, the first held (by the test) between its open of the file and
-// its lock: the second takes the file and writes into it; the first, let
-// go, finds it held and puts a file of its own at the name, which holds
-// its results alone (by hand: v(2) = 1 V * 3k / 4k = 0.75 V at every
-// point, where the second run's is 1 V). The second, given up to it, ends
-// with exit code 1, its message file and standard error saying that its
-// results are at no name.
+// its lock, with the folders of its names locked: the second waits for the
+// folder rather than take any file meanwhile. The first, let go, takes its
+// set and is held again before it reads its netlist; the second then finds
+// the file held and puts a file of its own at the name, which holds its
+// results alone (by hand: v(2) = 2 V * 1k / 2k = 1 V at every point, where
+// the first run's is 0.75 V). The first, given up to it, ends with exit
+// code 1, its message file and standard error saying that its results are
+// at no name.
 TEST(Signals, TwoRunsStartedTogetherWriteAFileEach)
 {
     if (!tracingAllowed()) GTEST_SKIP() << "this system does not let a test trace a program";
@@ -895,23 +903,33 @@ TEST(Signals, TwoRunsStartedTogetherWriteAFileEach)
         << "run a\nv1 1 0 1\nr1 1 2 1k\nr2 2 0 3k\n.op\n.tran 1m 20m\n.end\n";
     std::ofstream(f.file("b.net"))
         << "run b\nv1 1 0 2\nr1 1 2 1k\nr2 2 0 1k\n.op\n.tran 1m 20m\n.end\n";
+    const std::string hold = f.file("hold");
+    ASSERT_EQ(mkfifo(hold.c_str(), 0600), 0);
     TracedRun a{{SYS_flock, SYS_write}}, b{{SYS_flock, SYS_write}};
-    ASSERT_TRUE(a.start(f, "a.net", "out.raw", "a.stderr")) << a.program.why;
+    ASSERT_TRUE(a.start(f, "a.net", "out.raw", "a.stderr", {"SIMANA_FAULT_HOLD_READ=" + hold}))
+        << a.program.why;
     ASSERT_TRUE(a.until_lock_of_written("out.raw"));
     ASSERT_TRUE(b.start(f, "b.net", "out.raw", "b.stderr")) << b.program.why;
-    ASSERT_TRUE(b.until_lock_of_written("out.raw"));
-    ASSERT_TRUE(b.until_call(SYS_write, static_cast<long>(b.stop.arg0)));
+    // The second finds the folder's lock held, and tries again.
+    bool waited = false;
+    while (!waited && b.next())
+        waited = !b.stop.entry && b.entered.nr == SYS_flock && b.stop.result == -EWOULDBLOCK;
+    ASSERT_TRUE(waited);
     a.program.release();
-    int status = a.program.wait(60);
-    ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << Program::describe(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
     b.program.release();
-    status = b.program.wait(60);
+    int status = b.program.wait(60);
+    ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << Program::describe(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << slurp(f.file("b.stderr"));
+    int fifo = open(hold.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fifo, 0);
+    ASSERT_EQ(write(fifo, "x", 1), 1);
+    close(fifo);
+    status = a.program.wait(60);
     ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << Program::describe(status);
     EXPECT_EQ(WEXITSTATUS(status), 1);
 
     const std::string raw = slurp(f.file("out.raw"));
-    EXPECT_EQ(count(raw, "Title: run a\r\n"), 2u) << raw;
+    EXPECT_EQ(count(raw, "Title: run b\r\n"), 2u) << raw;
     EXPECT_EQ(count(raw, "Plotname: "), 2u) << raw;
     const auto plots = simrun::parseRaw(raw);
     ASSERT_EQ(plots.size(), 2u);
@@ -919,13 +937,13 @@ TEST(Signals, TwoRunsStartedTogetherWriteAFileEach)
         SCOPED_TRACE(plot.name);
         ASSERT_GT(plot.points.size(), 0u);
         for (size_t i = 0; i < plot.points.size(); i++)
-            EXPECT_NEAR(plot.at(i, "V(2)").real(), 0.75, 1e-9) << i;
+            EXPECT_NEAR(plot.at(i, "V(2)").real(), 1.0, 1e-9) << i;
     }
-    EXPECT_EQ(slurp(f.file("a.stderr")), "");
+    EXPECT_EQ(slurp(f.file("b.stderr")), "");
     const std::string why = "the raw data file out.raw went to a newer run while this one wrote "
                             "it; this run's results are in no file at that name";
-    EXPECT_EQ(last_line(slurp(f.file("b.ERR"))), "Error: " + why);
-    EXPECT_EQ(slurp(f.file("b.stderr")), "simana: " + why + "\n");
+    EXPECT_EQ(last_line(slurp(f.file("a.ERR"))), "Error: " + why);
+    EXPECT_EQ(slurp(f.file("a.stderr")), "simana: " + why + "\n");
 }
 
 // Two runs of one netlist started together, again and again: the run
@@ -1040,6 +1058,57 @@ TEST(Signals, AFileTheRunCannotTakeGetsOneOfItsOwnOrIsRefused)
             }
         }
     }
+}
+
+// Another program holds the lock of the folder of the run's files (flock on
+// the folder, as `flock -x FOLDER ...` does) past the run's wait, shortened
+// here to 200 ms on the clock: the run takes nothing and runs nothing, says
+// so on standard error naming the folder, and ends with exit code 1; the
+// files an earlier run left there keep every byte, and no file is made.
+// Once the lock is let go the same run takes them.
+TEST(Signals, AFolderAnotherProgramKeepsLockedKeepsTheRunOut)
+{
+    Folder f;
+    char real[PATH_MAX];
+    ASSERT_NE(realpath(f.scratch.path().c_str(), real), nullptr);
+    const std::string folder = real;
+    std::ofstream(f.file("deck.net")) << "t\nv1 1 0 1\nr1 1 2 1k\nr2 2 0 3k\n.op\n.end\n";
+    const char *const names[] = {"deck.raw", "deck.SIM", "deck.ERR"};
+    for (const char *name : names)
+        std::ofstream(f.file(name)) << "an earlier run's " << name << "\n";
+    int errfd = open(f.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(errfd, 0);
+    auto listing = [&] {
+        std::vector<std::string> all;
+        DIR *d = opendir(folder.c_str());
+        while (dirent *e = d ? readdir(d) : nullptr)
+            all.push_back(e->d_name);
+        if (d) closedir(d);
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+    const std::vector<std::string> before = listing();
+    int holder = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    int status = finish(start(f.scratch.path(), errfd, {.lockWaitMs = "200"}));
+    close(errfd);
+    ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(slurp(f.file("stderr")),
+              "simana: cannot take this run's files: another program holds the lock of their "
+              "folder " +
+                  folder + "; nothing was run\n");
+    for (const char *name : names)
+        EXPECT_EQ(slurp(f.file(name)), std::string("an earlier run's ") + name + "\n") << name;
+    EXPECT_EQ(listing(), before) << "no file made or removed";
+    close(holder);
+    errfd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    status = finish(start(f.scratch.path(), errfd, {.lockWaitMs = "200"}));
+    close(errfd);
+    ASSERT_TRUE(status >= 0 && WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(slurp(f.file("deck.raw")).find("\t7.500000000000000e-001\r\n"), std::string::npos);
 }
 
 // SIGTERM while the netlist is read: the run stops before its analyses,

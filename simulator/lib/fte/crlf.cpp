@@ -137,15 +137,16 @@ FILE *ft_fopen_text(const char *path, const char *mode, const char **why)
     return f ? text_stream(f, mode) : nullptr;
 }
 
-void ft_fopen_text_set(int count, const char *const paths[], FILE *streams[], const char *whys[],
-                       int deferred)
+const char *ft_fopen_text_set(int count, const char *const paths[], FILE *streams[],
+                              const char *whys[], int deferred)
 {
-    ft_open_set(count, paths, "w", streams, whys, deferred);
+    const char *busy = ft_open_set(count, paths, "w", streams, whys, deferred);
     for (int i = 0; i < count; i++)
         if (streams[i]) {
             streams[i] = text_stream(streams[i], "w");
             if (!streams[i]) whys[i] = strerror(errno);
         }
+    return busy;
 }
 
 void ft_stream_failed(FILE *stream)

@@ -4,6 +4,7 @@
 #include "ftedefs.h"
 #include "inpdefs.h"
 #include "runset.h"
+#include "simfaults.h"
 
 #include <atomic>
 #include <cerrno>
@@ -89,13 +90,38 @@ int new_file_at(const char *path, mode_t mode)
 
 } // namespace
 
-void ft_open_set(int count, const char *const paths[], const char *mode, FILE *files[],
-                 const char *whys[], int deferred)
+void ft_lock_folders(const char *const paths[], int count, RunSetFolders *folders)
+{
+    // Tried every millisecond, the wait bounded by the clock however long
+    // each try takes on a loaded machine.
+    const RunSetWait wait = {::flock, ::clock_gettime, SIM_CALL(lockWaitMs, 20000L),
+                             [](void *) {
+                                 usleep(1000);
+                                 return true;
+                             },
+                             nullptr};
+    runset_lock_folders(paths, count, folders, wait);
+}
+
+const char *ft_open_set(int count, const char *const paths[], const char *mode, FILE *files[],
+                        const char *whys[], int deferred)
 {
     // No run takes or replaces a file at any of the names meanwhile: two
     // runs that start together find the set whole, the one or the other's.
     RunSetFolders folders;
-    runset_lock_folders(paths, count, &folders, ::flock, ::usleep);
+    ft_lock_folders(paths, count, &folders);
+    if (folders.state == RunSetFolderLock::busy) {
+        // Another program kept a folder's lock past the wait: nothing at
+        // the names is taken, and the run says so.
+        static std::string folder, why;
+        folder = folders.waited;
+        why = "another program holds the lock of its folder " + folder;
+        for (int i = 0; i < count; i++) {
+            files[i] = nullptr;
+            whys[i] = why.c_str();
+        }
+        return folder.c_str();
+    }
     struct Found {
         struct stat st;
         bool regular = false;
@@ -112,17 +138,17 @@ void ft_open_set(int count, const char *const paths[], const char *mode, FILE *f
         if (fstat(fileno(files[i]), &f.st) != 0 || !S_ISREG(f.st.st_mode)) continue;
         f.regular = true;
         struct stat now;
-        if (flock(fileno(files[i]), LOCK_EX | LOCK_NB) == 0) {
+        RunSetHold hold = runset_lock_file(fileno(files[i]), ::flock);
+        if (hold == RunSetHold::free) {
             // Another run's file put at the name between the open and the
             // lock (where the folders could not be locked) is not this one.
             if (stat(paths[i], &now) == 0 && now.st_dev == f.st.st_dev && now.st_ino == f.st.st_ino)
                 continue;
-            held = true;
-        } else {
-            // A lock that cannot be taken at all (ENOLCK) says nothing of
-            // who writes the file, and is never taken as nobody's.
-            held = held || errno == EWOULDBLOCK;
+            hold = RunSetHold::held;
         }
+        // A lock that cannot be taken at all (ENOLCK) says nothing of who
+        // writes the file, and is never taken as nobody's.
+        held = held || hold == RunSetHold::held;
         whole = false;
     }
     for (int i = 0; i < count; i++) {
@@ -155,6 +181,7 @@ void ft_open_set(int count, const char *const paths[], const char *mode, FILE *f
                          "can be put at its name";
     }
     runset_unlock_folders(&folders);
+    return nullptr;
 }
 
 FILE *ft_open_own(const char *path, const char *mode, const char **why)

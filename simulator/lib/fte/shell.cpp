@@ -194,7 +194,7 @@ std::string files_given_up(const char *rawfile, const char *listpath, const char
     // are seen as they were before it or after it, never some of each.
     const char *paths[] = {rawfile, listpath, errpath};
     RunSetFolders folders;
-    runset_lock_folders(paths, 3, &folders, ::flock, ::usleep);
+    ft_lock_folders(paths, 3, &folders);
     for (auto [what, path] : files)
         if (*path && ft_lost_name(path)) {
             words += std::string(words.empty() ? "the " : " and the ") + what + " " + path;
@@ -266,7 +266,14 @@ int run_program(int argc, const char *const *argv)
     const char *paths[3] = {listpath, errpath, rawfile};
     FILE *streams[3] = {};
     const char *whys[3] = {};
-    ft_fopen_text_set(*rawfile ? 3 : 2, paths, streams, whys, 2);
+    // Another program that keeps the lock of their folder past the wait
+    // keeps the run out: nothing is taken, and nothing is run.
+    if (const char *busy = ft_fopen_text_set(*rawfile ? 3 : 2, paths, streams, whys, 2)) {
+        ft_say("cannot take this run's files: another program holds the lock of their folder "
+               "%s; nothing was run",
+               busy);
+        return 1;
+    }
     FILE *listing = streams[0], *messages = streams[1];
     report_set(*rawfile ? streams[2] : nullptr, listing, messages);
     if (!listing) ft_write_failed("listing file", listpath, whys[0]);
