@@ -283,7 +283,7 @@ std::string eng(float value)
 // Whether the pass writes the device: dot-card templates go in the second.
 bool inPass(const ObjListNode *d, int pass)
 {
-    if ((d->lib && d->lib->origin == 3) || (d->flags & (ifNoNetlist | ifDeleted)) ||
+    if ((d->lib && d->lib->origin == loCircuitMacro) || (d->flags & (ifNoNetlist | ifDeleted)) ||
         !d->s.zirovPrefix || !d->s.data || !ValidZirovObject(d->type))
         return false;
     return (templateOf(d)[0] == '.') == (pass == 2);

@@ -107,7 +107,7 @@ int ValidCircuitData(int mask, int checks, int select)
     if (select) DeselectActiveItems();
     int bits = 0;
     for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next) {
-        if ((checks & dcTemplate) && d->lib && d->lib->origin == 3) continue;
+        if ((checks & dcTemplate) && d->lib && d->lib->origin == loCircuitMacro) continue;
         int found = ValidObjectData(d, mask, checks);
         bits |= found;
         if (select && found) selObjList(d);

@@ -33,7 +33,9 @@ const char *BuildLibraryMenus(ObjLibNode *head)
     for (ObjLibNode *lib = head->next; lib != head; lib = lib->next) {
         if (NameEndsWith(lib->name, '-')) continue;
         char text[kNameLen + 2];
-        char prefix = lib->origin == 3 ? '*' : lib->origin == 2 ? (char)0xA4 : ' ';
+        char prefix = lib->origin == loCircuitMacro  ? '*'
+                      : lib->origin == loSymbolMacro ? (char)0xA4
+                                                     : ' ';
         text[0] = prefix;
         StrMinusTildeCpy(text + 1, lib->name);
         LibMenus.LastItemNum++;

@@ -43,7 +43,8 @@ constexpr int kMacroNameMax = 13;
 // device library has symbol records of its own, its analog primitives).
 bool userMacro(const ObjLibNode *lib)
 {
-    return lib && IsMacroType(lib->type) && (lib->origin == 2 || lib->origin == 3);
+    return lib && IsMacroType(lib->type) &&
+           (lib->origin == loSymbolMacro || lib->origin == loCircuitMacro);
 }
 
 // A library record's name without a trailing '~' or '-'.

@@ -5,20 +5,13 @@
 #include "digital/logic.h"
 #include "digital/pinio.h"
 #include "digital/simctl.h"
-#include "model/devtypes.h"
 #include "model/shared.h"
+#include "model/words.h"
 #include "schematic/colors.h"
 #include "schematic/sheet.h"
 
 namespace {
 
-// The lit state of the LEDs and of the opto-isolator's light, kept in a state
-// word so that a repaint of the sheet (which draws every device in the normal
-// mode) shows it too.
-constexpr int kLitWord = 11;
-
-// Hexadecimal display words.
-constexpr int kSegmentA = 11, kShownValue = 18;
 // ASCII display words: the cursor, then 64 characters two to a word.
 constexpr int kCursor = 10, kFirstChar = 11;
 constexpr int kColumns = 16, kScreen = 64, kLastLine = 48;
@@ -53,7 +46,7 @@ bool changed(const ObjListNode *d, int pin)
 // The state of a light: lit mode or unlit mode, kept in the lit word.
 int lightMode(ObjListNode *d, bool lit)
 {
-    SetWord(d, kLitWord, lit ? 1 : 0);
+    SetWord(d, pwLit, lit ? 1 : 0);
     return lit ? dmLit : dmUnlit;
 }
 
@@ -153,11 +146,11 @@ void SimSevenSeg(ObjListNode *d)
     int v = 0;
     for (int bit = 0; bit < 4; bit++)
         if (Raw(d, 1 + bit) == High) v |= 1 << bit;
-    if (DigitalRun.Tick != 0 && !(d->flags & ifRedraw) && v == d->pins[kShownValue]) return;
-    SetWord(d, kShownValue, v);
+    if (DigitalRun.Tick != 0 && !(d->flags & ifRedraw) && v == d->pins[pwShownValue]) return;
+    SetWord(d, pwShownValue, v);
     takeRequest(d);
     for (int s = 0; s < 7; s++)
-        SetWord(d, kSegmentA + s, (kHexFont[v] >> s) & 1);
+        SetWord(d, pwSegmentA + s, (kHexFont[v] >> s) & 1);
     if (!inside(d)) DrawDeviceTail(d, kHexSkip, dmNormal);
 }
 
@@ -211,21 +204,8 @@ void SimDisplay(ObjListNode *d, int first, int last, int latch)
 
 void DarkenDisplays()
 {
-    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next) {
-        switch (d->type) {
-        case dtLED:
-        case dtLED2:
-        case dtOpto: SetWord(d, kLitWord, 0); break;
-        case dtTrafficLight:
-            for (int lamp = 10; lamp <= 12; lamp++)
-                SetWord(d, lamp, Low);
-            break;
-        case dtHexDisplay:
-        case dtDisplayLow:
-        case dtDisplayHigh: FillTypeWords(d); break;
-        default: break;
-        }
-    }
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
+        DarkenTypeWords(d);
 }
 
 void StartLeds()

@@ -155,8 +155,8 @@ bool Is270Degree(int code);
 bool Is315Degree(int code);
 // Draws every display once in its current state (the reset's last look).
 void StartLeds();
-// Every display of the circuit dark, as a placed one is (the LEDs' and the
-// opto-isolator's lit words, the lamps, the segments): for a circuit just
-// opened, whose nets are all Unknown until a run, the states it was saved
-// with belong to an earlier run. The ASCII display keeps its text.
+// Every display of the circuit dark, as a placed or reset one starts
+// (DarkenTypeWords): for a circuit just opened, whose nets are all Unknown
+// until a run, the states it was saved with belong to an earlier run. The
+// ASCII display keeps its text.
 void DarkenDisplays();

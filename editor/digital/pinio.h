@@ -65,14 +65,23 @@ inline NodeState Held(const ObjListNode *d, int pin)
     return PinValue(NodeRing.PrevNewState, d, pin);
 }
 
+// The first tick after a reset: every output is Unknown, no device has an
+// output of its own yet, and what a model keeps in its state words is from
+// before the reset.
+inline bool FirstTickAfterReset()
+{
+    return DigitalRun.Tick == 0;
+}
+
 // Hold with Low start: the device's previous output, Low where it has none
-// yet: in the first tick after a reset, which leaves every output Unknown.
-// A flip-flop, a register or a counter stage so keeps the state its last
-// edge gave it, an Unknown stored from an input included.
+// yet: in the first tick after a reset. A flip-flop, a register or a counter
+// stage so keeps the state its last edge gave it, an Unknown stored from an
+// input included. (Never the pin's entry in the row being written: that row
+// holds what was written sixteen ticks before.)
 inline NodeState HeldLow(const ObjListNode *d, int pin)
 {
     NodeState held = Held(d, pin);
-    return held == Unknown && DigitalRun.Tick == 0 ? Low : held;
+    return held == Unknown && FirstTickAfterReset() ? Low : held;
 }
 
 // Gives count outputs (pins first, first + step, ...) their held values with
@@ -103,6 +112,13 @@ inline void SetWord(ObjListNode *d, int word, int value)
 inline NodeState StateWord(const ObjListNode *d, int word)
 {
     return (NodeState)Word(d, word, Low, OffHigh);
+}
+
+// A stage a model keeps in a state word as a NodeState, held as an output is:
+// Low in the first tick after a reset, else its stored value.
+inline NodeState HeldLowWord(const ObjListNode *d, int word)
+{
+    return FirstTickAfterReset() ? Low : StateWord(d, word);
 }
 
 // A number from current values of pins given bit 0 first.

@@ -154,15 +154,13 @@ void SimLS165(ObjListNode *d)
 }
 
 // Seven inner stages in words 50..56 (stage k in word 49 + k), the last
-// stage on QH (pin 14).
+// stage on QH (pin 14); all of them held with Low start.
 void SimLS166(ObjListNode *d)
 {
     NodeState stage[8]; // stage[1..7]
-    NodeState qh;
-    bool fresh = PinValue(NodeRing.NewState, d, 14) == Unknown;
-    qh = fresh ? Low : Held(d, 14);
+    NodeState qh = HeldLow(d, 14);
     for (int k = 1; k <= 7; k++)
-        stage[k] = fresh ? Low : StateWord(d, 49 + k);
+        stage[k] = HeldLowWord(d, 49 + k);
     if (!Cur(d, 13)) {
         qh = Low;
         for (int k = 1; k <= 7; k++)

@@ -62,10 +62,13 @@ void pinsTo(const ObjListNode *d, int row, int first, std::initializer_list<Node
         writeRow(row, PinNode(d, pin++), v);
 }
 
-// The start state of one device at a reset: the pins its line of the device
-// type table drives, then what needs the device's own model.
+// The start state of one device at a reset: a display's words dark, as when
+// it is placed or opened (its first look then shows what its inputs give),
+// the pins its line of the device type table drives, then what needs the
+// device's own model.
 void startDevice(ObjListNode *d)
 {
+    DarkenTypeWords(d);
     const TypeStart &s = DevTypeOf(d->type).start;
     for (int i = 0; i < s.count; i++)
         writeRow(NodeRing.OldState, PinNode(d, s.first + i), (s.high >> i) & 1 ? High : Low);

@@ -24,9 +24,9 @@
 
 bool KnownCircuitVersion(float version)
 {
-    // Versions are compared as doubles, as the record conversions compare
-    // them; the version written is the newest there is.
-    return version > 0 && (double)version <= (double)kCircuitFileVersion;
+    // Versions are compared as the record conversions compare them; the
+    // version written is the newest there is.
+    return version > 0 && VersionOrder(version, kCircuitFileVersion) <= 0;
 }
 
 namespace {
@@ -66,12 +66,9 @@ namespace {
 
 int deviceImageSize(bool fromMacroLib)
 {
-    if (fromMacroLib)
-        return Library.MacroInputFileVersion > 4    ? kDevImage
-               : Library.MacroInputFileVersion == 4 ? kDevImageV4
-                                                    : kDevImageV3;
-    double v = FileHeader.InputFileVersion;
-    return v > 3.39 ? kDevImage : v > 3.29 ? kDevImageV4 : kDevImageV3;
+    constexpr int kSizes[] = {kDevImageV3, kDevImageV4, kDevImage};
+    return kSizes[RecordEra(fromMacroLib, Library.MacroInputFileVersion,
+                            FileHeader.InputFileVersion, kVersionDeviceStrings)];
 }
 
 // Library names of old analog parts that were renamed.
@@ -147,8 +144,8 @@ void FindObjLibPosition(const char *name, ObjListNode *device, bool fromMacroLib
         }
     }
     if (!device->lib) return;
-    bool old = fromMacroLib ? Library.MacroInputFileVersion < 4
-                            : (double)FileHeader.InputFileVersion < 3.29;
+    bool old = fromMacroLib ? Library.MacroInputFileVersion < kMacroLibDeviceStrings
+                            : VersionOrder(FileHeader.InputFileVersion, kVersionDeviceStrings) < 0;
     if (old) {
         CopyLibDeviceData(device, device->lib);
         device->flags = OldFileDeviceFlags(device->lib->name);
@@ -189,7 +186,8 @@ OSErr ReadText(int16_t refNum, TextNode *head, int16_t macroNumber)
         last = t;
         t->level = (int16_t)Circuit.MacroLevel;
         t->macroNumber = macroNumber;
-        if ((double)FileHeader.InputFileVersion < 3.2) ModelHooks.sheet.reflowText(t);
+        if (VersionOrder(FileHeader.InputFileVersion, kVersionTextWrap) < 0)
+            ModelHooks.sheet.reflowText(t);
     }
     return noErr;
 }
@@ -527,8 +525,9 @@ bool ReadCircuit(ReadMessages &messages, FileReply *macroLib, bool place, int16_
     // them from the library. A macro placed from the library is no circuit
     // file's: its parts keep the strings it was saved with, whatever the
     // version of the circuit it is placed on.
-    if (!b.failed() && !macroBody && (double)FileHeader.InputFileVersion < 3.29 &&
-        Circuit.MacroLevel == 1 && Library.MacroInputFileVersion >= 4)
+    if (!b.failed() && !macroBody &&
+        VersionOrder(FileHeader.InputFileVersion, kVersionDeviceStrings) < 0 &&
+        Circuit.MacroLevel == 1 && Library.MacroInputFileVersion >= kMacroLibDeviceStrings)
         for (ObjListNode *o = b.objs->next; o != b.objs; o = o->next)
             if (o->lib) CopyLibDeviceData(o, o->lib);
     AppendLists(objHead, wireHead, textHead, b.objs, b.wires, b.texts);
@@ -734,7 +733,7 @@ bool versionLike(float version)
 // versions without a trailer are taken as they are.
 bool flagsLikeWritten(uint32_t flags)
 {
-    if ((double)FileHeader.InputFileVersion <= 3.45) return true;
+    if (VersionOrder(FileHeader.InputFileVersion, kVersionAnalogTrailer) <= 0) return true;
     if (flags & (0x1Cu | 1u << 22)) return false;
     for (int show = 5; show <= 15; show += 2)
         if (((flags >> show) & 3) == 3) return false;
@@ -865,7 +864,7 @@ void readOpenedFile(int16_t ref, int xOffset, int yOffset, CircuitRecord &record
     // with its body: bytes after it are a trailer its version field denies,
     // or records of other sizes.
     if (read.bodyRead) {
-        OSErr trailerErr = (double)FileHeader.InputFileVersion > 3.45
+        OSErr trailerErr = VersionOrder(FileHeader.InputFileVersion, kVersionAnalogTrailer) > 0
                                ? ReadTrailer(ref, map, &read.analysisDefaulted)
                                : noErr;
         read.trailerRead = !trailerErr;

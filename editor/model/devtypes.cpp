@@ -25,13 +25,14 @@ constexpr DevType kDevTypes[] = {
     {.type = dtLED,
      .flags = tfNoNetlist | tfNoDelay | tfDisplay,
      .colour = tcLED,
-     .open = opColors},
-    // A placed hex display starts with its segments a..g (11..17) dark, as
-    // the bar and seven-segment displays do: a run shows what its inputs give.
+     .open = opColors,
+     .dark = {pwLit, pwLit, 0}},
+    // A hex display starts with its segments a..g dark, as the bar and
+    // seven-segment displays do: a run shows what its inputs give.
     {.type = dtHexDisplay,
      .flags = tfNoNetlist | tfNoDelay | tfDisplay,
      .colour = tcSevenSeg,
-     .fill = {{11, 17, 0}}},
+     .dark = {pwSegmentA, pwSegmentG, 0}},
     {.type = dtLS168},
     {.type = dtLS169},
     {.type = dtScope,
@@ -154,13 +155,15 @@ constexpr DevType kDevTypes[] = {
      .open = opDataSeq,
      .fill = {{11, 15, 1}, {16, 16, 0}},
      .memory = 1025},
-    {.type = dtLED2, .flags = tfNoDelay | tfDisplay, .colour = tcLED},
+    {.type = dtLED2, .flags = tfNoDelay | tfDisplay, .colour = tcLED, .dark = {pwLit, pwLit, 0}},
+    // The ASCII display's text is blank when it is placed and kept after:
+    // opening or resetting it leaves its text as it is.
     {.type = dtAsciiDisplay,
      .flags = tfNoNetlist | tfDisplay,
      .fill = {{11, 42, 0x2020}},
      .mirror = {tmUpright, -20, 6},
      .textPins = {9, 24}},
-    {.type = dtOpto, .flags = tfDisplay, .floating = {{3, 3}}},
+    {.type = dtOpto, .flags = tfDisplay, .dark = {pwLit, pwLit, 0}, .floating = {{3, 3}}},
     {.type = dtSpeaker, .colour = tcSound},
     {.type = dtBuzzer, .colour = tcSound},
     {.type = dtRelay, .fill = {{pwContact, pwContact, 1}}, .contacts = 3},
@@ -191,7 +194,8 @@ constexpr DevType kDevTypes[] = {
      .click = ckRocket,
      .open = opTravel,
      .fill = {{20, 20, -1000}}},
-    {.type = dtTrafficLight, .flags = tfDisplay},
+    // The traffic light's lamps start Low (0).
+    {.type = dtTrafficLight, .flags = tfDisplay, .dark = {pwLampFirst, pwLampLast, 0}},
     {.type = dtCar,
      .flags = tfNoNetlist,
      .colour = tcObject,
@@ -201,8 +205,14 @@ constexpr DevType kDevTypes[] = {
     // The generic nine-input displays (the seven-segment displays among them)
     // start with their input copies Unknown (2), so that one lit by a Low
     // input shows nothing before a run.
-    {.type = dtDisplayLow, .flags = tfDisplay, .colour = tcSevenSeg, .fill = {{10, 18, 2}}},
-    {.type = dtDisplayHigh, .flags = tfDisplay, .colour = tcSevenSeg, .fill = {{10, 18, 2}}},
+    {.type = dtDisplayLow,
+     .flags = tfDisplay,
+     .colour = tcSevenSeg,
+     .dark = {pwInputCopyFirst, pwInputCopyLast, 2}},
+    {.type = dtDisplayHigh,
+     .flags = tfDisplay,
+     .colour = tcSevenSeg,
+     .dark = {pwInputCopyFirst, pwInputCopyLast, 2}},
     {.type = dtStepper, .colour = tcObject},
     {.type = dtElevator,
      .flags = tfNoNetlist | tfDrivesNodes,

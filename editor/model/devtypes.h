@@ -85,8 +85,8 @@ struct TypePins {
     int8_t first, last;
 };
 
-// Words a placed device starts with: first to last take value (none when
-// first is 0).
+// Words a device starts with: first to last take value (none when first is
+// 0).
 struct TypeFill {
     int8_t first, last;
     int16_t value;
@@ -112,6 +112,8 @@ struct DevType {
     TypeClick click;       // click with the arrow
     TypeOpen open;         // double-click
     TypeFill fill[3];      // words set when it is placed
+    TypeFill dark;         // a display's words as it starts, showing nothing: placed,
+                           // opened or reset (a run then shows what its inputs give)
     TypeStart start;       // pins driven at a reset
     TypePins floating[2];  // outputs that float at Unknown unless driven
     int8_t contacts;       // contact pins 1..contacts, filled with Unknown

@@ -1,5 +1,5 @@
-// Command ids and device type codes: the one place that names every command
-// of the editor's menus, keys and palettes and every device type code.
+// Command ids, device type codes and library origins: the one place that names
+// every command of the editor's menus, keys and palettes and every code.
 #pragma once
 
 #include <cstdint>
@@ -280,3 +280,23 @@ enum : DeviceType {
     dtDCAmps = 198,       // DC current source whose current is probed as a branch
     dtMultimeter = 205,   // multimeter
 };
+
+/* ---------------------------------------------------------------------------
+ * Library origins
+ *
+ * Where a library device came from (the origin field of its record), set by
+ * the library reader.
+ * ------------------------------------------------------------------------- */
+
+enum : int32_t {
+    loHidden = 0,       // device library record whose name ends in '-': kept out of the menus
+    loLibrary = 1,      // any other device library record
+    loSymbolMacro = 2,  // user macro that is a symbol only
+    loCircuitMacro = 3, // user macro with a circuit
+};
+
+// A user macro's origin, symbol or circuit: the bit the two share.
+constexpr bool IsMacroOrigin(int32_t origin)
+{
+    return (origin & loSymbolMacro) != 0;
+}

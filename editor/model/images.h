@@ -5,6 +5,9 @@
 #include "model/binio.h"
 #include "model/records.h"
 
+#include <compare>
+#include <cstdint>
+
 // Image sizes of the current formats and of the older ones still read.
 enum {
     kLibImage = 949,
@@ -20,6 +23,60 @@ enum {
     kTitleSize = 177,
     kTitleField = 35,
 };
+
+/* ---------------------------------------------------------------------------
+ * Format versions: where a stored record changed
+ *
+ * Circuit files and the device library store their version as a
+ * single-precision value; readers compare it, widened to double, with these
+ * boundaries (VersionOrder). So a stored 3.29 (3.28999996...) lies below 3.29
+ * and a stored 3.39 (3.39000010...) above 3.39, and the files written so far
+ * are read by that rule.
+ * ------------------------------------------------------------------------- */
+
+// Circuit files below it were written when texts were wrapped otherwise:
+// their texts are wrapped again as they are read.
+constexpr double kVersionTextWrap = 3.2;
+// Circuit files above it store each device's strings, label boxes, pin
+// numbers and prefixes in its record (347 bytes and more); a file below it
+// has 177-byte records, whose strings come from the library.
+constexpr double kVersionDeviceStrings = 3.29;
+// Circuit files and device libraries above it have records with the whole
+// designation and ZIROV prefix fields (362 and 949 bytes); up to it they are
+// 347 and 934 bytes.
+constexpr double kVersionPrefixFields = 3.39;
+// Circuit files above it end with the analog trailer, and their devices'
+// display flags are as the writer leaves them.
+constexpr double kVersionAnalogTrailer = 3.45;
+// A device library's version when its heading has none: 762-byte records.
+constexpr double kVersionNone = 0;
+
+// User macro libraries store their version as an i16. From version 4 the
+// records carry their strings (347 and 934 bytes); older entries take them
+// from the library. From version 5 they carry the whole prefix fields (362
+// and 949 bytes), as written now.
+constexpr int16_t kMacroLibDeviceStrings = 4;
+constexpr int16_t kMacroLibPrefixFields = 5;
+
+// A stored version's place against a boundary: the single-precision value
+// widened to double. Unordered only for a NaN, which is neither above nor
+// below.
+inline std::partial_ordering VersionOrder(float stored, double boundary)
+{
+    return (double)stored <=> boundary;
+}
+
+// Which of a record's three sizes a file holds (0 the oldest, 2 the
+// current): from the macro library by its version (macroVersion), else by
+// the stored version, whose records are the oldest kind up to oldest
+// (kVersionDeviceStrings for circuit files, kVersionNone for the device
+// library).
+inline int RecordEra(bool fromMacroLib, int16_t macroVersion, float version, double oldest)
+{
+    if (fromMacroLib)
+        return macroVersion >= kMacroLibPrefixFields ? 2 : macroVersion >= kMacroLibDeviceStrings;
+    return VersionOrder(version, kVersionPrefixFields) > 0 ? 2 : VersionOrder(version, oldest) > 0;
+}
 
 // The title block record.
 struct TitleInfo {

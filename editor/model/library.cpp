@@ -18,7 +18,7 @@
 #include <string>
 
 LibraryState Library;
-const int16_t MacroOutputFileVersion = 5;
+const int16_t MacroOutputFileVersion = kMacroLibPrefixFields;
 
 const char kDeviceLibHeading[] = "SCHEMTRAX LAB DEVICE LIB";
 const char kDeviceLibVerHeading[] = "SCHEMTRAX LAB DEVICE VER";
@@ -54,12 +54,9 @@ namespace {
 
 int libImageSize(bool fromMacroLib)
 {
-    if (fromMacroLib)
-        return Library.MacroInputFileVersion >= 5   ? kLibImage
-               : Library.MacroInputFileVersion == 4 ? kLibImageV4
-                                                    : kLibImageV3;
-    double v = Library.DeviceLibVersion;
-    return v > 3.39 ? kLibImage : v > 0 ? kLibImageV4 : kLibImageV3;
+    constexpr int kSizes[] = {kLibImageV3, kLibImageV4, kLibImage};
+    return kSizes[RecordEra(fromMacroLib, Library.MacroInputFileVersion, Library.DeviceLibVersion,
+                            kVersionNone)];
 }
 
 } // namespace
@@ -281,7 +278,7 @@ LibraryRead readDeviceLibrary(int flags, FileReply *reply, ObjLibNode *head)
     OSErr code;
     if (!openLibrary(reply, msgOpenDeviceLibrary, &ref, &code))
         return refuse(kDeviceLib, reply, OSErrToStr(code), "Can not open 'DEVICE.LIB'");
-    Library.DeviceLibVersion = 0;
+    Library.DeviceLibVersion = (float)kVersionNone;
     // A damaged library is named in its box, as USER.LIB is.
     const std::string invalid =
         InvalidLibraryText("Invalid DEVICE.LIB file", shownPath(reply).c_str());
@@ -327,7 +324,7 @@ LibraryRead readDeviceLibrary(int flags, FileReply *reply, ObjLibNode *head)
             FreeLibNode(lib);
             break;
         }
-        lib->origin = NameEndsWith(lib->name, '-') ? 0 : 1;
+        lib->origin = NameEndsWith(lib->name, '-') ? loHidden : loLibrary;
         AppendLibNode(head, lib);
     }
     OSErr closeErr = FSClose(ref);
@@ -360,12 +357,12 @@ OSErr readMacroEntry(int16_t ref, ObjLibNode *lib)
 OSErr readMacroOrigin(int16_t ref, ObjLibNode *lib)
 {
     OSErr err;
-    lib->origin = 2;
+    lib->origin = loSymbolMacro;
     int16_t devices;
     if ((err = ReadI16(ref, &devices))) return err;
     if (devices < 0) return badFormatErr;
     if (devices > 1) {
-        lib->origin = 3;
+        lib->origin = loCircuitMacro;
     } else if (devices == 1) {
         char name[kNameLen];
         if ((err = FSRead(ref, kNameLen, name))) return err;
@@ -377,7 +374,7 @@ OSErr readMacroOrigin(int16_t ref, ObjLibNode *lib)
         FreeListNode(scratch);
         int16_t wires = 0;
         if (!err) err = ReadI16(ref, &wires);
-        if (!err && wires > 0) lib->origin = 3;
+        if (!err && wires > 0) lib->origin = loCircuitMacro;
     }
     return err;
 }
@@ -425,8 +422,8 @@ LibraryRead readMacroLibrary(FileReply *reply, ObjLibNode *head)
 OSErr WriteDeviceLibrary(const char *path, float version, ObjLibNode *head)
 {
     // The records go out at their current size, which readers take only
-    // from a library whose version lies above 3.39.
-    if (!((double)version > 3.39)) return paramErr;
+    // from a library whose version lies above the prefix fields' version.
+    if (!(VersionOrder(version, kVersionPrefixFields) > 0)) return paramErr;
     int16_t ref;
     if (OSErr err = FSOpenTemp(path, &ref)) return err;
     ImageWriter w;

@@ -83,5 +83,6 @@ OSErr WriteShapeList(int16_t refNum, const ShapeNode *first);
 OSErr ReadPicture(int16_t refNum, ObjLibNode *lib);
 // Writes a device library of the current format from a library list, with
 // the pin geometry in force; through a temporary file beside path. Versions
-// of 3.39 and below, whose readers expect shorter records, are refused (15).
+// up to kVersionPrefixFields (3.39), whose readers expect shorter records,
+// are refused (15).
 OSErr WriteDeviceLibrary(const char *path, float version, ObjLibNode *head);

@@ -101,7 +101,8 @@ OSErr convertDevice(int16_t in, LibOut *out, const char *name, int *stored, std:
     auto *d = (ObjListNode *)std::calloc(1, sizeof(ObjListNode));
     if (!d) return paramErr;
     OSErr err = FSReadListNode(in, d, true);
-    if (!err && out && Library.MacroInputFileVersion < 4) FindObjLibPosition(name, d, true);
+    if (!err && out && Library.MacroInputFileVersion < kMacroLibDeviceStrings)
+        FindObjLibPosition(name, d, true);
     if (!err && out && !out->err) out->err = FSWriteListNode(out->ref, d);
     *stored = DeviceMemoryStored(d->type);
     *macro = macroPlaced(*d);
@@ -123,7 +124,7 @@ OSErr copyBody(int16_t in, LibOut *out, std::vector<std::string> *held = nullptr
         if (out && !out->err) out->err = FSWrite(out->ref, kNameLen, name);
         int stored;
         std::string macro;
-        if (OSErr err = Library.MacroInputFileVersion >= 5
+        if (OSErr err = Library.MacroInputFileVersion >= kMacroLibPrefixFields
                             ? copyDevice(in, out, &stored, &macro)
                             : convertDevice(in, out, name, &stored, &macro))
             return err;

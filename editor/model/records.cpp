@@ -505,9 +505,24 @@ void DisposeOfCircuit()
     ModelEndWait();
 }
 
+namespace {
+
+void fillWords(ObjListNode *device, const TypeFill &f)
+{
+    for (int word = f.first; f.first != 0 && word <= f.last; word++)
+        device->pins[word] = f.value;
+}
+
+} // namespace
+
 void FillTypeWords(ObjListNode *device)
 {
     for (const TypeFill &f : DevTypeOf(device->type).fill)
-        for (int word = f.first; f.first != 0 && word <= f.last; word++)
-            device->pins[word] = f.value;
+        fillWords(device, f);
+    DarkenTypeWords(device);
+}
+
+void DarkenTypeWords(ObjListNode *device)
+{
+    fillWords(device, DevTypeOf(device->type).dark);
 }

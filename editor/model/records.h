@@ -248,5 +248,10 @@ void FreeCircuitLists(ObjListNode *objHead, WireListNode *wireHead, TextNode *te
 // Moves every record of the source lists to the end of the destination lists.
 void AppendLists(ObjListNode *objDest, WireListNode *wireDest, TextNode *textDest,
                  ObjListNode *objSrc, WireListNode *wireSrc, TextNode *textSrc);
-// Sets the words the line of a device's type gives a placed one (its fill).
+// Sets the words the line of a device's type gives a placed one: its fill,
+// and a display's words dark (DarkenTypeWords).
 void FillTypeWords(ObjListNode *device);
+// Sets a display's words as it starts, showing nothing (the dark words of
+// its type's line): placing, opening and resetting it all start it so.
+// Other devices keep their words.
+void DarkenTypeWords(ObjListNode *device);

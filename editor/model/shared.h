@@ -77,6 +77,9 @@ enum : int32_t {
     akDcSweep = 0x0020,
     akAcSweep = 0x0040,
     akTransient = 0x0080,
+    // The bits that name an analysis kind, with four spare ones above them:
+    // windows and records are matched by kind through this mask.
+    akKindMask = 0x0FF0,
 };
 
 // The kind and state bits sit in the high half of a plot window's flags

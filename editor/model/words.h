@@ -35,4 +35,18 @@ enum : int {
     // The hex keypad: the digit's value (0..15) and its character.
     pwKeypadValue = 10,
     pwKeypadChar = 11,
+
+    // What the displays show, kept so that a repaint of the sheet shows it
+    // too. The LEDs and the opto-isolator: 1 while lit.
+    pwLit = 11,
+    // The hex display: segments a to g, 1 while lit, and the value shown.
+    pwSegmentA = 11,
+    pwSegmentG = 17,
+    pwShownValue = 18,
+    // The traffic light's three lamps and the bar and seven-segment
+    // displays' copies of their nine inputs, as node states.
+    pwLampFirst = 10,
+    pwLampLast = 12,
+    pwInputCopyFirst = 10,
+    pwInputCopyLast = 18,
 };

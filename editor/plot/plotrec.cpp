@@ -114,7 +114,7 @@ bool IsVarInPlotList(const TraceNode *traces, const char *name)
 
 int GetShadowIndex(int32_t flags)
 {
-    int32_t kind = KindOfFlags(flags) & 0x0FF0;
+    int32_t kind = KindOfFlags(flags) & akKindMask;
     for (int i = 0; i < kPlotWindows; i++)
         if (PlotWindowHandleWord(Trailer.WindowListShadow[i]) != 0 &&
             (KindOfFlags(PlotWindowFlags(Trailer.WindowListShadow[i])) & kind))
@@ -124,7 +124,7 @@ int GetShadowIndex(int32_t flags)
 
 int GetWindowIndex(int32_t flags)
 {
-    int32_t kind = KindOfFlags(flags) & 0x0FF0;
+    int32_t kind = KindOfFlags(flags) & akKindMask;
     for (int i = 0; i < kPlotWindows; i++)
         if (Plots.WindowList[i].window && (KindBits(Plots.WindowList[i]) & kind)) return i;
     return -1;

@@ -31,7 +31,6 @@
 namespace {
 
 constexpr int kPictureLimit = 65000; // bytes of a picture used as a symbol
-constexpr float kMacroFileVersion = 3.5f;
 
 const char kExcede[] =
     "The Clipboard contents excede the maximum\rsize allowed for user defined symbols.";
@@ -267,7 +266,7 @@ namespace {
 bool readMacroCircuit(ReadMessages &messages, FileReply *macroLib, const char *name, int x, int y,
                       ObjListNode *objs, WireListNode *wires, TextNode *texts)
 {
-    FileHeader.InputFileVersion = kMacroFileVersion;
+    FileHeader.InputFileVersion = kCircuitFileVersion;
     return ReadCircuit(messages, macroLib, true, 0, x, y, View.XOffset, View.YOffset, name, objs,
                        wires, texts) &&
            objs->next != objs;

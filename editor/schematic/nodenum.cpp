@@ -171,7 +171,7 @@ void ConnectWire(WireListNode *scanStart, WireListNode *wire, int16_t arrivalBus
 void devicePass(NameList &powerNames, NameList &connectorNames)
 {
     for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next) {
-        if (d->type == dtSymbol && d->lib && (d->lib->origin & 0x2))
+        if (d->type == dtSymbol && d->lib && IsMacroOrigin(d->lib->origin))
             d->lib->analogKind = UserDeviceType(d);
         if (isPower(d->type)) {
             std::string name = powerName(d);
@@ -283,7 +283,7 @@ int16_t UserDeviceType(const ObjListNode *device)
                                      18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28};
     static const int16_t kLower[] = {1,  2,  3,  13, 6,  8,  10, 12, 14, 16, 17,
                                      18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28};
-    if (!device || device->type != dtSymbol || !device->lib || !(device->lib->origin & 0x2))
+    if (!device || device->type != dtSymbol || !device->lib || !IsMacroOrigin(device->lib->origin))
         return 0;
     char c = device->s.zirovPrefix;
     const char *at =

@@ -57,7 +57,7 @@ void blankTextPins(ObjLibNode *lib)
 
 bool isMacroRecord(const ObjLibNode *lib)
 {
-    return IsMacroType(lib->type) && (lib->origin & 2);
+    return IsMacroType(lib->type) && IsMacroOrigin(lib->origin);
 }
 
 ObjLibNode *findLibRecord(const char *name)

@@ -80,8 +80,8 @@ TEST_F(PlotWindows, OperatingPointAndTransientGetAWindowEach)
     EXPECT_EQ(WindowTitled("OP (3)"), 1);
     EXPECT_EQ(itemText(4101), "&2 Transient Analysis\tALT+2");
     EXPECT_EQ(itemText(4102), "&3 Operating Point\tALT+3");
-    EXPECT_EQ(KindBits(Plots.WindowList[0]) & 0x0FF0, akTransient);
-    EXPECT_EQ(KindBits(Plots.WindowList[1]) & 0x0FF0, akOperatingPoint);
+    EXPECT_EQ(KindBits(Plots.WindowList[0]) & akKindMask, akTransient);
+    EXPECT_EQ(KindBits(Plots.WindowList[1]) & akKindMask, akOperatingPoint);
     EXPECT_EQ(Session.PlotWindowIndex, 1) << "the last window built is current";
     EXPECT_TRUE(Settings.AnalogWaves);
     EXPECT_TRUE(IsWindowVisible(Plots.WindowList[0].window));
@@ -118,7 +118,7 @@ TEST_F(PlotWindows, DcSweepIsNamedDcAnalysisAndAcStartsLogarithmic)
     EXPECT_STREQ(Plots.WindowList[dc].shownPlot->pl_name, "DC transfer characteristic");
     EXPECT_EQ(Plots.WindowList[dc].shownPlot->pl_kind, pkDcSweep);
     EXPECT_EQ(itemText(4102), "&3 DC Analysis\tALT+3");
-    EXPECT_EQ(KindBits(Plots.WindowList[dc]) & 0x0FF0, akDcSweep);
+    EXPECT_EQ(KindBits(Plots.WindowList[dc]) & akKindMask, akDcSweep);
     const dvec *sweep = Plots.WindowList[dc].shownPlot->pl_scale;
     EXPECT_STREQ(sweep->v_name, "sweep");
     EXPECT_EQ(sweep->v_length, 22);

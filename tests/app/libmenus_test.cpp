@@ -31,7 +31,7 @@ int menuCount()
 {
     int n = 0;
     for (ObjLibNode *l = Circuit.ObjLibListHead->next; l != Circuit.ObjLibListHead; l = l->next)
-        if (l->origin != 0) n++;
+        if (l->origin != loHidden) n++;
     return n;
 }
 

@@ -1010,4 +1010,12 @@ TEST_F(StartedEditor, ReopenedDisplaysAreDark)
         EXPECT_EQ(ca->pins[word], Unknown) << "CA input " << word;
     }
     expectShown(led, hex, cc, ca, false);
+    // A reset starts them dark as well, and their first look shows at once
+    // what the supply and ground give.
+    Stroke('Q', true);
+    for (ObjListNode *d : {led, led2, opto})
+        EXPECT_EQ(d->pins[11], 1) << d->lib->name << " lit at the reset";
+    for (int word = 10; word <= 12; word++)
+        EXPECT_EQ(lamp->pins[word], High);
+    expectShown(led, hex, cc, ca, true);
 }

@@ -215,5 +215,5 @@ TEST_F(EditorTest, ShippedFilesHoldNoColoursAndAnEmptyMacroLibrary)
     EXPECT_EQ(Drawing.DefinedColors[0], 13) << "the defaults stay";
     for (ObjLibNode *lib = Circuit.ObjLibListHead->next; lib != Circuit.ObjLibListHead;
          lib = lib->next)
-        EXPECT_LT(lib->origin, 2) << lib->name << ": no macros";
+        EXPECT_FALSE(IsMacroOrigin(lib->origin)) << lib->name << ": no macros";
 }

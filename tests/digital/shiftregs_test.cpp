@@ -2,6 +2,8 @@
 // undefined pairs, serial-in and parallel-in registers, the universal register.
 #include "rig.h"
 
+#include <iterator>
+
 namespace {
 
 class ShiftTest : public DigitalTest {};
@@ -204,6 +206,46 @@ TEST_F(ShiftTest, ParallelInSerialOutWithClear)
     sr.Tick();
     EXPECT_EQ(sr.Q(14), L);
     EXPECT_EQ(sr.d->pins[50], L);
+}
+
+// Loaded on the first edge after a reset and shifted on every edge after it,
+// QH keeps each stage until the next edge in every tick, through the sixteen
+// ticks in which the rows still hold the reset's Unknown; a part with a delay
+// of three shows the same three ticks later.
+TEST_F(ShiftTest, ParallelInSerialOutWithClearLoadsAndShiftsRightAfterAReset)
+{
+    Chip prompt(128, 14), late(128, 14, 3);
+    Reset();
+    // CLEAR High, the inhibit Low, the serial input High; the data for QH,
+    // then for stages 7 to 1: H, then L H H L L H L.
+    for (Chip *sr : {&prompt, &late}) {
+        sr->Set({{13, H}, {12, L}, {9, H}, {1, H}});
+        sr->Set({{2, L}, {3, H}, {4, H}, {5, L}, {6, L}, {7, H}, {8, L}});
+    }
+    const struct {
+        NodeState clock, shiftLoad, qh;
+    } ticks[] = {
+        {L, L, L},            // the first tick after the reset: QH starts Low
+        {H, L, H},            // load: QH from pin 1
+        {L, H, H}, {H, H, L}, // shift: stage 7 (pin 2)
+        {L, H, L}, {H, H, H}, // stage 6 (pin 3)
+        {L, H, H}, {H, H, H}, // stage 5 (pin 4)
+        {L, H, H}, {H, H, L}, // stage 4 (pin 5)
+        {L, H, L}, {H, H, L}, // stage 3 (pin 6)
+        {L, H, L}, {H, H, H}, // stage 2 (pin 7)
+        {L, H, H}, {H, H, L}, // stage 1 (pin 8)
+        {L, H, L}, {H, H, H}, // the first serial High
+        {L, H, H}, {H, H, H}, // the second
+        {L, L, H}, {L, L, H}, // no edge: held
+    };
+    const int count = (int)std::size(ticks);
+    for (int t = 0; t < count; t++) {
+        for (Chip *sr : {&prompt, &late})
+            sr->Set({{11, ticks[t].clock}, {10, ticks[t].shiftLoad}});
+        prompt.Tick();
+        EXPECT_EQ(prompt.Q(14), ticks[t].qh) << "tick " << t;
+        EXPECT_EQ(late.Q(14), t < 3 ? U : ticks[t - 3].qh) << "delayed, tick " << t;
+    }
 }
 
 TEST_F(ShiftTest, MultiplexerWithStorage)

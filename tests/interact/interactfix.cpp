@@ -66,7 +66,9 @@ void putLibraryItems(HWND frame)
          lib = lib->next) {
         if (NameEndsWith(lib->name, '-')) continue;
         char text[kNameLen + 2];
-        text[0] = lib->origin == 3 ? '*' : lib->origin == 2 ? (char)0xA4 : ' ';
+        text[0] = lib->origin == loCircuitMacro  ? '*'
+                  : lib->origin == loSymbolMacro ? (char)0xA4
+                                                 : ' ';
         StrMinusTildeCpy(text + 1, lib->name);
         libraryItems++;
         if (lib->menuId >= 0) lib->menuId = (int16_t)libraryItems;

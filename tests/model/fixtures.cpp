@@ -210,7 +210,7 @@ ObjLibNode *AddLibRecord(const char *name, int16_t type)
     auto *lib = (ObjLibNode *)std::calloc(1, sizeof(ObjLibNode));
     lib->type = type;
     std::strcpy(lib->name, name);
-    lib->origin = 1;
+    lib->origin = loLibrary;
     lib->instanceFlags = 0x1080;
     AppendLibNode(Circuit.ObjLibListHead, lib);
     return lib;
@@ -274,7 +274,7 @@ ObjListNode *DefineMacro(const char *name)
     auto *lib = (ObjLibNode *)std::calloc(1, sizeof(ObjLibNode));
     lib->type = dtSymbol;
     std::strncpy(lib->name, name, kNameLen - 1);
-    lib->origin = 3;
+    lib->origin = loCircuitMacro;
     lib->pinTable[1] = LibPin{-20, 0, "IN", 0, 'l'};
     lib->pinTable[2] = LibPin{20, 0, "OUT", 0, 'r'};
     lib->pinTable[3].direction = 'n';

@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <functional>
+#include <cmath>
 #include <cstring>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -142,7 +143,7 @@ TEST_F(Libraries, BuiltLibraryHoldsTheAuthoredDevices)
         EXPECT_NE(Lib(name), nullptr) << name;
     ObjLibNode *r = Lib("Resistor~");
     EXPECT_EQ(r->type, dtSymbol);
-    EXPECT_EQ(r->origin, 1);
+    EXPECT_EQ(r->origin, loLibrary);
     EXPECT_EQ(r->analogKind, 1);
     EXPECT_EQ(r->pinTable[2].direction, 'r');
     EXPECT_EQ(r->pinTable[3].direction, 'n');
@@ -185,8 +186,8 @@ TEST_F(Libraries, PlainHeadingReadsTheShortestRecords)
     EXPECT_EQ(p->instanceFlags, 0x1080 | 0x4000); // no netlist element
     EXPECT_EQ(o->s.zirovPrefix, 0);
     EXPECT_EQ(o->menuId, 0);
-    EXPECT_EQ(h->origin, 0);
-    EXPECT_EQ(o->origin, 1);
+    EXPECT_EQ(h->origin, loHidden);
+    EXPECT_EQ(o->origin, loLibrary);
     ASSERT_NE(o->shapes, nullptr);
     EXPECT_EQ(o->shapes->pts[2], 10);
 }
@@ -213,6 +214,10 @@ TEST_F(Libraries, VersionedHeadingChoosesTheRecordSize)
     EXPECT_STREQ(n->s.desigPrefix, "R");
     EXPECT_EQ(n->s.zirovPrefix, 'R');
     EXPECT_STREQ(DeviceString(n->s, n->s.labelOffset), "470");
+    // Just below a stored 3.39: still the shorter records.
+    ASSERT_EQ(ReadDeviceLib(DeviceLibrary(true, std::nextafter(3.39f, 0.0f), kLibImageV4, {lib})),
+              "");
+    EXPECT_STREQ(Lib("NEWER")->s.desigPrefix, "R");
     std::free(lib.s.data);
 }
 
@@ -263,7 +268,7 @@ TEST_F(Libraries, MacroWrittenWhereNoLibraryExists)
     EXPECT_TRUE(TemporaryFiles(dir).empty());
     ObjLibNode *amp = Lib("AMP");
     ASSERT_NE(amp, nullptr);
-    EXPECT_EQ(amp->origin, 3);
+    EXPECT_EQ(amp->origin, loCircuitMacro);
     EXPECT_EQ(amp->menuId, -2);
     EXPECT_EQ(Circuit.Changes, 0);
 }
@@ -276,12 +281,12 @@ TEST_F(Libraries, NewMacroAppendsAndSavedMacroKeepsItsPlace)
     EXPECT_EQ(Entries(), (std::vector<std::string>{"AMP", "FILTER", "BUF"}));
     // Saving FILTER again with other content replaces it where it was.
     ObjListNode *sym = DefineMacro("FILTER");
-    sym->lib->origin = 2;
+    sym->lib->origin = loSymbolMacro;
     ASSERT_EQ(MacroLibraryText(RewriteMacroLibrary(&Files.UserLibReply, false, false, "")), "");
     ReloadLibraries();
     EXPECT_EQ(Entries(), (std::vector<std::string>{"AMP", "FILTER", "BUF"}));
-    EXPECT_EQ(Lib("FILTER")->origin, 2); // now a symbol only
-    EXPECT_EQ(Lib("AMP")->origin, 3);
+    EXPECT_EQ(Lib("FILTER")->origin, loSymbolMacro); // now a symbol only
+    EXPECT_EQ(Lib("AMP")->origin, loCircuitMacro);
 }
 
 TEST_F(Libraries, MacroLibraryRoundTripsByteForByte)
@@ -302,7 +307,7 @@ TEST_F(Libraries, MacroLibraryRoundTripsByteForByte)
     ASSERT_NE(Lib("PIC"), nullptr);
     EXPECT_EQ(Lib("PIC")->pictureSize, 48);
     EXPECT_EQ(Lib("PIC")->picture[47], (uint8_t)(47 * 5));
-    EXPECT_EQ(Lib("PIC")->origin, 2);
+    EXPECT_EQ(Lib("PIC")->origin, loSymbolMacro);
     const std::vector<uint8_t> before = ReadFileBytes(dir + "/USER.LIB");
     // Removing a macro the library does not hold copies every entry.
     ASSERT_EQ(MacroLibraryText(RewriteMacroLibrary(&Files.UserLibReply, false, true, "NONE")), "");
@@ -403,7 +408,7 @@ TEST_F(Libraries, OldEntriesAreRewrittenInTheCurrentFormatWithTheirStrings)
         WriteFileBytes(dir + "/USER.LIB", OldLibrary(version));
         ReloadLibraries();
         ASSERT_NE(Lib("OLDAMP"), nullptr);
-        EXPECT_EQ(Lib("OLDAMP")->origin, 3);
+        EXPECT_EQ(Lib("OLDAMP")->origin, loCircuitMacro);
         SaveMacro("NEW", "Capacitor~");
         EXPECT_EQ(Entries(), (std::vector<std::string>{"OLDAMP", "NEW"}));
         // Read back from the version 5 library.
@@ -540,7 +545,7 @@ TEST_F(Libraries, LoadLibWithoutTheApplicationReadsTheLibrariesAndBuildsNoMenus)
         "");
     // Every record back, the macro with its circuit, the menu ids as read.
     EXPECT_EQ(loaded(), read);
-    EXPECT_EQ(Lib("AMP")->origin, 3);
+    EXPECT_EQ(Lib("AMP")->origin, loCircuitMacro);
     HWND frame = MakeFrameWindow();
     ASSERT_NE(frame, nullptr);
     DisposeOfObjLibList(Circuit.ObjLibListHead);

@@ -7,7 +7,9 @@
 #include "model/hooks.h"
 #include "model/shared.h"
 
+#include <cmath>
 #include <cstring>
+#include <iomanip>
 
 namespace {
 
@@ -316,6 +318,54 @@ TEST_F(OldFiles, Version339ReadsFullRecordsAndHasNoTrailer)
     for (const PlotWindowRec &rec : Trailer.WindowListShadow)
         EXPECT_EQ(rec.probes, nullptr);
     EXPECT_EQ(PlotWindowHandleWord(Trailer.WindowListShadow[2]), 1);
+}
+
+// Each version boundary from just below to just above, the version stored as
+// the single-precision value a header holds: the record size read, whether
+// old records take their strings and flags from the library, whether texts
+// are wrapped again, and whether a trailer follows the body. Each file is
+// laid out as the table says it is read, so another reading fails to load it
+// or reads another device.
+TEST_F(OldFiles, EachVersionBoundaryReadsAsStored)
+{
+    auto under = [](float v) { return std::nextafter(v, 0.0f); };
+    auto over = [](float v) { return std::nextafter(v, 100.0f); };
+    const struct {
+        float version;
+        int record;
+        bool rewrapped, trailer;
+    } cases[] = {
+        {under(3.2f), 177, true, false},  {3.2f, 177, false, false}, // 3.20000005 lies above 3.2
+        {over(3.2f), 177, false, false},  {under(3.29f), 177, false, false},
+        {3.29f, 177, false, false}, // 3.28999996 lies below 3.29
+        {over(3.29f), 347, false, false}, {under(3.39f), 347, false, false},
+        {3.39f, 362, false, false}, // 3.39000010 lies above 3.39
+        {over(3.39f), 362, false, false}, {under(3.45f), 362, false, false},
+        {3.45f, 362, false, true}, // 3.45000005 lies above 3.45
+        {over(3.45f), 362, false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << std::setprecision(9) << c.version);
+        reflowed.clear();
+        ModelHooks.sheet.reflowText = [](TextNode *t) { reflowed.push_back(t->text); };
+        Record d(c.record);
+        d.at16(0, dtSymbol).at32(2, 1).at16(6, 40).at16(8, 60).at16(169, 0x1280);
+        d.at32(c.record - 4, 1); // the link, last in every size
+        Bytes f = Header(c.version, 1, 100, 0, "");
+        f.i16(1).name("Resistor~", 15).add(d).i16(0).i16(1).add(Text("note", 0, 0));
+        if (c.trailer) f.zeros(kAnalysisSize).i16(0).i16(0);
+        ASSERT_EQ(Load(f), "");
+        ASSERT_EQ(CountDevices(0), 1);
+        ObjListNode *r = Nth(0);
+        EXPECT_EQ(r->lib, Lib("Resistor~"));
+        EXPECT_EQ(r->y, 60);
+        // A short record's strings and flags come from the library.
+        bool old = c.record == 177;
+        EXPECT_EQ(r->flags, old ? 0x1000 : 0x1280);
+        EXPECT_STREQ(GetDeviceLabel(r), old ? "1k" : "");
+        EXPECT_EQ(reflowed,
+                  c.rewrapped ? std::vector<std::string>{"note"} : std::vector<std::string>{});
+    }
 }
 
 } // namespace
