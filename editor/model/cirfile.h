@@ -56,8 +56,13 @@ void ApplyDisplayFlags(uint32_t flags);
 // Saves the circuit under Files.FileName; "", or the message of the
 // failure (with code, when given, the file layer's code of a save that
 // failed in the file layer, else noErr; with reason, why that save failed,
-// as FSOpenTemp gives it).
-std::string SaveHeaderCircuit(OSErr *code = nullptr, std::string *reason = nullptr);
+// as FSOpenTemp gives it). With expected (a version of the file at that
+// name, see FSCommitGuarded) the file is replaced only while it holds that
+// version or none is there: another program's version gives changedErr,
+// the file as it was and that version in *found. A save that landed makes
+// the file it put in place the circuit's (Files.FileNameStamp).
+std::string SaveHeaderCircuit(OSErr *code = nullptr, std::string *reason = nullptr,
+                              const FileStamp *expected = nullptr, FileStamp *found = nullptr);
 const char *SaveCircuitOnly(int16_t refNum);
 OSErr FSWriteListNode(int16_t refNum, const ObjListNode *device);
 OSErr SaveText(TextNode *head, int16_t refNum);
@@ -109,6 +114,7 @@ struct CircuitFileRead {
     std::vector<const char *> analysisDefaulted;
     ReadMessages messages;
     std::string error; // "" when the file was read whole
+    FileStamp stamp;   // the version of the file opened, as it was opened
 };
 
 // Opens the circuit file at path and checks its version: true with the

@@ -766,6 +766,9 @@ bool OpenCircuitFile(const char *path, int16_t *ref, CircuitFileRead &read)
         read.messages.push_back({read.error, "Load Error"});
         return false;
     }
+    // The version opened, before anything of it is read: a change that
+    // comes during the read then makes a later save ask rather than pass.
+    FSStampOpen(*ref, &read.stamp);
     // A file that is no circuit file, or too short to hold the header, or of
     // a version this reader does not know (it would be misread record by
     // record) is refused before anything of the present circuit goes.
@@ -984,6 +987,10 @@ const char *settleLoad(int mode, const char *path, CircuitFileRead &read)
     }
     if (merge && read.bodyRead) IndicateChange();
     if (mode == lcOpen) SetReplyPath(&Files.FileName, path);
+    if (!merge) {
+        Files.FileNameStamp = read.stamp;
+        Files.FileNameStamp.name = Files.FileName.path;
+    }
     View.shiftClick = FALSE;
     SetPlotWindowIndex(0);
     const std::string &error = read.error;

@@ -311,7 +311,8 @@ std::string notSaved(const char *what, const std::string &reason)
 
 } // namespace
 
-std::string SaveHeaderCircuit(OSErr *code, std::string *reason)
+std::string SaveHeaderCircuit(OSErr *code, std::string *reason, const FileStamp *expected,
+                              FileStamp *found)
 {
     OSErr unused;
     if (!code) code = &unused;
@@ -347,7 +348,10 @@ std::string SaveHeaderCircuit(OSErr *code, std::string *reason)
     if (!err) bodyError = SaveCircuitOnly(ref);
     if (!err && !bodyError) err = WriteTrailer(ref);
     // A failed body stops the move as a failed header or trailer write does.
-    OSErr done = FSCommitTemp(ref, err ? err : bodyError ? ioErr : noErr, reason);
+    const OSErr failed = err ? err : bodyError ? ioErr : noErr;
+    FileStamp stamp;
+    OSErr done = FSCommitGuarded(ref, failed, expected ? *expected : FileStamp{}, &stamp, reason);
+    if (done == changedErr && found) *found = stamp;
     *code = err ? err : bodyError ? noErr : done;
     if (err || bodyError || done)
         return notSaved(err         ? OSErrToStr(err)
@@ -358,6 +362,8 @@ std::string SaveHeaderCircuit(OSErr *code, std::string *reason)
                                                : ioErr,
                                         *reason));
     FileHeader.SavedWindows = h;
+    Files.FileNameStamp = stamp;
+    Files.FileNameStamp.name = Files.FileName.path;
     Circuit.SimChanges = 0;
     Circuit.Changes = 0;
     SetReplyPath(&FileHeader.DamagedFile, "");

@@ -369,6 +369,7 @@ const char *OSErrToStr(OSErr code)
         "Owner or group cannot be kept",
         "File too large",
         "Stopped by a signal",
+        "Changed by another program",
     };
     if (code >= 0 && code < (OSErr)(sizeof texts / sizeof texts[0])) return texts[code];
     return "Undefine OS error";
@@ -394,6 +395,7 @@ OSErr saveErrCode(SfileResult result, int system)
     case SF_DISK_FULL: return system == EFBIG ? fTooBigErr : dskFulErr;
     case SF_OWNER: return ownerErr;
     case SF_STOPPED: return stoppedErr;
+    case SF_CHANGED: return changedErr;
     default: return system == EROFS ? permErr : ioErr;
     }
 }
@@ -446,7 +448,67 @@ OSErr FSOpenTemp(const char *target, int16_t *refNum, std::string *reason)
     return noErr;
 }
 
-OSErr FSCommitTemp(int16_t refNum, OSErr err, std::string *reason)
+namespace {
+
+// Reads the whole of the file open at fd, from its start, into a stamp's
+// length and hash (64-bit FNV-1a); false where it cannot be read.
+bool stampBytes(int fd, FileStamp *stamp)
+{
+    uint64_t hash = 14695981039346656037ull;
+    int64_t size = 0;
+    unsigned char buffer[16384];
+    for (;;) {
+        ssize_t got = pread(fd, buffer, sizeof buffer, size);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) break;
+        for (ssize_t i = 0; i < got; i++)
+            hash = (hash ^ buffer[i]) * 1099511628211ull;
+        size += got;
+    }
+    stamp->known = true;
+    stamp->size = size;
+    stamp->hash = hash;
+    return true;
+}
+
+// The version of the file at path now: not known where none is there (a
+// removed file has nothing to lose). One that cannot be read matches no
+// version.
+FileStamp stampAt(const std::string &path)
+{
+    FileStamp now;
+    now.path = path;
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) return now;
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !stampBytes(fd, &now)) {
+        now.known = true;
+        now.size = -1;
+    }
+    if (fd >= 0) close(fd);
+    return now;
+}
+
+// A guarded save's last look at its target (SfileSave::changed): whether
+// another version than the expected one stands there, which it then gives.
+struct Guard {
+    const FileStamp *expected;
+    FileStamp found;
+};
+
+int changedSince(const char *target, void *arg)
+{
+    Guard *guard = static_cast<Guard *>(arg);
+    FileStamp now = stampAt(target);
+    if (!now.known || (now.size == guard->expected->size && now.hash == guard->expected->hash))
+        return 0;
+    guard->found = now;
+    return 1;
+}
+
+OSErr commitTemp(int16_t refNum, OSErr err, const FileStamp *expected, FileStamp *stamp,
+                 std::string *reason)
 {
     if (reason) reason->clear();
     FileSlot *s;
@@ -462,7 +524,19 @@ OSErr FSCommitTemp(int16_t refNum, OSErr err, std::string *reason)
     // The file is moved while its stream is still open, then closed.
     SfileSave save = std::move(s->save);
     s->save = SfileSave{};
+    const std::string target = canonical(save.target.c_str());
+    Guard guard{expected, {}};
+    if (expected && expected->known && expected->path == target) {
+        save.changed = changedSince;
+        save.changedArg = &guard;
+    }
+    // The version the save puts in place: its bytes are all written.
+    FileStamp written;
+    if (stamp && !err) stampBytes(save.fd, &written);
+    written.path = target;
     SfileResult result = sfile_End(&save, !err);
+    if (stamp && result == SF_CHANGED) *stamp = guard.found;
+    if (stamp && result == SF_OK && !err) *stamp = written;
     std::string why;
     OSErr placed = err ? noErr : saveFailed(save.target, result, save.reason, &why);
     // A write that failed gives the system's reason ("File too large" under
@@ -473,6 +547,29 @@ OSErr FSCommitTemp(int16_t refNum, OSErr err, std::string *reason)
     if (!err) err = closeErr;
     if (err && reason) *reason = !why.empty() ? why : failure ? strerror(failure) : OSErrToStr(err);
     return err;
+}
+
+} // namespace
+
+OSErr FSCommitTemp(int16_t refNum, OSErr err, std::string *reason)
+{
+    return commitTemp(refNum, err, nullptr, nullptr, reason);
+}
+
+OSErr FSCommitGuarded(int16_t refNum, OSErr err, const FileStamp &expected, FileStamp *stamp,
+                      std::string *reason)
+{
+    return commitTemp(refNum, err, &expected, stamp, reason);
+}
+
+bool FSStampOpen(int16_t refNum, FileStamp *stamp)
+{
+    FileSlot *s;
+    if (slotOf(refNum, &s)) return false;
+    if (s->last == FileLastOp::write && std::fflush(s->stream) != 0) return false;
+    *stamp = FileStamp{};
+    stamp->path = s->path;
+    return stampBytes(fileno(s->stream), stamp);
 }
 
 OSErr FSSaveBytes(const char *target, const void *bytes, size_t size, bool *opened,

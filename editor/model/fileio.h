@@ -39,6 +39,7 @@ constexpr OSErr pathLenErr = 21; // the path is longer than a FileReply holds
 constexpr OSErr ownerErr = 22;   // a save cannot keep the file's owner or group
 constexpr OSErr fTooBigErr = 23; // a write past the limit on file sizes (no full disk)
 constexpr OSErr stoppedErr = 24; // a wait or a save ended by a termination signal
+constexpr OSErr changedErr = 25; // another program changed the file a save would replace
 
 constexpr int kFileSlots = 25;
 constexpr int kPathMax = 256;
@@ -50,6 +51,21 @@ struct FileReply {
 };
 
 enum class FileLastOp { none, read, write };
+
+// A file as this editor last read or saved it: where it is and what it
+// held. Two stamps of one path are of the same version when they hold the
+// same bytes (length and hash). The file's identity and time of change
+// cannot tell: the time is kept only to the system's clock tick, a file
+// rewritten in place keeps its identity, and a version with the same
+// bytes (another editor's save of the same circuit) loses nothing when it
+// is overwritten.
+struct FileStamp {
+    bool known = false; // false: no file to compare (a new circuit)
+    std::string name;   // the name the editor gave the file
+    std::string path;   // its canonical path
+    int64_t size = 0;
+    uint64_t hash = 0; // of the bytes
+};
 
 // One open file of the slot table (FSOpen and friends).
 struct FileSlot {
@@ -66,6 +82,9 @@ struct FileSlot {
 // The files the editor works on, and the slot table of the open ones.
 struct FilesState {
     FileReply FileName{"UNTITLED.CIR"}; // the circuit file; "UNTITLED.CIR" when new
+    // The circuit file as the editor last opened or saved it: a save over a
+    // file another program changed since asks first.
+    FileStamp FileNameStamp;
     FileReply DeviceLibReply{"DEVICE.LIB"};
     FileReply UserLibReply{"USER.LIB"};
     FileReply ModelLib{"MODEL.DAT"};
@@ -146,6 +165,19 @@ OSErr FSOpenTemp(const char *target, int16_t *refNum, std::string *reason = null
 // the disk, naming the file, moving it), with stoppedErr and the target as
 // it was. The first error, or 0.
 OSErr FSCommitTemp(int16_t refNum, OSErr err, std::string *reason = nullptr);
+// FSCommitTemp that replaces the target only while it holds the version of
+// expected (when that is known and of the target's path) or none is there:
+// the last look comes after the bytes are on the disk, just before the move,
+// and another program's file there gives changedErr with the target as it
+// was and the version found in *stamp. A save that landed gives the stamp of
+// the file it put in place (named as expected is, or after the target).
+// Nothing makes the look and the move one step: a file another program
+// moves to the name between the two is replaced.
+OSErr FSCommitGuarded(int16_t refNum, OSErr err, const FileStamp &expected, FileStamp *stamp,
+                      std::string *reason = nullptr);
+// The stamp of the file open at refNum, read through its own descriptor
+// (the slot's position stays); false where it cannot be read.
+bool FSStampOpen(int16_t refNum, FileStamp *stamp);
 // Writes bytes as the whole of the temporary file open at refNum (FSOpenTemp)
 // and ends the save (FSCommitTemp). The first error, or 0.
 OSErr FSCommitBytes(int16_t refNum, const void *bytes, size_t size, std::string *reason = nullptr);

@@ -149,6 +149,7 @@ enum : int {
     msgModelLibraryNotReplaced = 5246,  // "CANNOT SAVE\tThe model library\r%s\ris not replaced:\r%s.\rSave the library under another name?"
     msgSettingsNotSaved = 5247,         // "ERROR\tSCHEMTRX.DAT could not be saved:\r%s.\rThe colours were not saved."
     msgPictureNotSaved = 5248,          // "ERROR\tThe picture file\r%s\rcould not be written:\r%s."
+    msgFileChangedElsewhere = 5249,          // "CHANGED BY ANOTHER PROGRAM\t'%s'\rwas changed by another program since it was\ropened or last saved here.\r\rOverwrite it with this circuit?\r\rYes overwrites the other version.\rNo saves this circuit under another name.\rCancel keeps the other version and saves nothing."
     msgPrintedTo = 5260,                // "NOTE\tThe pages were printed to\r%s"
     msgMacroUntied = 5270,              // "PINS NOT TIED\tIn the macro '%s' names join no pin to its circuit:\ra pin is tied to its connector only by a wire\rdrawn from the pin to the connector.%s\r\rSave the macro as it is?"
     msgUntiedPins = 5271,               // "\rPins that no connector serves: %s."

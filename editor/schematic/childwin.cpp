@@ -388,6 +388,15 @@ LRESULT CHILDWNDPROC(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
 bool SaveCircuitOfferingSaveAs(HWND owner, std::string *error, const FileReply &before)
 {
     error->clear();
+    // The version of its file the circuit was opened from or last saved to
+    // (a new circuit has none): a save over another program's version of
+    // that file asks first.
+    FileStamp expected;
+    if (Files.FileNameStamp.name == before.path) expected = Files.FileNameStamp;
+    auto anotherName = [owner]() {
+        return ModelHooks.app.getFile(owner, &Files.FileName, "Circuit (*.cir)|*.cir|",
+                                      msgSaveCircuit, false, true);
+    };
     bool saved = true;
     while (saved) {
         // A file the save may not replace (read-only, an owner or group the
@@ -396,15 +405,30 @@ bool SaveCircuitOfferingSaveAs(HWND owner, std::string *error, const FileReply &
         OSErr refused = FSReadOnly(Files.FileName.path) ? fLckdErr : noErr;
         std::string why;
         if (!refused) {
-            *error = SaveHeaderCircuit(&refused, &why);
-            if (error->empty() || !FSSaveRefused(refused)) break;
+            FileStamp found;
+            *error = SaveHeaderCircuit(&refused, &why, &expected, &found);
+            if (error->empty()) break;
+            if (refused == changedErr) {
+                // Yes overwrites the version the user was asked about (a
+                // later one asks again), No saves under another name, and
+                // Cancel keeps the other version with this one unsaved.
+                error->clear();
+                int answer =
+                    DisplayMessage(msgFileChangedElsewhere, MB_YESNOCANCEL | MB_ICONEXCLAMATION,
+                                   Files.FileName.path);
+                if (answer == IDYES)
+                    expected = found;
+                else
+                    saved = answer == IDNO && anotherName();
+                continue;
+            }
+            if (!FSSaveRefused(refused)) break;
             error->clear();
         }
         saved = DisplayMessage(refused == fLckdErr ? msgCircuitReadOnly : msgCircuitNotReplaced,
                                MB_YESNO | MB_ICONEXCLAMATION, Files.FileName.path,
                                why.c_str()) == IDYES &&
-                ModelHooks.app.getFile(owner, &Files.FileName, "Circuit (*.cir)|*.cir|",
-                                       msgSaveCircuit, false, true);
+                anotherName();
     }
     if (saved && error->empty()) return true;
     // The circuit keeps the name it is stored under.

@@ -100,6 +100,8 @@ enum SfileResult {
                   // file (the system refuses this user the change): kept
     SF_STOPPED,   // the save's stop asked it to end (a termination signal):
                   // it ended before its next step, the target as it was
+    SF_CHANGED,   // the save's changed said another program changed the
+                  // target since its caller read it: kept
 };
 
 struct stat;
@@ -120,6 +122,14 @@ struct SfileSave {
     // target as it was. The program's check for a termination signal, filled
     // in by the caller; null asks nothing.
     int (*stop)() = nullptr;
+    // Asked once the bytes are on the disk, just before the move into the
+    // target's place (the last step before it): non-zero ends the save
+    // there with SF_CHANGED, the target as it was. The caller's check that
+    // the file at the target is still the one it last read or wrote, given
+    // the target and changedArg; null asks nothing. Nothing stops another
+    // program from replacing the target between this check and the move.
+    int (*changed)(const char *target, void *arg) = nullptr;
+    void *changedArg = nullptr;
 };
 
 // Whether target may be replaced by a save (a missing one may): SF_OK,

@@ -417,6 +417,11 @@ SfileResult sfile_End(SfileSave *save, bool keep)
         if (save->result == SF_DENIED || save->result == SF_FAILED) save->reason = errno;
     }
     if (!save->result && S_ISREG(st.st_mode)) save->result = takeOwner(save, st);
+    // The caller's last look at the target, as close to the move as it can
+    // be: a target another program changed meanwhile stays as it is.
+    if (!stopped(save) && !save->result && save->changed &&
+        save->changed(save->target.c_str(), save->changedArg))
+        save->result = SF_CHANGED;
     if (!stopped(save) && !save->result) save->result = putInPlace(save);
     if (!save->temp.empty()) {
         // A failed save removes its temporary file, but only its own.
@@ -480,6 +485,7 @@ std::string sfile_Reason(const char *target, SfileResult result, int reason)
         return with("its owner and group cannot be kept");
     case SF_DISK_FULL: return why.empty() ? "the disk is full" : why;
     case SF_STOPPED: return "a termination signal ended the save";
+    case SF_CHANGED: return "another program changed it since it was read";
     default: return why.empty() ? "it could not be written" : why;
     }
 }

@@ -102,6 +102,7 @@ void UnderAFileSizeLimit(const std::function<void()> &act)
 }
 
 const std::string kLowpass = std::string(PKG_SOURCE_DIR) + "/examples/lowpass.cir";
+const std::string kCounter = std::string(PKG_SOURCE_DIR) + "/examples/counter.cir";
 
 class FileCommands : public StartedEditor {
 protected:
@@ -1108,6 +1109,169 @@ TEST_F(FileCommands, AReadOnlyCircuitIsNotReplacedAndSaveAsIsOffered)
         for (const std::string &f : {real, link, other})
             fs::remove(f);
     }
+}
+
+// Another editor's save of a circuit file this editor has open: a
+// different circuit moved to its name, or the file rewritten in place with
+// one byte changed (its simulation speed), its length and time of change
+// as they were.
+enum class OtherSave { moved, inPlace };
+
+std::vector<uint8_t> SaveByAnotherEditor(const std::string &path, OtherSave how)
+{
+    std::vector<uint8_t> bytes = ReadFileBytes(kCounter);
+    if (how == OtherSave::moved) {
+        WriteFileBytes(path + ".other", bytes);
+        EXPECT_EQ(rename((path + ".other").c_str(), path.c_str()), 0);
+        return bytes;
+    }
+    struct stat before;
+    EXPECT_EQ(stat(path.c_str(), &before), 0);
+    bytes = ReadFileBytes(path);
+    bytes[8]++;
+    FILE *f = std::fopen(path.c_str(), "r+b");
+    EXPECT_TRUE(f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size());
+    if (f) std::fclose(f);
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    EXPECT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    return bytes;
+}
+
+const char kChangedElsewhere[] =
+    "'%s'\rwas changed by another program since it was\ropened or last saved here.\r\r"
+    "Overwrite it with this circuit?\r\rYes overwrites the other version.\rNo saves this "
+    "circuit under another name.\rCancel keeps the other version and saves nothing.";
+
+std::string ChangedElsewhereText(const std::string &path)
+{
+    char text[1024];
+    std::snprintf(text, sizeof text, kChangedElsewhere, path.c_str());
+    return text;
+}
+
+// A changed circuit whose file another editor saved since it was opened:
+// Save asks once, with Yes, No and Cancel. Yes overwrites the other
+// version; No saves under the name chosen next and leaves the other
+// version; Cancel saves nothing and keeps the changes, as does Cancel in
+// the box of a save offered on closing, which then stays open. Each
+// answer, for either way the other editor saved.
+TEST_F(FileCommands, ASaveOverAnotherEditorsSaveAsksFirst)
+{
+    const std::string path = dir + "/shared.cir", elsewhere = dir + "/elsewhere.cir";
+    for (OtherSave how : {OtherSave::moved, OtherSave::inPlace}) {
+        for (int answer : {IDYES, IDNO, IDCANCEL}) {
+            SCOPED_TRACE(testing::Message()
+                         << "in place " << (how == OtherSave::inPlace) << ", answer " << answer);
+            WriteFileBytes(path, ReadFileBytes(kLowpass));
+            ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, path.c_str()), "");
+            PlaceDevice("AND", 300, 300);
+            const std::vector<uint8_t> other = SaveByAnotherEditor(path, how);
+            plat_clear_message_boxes();
+            plat_answer_message_box("changed by another program", answer);
+            {
+                FileDialogs dialogs("Save", elsewhere);
+                Stroke('S', true);
+                EXPECT_EQ(dialogs.met, answer == IDNO ? 1 : 0);
+            }
+            ASSERT_EQ(boxes().size(), 1u);
+            EXPECT_EQ(boxes()[0].caption, "CHANGED BY ANOTHER PROGRAM");
+            EXPECT_EQ(boxes()[0].text, ChangedElsewhereText(path));
+            EXPECT_EQ(boxes()[0].style & MB_TYPEMASK, (UINT)MB_YESNOCANCEL);
+            if (answer == IDYES) {
+                EXPECT_NE(ReadFileBytes(path), other);
+                EXPECT_EQ(Circuit.Changes, 0);
+                EXPECT_STREQ(Files.FileName.path, path.c_str());
+            } else if (answer == IDNO) {
+                EXPECT_EQ(ReadFileBytes(path), other);
+                EXPECT_EQ(Circuit.Changes, 0);
+                EXPECT_STREQ(Files.FileName.path, elsewhere.c_str());
+                EXPECT_TRUE(FileExists(elsewhere));
+            } else {
+                EXPECT_EQ(ReadFileBytes(path), other);
+                EXPECT_NE(Circuit.Changes, 0);
+                EXPECT_STREQ(Files.FileName.path, path.c_str());
+                // Closing offers the save, which asks again; Cancel there
+                // keeps the editor open and the other version.
+                plat_clear_message_boxes();
+                plat_answer_message_box("Save changes", IDYES);
+                plat_answer_message_box("changed by another program", IDCANCEL);
+                PostMessage(App.MainhWnd, WM_CLOSE, 0, 0);
+                Pump();
+                ASSERT_TRUE(IsWindow(App.MainhWnd));
+                EXPECT_EQ(boxes().size(), 2u);
+                EXPECT_EQ(ReadFileBytes(path), other);
+                EXPECT_NE(Circuit.Changes, 0);
+            }
+            EXPECT_TRUE(TemporaryFiles(dir).empty());
+            fs::remove(elsewhere);
+        }
+    }
+}
+
+// Saves that lose nothing ask nothing: the second of two saves in turn by
+// one editor, a save over a file another program removed, touched (same
+// bytes, a new time of change) or saved again with the same bytes, and a
+// Save As of a new circuit. A Save As onto the file this circuit came from
+// asks as Save does when another program changed it.
+TEST_F(FileCommands, SavesThatLoseNothingAskNothing)
+{
+    const std::string path = dir + "/own.cir";
+    WriteFileBytes(path, ReadFileBytes(kLowpass));
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, path.c_str()), "");
+    plat_clear_message_boxes();
+    for (int save = 0; save < 2; save++) {
+        PlaceDevice("AND", 300 + 100 * save, 300);
+        Stroke('S', true);
+        EXPECT_EQ(Circuit.Changes, 0);
+    }
+    std::vector<uint8_t> saved = ReadFileBytes(path);
+    ASSERT_TRUE(utimensat(AT_FDCWD, path.c_str(), nullptr, 0) == 0);
+    PlaceDevice("AND", 300, 500);
+    Stroke('S', true);
+    EXPECT_EQ(Circuit.Changes, 0);
+    saved = ReadFileBytes(path);
+    WriteFileBytes(path + ".same", saved);
+    ASSERT_EQ(rename((path + ".same").c_str(), path.c_str()), 0);
+    PlaceDevice("AND", 500, 500);
+    Stroke('S', true);
+    EXPECT_EQ(Circuit.Changes, 0);
+    ASSERT_TRUE(fs::remove(path));
+    PlaceDevice("AND", 500, 300);
+    Stroke('S', true);
+    EXPECT_EQ(Circuit.Changes, 0);
+    EXPECT_TRUE(FileExists(path));
+    EXPECT_TRUE(boxes().empty()) << boxes()[0].text;
+
+    // Save As onto the same file after another editor saved it.
+    const std::vector<uint8_t> other = SaveByAnotherEditor(path, OtherSave::moved);
+    PlaceDevice("OR", 600, 300);
+    plat_answer_message_box("Do you want to replace it?", IDYES);
+    plat_answer_message_box("changed by another program", IDCANCEL);
+    {
+        FileDialogs dialogs("Save", path);
+        PostMessage(App.MainhWnd, WM_COMMAND, cmdSaveAs, 0);
+        Pump();
+        EXPECT_EQ(dialogs.met, 1);
+    }
+    EXPECT_TRUE(Shown(ChangedElsewhereText(path)));
+    EXPECT_EQ(ReadFileBytes(path), other);
+    EXPECT_NE(Circuit.Changes, 0);
+
+    // A new circuit saved under that name has no version to compare.
+    PostMessage(App.MainhWnd, WM_COMMAND, cmdNew, 0);
+    plat_clear_message_boxes();
+    plat_answer_message_box("Save changes", IDNO);
+    Pump();
+    SaveByAnotherEditor(path, OtherSave::inPlace);
+    PlaceDevice("AND", 100, 100);
+    plat_answer_message_box("Do you want to replace it?", IDYES);
+    {
+        FileDialogs dialogs("Save", path);
+        Stroke('S', true);
+        EXPECT_EQ(dialogs.met, 1);
+    }
+    EXPECT_EQ(Circuit.Changes, 0);
+    EXPECT_FALSE(Shown("changed by another program"));
 }
 
 // File > Save past the limit on file sizes, and onto a read-only file

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -36,6 +37,16 @@ protected:
         }
         return p;
     }
+    static std::string content(const std::string &path)
+    {
+        std::string text;
+        if (FILE *f = std::fopen(path.c_str(), "rb")) {
+            for (int c; (c = std::fgetc(f)) != EOF;)
+                text += (char)c;
+            std::fclose(f);
+        }
+        return text;
+    }
     ScratchDir scratch{"fileio"};
     std::string dir = scratch.path();
 };
@@ -53,7 +64,8 @@ TEST(OSErrToStr, GivesEachCodeItsText)
     EXPECT_STREQ(OSErrToStr(22), "Owner or group cannot be kept");
     EXPECT_STREQ(OSErrToStr(23), "File too large");
     EXPECT_STREQ(OSErrToStr(24), "Stopped by a signal");
-    EXPECT_STREQ(OSErrToStr(25), "Undefine OS error");
+    EXPECT_STREQ(OSErrToStr(25), "Changed by another program");
+    EXPECT_STREQ(OSErrToStr(26), "Undefine OS error");
     EXPECT_STREQ(OSErrToStr(-1), "Undefine OS error");
 }
 
@@ -262,6 +274,62 @@ TEST_F(FileLayer, EachSaveGivesItsOwnReason)
     EXPECT_EQ(fs::file_size(other), 3u);
     EXPECT_EQ(fs::file_size(readOnly), 4u);
     EXPECT_TRUE(TemporaryFiles(dir).empty());
+}
+
+// A guarded save replaces its target only while the target holds the
+// version expected, looked at once the save's bytes are written: a version
+// another program puts there meanwhile (by a move or in place, of the same
+// length) stays, and is given back; a save expecting that version then
+// lands and gives the version it put in place. A target removed, or saved
+// again with the same bytes, loses nothing and is replaced; a stamp of
+// another file guards nothing.
+TEST_F(FileLayer, AGuardedSaveKeepsAnotherProgramsVersion)
+{
+    const std::string target = file("c", "first"), elsewhere = file("e", "else");
+    auto stampOf = [](const std::string &path) {
+        int16_t ref;
+        FileStamp stamp;
+        EXPECT_EQ(FSOpen(path.c_str(), &ref), noErr);
+        EXPECT_TRUE(FSStampOpen(ref, &stamp));
+        FSClose(ref);
+        return stamp;
+    };
+    // Saves bytes over the target with meanwhile run after they are written.
+    auto save = [&](const std::string &bytes, const FileStamp &expected, FileStamp *stamp,
+                    const std::function<void()> &meanwhile) {
+        int16_t ref;
+        EXPECT_EQ(FSOpenTemp(target.c_str(), &ref), noErr);
+        EXPECT_EQ(FSWrite(ref, (int32_t)bytes.size(), bytes.data()), noErr);
+        meanwhile();
+        return FSCommitGuarded(ref, noErr, expected, stamp);
+    };
+    FileStamp read = stampOf(target), found;
+    EXPECT_EQ(read.size, 5);
+    EXPECT_EQ(read.path, fs::canonical(target).string());
+    for (bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace);
+        EXPECT_EQ(save("mine", read, &found,
+                       [&] {
+                           file(inPlace ? "c" : "n", "other");
+                           if (!inPlace) fs::rename(file("n"), target);
+                       }),
+                  changedErr);
+        EXPECT_EQ(content(target), "other");
+        EXPECT_EQ(found.size, 5);
+        EXPECT_NE(found.hash, read.hash);
+        EXPECT_TRUE(TemporaryFiles(dir).empty());
+        file("c", "first");
+    }
+    FileStamp placed;
+    EXPECT_EQ(save("mine", found, &placed, [&] { file("c", "other"); }), noErr);
+    EXPECT_EQ(content(target), "mine");
+    EXPECT_EQ(placed.size, 4);
+    EXPECT_EQ(placed.hash, stampOf(target).hash);
+    EXPECT_EQ(save("same", placed, &placed, [&] { file("c", "mine"); }), noErr);
+    EXPECT_EQ(save("gone", placed, &placed, [&] { fs::remove(target); }), noErr);
+    EXPECT_EQ(content(target), "gone");
+    EXPECT_EQ(save("free", stampOf(elsewhere), &placed, [&] { file("c", "other"); }), noErr);
+    EXPECT_EQ(content(target), "free");
 }
 
 // Deleting takes only a file (a link to one: the link); a folder (an empty
