@@ -5,6 +5,7 @@
 #include "analog/gendlg.h"
 #include "analog/modellib.h"
 #include "analog/netlist.h"
+#include "analog/results.h"
 #include "plot/plotarrange.h"
 #include "app/app.h"
 #include "app/devcheck.h"
@@ -112,6 +113,7 @@ void untitledCircuit()
     SetReplyPath(&Files.FileName, "UNTITLED.CIR");
     UpdateCircuitTitle();
     CheckMarkOptions();
+    ResultsOfCircuitNow();
 }
 
 void newCircuit()

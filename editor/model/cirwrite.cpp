@@ -358,7 +358,6 @@ std::string SaveHeaderCircuit(OSErr *code, std::string *reason)
                                                : ioErr,
                                         *reason));
     FileHeader.SavedWindows = h;
-    Circuit.SimChanges = 0;
     Circuit.Changes = 0;
     SetReplyPath(&FileHeader.DamagedFile, "");
     UpdateCircuitTitle();

@@ -4,6 +4,8 @@
 #include "plotfix.h"
 
 #include "analog/netlist.h"
+#include "analog/results.h"
+#include "schematic/nodenum.h"
 
 #include "plot/plotdraw.h"
 #include "plot/plotwin.h"
@@ -42,8 +44,9 @@ void PlotTest::TearDown()
 
 void WriteRaw(const std::vector<RawPlot> &plots)
 {
-    // The netlist of the circuit as it is goes first, as a run reads it
-    // before it writes its results.
+    // The netlist of the circuit as it is goes first, its nets numbered, as
+    // a run reads it before it writes its results.
+    FillPinToNode();
     std::ofstream("PLOTS.NET", std::ios::binary) << NetlistText();
     std::ofstream out("PLOTS.RAW", std::ios::binary);
     for (const RawPlot &p : plots) {
@@ -128,7 +131,7 @@ RawPlot DcPlot()
 
 int ShowResults()
 {
-    App.LastRunChanges = Circuit.Changes;
+    ResultsOfCircuitNow();
     PostMessage(App.MainhWnd, WM_COMMAND, 4081, 0);
     plat_run_until_idle();
     int n = 0;
