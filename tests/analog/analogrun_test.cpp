@@ -651,11 +651,12 @@ bool AllMarked(const std::vector<std::string> &captions, bool marked)
 
 } // namespace
 
-// The divider saved, then R2 of 2k run and the circuit saved again right
-// after the run: the results stay current (meters, probe, F10 without a
-// run). R2 of 4k after that save brings the change counter back to its
-// value at the run, yet the results are stale: the meters go blank, the
-// probe refuses, the plot windows say so and F10 runs the circuit of 4k.
+// The divider saved, then R2 of 2k run and the circuit saved again. R2 of
+// 4k after that save brings the change counter back to its value at the
+// run, yet the results are stale: the meters go blank, the probe refuses,
+// the plot windows say so and F10 runs the circuit of 4k. Saved right after
+// that run, the results stay current: the meters read, the probe reads and
+// F10 shows them without a run.
 TEST_F(AnalogRunByMouse, ASaveNeitherRevivesNorStalesTheResults)
 {
     CountRuns();
@@ -672,21 +673,10 @@ TEST_F(AnalogRunByMouse, ASaveNeitherRevivesNorStalesTheResults)
     EXPECT_EQ(Reading(vm), " 2.498V ");
     POINT b = POINT{(PinTip(r2, 2).x + PinTip(r3, 1).x) / 2, PinTip(r3, 1).y};
     const std::string traceB = "trace V(" + std::to_string(vm->pins[1]) + ")";
-
-    // Saved right after the run: the same results stand.
-    Command(4006);
-    ASSERT_EQ(Circuit.Changes, 0);
-    EXPECT_EQ(Reading(am), " 2.501mA");
-    EXPECT_EQ(Reading(vm), " 2.498V ");
     std::vector<std::string> probed = Probe(b);
-    EXPECT_NE(std::find(probed.begin(), probed.end(), traceB), probed.end());
-    EXPECT_EQ(std::find(probed.begin(), probed.end(), Refused()[0]), probed.end());
     const auto tracesOfB = std::count(probed.begin(), probed.end(), traceB);
-    EXPECT_TRUE(AllMarked(PlotCaptions(), false));
-    Command(4079); // F10 puts the plots away
-    Command(4079); // and shows them again
-    EXPECT_TRUE(DigitalRun.simRunning);
-    EXPECT_EQ(Runs(), 2) << "no run for results that are current";
+    ASSERT_GT(tracesOfB, 0);
+    Command(4006);
 
     // R2 of 4k: one change since the save, as there was one at the run.
     SetValue(r2, "4k");
@@ -710,6 +700,20 @@ TEST_F(AnalogRunByMouse, ASaveNeitherRevivesNorStalesTheResults)
         ReadNetlist("SAVED.NET").find("\r\nR2 " + node(r2, 1) + " " + node(r2, 2) + " 4k\r\n"),
         std::string::npos);
     EXPECT_TRUE(AllMarked(PlotCaptions(), false));
+
+    // Saved right after the run: the same results stand.
+    Command(4006);
+    ASSERT_EQ(Circuit.Changes, 0);
+    EXPECT_EQ(Reading(am), " 1.667mA");
+    EXPECT_EQ(Reading(vm), " 1.665V ");
+    probed = Probe(b);
+    EXPECT_NE(std::find(probed.begin(), probed.end(), traceB), probed.end());
+    EXPECT_EQ(std::find(probed.begin(), probed.end(), Refused()[0]), probed.end());
+    EXPECT_TRUE(AllMarked(PlotCaptions(), false));
+    Command(4079); // F10 puts the plots away
+    Command(4079); // and shows them again
+    EXPECT_TRUE(DigitalRun.simRunning);
+    EXPECT_EQ(Runs(), 3) << "no run for results that are current";
 }
 
 // The divider opened from its file: R2 of 3k run and saved, then R2 back to
