@@ -214,10 +214,12 @@ void UpdateMultiMeters(ObjListNode *device, int record)
 
 void MetersAfterAChange()
 {
+    // The circuit is not yet as the edit leaves it (its old parts may be
+    // freed already): nothing is worked out from it here.
+    RecheckAnalogResults();
     if (Plots.editPending) return;
     HWND frame = ModelFrameWindow();
     Plots.editPending = frame && PostMessage(frame, kCircuitEdited, 0, 0);
-    if (!Plots.editPending) ResultsAfterAnEdit();
 }
 
 void ResultsAfterAnEdit()

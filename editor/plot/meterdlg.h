@@ -27,8 +27,9 @@ void UpdateMultiMeters(ObjListNode *device, int record);
 // results' standing is worked out again (ResultsAfterAnEdit).
 constexpr UINT kCircuitEdited = WM_USER + 25;
 // After an edit of the circuit (IndicateEdit, which comes before the edit
-// itself is made): the frame is sent kCircuitEdited once, to come when the
-// edit is done; without a frame the results' standing is worked out at once.
+// itself is made): the results' standing is to be worked out afresh, and the
+// frame is sent kCircuitEdited once, to come when the edit is done; nothing
+// is read from the circuit meanwhile.
 void MetersAfterAChange();
 // Once an edit is done: the results' standing is worked out afresh, every
 // meter reads or goes blank with it, and the plot windows show it.
