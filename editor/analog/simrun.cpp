@@ -5,6 +5,7 @@
 #include "analog/shellhooks.h"
 #include "analog/modellib.h"
 #include "analog/netlist.h"
+#include "analog/results.h"
 #include "model/fileio.h"
 #include "model/message.h"
 #include "model/resids.h"
@@ -316,14 +317,6 @@ bool isFile(const char *path)
     return stat(path, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// A netlist less its first line, which names the circuit file and says
-// nothing of the circuit.
-std::string withoutTitle(const std::string &netlist)
-{
-    size_t end = netlist.find('\n');
-    return end == std::string::npos ? "" : netlist.substr(end + 1);
-}
-
 bool newer(const struct stat &a, const struct stat &b)
 {
     if (a.st_mtim.tv_sec != b.st_mtim.tv_sec) return a.st_mtim.tv_sec > b.st_mtim.tv_sec;
@@ -342,7 +335,7 @@ bool resultsOfThisCircuit(const char *raw)
         return false;
     std::string used;
     return plat_read_file(netlist.c_str(), &used) &&
-           withoutTitle(used) == withoutTitle(NetlistText());
+           NetlistWithoutTitle(used) == CircuitNetlistNow();
 }
 
 } // namespace

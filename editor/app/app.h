@@ -46,9 +46,8 @@ struct AppState {
     HCURSOR IDC_Delete = nullptr;
     HCURSOR IDC_PinTool = nullptr;
     HCURSOR IDC_NameTool = nullptr;
-    BOOL fSaveMacro = FALSE;    // the macro utilities dialog saves the macro
-    int32_t LastRunChanges = 0; // Changes when the analog results were made; -999 stale
-    RECT ScreenArea{};          // the frame's client rectangle at start-up
+    BOOL fSaveMacro = FALSE; // the macro utilities dialog saves the macro
+    RECT ScreenArea{};       // the frame's client rectangle at start-up
     // The analog probe symbol the plot code draws its probes with.
     ObjLibNode AnalogLibNode{};
     ShapeNode AnalogShapeNode{};

@@ -1,6 +1,8 @@
 // Opening circuit files: the Open, Revert and Merge commands read the file
 // through the data model, then place the windows and show what the read met.
+#include "analog/results.h"
 #include "analog/simrun.h"
+#include "plot/plotrec.h"
 #include "app/app.h"
 #include "app/commands.h"
 #include "app/menustate.h"
@@ -101,9 +103,11 @@ const char *ShowCircuitLoad(HWND owner, int mode, CircuitFileRead &read, const c
     UpdateWaveWindow();
     FillPinToNode();
     RestorePlotState();
-    // Results held from before a merge are of the circuit without what it
-    // added, however the count of changes stands after it.
-    if (mode == lcMerge && read.bodyRead) AnalogResultsOfAnotherCircuit();
+    // The results beside a circuit read are taken as its own only when their
+    // netlist is the one it writes (ValidRawFile). Results still on hand in
+    // plot windows stay judged by the netlist of their run, as a merge leaves
+    // them to the netlist the circuit writes with what it added.
+    if (mode != lcMerge && NumPlotWindows() == 0) ResultsOfCircuitNow();
     if (ValidRawFile(0) != 0)
         SendMessage(App.MainhWnd, WM_COMMAND, cmdWaveforms, 0);
     else

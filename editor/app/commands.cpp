@@ -6,6 +6,7 @@
 #include "analog/gendlg.h"
 #include "analog/modellib.h"
 #include "analog/netlist.h"
+#include "analog/results.h"
 #include "plot/plotarrange.h"
 #include "app/app.h"
 #include "app/devcheck.h"
@@ -113,6 +114,7 @@ void untitledCircuit()
     SetReplyPath(&Files.FileName, "UNTITLED.CIR");
     UpdateCircuitTitle();
     CheckMarkOptions();
+    ResultsOfCircuitNow();
 }
 
 void newCircuit()

@@ -28,15 +28,6 @@ bool AnalogRunTakesCommand(int id);
 // While the analog simulator runs, closing the frame stops the run first and
 // closes the frame after it (true); false when no run goes on.
 bool AnalogRunTakesClose();
-// Whether the analog results were made from the circuit as it is: no change
-// was counted since the run that made them (or since they were read with the
-// circuit). Run shows them again only then, Waveforms refuses them otherwise
-// ("The circuit has changed since the last time it was simulated"), and the
-// meters and probes read nothing else.
-bool AnalogResultsCurrent();
-// The results held are of another circuit than the one now in the editor
-// (another was merged into it): they are not current, and Save drops them.
-void AnalogResultsOfAnotherCircuit();
 void TraceCmd();
 void WaveformsCmd();
 // Save (as false) and Save As (as true), after the command was chosen.

@@ -1,5 +1,6 @@
 // The frame window: its messages, the keys typed into keyboard devices, the
 // toolbar switch, and closing and destroying the frame, which ends the program.
+#include "plot/meterdlg.h"
 #include "plot/plotinput.h"
 #include "app/app.h"
 #include "app/commands.h"
@@ -206,6 +207,7 @@ LRESULT BLDMAINWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             USERMenuCommand(window, LOWORD(wParam));
         return 0;
     case WM_TOOLBOXCLOSED: SendMessage(window, WM_COMMAND, cmdArrow, 0); return 0;
+    case kCircuitEdited: ResultsAfterAnEdit(); return 0;
     default: break;
     }
     return BLDDEFWINDOWPROC(window, message, wParam, lParam);

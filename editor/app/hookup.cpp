@@ -2,6 +2,7 @@
 // data model, the sheet, the dialog skeleton, the digital simulator or the
 // analog front end calls a layer above it gets its entry here.
 #include "analog/analoghooks.h"
+#include "analog/results.h"
 #include "analog/shellhooks.h"
 #include "app/app.h"
 #include "app/commands.h"

@@ -94,12 +94,10 @@ void startRevert(HWND dialog)
 void applyRevert(HWND)
 {
     ChangeUndo(usNothing);
-    // The changes are noted before the circuit window goes: its destruction
-    // disposes of the circuit, which clears the change counter.
-    bool dropResults = Circuit.Changes > 0 && Circuit.SimChanges > 0;
+    // The result files beside the circuit stay: the read takes them only when
+    // their netlist is the one the circuit read from the file writes.
     if (Sheet.IsMainWnd) DestroyWindow(Sheet.MainWnd);
     InitChild(App.hInst);
-    if (dropResults) SayRunFolderLocked(DeleteSimFiles());
     if (Sheet.IsMainWnd) LoadCircuit(Sheet.MainWnd, lcRevert);
     SetOpenDim();
 }

@@ -3,6 +3,7 @@
 // that keep analog results tied to the circuit they were made from.
 #include "analog/simrun.h"
 #include "analog/netlist.h"
+#include "analog/results.h"
 #include "plot/plotrec.h"
 #include "plot/probe.h"
 #include "plot/rawread.h"
@@ -34,8 +35,6 @@
 #include <string>
 
 namespace {
-
-constexpr int kStaleResults = -999;
 
 void paintToolBar()
 {
@@ -243,7 +242,7 @@ void runAnalog(HWND window)
     }
     int v = ValidRawFile(1, run);
     if (v == 0) return;
-    Circuit.SimChanges = App.LastRunChanges = Circuit.Changes;
+    ResultsOfCircuitNow();
     if (v > 0 && InitAnalogPlots()) {
         Settings.AnalogWaves = 1;
         DigitalRun.simRunning = 1;
@@ -269,6 +268,9 @@ void runAnalog(HWND window)
 void runAnalogCmd(HWND window)
 {
     UpdateShadowList();
+    // Whether to run is decided on the circuit and its libraries as they are
+    // at this moment.
+    RecheckAnalogResults();
     bool current = AnalogResultsCurrent();
     if (DigitalRun.simRunning) {
         Settings.AnalogWaves = 0;
@@ -327,6 +329,7 @@ void waveformsAnalog()
             if (HWND plot = PlotWindowAt(Session.PlotWindowIndex)) BringWindowToTop(plot);
         return;
     }
+    RecheckAnalogResults();
     if (!AnalogResultsCurrent()) {
         DisplayMessage(msgCircuitChanged, MB_OK | MB_ICONEXCLAMATION);
         return;
@@ -339,7 +342,6 @@ void waveformsAnalog()
     int32_t flags = PlotWindowFlags(Trailer.WindowListShadow[0]);
     if (flags & KindInFlags(akRestorePending)) {
         AutoProbe();
-        App.LastRunChanges = 0;
         Circuit.Changes = 0;
         if (!(flags & KindInFlags(akShownAtSaving))) {
             DigitalRun.simRunning = 0;
@@ -433,16 +435,6 @@ bool AnalogRunTakesCommand(int id)
     return true;
 }
 
-bool AnalogResultsCurrent()
-{
-    return Circuit.Changes == App.LastRunChanges;
-}
-
-void AnalogResultsOfAnotherCircuit()
-{
-    App.LastRunChanges = kStaleResults;
-}
-
 bool AnalogRunActive()
 {
     return App.analogRun.active;
@@ -478,7 +470,6 @@ void TraceCmd()
 
 void WaveformsCmd()
 {
-    if (Circuit.Changes == 0) App.LastRunChanges = 0;
     if (Settings.fAnalogMode)
         waveformsAnalog();
     else
@@ -492,8 +483,10 @@ void WaveformsCmd()
 
 void SaveCircuitCmd(bool saveAs)
 {
-    if (Circuit.Changes != 0 && Circuit.Changes != App.LastRunChanges)
-        App.LastRunChanges = kStaleResults;
+    // Results of another state of the circuit are no results of the one
+    // saved: they go, with their files, whether the save lands or not.
+    RecheckAnalogResults();
+    const bool stale = !AnalogResultsCurrent();
     HWND owner = Sheet.IsMainWnd ? Sheet.MainWnd : App.MainhWnd;
     const FileReply before = Files.FileName;
     if (saveAs &&
@@ -505,7 +498,7 @@ void SaveCircuitCmd(bool saveAs)
         if (err.empty()) return; // the user kept the read-only file and chose no other
         MessageBox(MessageOwner(owner), err.c_str(), nullptr, MB_OK | MB_ICONEXCLAMATION);
     }
-    if (App.LastRunChanges == kStaleResults) {
+    if (stale) {
         bool shown = Settings.fAnalogMode && DigitalRun.simRunning;
         DeletePlotWindows();
         if (shown) {
@@ -515,9 +508,8 @@ void SaveCircuitCmd(bool saveAs)
         }
     }
     // A Save As that did not land leaves the circuit, and its results, under
-    // the name it had.
-    if ((saveAs && saved) || App.LastRunChanges == kStaleResults) {
-        App.LastRunChanges = Circuit.Changes;
-        SayRunFolderLocked(DeleteSimFiles());
-    }
+    // the name it had; one that did finds no results of its own at the new
+    // name. The results on hand stay as current as they were: the circuit is
+    // the one they were made from, or not, whatever its file.
+    if ((saveAs && saved) || stale) SayRunFolderLocked(DeleteSimFiles());
 }

@@ -4,6 +4,7 @@
 #include "plot/plotrec.h"
 #include "plot/plotwin.h"
 #include "analog/analysis.h"
+#include "analog/results.h"
 #include "analog/shellhooks.h"
 #include "analog/simrun.h"
 #include "app/app.h"
@@ -292,6 +293,7 @@ bool StartEditor(HINSTANCE instance, HINSTANCE previous, int show, std::string *
         DisplayMessage(msgNoCircuitWindow, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
+    ResultsOfCircuitNow();
     if (!WaveWindowInit(instance)) DisplayMessage(msgNoWaveClass, MB_OK | MB_ICONEXCLAMATION);
     BLDInitMainMenu(App.MainhWnd);
     App.hAccelKeys = LoadAccelerators(instance, "ACCEL_KEYS");

@@ -982,8 +982,8 @@ const char *settleLoad(int mode, const char *path, CircuitFileRead &read)
     if (read.bodyRead) ModelHooks.digital.buildScopeList();
     // A merge that failed added nothing, so the count of changes stays.
     if (!merge || read.bodyRead) {
-        Circuit.SimChanges = 0;
         Circuit.Changes = 0;
+        Circuit.Edits++;
     }
     if (merge && read.bodyRead) IndicateChange();
     if (mode == lcOpen) SetReplyPath(&Files.FileName, path);

@@ -364,7 +364,6 @@ std::string SaveHeaderCircuit(OSErr *code, std::string *reason, const FileStamp 
     FileHeader.SavedWindows = h;
     Files.FileNameStamp = stamp;
     Files.FileNameStamp.name = Files.FileName.path;
-    Circuit.SimChanges = 0;
     Circuit.Changes = 0;
     SetReplyPath(&FileHeader.DamagedFile, "");
     UpdateCircuitTitle();

@@ -88,10 +88,10 @@ struct ModelAppHooks {
     // and numbers the menu ids of its devices; null, or the text of what
     // stopped the menus (default: builds nothing and returns null).
     const char *(*buildLibraryMenus)(ObjLibNode *head);
-    // Whether the analog results loaded were made from the circuit as it is:
-    // nothing has changed since the run that made them (default: false, no
-    // results are the circuit's). The meters and the probes read them only
-    // then.
+    // Whether the analog results on hand were made from the circuit as it
+    // is: the netlist it writes now is the one their run read (default:
+    // false, no results are the circuit's). A save keeps the result files
+    // beside the circuit only then.
     bool (*analogResultsCurrent)();
 };
 

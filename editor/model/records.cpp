@@ -71,6 +71,12 @@ bool InitListHeads()
 void IndicateChange()
 {
     if (Circuit.Changes++ == 0) UpdateCircuitTitle();
+    IndicateEdit();
+}
+
+void IndicateEdit()
+{
+    Circuit.Edits++;
     ModelHooks.analog.circuitChanged();
 }
 
@@ -502,6 +508,7 @@ void DisposeOfCircuit()
     Circuit.MacroNumber = 0;
     Circuit.MacroLevel = 0;
     Circuit.Changes = 0;
+    Circuit.Edits++;
     ModelEndWait();
 }
 

@@ -203,7 +203,13 @@ ObjLibNode *NewLibHead();
 
 // Counts a change of the circuit; the first one marks the title, and the
 // meters show no reading of a run made before it.
+// A change of the circuit, to be saved: counted, and told to what is worked
+// out from the circuit (IndicateEdit).
 void IndicateChange();
+// The circuit's contents moved (a change, an undo, a load): what is worked
+// out from them (the analog results' standing, the meters) is worked out
+// again once the edit is done.
+void IndicateEdit();
 void UpdateCircuitTitle();
 bool EmptyCircuit();
 void SetFlag(int16_t *flags, int16_t bits);

@@ -97,8 +97,11 @@ struct CircuitState {
     TextNode *TextListHead = nullptr;     // free texts
     ObjLibNode *ObjLibListHead = nullptr; // device library
 
-    int32_t Changes = 0;                    // edits since load, save or clear
-    int32_t SimChanges = 0;                 // Changes at the last good analog run
+    int32_t Changes = 0; // edits since load, save or clear
+    // Edits ever made to the circuit, loads and undos among them: never set
+    // back, so that what is worked out from the circuit can tell it is out of
+    // date.
+    uint64_t Edits = 0;
     int32_t MacroNumber = 0;                // placed macro instance counter
     int32_t MacroLevel = 0;                 // nesting depth of the circuit reader
     ObjListNode *MacroObjListPtr = nullptr; // the macro device being defined or edited; else null

@@ -4,9 +4,11 @@
 #include "plot/meterdlg.h"
 
 #include "analog/netlist.h"
+#include "analog/results.h"
 #include "dialog/dlgskel.h"
 #include "plot/opwin.h"
 #include "plot/plotrec.h"
+#include "plot/plotwin.h"
 #include "model/devdata.h"
 #include "model/engnum.h"
 #include "model/hooks.h"
@@ -183,9 +185,9 @@ void UpdateMultiMeters(ObjListNode *device, int record)
     if (!Circuit.ObjListHead) return;
     int op = AnalysisWindowIndex(0, akOperatingPoint);
     int tran = AnalysisWindowIndex(0, akTransient);
-    // Results of an earlier state of the circuit give no reading: their node
+    // Results of another state of the circuit give no reading: their node
     // numbers and designations need not be those of the sheet now.
-    bool current = ModelHooks.app.analogResultsCurrent();
+    bool current = AnalogResultsCurrent();
     for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next) {
         if (d->type != dtMultimeter || (device && d != device)) continue;
         if (record) d->pins[mwResultKind] = d->s.zirovPrefix;
@@ -212,5 +214,18 @@ void UpdateMultiMeters(ObjListNode *device, int record)
 
 void MetersAfterAChange()
 {
+    // The circuit is not yet as the edit leaves it (its old parts may be
+    // freed already): nothing is worked out from it here.
+    RecheckAnalogResults();
+    if (Plots.editPending) return;
+    HWND frame = ModelFrameWindow();
+    Plots.editPending = frame && PostMessage(frame, kCircuitEdited, 0, 0);
+}
+
+void ResultsAfterAnEdit()
+{
+    Plots.editPending = false;
+    RecheckAnalogResults();
     UpdateMultiMeters(nullptr, 0);
+    ShowResultsStanding();
 }

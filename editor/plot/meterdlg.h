@@ -23,9 +23,17 @@ int BLD_EditMultiMeterDlgFunc(HWND owner, UINT message, UINT id, UINT lo, UINT h
 // A meter reads only while the results are of the circuit as it is (the
 // application's word on it); otherwise its reading is blank.
 void UpdateMultiMeters(ObjListNode *device, int record);
-// After a change of the circuit: every meter's reading is refreshed, so none
-// shows a value of results made before the change.
+// The frame's message that an edit of the circuit is done: the analog
+// results' standing is worked out again (ResultsAfterAnEdit).
+constexpr UINT kCircuitEdited = WM_USER + 25;
+// After an edit of the circuit (IndicateEdit, which comes before the edit
+// itself is made): the results' standing is to be worked out afresh, and the
+// frame is sent kCircuitEdited once, to come when the edit is done; nothing
+// is read from the circuit meanwhile.
 void MetersAfterAChange();
+// Once an edit is done: the results' standing is worked out afresh, every
+// meter reads or goes blank with it, and the plot windows show it.
+void ResultsAfterAnEdit();
 // The reading of a meter from the plot of window index: the value with its
 // unit, or "" when the results have no such vector.
 std::string MeterReading(const ObjListNode *meter, int index);

@@ -4,6 +4,8 @@
 
 #include "analog/analysis.h"
 #include "analog/optdlg.h"
+#include "analog/results.h"
+#include "plot/plotwin.h"
 #include "plot/plotscale.h"
 #include "ftetypes.h"
 #include "model/engnum.h"
@@ -129,10 +131,10 @@ namespace {
 // "OP ", "DC " or "AC " before the window number of the present title.
 void retitle(HWND window, const char *prefix)
 {
-    char old[128] = "";
+    char old[192] = "";
     GetWindowText(window, old, sizeof old);
     const char *number = std::strchr(old, '(');
-    std::string title = std::string(prefix) + (number ? number : "");
+    std::string title = ResultsCaption(std::string(prefix) + (number ? number : ""));
     if (title != old) SetWindowText(window, title.c_str());
 }
 
@@ -165,17 +167,29 @@ void DisplayOpValue(HDC dc, int metafile, int print)
     HWND window = rec.window;
     retitle(window, prefix);
     if (!rec.traces) return;
-    const dvec *v = FindPlotVariable(rec.traces->name, source);
-    if (!v) return;
+    // Results of another state of the circuit give no value, as they give
+    // the meters none: the node the probe names need not be that node now.
+    bool current = AnalogResultsCurrent();
+    const dvec *v = current ? FindPlotVariable(rec.traces->name, source) : nullptr;
+    if (current && !v) return;
     const dvec *ref = nullptr;
-    std::string refText = "(Not Used)";
-    if (IsVoltage(v)) {
-        const char *name = rec.reference ? rec.reference->v_name : nullptr;
-        ref = name ? FindPlotVariable(name, source) : nullptr;
-        refText = ref ? name : "Ground";
+    std::string valueText, refText = "(Not Used)";
+    if (v) {
+        if (IsVoltage(v)) {
+            const char *name = rec.reference ? rec.reference->v_name : nullptr;
+            ref = name ? FindPlotVariable(name, source) : nullptr;
+            refText = ref ? name : "Ground";
+        }
+        double value = 0;
+        GetSingleValue(source, v, ref, &value, rms);
+        char number[40];
+        floatToEng((float)value, number, 1);
+        const char *unit = ft_typabbrev(v->v_type);
+        valueText = std::string(number) + (unit ? unit : "");
+        refText = "Ref=" + refText;
+    } else {
+        refText = "Circuit changed";
     }
-    double value = 0;
-    GetSingleValue(source, v, ref, &value, rms);
     RECT client;
     GetClientRect(window, &client);
     bool plain = print && !Print.PrintColor;
@@ -183,16 +197,11 @@ void DisplayOpValue(HDC dc, int metafile, int print)
         CreateSolidBrush(plain ? RGB(255, 255, 255) : RGBColor(Drawing.DefinedColors[ciWaveBkgnd]));
     FillRect(dc, &client, brush);
     DeleteObject(brush);
-    char number[40];
-    floatToEng((float)value, number, 1);
-    const char *unit = ft_typabbrev(v->v_type);
     HDC measure = metafile ? GetDC(window) : dc;
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, plain ? RGB(0, 0, 0) : RGBColor(Drawing.DefinedColors[ciWaveText]));
-    centredText(dc, measure, PlotFonts.OpFont, std::string(number) + (unit ? unit : ""),
-                client.right, 0);
+    centredText(dc, measure, PlotFonts.OpFont, valueText, client.right, 0);
     if (!plain) SetTextColor(dc, RGBColor(Drawing.DefinedColors[ciSelect]));
-    centredText(dc, measure, PlotFonts.PlotFont, "Ref=" + refText, client.right,
-                client.bottom / 2 + 2);
+    centredText(dc, measure, PlotFonts.PlotFont, refText, client.right, client.bottom / 2 + 2);
     if (metafile) ReleaseDC(window, measure);
 }

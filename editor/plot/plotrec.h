@@ -110,6 +110,8 @@ struct PlotState {
     // The multimeter its dialog edits, and the dialog's controls as filled.
     ObjListNode *meter = nullptr;
     std::string meterShown;
+    // kCircuitEdited was posted and has not come yet.
+    bool editPending = false;
 };
 extern PlotState Plots;
 

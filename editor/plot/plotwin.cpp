@@ -12,6 +12,7 @@
 #include "plot/plotset.h"
 #include "plot/probe.h"
 #include "plot/rawread.h"
+#include "analog/results.h"
 #include "analog/shellhooks.h"
 #include "model/hooks.h"
 #include "model/ids.h"
@@ -394,7 +395,7 @@ int InitPlot(HINSTANCE instance)
     appendMenuItem(n, name);
     char title[160];
     std::snprintf(title, sizeof title, "%s (%d)", op ? "OP" : name, n + 1);
-    SetWindowText(window, title);
+    SetWindowText(window, ResultsCaption(title).c_str());
     return 1;
 }
 
@@ -587,6 +588,31 @@ void ClearPlots()
     FreePlots(Plots.tPlot);
     Plots.tPlot = nullptr;
     ForgetBadTraces();
+}
+
+std::string ResultsCaption(std::string title)
+{
+    const std::string mark = kEarlierResultsMark;
+    if (title.size() >= mark.size() &&
+        title.compare(title.size() - mark.size(), mark.size(), mark) == 0)
+        title.resize(title.size() - mark.size());
+    if (!AnalogResultsCurrent()) title += mark;
+    return title;
+}
+
+void ShowResultsStanding()
+{
+    for (const PlotWindow &rec : Plots.WindowList) {
+        if (!rec.window) continue;
+        char old[192] = "";
+        GetWindowText(rec.window, old, sizeof old);
+        std::string title = ResultsCaption(old);
+        if (title == old) continue;
+        SetWindowText(rec.window, title.c_str());
+        // The operating-point window shows its value only while it is of
+        // the circuit as it stands.
+        if (IsOpWindow(rec)) InvalidateRect(rec.window, nullptr, TRUE);
+    }
 }
 
 void DeletePlotWindows()

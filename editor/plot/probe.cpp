@@ -9,6 +9,7 @@
 #include "plot/plotdraw.h"
 #include "plot/rawread.h"
 #include "analog/netlist.h"
+#include "analog/results.h"
 #include "analog/shellhooks.h"
 #include "model/binio.h"
 #include "model/devdata.h"
@@ -497,7 +498,7 @@ void ProbeAnalogNode(int x, int y, BOOL setRef, int report, int draw)
     if (!isWindow(Session.PlotWindowIndex)) return;
     // The sheet's node numbers and designations name nothing sure in results
     // of an earlier state of the circuit: nothing is probed until it runs.
-    if (!ModelHooks.app.analogResultsCurrent()) {
+    if (!AnalogResultsCurrent()) {
         if (report) DisplayMessage(msgCircuitChanged, MB_OK | MB_ICONEXCLAMATION);
         return;
     }

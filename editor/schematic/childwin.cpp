@@ -467,11 +467,12 @@ int AskSaveChanges(HWND owner, const char *macroName)
                 !ModelHooks.app.getFile(owner, &Files.FileName, "Circuit (*.cir)|*.cir|",
                                         msgSaveCircuit, false, true))
                 return IDCANCEL;
-            if (Circuit.SimChanges != Circuit.Changes) SayRunFolderLocked(DeleteSimFiles());
+            if (!ModelHooks.app.analogResultsCurrent()) SayRunFolderLocked(DeleteSimFiles());
             if (!SaveCircuitOfferingSaveAs(owner, &error, before) && error.empty()) return IDCANCEL;
-        } else if (answer == IDNO && Circuit.Changes > 0 && Circuit.SimChanges > 0) {
-            SayRunFolderLocked(DeleteSimFiles());
         }
+        // Changes given up leave the result files as they are: an open
+        // takes them only when their netlist is the one the circuit read
+        // writes.
     }
     if (!error.empty()) {
         ShowWarning(error.c_str());

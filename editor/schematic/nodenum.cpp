@@ -14,6 +14,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <string>
 #include <utility>
@@ -237,7 +238,9 @@ void otherNets()
     }
 }
 
-void unconnectedPins()
+// A pin on no wire gets a net of its own; with setStates its node starts
+// unknown to the digital simulator.
+void unconnectedPins(bool setStates)
 {
     for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead && !Sheet.tooLarge;
          d = d->next) {
@@ -250,7 +253,7 @@ void unconnectedPins()
                 return;
             }
             d->pins[i] = static_cast<int16_t>(Sheet.NextNodeNumber);
-            ForceNodeState(Sheet.NextNodeNumber, Unknown);
+            if (setStates) ForceNodeState(Sheet.NextNodeNumber, Unknown);
             Sheet.NextNodeNumber++;
         }
     }
@@ -262,6 +265,21 @@ void clearNumbers()
     NameList none;
     devicePass(none, none);
     Sheet.VccNode = Sheet.GndNode = 0;
+}
+
+// Every net numbered: the named ones first, then the rest, then the pins on
+// no wire. Sheet.tooLarge tells when the numbers ran out.
+void numberNets(bool setStates)
+{
+    NameList powerNames, connectorNames;
+    devicePass(powerNames, connectorNames);
+    Sheet.NextNodeNumber = 2;
+    Sheet.VccNode = Sheet.GndNode = 0;
+    Sheet.tooLarge = false;
+    namedNets(powerNames, true);
+    namedNets(connectorNames, false);
+    otherNets();
+    unconnectedPins(setStates);
 }
 
 } // namespace
@@ -340,15 +358,7 @@ bool SetWireNodes(int count)
 int FillPinToNode()
 {
     ChangeUndo(usNothing);
-    NameList powerNames, connectorNames;
-    devicePass(powerNames, connectorNames);
-    Sheet.NextNodeNumber = 2;
-    Sheet.VccNode = Sheet.GndNode = 0;
-    Sheet.tooLarge = false;
-    namedNets(powerNames, true);
-    namedNets(connectorNames, false);
-    otherNets();
-    unconnectedPins();
+    numberNets(true);
     if (Sheet.tooLarge) {
         clearNumbers();
         DisplayMessage(msgTooManyNodes, MB_ICONEXCLAMATION, kMaxNode);
@@ -357,4 +367,34 @@ int FillPinToNode()
     if (!SetWireNodes(Sheet.NextNodeNumber + 1))
         DisplayMessage(msgNodesNotUpdated, MB_ICONEXCLAMATION);
     return Sheet.NextNodeNumber - 2;
+}
+
+bool WithNetsNumberedNow(const std::function<void()> &look)
+{
+    if (!Circuit.ObjListHead || !Circuit.WireListHead) return false;
+    // What a numbering writes, kept to be put back.
+    std::vector<int16_t> pins;
+    std::vector<int16_t> wireNodes;
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
+        pins.insert(pins.end(), d->pins + 1, d->pins + kPins);
+    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next)
+        wireNodes.push_back(w->node);
+    const int next = Sheet.NextNodeNumber;
+    const int16_t vcc = Sheet.VccNode, gnd = Sheet.GndNode;
+    const bool tooLarge = Sheet.tooLarge;
+    numberNets(false);
+    bool numbered = !Sheet.tooLarge;
+    if (numbered) look();
+    auto pin = pins.begin();
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead;
+         d = d->next, pin += kPins - 1)
+        std::copy(pin, pin + (kPins - 1), d->pins + 1);
+    auto node = wireNodes.begin();
+    for (WireListNode *w = Circuit.WireListHead->next; w != Circuit.WireListHead; w = w->next)
+        w->node = *node++;
+    Sheet.NextNodeNumber = next;
+    Sheet.VccNode = vcc;
+    Sheet.GndNode = gnd;
+    Sheet.tooLarge = tooLarge;
+    return numbered;
 }

@@ -5,6 +5,7 @@
 #include "schematic/sheet.h"
 
 #include <cstdint>
+#include <functional>
 
 struct ObjListNode;
 struct WireListNode;
@@ -14,6 +15,12 @@ struct XYPair;
 // handed out, or -1 when the circuit needs more nodes than the node-state
 // table holds (then every number is 0, bus wires 1, and the user is told).
 int FillPinToNode();
+// Calls look with every net numbered as the circuit stands now, then gives
+// the devices and wires the numbers they had: nothing is shown, no undo step
+// is taken and no node state changes, so that it may be asked at any time.
+// False, without calling look, when the circuit needs more nodes than the
+// node-state table holds or there is no circuit.
+bool WithNetsNumberedNow(const std::function<void()> &look);
 // The number of entries of the device's pin list, the pins that take nodes:
 // those from pin 1 with a direction, up to an entry that ends the list.
 int PinListLength(const ObjListNode *device);

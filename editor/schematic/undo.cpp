@@ -269,6 +269,9 @@ void UndoCmd()
     default: paint = false; break;
     }
     Edit.undoStatus = static_cast<int16_t>(next);
+    // What is worked out from the circuit (the analog results' standing) is
+    // worked out again, though an undo counts no change to save.
+    IndicateEdit();
     if (paint) repaint();
     SetUndoMenuItem(Edit.undoStatus);
     ModelHooks.digital.updateWaveWindow();

@@ -6,6 +6,7 @@
 #include "../schematic/sheetfix.h"
 
 #include "analog/analysis.h"
+#include "analog/results.h"
 #include "plot/meterdlg.h"
 #include "plot/probe.h"
 #include "plot/plotrec.h"
@@ -31,6 +32,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
 
 namespace {
 
@@ -161,7 +163,132 @@ protected:
         return text;
     }
 
-    static constexpr int kOp = 10575, kDc = 10574, kVoltage = 10268, kCurrent = 10269;
+    // The divider of the reports: 10 V through an ammeter and R1, R2, R3 of
+    // 1k in series to ground, a voltmeter across R3 (node B), placed and
+    // wired by mouse as the circuit of file, with the operating point and a
+    // transient of 1 ms in steps of 10 us, in analog mode.
+    struct Divider {
+        ObjListNode *v, *am, *r1, *r2, *r3, *vm;
+    };
+    Divider PlaceDivider(const char *file)
+    {
+        SetReplyPath(&Files.FileName, (dir + "/" + file).c_str());
+        Divider d;
+        d.v = PlaceByMouse("DC Volts", POINT{100, 200});
+        d.am = PlaceMeter(true, POINT{180, 60});
+        d.r1 = PlaceByMouse("Resistor", POINT{320, 100});
+        d.r2 = PlaceByMouse("Resistor", POINT{440, 100});
+        d.r3 = PlaceByMouse("Resistor", POINT{560, 100});
+        d.vm = PlaceMeter(false, POINT{500, 260});
+        ObjListNode *g1 = PlaceByMouse("Ground", POINT{100, 300});
+        ObjListNode *g2 = PlaceByMouse("Ground", POINT{680, 200});
+        ObjListNode *g3 = PlaceByMouse("Ground", POINT{540, 400});
+        SaveDeviceData(d.v, "10", nullptr, nullptr, nullptr, nullptr);
+        Command(4061); // the Wire tool
+        POINT vPlus = PinTip(d.v, 1), amIn = PinTip(d.am, 1), amOut = PinTip(d.am, 4);
+        POINT r1In = PinTip(d.r1, 1), r2In = PinTip(d.r2, 1), r3In = PinTip(d.r3, 1);
+        POINT r3Out = PinTip(d.r3, 2), vmIn = PinTip(d.vm, 1), vmOut = PinTip(d.vm, 4);
+        WireByMouse(vPlus, {POINT{vPlus.x, amIn.y}}, amIn);
+        WireByMouse(amOut, {POINT{amOut.x + 20, amOut.y}, POINT{amOut.x + 20, r1In.y}}, r1In);
+        WireByMouse(PinTip(d.r1, 2), {}, r2In);
+        WireByMouse(PinTip(d.r2, 2), {}, r3In);
+        WireByMouse(r3Out, {POINT{PinTip(g2, 1).x, r3Out.y}}, PinTip(g2, 1));
+        WireByMouse(vmIn, {POINT{vmIn.x, r3In.y + 40}, POINT{r3In.x, r3In.y + 40}}, r3In);
+        WireByMouse(
+            vmOut,
+            {POINT{vmOut.x, PinTip(g3, 1).y - 20}, POINT{PinTip(g3, 1).x, PinTip(g3, 1).y - 20}},
+            PinTip(g3, 1));
+        WireByMouse(PinTip(d.v, 2), {}, PinTip(g1, 1));
+        Command(4060); // the Arrow tool
+        AnalysisSettings &a = Trailer.CircuitAnalysis;
+        SetAnalysisWord(a, afAnalyses, amOperatingPoint | amTransient);
+        SetAnalysisValue(a, afTranStop, 1e-3f);
+        SetAnalysisValue(a, afTranStep, 10e-6f);
+        SetAnalysisValue(a, afTranMaxStep, 10e-6f);
+        Command(cmdSimMode);
+        EXPECT_TRUE(Settings.fAnalogMode);
+        return d;
+    }
+    // Run with the plots shown put away first; no box may come.
+    static void Run()
+    {
+        plat_clear_message_boxes();
+        if (DigitalRun.simRunning) Command(4079); // Run: the plots shown are put away
+        Command(4079);                            // Run
+        for (const PlatMessageBoxRecord &m : plat_message_boxes())
+            ADD_FAILURE() << m.caption << ": " << m.text;
+        plat_clear_message_boxes();
+    }
+    // The probe tool on a sheet point with the results as they stand: the
+    // boxes shown, and the traces of every plot window after.
+    std::vector<std::string> Probe(POINT at)
+    {
+        Command(4066);
+        plat_clear_message_boxes();
+        plat_answer_message_box("", IDOK);
+        Click(at);
+        Pump();
+        std::vector<std::string> seen;
+        for (const PlatMessageBoxRecord &m : plat_message_boxes())
+            seen.push_back(m.caption + ": " + m.text);
+        for (const PlotWindow &w : Plots.WindowList)
+            for (const TraceNode *t = w.traces; t; t = t->next)
+                seen.push_back(std::string("trace ") + t->name);
+        Command(4060);
+        return seen;
+    }
+    // A resistor's value given in Edit Device Data, the resistor selected
+    // first (the plot windows shown may lie over it).
+    static void SetValue(ObjListNode *r, const char *value)
+    {
+        Command(4060);
+        DeselectActiveItems();
+        SelectObjects(r);
+        Script({[value](HWND dialog) {
+            Type(dialog, 10173, value);
+            ::Click(dialog, IDOK);
+        }});
+        Command(4036);
+        plat_set_modal_hook(nullptr);
+        ASSERT_STREQ(GetDeviceLabel(r), value);
+    }
+    // A meter's mode chosen in its own dialog (kOp, kDc), the meter selected.
+    static void SetMode(ObjListNode *meter, int mode)
+    {
+        DeselectActiveItems();
+        SelectObjects(meter);
+        Script({[mode](HWND dialog) {
+            ::Click(dialog, mode);
+            ::Click(dialog, IDOK);
+        }});
+        Command(4040);
+        plat_set_modal_hook(nullptr);
+    }
+    static const std::vector<std::string> &Refused()
+    {
+        static const std::vector<std::string> refused{
+            "ALERT: The circuit has changed since\rthe last time it was simulated.\r\rSave the "
+            "circuit and run the\rsimulation to see valid data."};
+        return refused;
+    }
+    // The runs of the simulator: a script first on PATH counts them and
+    // hands over to the simulator the build made.
+    void CountRuns()
+    {
+        std::filesystem::create_directories(dir + "/counting");
+        std::string script = dir + "/counting/simana";
+        std::ofstream(script) << "#!/bin/sh\necho run >> '" << dir << "/runs.txt'\nexec '"
+                              << PKG_BINARY_DIR << "/bin/simana' \"$@\"\n";
+        chmod(script.c_str(), 0755);
+        setenv("PATH", (dir + "/counting:" + PKG_BINARY_DIR + "/bin:" + savedPath).c_str(), 1);
+    }
+    int Runs()
+    {
+        std::string text = fileText(dir + "/runs.txt");
+        return (int)std::count(text.begin(), text.end(), '\n');
+    }
+
+    static constexpr int kAc = 10573, kOp = 10575, kDc = 10574, kVoltage = 10268, kCurrent = 10269;
     std::string savedPath;
 };
 
@@ -236,7 +363,7 @@ TEST_F(AnalogRunByMouse, LowPassStepReachesItsTimeConstantValue)
                            ".END\r\n");
     EXPECT_TRUE(std::filesystem::exists(dir + "/LOWPASS.RAW"));
     EXPECT_FALSE(std::filesystem::exists(dir + "/LOWPASS.ERR")) << "a clean run";
-    EXPECT_EQ(App.LastRunChanges, Circuit.Changes);
+    EXPECT_TRUE(AnalogResultsCurrent());
 
     // The plots wait in the plot list for the plot windows.
     ASSERT_NE(Plots.tPlot, nullptr);
@@ -400,6 +527,7 @@ TEST_F(AnalogRunByMouse, MetersMeasureInTheCircuitTheyStandIn)
     ASSERT_EQ(SaveHeaderCircuit(), "");
     for (const char *results : {"/METERS.NET", "/METERS.RAW"})
         std::remove((dir + results).c_str());
+    DeletePlotWindows(); // as Open puts away the results of the circuit it replaces
     ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, (dir + "/METERS.CIR").c_str()), "");
     std::vector<ObjListNode *> meters;
     for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next)
@@ -424,69 +552,9 @@ TEST_F(AnalogRunByMouse, MetersMeasureInTheCircuitTheyStandIn)
 // circuit as it is.
 TEST_F(AnalogRunByMouse, AfterAChangeMetersAndProbesShowNothingOfTheEarlierRun)
 {
-    SetReplyPath(&Files.FileName, (dir + "/DIVIDER.CIR").c_str());
-    ObjListNode *v = PlaceByMouse("DC Volts", POINT{100, 200});
-    ObjListNode *am = PlaceMeter(true, POINT{180, 60});
-    ObjListNode *r1 = PlaceByMouse("Resistor", POINT{320, 100});
-    ObjListNode *r2 = PlaceByMouse("Resistor", POINT{440, 100});
-    ObjListNode *r3 = PlaceByMouse("Resistor", POINT{560, 100});
-    ObjListNode *vm = PlaceMeter(false, POINT{500, 260});
-    ObjListNode *g1 = PlaceByMouse("Ground", POINT{100, 300});
-    ObjListNode *g2 = PlaceByMouse("Ground", POINT{680, 200});
-    ObjListNode *g3 = PlaceByMouse("Ground", POINT{540, 400});
-    SaveDeviceData(v, "10", nullptr, nullptr, nullptr, nullptr);
-    Command(4061); // the Wire tool
-    POINT vPlus = PinTip(v, 1), amIn = PinTip(am, 1), amOut = PinTip(am, 4);
-    POINT r1In = PinTip(r1, 1), r2In = PinTip(r2, 1), r3In = PinTip(r3, 1), r3Out = PinTip(r3, 2);
-    POINT vmIn = PinTip(vm, 1), vmOut = PinTip(vm, 4);
-    WireByMouse(vPlus, {POINT{vPlus.x, amIn.y}}, amIn);
-    WireByMouse(amOut, {POINT{amOut.x + 20, amOut.y}, POINT{amOut.x + 20, r1In.y}}, r1In);
-    WireByMouse(PinTip(r1, 2), {}, r2In);
-    WireByMouse(PinTip(r2, 2), {}, r3In);
-    WireByMouse(r3Out, {POINT{PinTip(g2, 1).x, r3Out.y}}, PinTip(g2, 1));
-    WireByMouse(vmIn, {POINT{vmIn.x, r3In.y + 40}, POINT{r3In.x, r3In.y + 40}}, r3In);
-    WireByMouse(
-        vmOut, {POINT{vmOut.x, PinTip(g3, 1).y - 20}, POINT{PinTip(g3, 1).x, PinTip(g3, 1).y - 20}},
-        PinTip(g3, 1));
-    WireByMouse(PinTip(v, 2), {}, PinTip(g1, 1));
-    Command(4060); // the Arrow tool
-    // The operating point and a transient of 1 ms in steps of 10 us.
-    AnalysisSettings &a = Trailer.CircuitAnalysis;
-    SetAnalysisWord(a, afAnalyses, amOperatingPoint | amTransient);
-    SetAnalysisValue(a, afTranStop, 1e-3f);
-    SetAnalysisValue(a, afTranStep, 10e-6f);
-    SetAnalysisValue(a, afTranMaxStep, 10e-6f);
-    Command(cmdSimMode);
-    ASSERT_TRUE(Settings.fAnalogMode);
-    auto run = [] {
-        plat_clear_message_boxes();
-        if (DigitalRun.simRunning) Command(4079); // Run: the plots shown are put away
-        Command(4079);                            // Run
-        for (const PlatMessageBoxRecord &m : plat_message_boxes())
-            ADD_FAILURE() << m.caption << ": " << m.text;
-        plat_clear_message_boxes();
-    };
-    // The probe tool on a sheet point with the results as they stand: the
-    // boxes shown, and the traces of every plot window after.
-    auto probe = [this](POINT at) {
-        Command(4066);
-        plat_clear_message_boxes();
-        plat_answer_message_box("", IDOK);
-        Click(at);
-        Pump();
-        std::vector<std::string> seen;
-        for (const PlatMessageBoxRecord &m : plat_message_boxes())
-            seen.push_back(m.caption + ": " + m.text);
-        for (const PlotWindow &w : Plots.WindowList)
-            for (const TraceNode *t = w.traces; t; t = t->next)
-                seen.push_back(std::string("trace ") + t->name);
-        Command(4060);
-        return seen;
-    };
-    const std::vector<std::string> refused{
-        "ALERT: The circuit has changed since\rthe last time it was simulated.\r\rSave the "
-        "circuit and run the\rsimulation to see valid data."};
-    run();
+    auto [v, am, r1, r2, r3, vm] = PlaceDivider("DIVIDER.CIR");
+    POINT r2In = PinTip(r2, 1), r3In = PinTip(r3, 1);
+    Run();
     ASSERT_EQ(vm->pins[1], r3->pins[1]) << "the voltmeter on node B";
     ASSERT_EQ(vm->pins[4], Sheet.GndNode);
     ASSERT_EQ(am->pins[4], r1->pins[1]);
@@ -503,20 +571,14 @@ TEST_F(AnalogRunByMouse, AfterAChangeMetersAndProbesShowNothingOfTheEarlierRun)
     Click(POINT{(PinTip(r2, 1).x + PinTip(r2, 2).x) / 2, PinTip(r2, 1).y});
     Pump();
     ASSERT_TRUE(r2->flags & ifSelected);
-    Script({[](HWND dialog) {
-        Type(dialog, 10173, "4k");
-        ::Click(dialog, IDOK);
-    }});
-    Command(4036);
-    plat_set_modal_hook(nullptr);
-    ASSERT_STREQ(GetDeviceLabel(r2), "4k");
+    SetValue(r2, "4k");
     EXPECT_EQ(Reading(am), "        ");
     EXPECT_EQ(Reading(vm), "        ");
     POINT r2r3 = POINT{(PinTip(r2, 2).x + r3In.x) / 2, r3In.y};
-    EXPECT_EQ(probe(r2r3), refused);
+    EXPECT_EQ(Probe(r2r3), Refused());
     // A fresh run reads the circuit of 4k: 5999.002 ohms in the loop,
     // 1.666944 mA, B at 1.665279 V.
-    run();
+    Run();
     EXPECT_EQ(Reading(am), " 1.667mA");
     EXPECT_EQ(Reading(vm), " 1.665V ");
 
@@ -542,29 +604,230 @@ TEST_F(AnalogRunByMouse, AfterAChangeMetersAndProbesShowNothingOfTheEarlierRun)
     EXPECT_EQ(vm->pins[1], oldA) << "as in the report";
     // The voltmeter made DC in its dialog reads nothing of the run before R4;
     // nor does a probe on R4's wire.
-    DeselectActiveItems();
-    SelectObjects(vm);
-    Script({[](HWND dialog) {
-        ::Click(dialog, kDc);
-        ::Click(dialog, IDOK);
-    }});
-    Command(4040);
-    plat_set_modal_hook(nullptr);
+    SetMode(vm, kDc);
     ASSERT_EQ(vm->pins[mwMode], 1);
     EXPECT_EQ(Reading(vm), "        ");
     EXPECT_EQ(Reading(am), "        ");
-    EXPECT_EQ(probe(POINT{r4In.x - 20, (r4In.y + r2In.y) / 2}), refused);
+    EXPECT_EQ(Probe(POINT{r4In.x - 20, (r4In.y + r2In.y) / 2}), Refused());
     // A fresh run: R2 and R3 || 1 Meg (4999.001 ohms) || R4 = 833.361 ohms,
     // 1833.362 in the loop: 5.454625 mA, A at 4.545369 V and B at 0.908347 V,
     // the mean of a flat transient.
-    run();
+    Run();
     EXPECT_EQ(Reading(am), " 5.455mA");
     EXPECT_EQ(Reading(vm), " 908.3mV");
     // Probing reads this run again.
-    std::vector<std::string> probed = probe(r2r3);
+    std::vector<std::string> probed = Probe(r2r3);
     EXPECT_NE(
         std::find(probed.begin(), probed.end(), "trace V(" + std::to_string(vm->pins[1]) + ")"),
         probed.end());
+}
+
+namespace {
+
+// The caption of a plot window.
+std::string CaptionOf(HWND window)
+{
+    char text[192] = "";
+    GetWindowText(window, text, sizeof text);
+    return text;
+}
+
+// The captions of the plot windows that are shown or hidden, in record order.
+std::vector<std::string> PlotCaptions()
+{
+    std::vector<std::string> captions;
+    for (const PlotWindow &w : Plots.WindowList)
+        if (w.window) captions.push_back(CaptionOf(w.window));
+    return captions;
+}
+
+bool AllMarked(const std::vector<std::string> &captions, bool marked)
+{
+    const std::string mark = " - earlier circuit";
+    return !captions.empty() && std::all_of(captions.begin(), captions.end(), [&](auto &c) {
+        return (c.size() > mark.size() && c.ends_with(mark)) == marked;
+    });
+}
+
+} // namespace
+
+// The divider saved, then R2 of 2k run and the circuit saved again. R2 of
+// 4k after that save brings the change counter back to its value at the
+// run, yet the results are stale: the meters go blank, the probe refuses,
+// the plot windows say so and F10 runs the circuit of 4k. Saved right after
+// that run, the results stay current: the meters read, the probe reads and
+// F10 shows them without a run.
+TEST_F(AnalogRunByMouse, ASaveNeitherRevivesNorStalesTheResults)
+{
+    CountRuns();
+    auto [v, am, r1, r2, r3, vm] = PlaceDivider("SAVED.CIR");
+    Run(); // the designations are given
+    Command(4006);
+    ASSERT_EQ(Circuit.Changes, 0);
+    SetValue(r2, "2k");
+    Run();
+    ASSERT_EQ(Runs(), 2);
+    // By hand: 1k + 2k + 999.001 (R3 || 1 Meg) + the ammeter's 1 m in the
+    // loop: 3999.002 ohms, 2.500624 mA, and B at 2.498126 V.
+    EXPECT_EQ(Reading(am), " 2.501mA");
+    EXPECT_EQ(Reading(vm), " 2.498V ");
+    POINT b = POINT{(PinTip(r2, 2).x + PinTip(r3, 1).x) / 2, PinTip(r3, 1).y};
+    const std::string traceB = "trace V(" + std::to_string(vm->pins[1]) + ")";
+    std::vector<std::string> probed = Probe(b);
+    const auto tracesOfB = std::count(probed.begin(), probed.end(), traceB);
+    ASSERT_GT(tracesOfB, 0);
+    Command(4006);
+
+    // R2 of 4k: one change since the save, as there was one at the run.
+    SetValue(r2, "4k");
+    ASSERT_EQ(Circuit.Changes, 1);
+    EXPECT_EQ(Reading(am), "        ");
+    EXPECT_EQ(Reading(vm), "        ");
+    probed = Probe(b);
+    EXPECT_EQ(probed.front(), Refused()[0]);
+    EXPECT_EQ(std::count(probed.begin(), probed.end(), traceB), tracesOfB) << "none added";
+    EXPECT_TRUE(AllMarked(PlotCaptions(), true)) << ::testing::PrintToString(PlotCaptions());
+    EXPECT_NE(ReadNetlist("SAVED.NET").find(" 2k\r\n"), std::string::npos)
+        << "the files are still those of the run of 2k";
+    Command(4079); // F10 puts the plots away
+    Command(4079); // and runs the circuit as it is
+    EXPECT_EQ(Runs(), 3);
+    // By hand: 5999.002 ohms, 1.666944 mA, B at 1.665279 V.
+    EXPECT_EQ(Reading(am), " 1.667mA");
+    EXPECT_EQ(Reading(vm), " 1.665V ");
+    auto node = [](const ObjListNode *d, int pin) { return std::to_string(d->pins[pin]); };
+    EXPECT_NE(
+        ReadNetlist("SAVED.NET").find("\r\nR2 " + node(r2, 1) + " " + node(r2, 2) + " 4k\r\n"),
+        std::string::npos);
+    EXPECT_TRUE(AllMarked(PlotCaptions(), false));
+
+    // Saved right after the run: the same results stand.
+    Command(4006);
+    ASSERT_EQ(Circuit.Changes, 0);
+    EXPECT_EQ(Reading(am), " 1.667mA");
+    EXPECT_EQ(Reading(vm), " 1.665V ");
+    probed = Probe(b);
+    EXPECT_NE(std::find(probed.begin(), probed.end(), traceB), probed.end());
+    EXPECT_EQ(std::find(probed.begin(), probed.end(), Refused()[0]), probed.end());
+    EXPECT_TRUE(AllMarked(PlotCaptions(), false));
+    Command(4079); // F10 puts the plots away
+    Command(4079); // and shows them again
+    EXPECT_TRUE(DigitalRun.simRunning);
+    EXPECT_EQ(Runs(), 3) << "no run for results that are current";
+}
+
+// The divider opened from its file: R2 of 3k run and saved, then R2 back to
+// 1k. F10 twice (put away, show) runs the circuit of 1k rather than showing
+// the run of 3k.
+TEST_F(AnalogRunByMouse, AnOpenedCircuitEditedAfterASaveRunsAgain)
+{
+    CountRuns();
+    PlaceDivider("OPENED.CIR");
+    Run();
+    Command(4006);
+    ASSERT_EQ(Runs(), 1);
+    Restart();
+    ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcOpen, (dir + "/OPENED.CIR").c_str()), "");
+    Pump();
+    ObjListNode *r2 = nullptr, *am = nullptr, *vm = nullptr;
+    for (ObjListNode *d = Circuit.ObjListHead->next; d != Circuit.ObjListHead; d = d->next) {
+        if (d->type == dtMultimeter) (d->s.zirovPrefix == 'V' ? am : vm) = d;
+        if (d->s.desigOffset && std::strcmp(DeviceString(d->s, d->s.desigOffset), "R2") == 0)
+            r2 = d;
+    }
+    ASSERT_TRUE(r2 && am && vm);
+    ASSERT_TRUE(Settings.fAnalogMode);
+    EXPECT_EQ(Reading(vm), " 3.331V ") << "the results beside the file are its own";
+    SetValue(r2, "3k");
+    Run();
+    ASSERT_EQ(Runs(), 2);
+    // By hand: 4999.002 ohms, 2.000399 mA, B at 1.998401 V.
+    EXPECT_EQ(Reading(am), " 2.000mA");
+    EXPECT_EQ(Reading(vm), " 1.998V ");
+    Command(4006);
+    SetValue(r2, "1k");
+    Command(4079); // F10 puts the plots away
+    Command(4079); // and runs the circuit as it is
+    EXPECT_EQ(Runs(), 3);
+    // By hand: 2999.002 ohms, 3.334443 mA, B at 3.331111 V.
+    EXPECT_EQ(Reading(am), " 3.334mA");
+    EXPECT_EQ(Reading(vm), " 3.331V ");
+}
+
+// Over one run's results a meter's mode is switched in its own dialog: the
+// reading follows from the same results, the probe still reads them, and
+// Run shows them without running; the netlist is the same. So it is after a
+// free text is placed and its label moved.
+TEST_F(AnalogRunByMouse, AMetersModeSwitchedOverOneRunReadsTheSameResults)
+{
+    CountRuns();
+    auto [v, am, r1, r2, r3, vm] = PlaceDivider("MODES.CIR");
+    Run();
+    ASSERT_EQ(Runs(), 1);
+    ASSERT_EQ(Reading(vm), " 3.331V ");
+    POINT b = POINT{(PinTip(r2, 2).x + PinTip(r3, 1).x) / 2, PinTip(r3, 1).y};
+    const std::string traceB = "trace V(" + std::to_string(vm->pins[1]) + ")";
+    struct Step {
+        int mode;
+        const char *reading; // by hand, from the run of 1k
+    };
+    // AC reads the RMS of what varies in the transient, which is flat: 0.
+    const Step steps[] = {{kAc, " 0.000V "}, {kDc, " 3.331V "}, {kOp, " 3.331V "}};
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.mode);
+        SetMode(vm, step.mode);
+        EXPECT_EQ(Reading(vm), step.reading);
+        EXPECT_EQ(Reading(am), " 3.334mA");
+        std::vector<std::string> probed = Probe(b);
+        EXPECT_NE(std::find(probed.begin(), probed.end(), traceB), probed.end());
+        EXPECT_TRUE(AllMarked(PlotCaptions(), false));
+    }
+    // The source dragged aside with its wires changes no line of the
+    // netlist either (the plots put away, so that the sheet takes the drag).
+    Command(4079);
+    Command(4060);
+    DeselectActiveItems();
+    const int16_t x = v->x;
+    const int changes = Circuit.Changes;
+    POINT mid = POINT{(PinTip(v, 1).x + PinTip(v, 2).x) / 2, (PinTip(v, 1).y + PinTip(v, 2).y) / 2};
+    Later(1000);
+    MouseToView(mid);
+    plat_input_mouse_button(0, TRUE);
+    Later(300);
+    MouseToView(POINT{mid.x - 40, mid.y});
+    plat_input_key(VK_SHIFT, TRUE, 0);
+    plat_input_key(VK_SHIFT, FALSE, 0);
+    plat_input_mouse_button(0, FALSE);
+    Pump();
+    Later(1000);
+    ASSERT_NE(v->x, x) << "the source moved";
+    ASSERT_GT(Circuit.Changes, changes);
+    EXPECT_EQ(Reading(vm), " 3.331V ");
+    EXPECT_EQ(Reading(am), " 3.334mA");
+    Command(4079); // F10 shows the plots again
+    EXPECT_TRUE(DigitalRun.simRunning);
+    EXPECT_EQ(Runs(), 1) << "the netlist is the one that ran";
+}
+
+// The operating-point window, made current and probed on node B, shows the
+// run's value; after R2 of 4k its caption, as every plot window's, says its
+// results are of an earlier circuit.
+TEST_F(AnalogRunByMouse, PlotWindowsSayWhenTheirResultsAreOfAnEarlierCircuit)
+{
+    auto [v, am, r1, r2, r3, vm] = PlaceDivider("OPWIN.CIR");
+    Run();
+    int op = AnalysisWindowIndex(0, akOperatingPoint);
+    ASSERT_GE(op, 0);
+    HWND opWindow = Plots.WindowList[op].window;
+    EXPECT_EQ(CaptionOf(opWindow).rfind("OP (", 0), 0u) << CaptionOf(opWindow);
+    EXPECT_TRUE(AllMarked(PlotCaptions(), false));
+    Command(4079); // F10 puts the plots away
+    SetValue(r2, "4k");
+    EXPECT_TRUE(AllMarked(PlotCaptions(), true)) << ::testing::PrintToString(PlotCaptions());
+    // R2 back to 1k: the netlist is the one that ran, and the marks go.
+    SetValue(r2, "1k");
+    EXPECT_TRUE(AllMarked(PlotCaptions(), false)) << ::testing::PrintToString(PlotCaptions());
+    EXPECT_EQ(Reading(vm), " 3.331V ");
 }
 
 // Two +V symbols, each with a 1k to ground, as placed: one supply net VCC.

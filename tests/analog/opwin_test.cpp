@@ -10,6 +10,7 @@
 #include "analog/optdlg.h"
 #include "plot/plotscale.h"
 #include "plot/plotwin.h"
+#include "model/devdata.h"
 #include "model/shared.h"
 
 #include <algorithm>
@@ -166,4 +167,60 @@ TEST_F(PlotTest, OperatingPointWindowShowsTheProbedValue)
     AddTrace(op, "v1#branch");
     EXPECT_TRUE(shows("-1.000mA"));
     EXPECT_TRUE(shows("Ref=(Not Used)"));
+}
+
+// The operating-point window follows the meters' rule: once the netlist the
+// circuit writes is not the one its results came from, it shows no value
+// and its caption says the results are of an earlier circuit, as every plot
+// window's does; with the circuit as it ran again, the value comes back and
+// the marks go.
+TEST_F(PlotTest, OperatingPointWindowShowsNoValueOfAnEarlierCircuit)
+{
+    WriteRaw({OpPlot(), TranPlot(101)});
+    ASSERT_EQ(ShowResults(), 2);
+    int op = WindowTitled("OP (3)");
+    ASSERT_EQ(op, 1);
+    AddTrace(op, "V(1)");
+    auto shown = [] {
+        RecordingDC rec;
+        DisplayOpValue(rec.dc, 0, 0);
+        return rec.record.texts;
+    };
+    auto captions = [] {
+        std::vector<std::string> all;
+        for (const PlotWindow &w : Plots.WindowList) {
+            char text[192] = "";
+            if (w.window) GetWindowText(w.window, text, sizeof text);
+            if (w.window) all.push_back(text);
+        }
+        return all;
+    };
+    auto holds = [](const std::vector<std::string> &texts, const char *text) {
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    };
+    ASSERT_TRUE(holds(shown(), "2.000V"));
+    const std::vector<std::string> plain = captions();
+    ASSERT_EQ(plain, (std::vector<std::string>{"Transient Analysis (2)", "OP (3)"}));
+
+    ObjListNode *r = Circuit.ObjListHead->next;
+    const std::string label = GetDeviceLabel(r);
+    SaveDeviceData(r, "2k", nullptr, nullptr, nullptr, nullptr);
+    IndicateChange();
+    Pump();
+    std::vector<std::string> texts = shown();
+    EXPECT_FALSE(holds(texts, "2.000V"));
+    EXPECT_TRUE(holds(texts, "Circuit changed"));
+    EXPECT_EQ(captions(), (std::vector<std::string>{"Transient Analysis (2) - earlier circuit",
+                                                    "OP (3) - earlier circuit"}));
+    // The DC value of the transient: the mark stays after the prefix.
+    AnalogDialogs.fOpDisplayValue = 1;
+    shown();
+    EXPECT_EQ(captions()[1], "DC (3) - earlier circuit");
+    AnalogDialogs.fOpDisplayValue = 0;
+
+    SaveDeviceData(r, label.c_str(), nullptr, nullptr, nullptr, nullptr);
+    IndicateChange();
+    Pump();
+    EXPECT_TRUE(holds(shown(), "2.000V"));
+    EXPECT_EQ(captions(), plain);
 }

@@ -4,6 +4,7 @@
 #include "plotfix.h"
 
 #include "analog/netlist.h"
+#include "analog/results.h"
 
 #include "plot/plotdraw.h"
 #include "plot/plotwin.h"
@@ -42,9 +43,10 @@ void PlotTest::TearDown()
 
 void WriteRaw(const std::vector<RawPlot> &plots)
 {
-    // The netlist of the circuit as it is goes first, as a run reads it
-    // before it writes its results.
-    std::ofstream("PLOTS.NET", std::ios::binary) << NetlistText();
+    // The netlist of the circuit as it is goes first, its nets numbered as a
+    // run numbers them (the pins keep the numbers a test gave them), as a
+    // run reads it before it writes its results.
+    std::ofstream("PLOTS.NET", std::ios::binary) << "*title\r\n" << CircuitNetlistNow();
     std::ofstream out("PLOTS.RAW", std::ios::binary);
     for (const RawPlot &p : plots) {
         out << "Title: plots\r\nDate: Mon Dec 14 10:00:00  2026\r\n";
@@ -128,7 +130,7 @@ RawPlot DcPlot()
 
 int ShowResults()
 {
-    App.LastRunChanges = Circuit.Changes;
+    ResultsOfCircuitNow();
     PostMessage(App.MainhWnd, WM_COMMAND, 4081, 0);
     plat_run_until_idle();
     int n = 0;

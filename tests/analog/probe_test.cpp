@@ -490,6 +490,7 @@ TEST_F(Probing, ANewRunPutsTheProbesIntoItsWindows)
     PostMessage(App.MainhWnd, WM_COMMAND, 4079, 0);
     plat_run_until_idle();
     ASSERT_FALSE(Settings.AnalogWaves);
+    SaveDeviceData(cap, "2u", nullptr, nullptr, nullptr, nullptr);
     IndicateChange();
     std::filesystem::remove(dir + "/LOWPASS.RAW");
     PostMessage(App.MainhWnd, WM_COMMAND, 4079, 0);

@@ -8,6 +8,7 @@
 #include "plot/rawread.h"
 #include "analog/netlist.h"
 #include "analog/simrun.h"
+#include "schematic/nodenum.h"
 #include "model/faults.h"
 #include "model/fileio.h"
 #include "hangguard.h"
@@ -51,6 +52,8 @@ protected:
     {
         for (const char *ext : {".ERR", ".SIM", ".RAW"})
             std::remove((dir + "/RUN" + ext).c_str());
+        // The netlist as a run writes it, its nets numbered first.
+        FillPinToNode();
         WriteText(dir + "/RUN.NET", NetlistText());
         if (messages) WriteText(dir + "/RUN.ERR", messages);
         if (listing) WriteText(dir + "/RUN.SIM", listing);
@@ -259,6 +262,7 @@ TEST_F(SimRunTest, ASimulatorThatFailsIsAFailedRun)
     }
     // A good exit leaves the files to the check (the netlist was written
     // before the run, as the Run command writes it).
+    FillPinToNode();
     WriteText(dir + "/RUN.NET", NetlistText());
     FakeSimulator("printf '' > RUN.ERR\nprintf 'raw' > \"$2\"\nexit 0\n");
     RunOutcome run;

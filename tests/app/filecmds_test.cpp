@@ -653,7 +653,8 @@ TEST_F(FileCommands, ResultNamesOfTheLongestPathAreWhole)
     EXPECT_EQ(GetFileWithNewExt(".RAW"), path + ".RAW");
     EXPECT_EQ(GetFileWithNewExt(".NET"), path + ".NET");
     WriteFileBytes(path + ".RAW", {1});
-    PlaceDevice("AND", 300, 300);
+    // A resistor more: a line more in the netlist, so the results are stale.
+    PlaceDevice("Resistor~", 300, 300);
     plat_clear_message_boxes();
     Stroke('S', true);
     EXPECT_TRUE(boxes().empty());

@@ -8,6 +8,7 @@
 #include "plot/rawread.h"
 #include "analog/analysis.h"
 #include "analog/optdlg.h"
+#include "analog/results.h"
 #include "app/app.h"
 #include "app/commands.h"
 #include "btndeck.h"
@@ -142,8 +143,7 @@ TEST_F(AnalogRun, RunStartsTheSimulatorWithTheTwoPathsAsArguments)
     EXPECT_EQ(lines(args),
               (std::vector<std::string>{dir + "/my circuit.NET", dir + "/my circuit.RAW"}))
         << "the paths with blanks arrive whole";
-    EXPECT_EQ(App.LastRunChanges, Circuit.Changes);
-    EXPECT_EQ(Circuit.SimChanges, Circuit.Changes);
+    EXPECT_TRUE(AnalogResultsCurrent());
     EXPECT_TRUE(DigitalRun.simRunning && Settings.AnalogWaves) << "the plots are shown";
     EXPECT_EQ(NumPlotWindows(), 3);
     EXPECT_FALSE(plotsHidden());
@@ -174,6 +174,7 @@ TEST_F(AnalogRun, RunTwiceHidesAndAThirdShowsWithoutRunning)
     EXPECT_EQ(simulatorRuns(), 1) << "the results are still current";
     // After an edit the next Run runs the simulator again.
     USERMenuCommand(App.MainhWnd, 4079);
+    SaveDeviceData(designated("R1"), "2k", nullptr, nullptr, nullptr, nullptr);
     IndicateChange();
     USERMenuCommand(App.MainhWnd, 4079);
     EXPECT_EQ(simulatorRuns(), 2);
@@ -185,7 +186,7 @@ TEST_F(AnalogRun, ResultsStayCurrentAfterManyEdits)
     Circuit.Changes = 40000;
     USERMenuCommand(App.MainhWnd, 4079);
     ASSERT_EQ(simulatorRuns(), 1);
-    EXPECT_EQ(App.LastRunChanges, 40000);
+    EXPECT_TRUE(AnalogResultsCurrent());
     USERMenuCommand(App.MainhWnd, 4079); // hide
     USERMenuCommand(App.MainhWnd, 4079);
     EXPECT_TRUE(DigitalRun.simRunning && Settings.AnalogWaves);
@@ -200,7 +201,6 @@ TEST_F(AnalogRun, OldResultsWithWarningsAreOfferedFirst)
     USERMenuCommand(App.MainhWnd, 4079); // hide
     DeletePlotWindows();
     std::ofstream(dir + "/my circuit.ERR") << "warning: a made-up warning\n";
-    Circuit.Changes = App.LastRunChanges = 0;
     plat_answer_message_box("warnings occured", IDNO);
     USERMenuCommand(App.MainhWnd, 4079);
     EXPECT_EQ(simulatorRuns(), 1) << "No shows the old results";
@@ -286,6 +286,7 @@ TEST_F(AnalogRun, WaveformsAfterAnEditSaysTheResultsAreOld)
     USERMenuCommand(App.MainhWnd, 4079);
     USERMenuCommand(App.MainhWnd, cmdWaveforms); // hides
     EXPECT_FALSE(DigitalRun.simRunning);
+    SaveDeviceData(designated("R1"), "2k", nullptr, nullptr, nullptr, nullptr);
     IndicateChange();
     USERMenuCommand(App.MainhWnd, cmdWaveforms);
     EXPECT_EQ(plat_message_boxes().back().caption, "ALERT");
@@ -299,7 +300,7 @@ TEST_F(AnalogRun, AfterAMergeTheResultsAreOfAnotherCircuit)
     IndicateChange();
     USERMenuCommand(App.MainhWnd, 4079);
     ASSERT_EQ(simulatorRuns(), 1);
-    ASSERT_EQ(App.LastRunChanges, 1);
+    ASSERT_TRUE(AnalogResultsCurrent());
     USERMenuCommand(App.MainhWnd, 4079); // hide
     ASSERT_EQ(LoadCircuitFile(App.MainhWnd, lcMerge, kExample.c_str()), "");
     Pump();
@@ -314,13 +315,13 @@ TEST_F(AnalogRun, SavingAChangedCircuitDropsItsResults)
 {
     USERMenuCommand(App.MainhWnd, 4079);
     ASSERT_TRUE(DigitalRun.simRunning);
+    SaveDeviceData(designated("R1"), "2k", nullptr, nullptr, nullptr, nullptr);
     IndicateChange();
     for (const char *ext : {".RAW", ".ERR"})
         std::ofstream(dir + "/my circuit" + ext) << "old\n";
     USERMenuCommand(App.MainhWnd, 4006);
     EXPECT_TRUE(fs::exists(dir + "/my circuit.cir"));
     EXPECT_EQ(Circuit.Changes, 0);
-    EXPECT_EQ(App.LastRunChanges, 0);
     EXPECT_EQ(NumPlotWindows(), 0) << "the plot windows are deleted";
     EXPECT_FALSE(DigitalRun.simRunning || Settings.AnalogWaves);
     EXPECT_EQ(Sheet.ActiveTool, toolArrow);
@@ -503,7 +504,7 @@ TEST_F(AnalogRun, ARunThatDoesNotEndIsStoppedByTheUserAndByEveryClose)
         EXPECT_TRUE(plat_message_boxes().empty());
         switch (c.left) {
         case CircuitOpen:
-            EXPECT_EQ(App.LastRunChanges, 0);
+            EXPECT_TRUE(AnalogResultsCurrent()) << "the stopped run changed nothing";
             EXPECT_TRUE(Sheet.IsMainWnd);
             Pump();
             EXPECT_EQ(activeCaptions(), std::vector<HWND>{Sheet.MainWnd})

@@ -792,10 +792,8 @@ TEST_F(CircuitFile, SaveReplacesTheFileAndClearsTheChangeCounter)
 {
     Place("Resistor~", 0, 0);
     Circuit.Changes = 3;
-    Circuit.SimChanges = 2;
     ASSERT_EQ(SaveTo(dir + "/s.cir"), "");
     EXPECT_EQ(Circuit.Changes, 0);
-    EXPECT_EQ(Circuit.SimChanges, 0);
     EXPECT_TRUE(TemporaryFiles(dir).empty());
 }
 
