@@ -40,15 +40,13 @@
 // file at a name that is not one of them is another run's, and a run whose
 // names went to another run while it ran touches none. A name that leads to
 // the circuit file itself (a link, or a circuit named so) is in no state
-// above: the editor runs nothing and changes nothing there. Every change is made with the folders locked
-// (runset_lock_folders); where another program keeps a folder's lock past
-// the wait, nobody takes, empties, replaces, removes or takes back anything
-// at the names, and each says so.
-// (1) A run killed (SIGKILL) holds no lock any more: its files are free to a
-// run, and an editor's open finds its raw data file unfinished, says so and
-// keeps it; Run then runs the circuit anew into files of the new run's own.
-// (2) Where no live run holds the set, and the run ended well.
-// (3) Only where every file of the set is free.
+// above: the editor runs nothing and changes nothing there. Every change is made with the folders
+// locked (runset_lock_folders); where another program keeps a folder's lock past the wait, nobody
+// takes, empties, replaces, removes or takes back anything at the names, and each says so. (1) A
+// run killed (SIGKILL) holds no lock any more: its files are free to a run, and an editor's open
+// finds its raw data file unfinished, says so and keeps it; Run then runs the circuit anew into
+// files of the new run's own. (2) Where no live run holds the set, and the run ended well. (3) Only
+// where every file of the set is free.
 #pragma once
 
 #include <cerrno>
