@@ -1,7 +1,6 @@
 // Analysis settings: the fields of the circuit's analysis record, the default
 // operating point and transient, the signal values of generators and sources.
 #include "analog/analysis.h"
-#include "analog/results.h"
 
 #include "model/binio.h"
 #include "model/devdata.h"
@@ -18,7 +17,6 @@ AnalogDialogState AnalogDialogs;
 void AnalogResetState()
 {
     AnalogDialogs = {};
-    AnalogResults = {};
 }
 
 /* ---------------------------------------------------------------------------

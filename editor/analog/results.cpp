@@ -8,6 +8,11 @@
 
 AnalogResultsState AnalogResults;
 
+void AnalogResultsResetState()
+{
+    AnalogResults = {};
+}
+
 std::string NetlistWithoutTitle(const std::string &netlist)
 {
     size_t end = netlist.find('\n');
@@ -45,4 +50,14 @@ bool AnalogResultsCurrent()
 void RecheckAnalogResults()
 {
     AnalogResults.known = false;
+}
+
+std::string ResultsCaption(std::string title)
+{
+    const std::string mark = kEarlierResultsMark;
+    if (title.size() >= mark.size() &&
+        title.compare(title.size() - mark.size(), mark.size(), mark) == 0)
+        title.resize(title.size() - mark.size());
+    if (!AnalogResultsCurrent()) title += mark;
+    return title;
 }

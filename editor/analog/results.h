@@ -15,6 +15,8 @@ struct AnalogResultsState {
     uint64_t edits = 0;
 };
 extern AnalogResultsState AnalogResults;
+// The state of the editor's start: no results on hand.
+void AnalogResultsResetState();
 
 // A netlist less its first line, which names the circuit file and says
 // nothing of the circuit.
@@ -39,3 +41,10 @@ bool AnalogResultsCurrent();
 // edit counts itself before it changes the circuit), and where files the
 // netlist takes in (the libraries) may have changed.
 void RecheckAnalogResults();
+// The end of a plot window's caption while its results are not of the
+// circuit as it stands.
+constexpr const char *kEarlierResultsMark = " - earlier circuit";
+// A plot window's caption with its results' standing: the title with the
+// mark of earlier results at its end while they are not of the circuit as it
+// stands, without it while they are.
+std::string ResultsCaption(std::string title);

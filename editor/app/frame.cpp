@@ -2,6 +2,7 @@
 // toolbar switch, and closing and destroying the frame, which ends the program.
 #include "plot/meterdlg.h"
 #include "plot/plotinput.h"
+#include "plot/plotwin.h"
 #include "app/app.h"
 #include "app/commands.h"
 #include "app/libmenus.h"

@@ -196,6 +196,7 @@ void ResetEditorState()
     LibMenus = {};
     PlotResetState();
     AnalogResetState();
+    AnalogResultsResetState();
     SimRunResetState();
     DigitalResetState();
     SheetResetState();

@@ -8,7 +8,6 @@
 #include "dialog/dlgskel.h"
 #include "plot/opwin.h"
 #include "plot/plotrec.h"
-#include "plot/plotwin.h"
 #include "model/devdata.h"
 #include "model/engnum.h"
 #include "model/hooks.h"
@@ -220,12 +219,4 @@ void MetersAfterAChange()
     if (Plots.editPending) return;
     HWND frame = ModelFrameWindow();
     Plots.editPending = frame && PostMessage(frame, kCircuitEdited, 0, 0);
-}
-
-void ResultsAfterAnEdit()
-{
-    Plots.editPending = false;
-    RecheckAnalogResults();
-    UpdateMultiMeters(nullptr, 0);
-    ShowResultsStanding();
 }

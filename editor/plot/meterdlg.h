@@ -31,9 +31,6 @@ constexpr UINT kCircuitEdited = WM_USER + 25;
 // frame is sent kCircuitEdited once, to come when the edit is done; nothing
 // is read from the circuit meanwhile.
 void MetersAfterAChange();
-// Once an edit is done: the results' standing is worked out afresh, every
-// meter reads or goes blank with it, and the plot windows show it.
-void ResultsAfterAnEdit();
 // The reading of a meter from the plot of window index: the value with its
 // unit, or "" when the results have no such vector.
 std::string MeterReading(const ObjListNode *meter, int index);

@@ -5,7 +5,6 @@
 #include "analog/analysis.h"
 #include "analog/optdlg.h"
 #include "analog/results.h"
-#include "plot/plotwin.h"
 #include "plot/plotscale.h"
 #include "ftetypes.h"
 #include "model/engnum.h"

@@ -590,16 +590,6 @@ void ClearPlots()
     ForgetBadTraces();
 }
 
-std::string ResultsCaption(std::string title)
-{
-    const std::string mark = kEarlierResultsMark;
-    if (title.size() >= mark.size() &&
-        title.compare(title.size() - mark.size(), mark.size(), mark) == 0)
-        title.resize(title.size() - mark.size());
-    if (!AnalogResultsCurrent()) title += mark;
-    return title;
-}
-
 void ShowResultsStanding()
 {
     for (const PlotWindow &rec : Plots.WindowList) {
@@ -613,6 +603,14 @@ void ShowResultsStanding()
         // the circuit as it stands.
         if (IsOpWindow(rec)) InvalidateRect(rec.window, nullptr, TRUE);
     }
+}
+
+void ResultsAfterAnEdit()
+{
+    Plots.editPending = false;
+    RecheckAnalogResults();
+    UpdateMultiMeters(nullptr, 0);
+    ShowResultsStanding();
 }
 
 void DeletePlotWindows()

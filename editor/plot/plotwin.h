@@ -9,9 +9,6 @@
 
 constexpr const char *kPlotClass = "SchemtrxPlot";
 constexpr const char *kPlotWindowsFailed = "Can't Create Plot Windows";
-// The end of a plot window's caption while its results are not of the
-// circuit as it stands.
-constexpr const char *kEarlierResultsMark = " - earlier circuit";
 
 // Registers the plot window class; non-zero on success.
 BOOL PlotWin(HINSTANCE instance);
@@ -23,13 +20,12 @@ int InitPlot(HINSTANCE instance);
 LRESULT CALLBACK PLOTWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // The notifications of a window's two buttons; 1 when one of them sent it.
 int PlotMenuCommand(HWND window, WPARAM wParam, LPARAM lParam);
-// A plot window's caption with its results' standing: the title with the
-// mark of earlier results at its end while they are not of the circuit as it
-// stands, without it while they are.
-std::string ResultsCaption(std::string title);
 // Every plot window's caption marked as its results stand, the
 // operating-point window's value shown or taken away with it.
 void ShowResultsStanding();
+// Once an edit is done: the results' standing is worked out afresh, every
+// meter reads or goes blank with it, and the plot windows show it.
+void ResultsAfterAnEdit();
 // Frees the traces of one window; a negative index does nothing.
 void DeletePlotList(int index);
 // Moves a button of the window to its place in the button bar.
